@@ -1,0 +1,3 @@
+export default function AnalyticsRoute() {
+  return <h1>Analytics</h1>;
+}

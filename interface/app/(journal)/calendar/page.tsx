@@ -1,0 +1,3 @@
+export default function CalendarRoute() {
+  return <h1>Calendar</h1>;
+}

@@ -1,0 +1,3 @@
+export default function ChartRoute() {
+  return <h1>Chart</h1>;
+}

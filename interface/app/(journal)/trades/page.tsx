@@ -1,0 +1,3 @@
+export default function TradesRoute() {
+  return <h1>Trades</h1>;
+}
