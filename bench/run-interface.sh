@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs one interface benchmark (or all of them) and prints its figures.
+#   bench/run-interface.sh [bench/interface/<name>.ts ...]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+files=("$@")
+if [ ${#files[@]} -eq 0 ]; then files=("$here"/bench/interface/*.ts); fi
+cd "$here/interface"
+for f in "${files[@]}"; do
+  echo "== $(basename "$f")"
+  npx vite-node "$(realpath "$f")"
+done
