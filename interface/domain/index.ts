@@ -1,0 +1,2 @@
+// One import point for the journal's domain: records, time, firm presets and rules.
+export * from './records';
