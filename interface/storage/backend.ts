@@ -1,0 +1,184 @@
+import type {
+  Account,
+  DailyNote,
+  Instrument,
+  LibraryCategory,
+  LibraryEntry,
+  LibraryLink,
+  Payout,
+  Screenshot,
+  Settings,
+  Trade,
+  TradeLibraryLink,
+} from '../domain';
+import type { ImageFile } from './adapter';
+import type { JournalData } from './journal';
+
+/** The fields of the open-trade form. */
+export type OpenTradeFields = Pick<
+  Trade,
+  | 'account_id'
+  | 'instrument_id'
+  | 'direction'
+  | 'open_time'
+  | 'entry'
+  | 'stop'
+  | 'take_profit'
+  | 'lots'
+  | 'session'
+  | 'h1_bias'
+  | 'had_sweep'
+  | 'setup'
+  | 'entry_reason'
+  | 'checklist'
+>;
+
+/** The close log of a trade. */
+export type CloseLog = Pick<
+  Trade,
+  | 'exit'
+  | 'close_time'
+  | 'pnl_usd'
+  | 'fees'
+  | 'peak_floating_profit_usd'
+  | 'reflection'
+  | 'followed_rules'
+  | 'mistake_tags'
+  | 'rule_break_notes'
+>;
+
+/** Fields a correction may change; the close fields only on a closed trade. */
+export const OPEN_CORRECTABLE_FIELDS = [
+  'direction',
+  'open_time',
+  'entry',
+  'stop',
+  'take_profit',
+  'lots',
+  'session',
+] as const;
+export const CLOSED_CORRECTABLE_FIELDS = [...OPEN_CORRECTABLE_FIELDS, 'close_time', 'exit', 'pnl_usd', 'fees'] as const;
+
+export type TradeCorrection = Partial<Pick<Trade, (typeof CLOSED_CORRECTABLE_FIELDS)[number]>>;
+
+/** Fields that the store fills in itself when a trade is imported. */
+type ImportFilledField =
+  | 'id'
+  | 'result'
+  | 'r_multiple'
+  | 'reflection'
+  | 'followed_rules'
+  | 'mistake_tags'
+  | 'rule_break_notes'
+  | 'notes'
+  | 'peak_floating_profit_usd'
+  | 'current_floating_pnl_usd'
+  | 'max_adverse_price'
+  | 'max_favorable_price'
+  | 'created_at'
+  | 'updated_at';
+
+/** A trade from the CSV import or the broker synchronisation, before the store completes it. */
+export type ImportTradeRecord = Omit<Trade, ImportFilledField> & Partial<Pick<Trade, ImportFilledField>>;
+
+export type CompleteImportFields = Pick<
+  Trade,
+  | 'entry_reason'
+  | 'checklist'
+  | 'h1_bias'
+  | 'had_sweep'
+  | 'stop'
+  | 'reflection'
+  | 'followed_rules'
+  | 'mistake_tags'
+  | 'rule_break_notes'
+>;
+
+export type AddReasonFields = Pick<Trade, 'entry_reason' | 'checklist' | 'h1_bias' | 'had_sweep'>;
+
+/** A position closed at the broker. */
+export type SyncCloseFields = Pick<Trade, 'exit' | 'close_time' | 'pnl_usd' | 'fees'>;
+
+export type ScreenshotStage = 'open' | 'close' | 'other';
+
+/** A listed screenshot, with the address its image can be shown from. */
+export type ScreenshotWithUrl = Screenshot & { url: string | null };
+
+export type DailyNoteFields = Partial<Pick<DailyNote, 'pre_session_plan' | 'post_session_review'>>;
+
+/** The backup document (format version 1). */
+export interface Backup {
+  app: string;
+  version: number;
+  exported_at: string;
+  accounts: Account[];
+  instruments: Instrument[];
+  trades: Trade[];
+  daily_notes: DailyNote[];
+  payouts: Payout[];
+  categories: LibraryCategory[];
+  entries: LibraryEntry[];
+  links: LibraryLink[];
+  trade_links: TradeLibraryLink[];
+  settings: Settings;
+}
+
+/** Rows added by a restore, by table name, in the back-end's own key order. */
+export type RestoreCounts = Record<string, number>;
+
+type NewRecord<T> = Omit<T, 'id' | 'created_at' | 'updated_at'> & Partial<Pick<T & { id: string }, 'id'>>;
+
+/** The journal operations every page and dialog calls; `makeStore` or the cloud back-end builds it. */
+export interface JournalBackend {
+  readonly kind: string;
+  userEmail(): Promise<string>;
+  signOut(): Promise<void>;
+  ensureSeed(): Promise<void>;
+  loadAll(): Promise<JournalData>;
+
+  createAccount(fields: NewRecord<Account>): Promise<Account>;
+  updateAccount(id: string, patch: Partial<Account>): Promise<Account>;
+  deleteAccount(id: string): Promise<void>;
+  createInstrument(fields: Omit<Instrument, 'id'> & { id?: string }): Promise<Instrument>;
+  updateInstrument(id: string, patch: Partial<Instrument>): Promise<Instrument>;
+  deleteInstrument(id: string): Promise<void>;
+  updateSettings(patch: Partial<Settings>): Promise<void>;
+
+  openTrade(fields: OpenTradeFields): Promise<Trade>;
+  closeTrade(id: string, close: CloseLog): Promise<Trade>;
+  logClosedTrade(open: OpenTradeFields, close: CloseLog): Promise<Trade>;
+  editTrade(id: string, patch: TradeCorrection): Promise<Trade>;
+  updateTrade(id: string, patch: Partial<Trade>): Promise<Trade>;
+  deleteTrade(id: string): Promise<void>;
+  importTrades(list: ImportTradeRecord[]): Promise<number>;
+  completeImport(id: string, fields: CompleteImportFields): Promise<Trade>;
+  addReason(id: string, fields: AddReasonFields): Promise<Trade>;
+  syncClose(id: string, close: SyncCloseFields): Promise<Trade>;
+
+  listScreenshots(tradeIds: string[]): Promise<ScreenshotWithUrl[]>;
+  uploadScreenshot(tradeId: string, file: ImageFile, stage: ScreenshotStage): Promise<ScreenshotWithUrl>;
+  deleteScreenshot(shot: Screenshot): Promise<void>;
+  listDailyNotes(accountId: string): Promise<DailyNote[]>;
+  upsertDailyNote(accountId: string, day: string, fields: DailyNoteFields): Promise<DailyNote>;
+
+  createCategory(name: string, sortOrder: number): Promise<LibraryCategory>;
+  updateCategory(id: string, patch: Partial<LibraryCategory>): Promise<void>;
+  deleteCategory(id: string): Promise<void>;
+  createEntry(fields: Partial<LibraryEntry> & Pick<LibraryEntry, 'title'>): Promise<LibraryEntry>;
+  updateEntry(id: string, patch: Partial<LibraryEntry>): Promise<LibraryEntry>;
+  deleteEntry(id: string): Promise<void>;
+  createLink(fields: Omit<LibraryLink, 'id' | 'created_at'> & { id?: string }): Promise<LibraryLink>;
+  updateLink(id: string, patch: Partial<LibraryLink>): Promise<void>;
+  deleteLink(id: string): Promise<void>;
+  linkTrade(tradeId: string, entryId: string): Promise<void>;
+  unlinkTrade(tradeId: string, entryId: string): Promise<void>;
+  uploadLibraryImage(file: ImageFile): Promise<string>;
+  resolveImage(ref: string): Promise<string | null>;
+
+  createPayout(fields: Omit<Payout, 'id' | 'created_at'> & { id?: string }): Promise<Payout>;
+  deletePayout(id: string): Promise<void>;
+  loadDemo(): Promise<void>;
+  clearDemo(): Promise<void>;
+  exportAll(): Promise<Backup>;
+  restore(backup: Backup): Promise<RestoreCounts>;
+}

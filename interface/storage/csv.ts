@@ -1,0 +1,238 @@
+// CSV text in both directions: the generic codec used by exports and imports,
+// and the typed cell codec of the journal's own tables.
+import type { TypeCode } from '../domain';
+
+const QUOTE = 34; // "
+const CR = 13;
+const LF = 10;
+
+/** Splits CSV text into records of cells. `strict` refuses a quote left open;
+ *  otherwise the rest of the text becomes the last cell. */
+export function splitRecords(text: string, delimiter: string, strict: boolean): string[][] {
+  const delim = delimiter.charCodeAt(0);
+  const records: string[][] = [];
+  const len = text.length;
+  let record: string[] = [];
+  let cell = '';
+  let i = 0;
+  let inQuotes = false;
+  // Plain runs are sliced in one piece; only quotes and separators are looked at.
+  let runStart = 0;
+  while (i < len) {
+    const c = text.charCodeAt(i);
+    if (inQuotes) {
+      if (c === QUOTE) {
+        if (i + 1 < len && text.charCodeAt(i + 1) === QUOTE) {
+          cell += text.slice(runStart, i + 1);
+          i += 2;
+          runStart = i;
+        } else {
+          cell += text.slice(runStart, i);
+          inQuotes = false;
+          i += 1;
+          runStart = i;
+        }
+      } else {
+        i += 1;
+      }
+      continue;
+    }
+    if (c === QUOTE) {
+      cell += text.slice(runStart, i);
+      inQuotes = true;
+      i += 1;
+      runStart = i;
+    } else if (c === delim) {
+      record.push(cell + text.slice(runStart, i));
+      cell = '';
+      i += 1;
+      runStart = i;
+    } else if (c === LF || c === CR) {
+      record.push(cell + text.slice(runStart, i));
+      records.push(record);
+      record = [];
+      cell = '';
+      i += c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1;
+      runStart = i;
+    } else {
+      i += 1;
+    }
+  }
+  if (inQuotes && strict) throw new CsvFormatError('unterminated quote');
+  cell += text.slice(runStart, len);
+  if (cell !== '' || record.length > 0) {
+    record.push(cell);
+    records.push(record);
+  }
+  return records;
+}
+
+export class CsvFormatError extends Error {}
+
+function dropBom(text: string): string {
+  return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
+}
+
+/** Counts a delimiter candidate outside quotes on one line. */
+function countOutsideQuotes(line: string, ch: string): number {
+  let n = 0;
+  let quoted = false;
+  for (const c of line) {
+    if (c === '"') quoted = !quoted;
+    else if (!quoted && c === ch) n += 1;
+  }
+  return n;
+}
+
+function sniffDelimiter(text: string): string {
+  const first = text.split(/\r?\n/).find((line) => line.trim() !== '');
+  if (first === undefined) return ',';
+  let best = ',';
+  let bestCount = 0;
+  for (const candidate of [',', ';', '\t']) {
+    const n = countOutsideQuotes(first, candidate);
+    if (n > bestCount) {
+      best = candidate;
+      bestCount = n;
+    }
+  }
+  return best;
+}
+
+export interface ParsedCsv {
+  headers: string[];
+  rows: string[][];
+  delimiter: string;
+}
+
+/** Lenient reader for CSV files from elsewhere (trade import). */
+export function parseCsv(text: string): ParsedCsv {
+  const body = dropBom(text);
+  const delimiter = sniffDelimiter(body);
+  const records = splitRecords(body, delimiter, false)
+    .map((cells) => cells.map((cell) => cell.trim()))
+    .filter((cells) => cells.some((cell) => cell !== ''));
+  if (records.length === 0) return { headers: [], rows: [], delimiter };
+  const seen = new Map<string, number>();
+  const headers = records[0].map((name) => {
+    const key = name.toLowerCase();
+    const k = (seen.get(key) ?? 0) + 1;
+    seen.set(key, k);
+    return k === 1 ? name : `${name} ${k}`;
+  });
+  return { headers, rows: records.slice(1), delimiter };
+}
+
+function quoteIfNeeded(text: string): string {
+  return /["\r\n,]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+}
+
+/** Writer for CSV files handed to the user (the trades export). */
+export function toCsv(headers: readonly string[], rows: readonly (readonly unknown[])[]): string {
+  const cellText = (value: unknown): string => {
+    if (value === undefined || value === null) return '';
+    if (Array.isArray(value)) return quoteIfNeeded(value.join('|'));
+    return quoteIfNeeded(String(value));
+  };
+  const lines = [headers.map(cellText).join(',')];
+  for (const row of rows) lines.push(row.map(cellText).join(','));
+  return lines.join('\r\n');
+}
+
+/** Quoting of the journal's own tables: also keeps blanks at either end. */
+export function quoteCsvCell(text: string): string {
+  if (text === '') return text;
+  if (/["\r\n,]/.test(text) || /^\s|\s$/.test(text)) return `"${text.replace(/"/g, '""')}"`;
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// Typed cells of the journal's tables.
+
+/** Why a cell could not be read or written; the caller adds file, row and column. */
+export class CellError extends Error {}
+
+const DECIMAL = /^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$/;
+
+function readNumber(cell: string): number {
+  if (!DECIMAL.test(cell)) throw new CellError(`is not a number ("${cell}")`);
+  const value = Number(cell);
+  if (!Number.isFinite(value)) throw new CellError(`is not a number ("${cell}")`);
+  return value;
+}
+
+function readBoolean(cell: string): boolean {
+  if (cell === 'true' || cell === 'TRUE') return true;
+  if (cell === 'false' || cell === 'FALSE') return false;
+  throw new CellError(`is not true/false ("${cell}")`);
+}
+
+/** Reads one cell of a typed column. */
+export function decodeCell(code: TypeCode, cell: string): unknown {
+  if (cell === '') {
+    switch (code) {
+      case 's':
+        return '';
+      case 'b0':
+        return false;
+      case 'n':
+      case 'b':
+        throw new CellError('is empty');
+      default:
+        return null;
+    }
+  }
+  switch (code) {
+    case 's':
+    case 's?':
+      return cell;
+    case 'n':
+    case 'n?':
+      return readNumber(cell);
+    case 'b':
+    case 'b?':
+    case 'b0':
+      return readBoolean(cell);
+    case 'j':
+      try {
+        return JSON.parse(cell);
+      } catch (error) {
+        throw new CellError(`is not valid JSON (${(error as Error).message})`);
+      }
+  }
+}
+
+/** Writes one value of a typed column, before quoting. Refuses any value the
+ *  reader would refuse or read back as something else, so a saved journal
+ *  always loads again. */
+export function encodeCell(code: TypeCode, value: unknown): string {
+  if (value === null || value === undefined) {
+    if (code === 'n' || code === 'b') throw new CellError('is empty');
+    return '';
+  }
+  switch (code) {
+    case 's':
+    case 's?':
+      if (typeof value === 'string') return value;
+      throw new CellError('is not text');
+    case 'n':
+    case 'n?':
+      if (typeof value === 'number' && Number.isFinite(value)) return String(value);
+      throw new CellError(`is not a number ("${String(value)}")`);
+    case 'b':
+    case 'b?':
+    case 'b0':
+      if (typeof value === 'boolean') return value ? 'true' : 'false';
+      throw new CellError(`is not true/false ("${String(value)}")`);
+    case 'j': {
+      let json: string | undefined;
+      try {
+        json = JSON.stringify(value);
+      } catch (error) {
+        throw new CellError(`is not valid JSON (${(error as Error).message})`);
+      }
+      if (json === undefined) throw new CellError('is not valid JSON');
+      return json;
+    }
+  }
+}
