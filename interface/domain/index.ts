@@ -1,2 +1,5 @@
 // One import point for the journal's domain: records, time, firm presets and rules.
 export * from './records';
+export * from './time';
+export * from './tradingDays';
+export * from './sessions';

@@ -1,0 +1,229 @@
+// Wall-clock arithmetic in IANA time zones through the platform's Intl API,
+// date keys (YYYY-MM-DD) and times of day (HH:MM), and the display zone.
+
+/** A point in time: a date value, its ISO text or its epoch milliseconds. */
+export type InstantInput = Date | string | number;
+
+/** The wall-clock reading of an instant in a zone; milliseconds are dropped. */
+export interface ZonedParts {
+  year: number;
+  /** 1–12 */
+  month: number;
+  day: number;
+  /** 0–23 */
+  hour: number;
+  minute: number;
+  second: number;
+  /** 0 = Sunday … 6 = Saturday */
+  weekday: number;
+}
+
+/** The calendar date of a date key. */
+export interface DayKeyParts {
+  year: number;
+  month: number;
+  day: number;
+}
+
+// ---------------------------------------------------------------------------
+// Display zone
+
+/** The zone in which the interface shows times; read it at the moment of formatting. */
+export let displayTz = 'Europe/Bucharest';
+
+/** Makes `zone` the display zone when the platform knows it; otherwise changes nothing. */
+export function setDisplayTz(zone: string): void {
+  if (typeof zone !== 'string' || zone === '') return;
+  try {
+    formatterFor(zone);
+  } catch {
+    return;
+  }
+  displayTz = zone;
+}
+
+/** "Europe/Bucharest" → "Bucharest", "America/New_York" → "New York". */
+export function tzLabel(zone: string = displayTz): string {
+  const last = zone.slice(zone.lastIndexOf('/') + 1);
+  return last.replace(/_/g, ' ');
+}
+
+// ---------------------------------------------------------------------------
+// Instants and zones
+
+/** Milliseconds of an instant; an unreadable one is a clear error rather than a wrong day. */
+export function instantMs(instant: InstantInput): number {
+  let ms: number;
+  if (instant instanceof Date) ms = instant.getTime();
+  else if (typeof instant === 'number') ms = instant;
+  else if (typeof instant === 'string') ms = Date.parse(instant);
+  else ms = NaN;
+  if (!Number.isFinite(ms)) {
+    throw new RangeError(`Not a valid time: ${JSON.stringify(typeof instant === 'string' ? instant : String(instant))}`);
+  }
+  return ms;
+}
+
+// Building a DateTimeFormat is costly; every instant of every trade is read
+// through one of these, so each zone gets exactly one for the page's lifetime.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatterFor(zone: string): Intl.DateTimeFormat {
+  let formatter = formatters.get(zone);
+  if (formatter) return formatter;
+  try {
+    formatter = new Intl.DateTimeFormat('en-US', {
+      timeZone: zone,
+      calendar: 'gregory',
+      numberingSystem: 'latn',
+      hourCycle: 'h23',
+      year: 'numeric',
+      month: 'numeric',
+      day: 'numeric',
+      hour: 'numeric',
+      minute: 'numeric',
+      second: 'numeric',
+      weekday: 'short',
+    });
+  } catch {
+    throw new RangeError(`Unknown time zone: ${JSON.stringify(String(zone))}`);
+  }
+  formatters.set(zone, formatter);
+  return formatter;
+}
+
+/** Fails with a clear error when the platform does not know the zone. */
+export function assertKnownZone(zone: string): void {
+  formatterFor(zone);
+}
+
+const WEEKDAYS: Record<string, number> = { Sun: 0, Mon: 1, Tue: 2, Wed: 3, Thu: 4, Fri: 5, Sat: 6 };
+
+/** The wall-clock fields of the instant in the zone. */
+export function zonedParts(instant: InstantInput, zone: string): ZonedParts {
+  const ms = instantMs(instant);
+  const parts: ZonedParts = { year: 0, month: 0, day: 0, hour: 0, minute: 0, second: 0, weekday: 0 };
+  for (const part of formatterFor(zone).formatToParts(ms)) {
+    switch (part.type) {
+      case 'year':
+      case 'month':
+      case 'day':
+      case 'minute':
+      case 'second':
+        parts[part.type] = Number(part.value) || 0;
+        break;
+      case 'hour':
+        parts.hour = (Number(part.value) || 0) % 24;
+        break;
+      case 'weekday':
+        parts.weekday = WEEKDAYS[part.value] ?? 0;
+        break;
+    }
+  }
+  return parts;
+}
+
+/** Date.UTC that also reads years 0–99 as themselves. */
+function utcMs(year: number, month: number, day: number, hour = 0, minute = 0, second = 0): number {
+  const date = new Date(Date.UTC(2000, month - 1, day, hour, minute, second));
+  date.setUTCFullYear(year, month - 1, day);
+  return date.getTime();
+}
+
+/** Whole minutes by which the zone's wall clock is ahead of UTC at the instant. */
+export function zoneOffsetMinutes(instant: InstantInput, zone: string): number {
+  const ms = instantMs(instant);
+  const wholeSeconds = Math.floor(ms / 1000) * 1000;
+  const p = zonedParts(wholeSeconds, zone);
+  const wallAsUtc = utcMs(p.year, p.month, p.day, p.hour, p.minute, p.second);
+  return Math.round((wallAsUtc - wholeSeconds) / 60000);
+}
+
+/**
+ * The instant at which the zone's wall clock shows the given date and time.
+ * Two passes: a skipped wall time (clocks forward) and a repeated one (clocks
+ * back) resolve by what the passes give, which depends on the zone's side of
+ * Greenwich; callers rely on exactly these results.
+ */
+export function zonedToUtc(year: number, month: number, day: number, hour: number, minute: number, zone: string): Date {
+  const asUtc = utcMs(year, month, day, hour, minute, 0);
+  const first = zoneOffsetMinutes(asUtc, zone);
+  let result = asUtc - first * 60000;
+  const second = zoneOffsetMinutes(result, zone);
+  if (second !== first) result = asUtc - second * 60000;
+  return new Date(result);
+}
+
+// ---------------------------------------------------------------------------
+// Date keys
+
+export function pad2(n: number): string {
+  return String(n).padStart(2, '0');
+}
+
+/** YYYY-MM-DD of the parts' calendar date. */
+export function dayKey(parts: DayKeyParts): string {
+  return `${String(parts.year).padStart(4, '0')}-${pad2(parts.month)}-${pad2(parts.day)}`;
+}
+
+export function parseDayKey(key: string): DayKeyParts {
+  const [year, month, day] = String(key).split('-').map(Number);
+  return { year, month, day };
+}
+
+const DAY_KEY_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/;
+const DAY_MS = 86_400_000;
+
+/** UTC midnight of a date key; anything but a real calendar date is refused. */
+function dayKeyMs(key: string): number {
+  const match = typeof key === 'string' ? DAY_KEY_PATTERN.exec(key) : null;
+  if (match) {
+    const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+    const ms = utcMs(year, month, day);
+    const date = new Date(ms);
+    if (date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day) return ms;
+  }
+  throw new RangeError(`Not a date (YYYY-MM-DD): ${JSON.stringify(String(key))}`);
+}
+
+function keyOfUtcMs(ms: number): string {
+  const date = new Date(ms);
+  return dayKey({ year: date.getUTCFullYear(), month: date.getUTCMonth() + 1, day: date.getUTCDate() });
+}
+
+/** The date key n calendar days later (n may be negative); daylight saving never shifts it. */
+export function addDays(key: string, n: number): string {
+  return keyOfUtcMs(dayKeyMs(key) + Math.trunc(n) * DAY_MS);
+}
+
+/** 0 = Sunday … 6 = Saturday. */
+export function weekdayOf(key: string): number {
+  return new Date(dayKeyMs(key)).getUTCDay();
+}
+
+// ---------------------------------------------------------------------------
+// Times of day
+
+function numberOrZero(text: string | undefined): number {
+  const n = Number(text ?? '');
+  return Number.isFinite(n) ? n : 0;
+}
+
+/** Minutes since midnight of an HH:MM text; a missing or non-numeric part counts 0 ("9" → 540). */
+export function hhmmToMinutes(text: string): number {
+  const [hours, minutes] = String(text ?? '').split(':');
+  return numberOrZero(hours) * 60 + numberOrZero(minutes);
+}
+
+const HHMM_PATTERN = /^([01]\d|2[0-3]):[0-5]\d$/;
+
+/** True for a time of day from 00:00 to 23:59 in the HH:MM form. */
+export function isValidHhmm(text: string): boolean {
+  return typeof text === 'string' && HHMM_PATTERN.test(text);
+}
+
+/** HH:MM of the instant's wall clock in the zone. */
+export function hhmmIn(instant: InstantInput, zone: string): string {
+  const p = zonedParts(instant, zone);
+  return `${pad2(p.hour)}:${pad2(p.minute)}`;
+}
