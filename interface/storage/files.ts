@@ -77,11 +77,11 @@ export const desktopFiles: FileAdapter = {
     }
   },
   async readText(name) {
-    const bytes = await this.readBytes(name);
+    const bytes = await desktopFiles.readBytes(name);
     return bytes === null ? null : lenientUtf8.decode(bytes);
   },
   async readExactText(name) {
-    const bytes = await this.readBytes(name);
+    const bytes = await desktopFiles.readBytes(name);
     if (bytes === null) return null;
     try {
       return exactUtf8.decode(bytes);
@@ -178,14 +178,14 @@ export const browserFiles: FileAdapter = {
   },
   async list(dir) {
     const prefix = folderPrefix(dir);
-    const names: string[] = [];
+    const names = new Set<string>();
     for (const key of storageKeys()) {
       if (!key.startsWith(prefix)) continue;
       let name = key.slice(prefix.length).split('/')[0];
       if (name.endsWith(BYTES_SUFFIX)) name = name.slice(0, -BYTES_SUFFIX.length);
-      if (!names.includes(name)) names.push(name);
+      names.add(name);
     }
-    return names;
+    return [...names];
   },
   async removeDir(dir) {
     const prefix = folderPrefix(dir);
@@ -217,4 +217,57 @@ export function setStorageMode(mode: StorageMode | null | ''): void {
   } catch {
     // Browser storage that cannot be written leaves no choice made.
   }
+}
+
+/** A FileAdapter over a map of name → text or bytes, for tests and benchmarks. */
+export interface MemoryFiles extends FileAdapter {
+  readonly entries: Map<string, string | Uint8Array>;
+}
+
+export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, desktop = true): MemoryFiles {
+  const entries = new Map<string, string | Uint8Array>(Object.entries(initial));
+  const under = (dir: string) => (dir.endsWith('/') ? dir : `${dir}/`);
+  return {
+    desktop,
+    entries,
+    async where() {
+      return 'memory';
+    },
+    async readBytes(name) {
+      const value = entries.get(name);
+      if (value === undefined) return null;
+      return typeof value === 'string' ? utf8.encode(value) : value;
+    },
+    async readText(name) {
+      const value = entries.get(name);
+      if (value === undefined) return null;
+      return typeof value === 'string' ? value : lenientUtf8.decode(value);
+    },
+    async readExactText(name) {
+      const value = entries.get(name);
+      if (value === undefined || typeof value === 'string') return value ?? null;
+      try {
+        return exactUtf8.decode(value);
+      } catch {
+        throw new NotUtf8Error(name);
+      }
+    },
+    async write(name, data) {
+      entries.set(name, data);
+    },
+    async remove(name) {
+      entries.delete(name);
+    },
+    async list(dir) {
+      const prefix = under(dir);
+      const names = new Set<string>();
+      for (const key of entries.keys()) if (key.startsWith(prefix)) names.add(key.slice(prefix.length).split('/')[0]);
+      return [...names];
+    },
+    async removeDir(dir) {
+      const prefix = under(dir);
+      for (const key of [...entries.keys()]) if (key.startsWith(prefix)) entries.delete(key);
+    },
+    async openFolder() {},
+  };
 }

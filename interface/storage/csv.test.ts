@@ -1,0 +1,147 @@
+import { describe, expect, it, test } from 'vitest';
+import { CellError, decodeCell, encodeCell, parseCsv, quoteCsvCell, splitRecords, toCsv } from './csv';
+import type { TypeCode } from '../domain';
+
+describe('splitRecords', () => {
+  test.each([
+    ['plain cells and CR LF', 'a,b\r\nc,d\r\n', [['a', 'b'], ['c', 'd']]],
+    ['LF and lone CR end records', 'a\nb\rc', [['a'], ['b'], ['c']]],
+    ['quoted comma, doubled quote, line break', '"x,y","say ""hi""","l1\r\nl2"\r\n', [['x,y', 'say "hi"', 'l1\r\nl2']]],
+    ['a quote in the middle of a cell starts a quoted part', 'ab"c,d"e,f', [['abc,de', 'f']]],
+    ['a trailing comma gives a last empty cell', 'a,\r\n', [['a', '']]],
+    ['blank lines stay as one empty cell', 'a\r\n\r\nb', [['a'], [''], ['b']]],
+    ['no text, no records', '', []],
+  ])('%s', (_name, text, expected) => {
+    expect(splitRecords(text, ',', true)).toEqual(expected);
+  });
+
+  it('refuses an unterminated quote when strict and keeps the rest otherwise', () => {
+    expect(() => splitRecords('a,"b\r\nc', ',', true)).toThrow('unterminated quote');
+    expect(splitRecords('a,"b\r\nc', ',', false)).toEqual([['a', 'b\r\nc']]);
+  });
+});
+
+describe('parseCsv', () => {
+  test.each([
+    ['two semicolons beat one comma', 'a;b,c;d\r\n1;2,3;4', ';', ['a', 'b,c', 'd']],
+    ['tab wins with most', 'a\tb\tc\n1\t2\t3', '\t', ['a', 'b', 'c']],
+    ['a tie goes to the comma', 'a,b;c\n', ',', ['a', 'b;c']],
+    ['delimiters inside quotes do not count', '"a;b;c",d\n', ',', ['a;b;c', 'd']],
+    ['sniffs on the first non-blank line', '\r\n   \r\na;b\r\n', ';', ['a', 'b']],
+  ])('%s', (_name, text, delimiter, headers) => {
+    const parsed = parseCsv(text);
+    expect(parsed.delimiter).toBe(delimiter);
+    expect(parsed.headers).toEqual(headers);
+  });
+
+  it('numbers repeated header names ignoring case', () => {
+    expect(parseCsv('Price,price,PRICE,Other\n1,2,3,4').headers).toEqual(['Price', 'price 2', 'PRICE 3', 'Other']);
+  });
+
+  it('trims cells, drops empty records and a byte-order mark', () => {
+    const parsed = parseCsv('\uFEFF Ticket , Profit \r\n , \r\n 1 , 2.5 \r\n3\r\n');
+    expect(parsed.headers).toEqual(['Ticket', 'Profit']);
+    expect(parsed.rows).toEqual([['1', '2.5'], ['3']]);
+  });
+
+  it('gives nothing for a text of blank lines', () => {
+    expect(parseCsv('\r\n\n  \n')).toEqual({ headers: [], rows: [], delimiter: ',' });
+  });
+});
+
+describe('toCsv', () => {
+  it('joins lists with a bar, quotes what needs it, no line break at the end', () => {
+    const text = toCsv(['a', 'b', 'c', 'd'], [[['a', 'b'], 'x, y', null, ' pad '], [undefined, 'say "hi"', true, 1.5]]);
+    expect(text).toBe('a,b,c,d\r\na|b,"x, y",, pad \r\n,"say ""hi""",true,1.5');
+  });
+});
+
+describe('quoteCsvCell', () => {
+  test.each([
+    ['plain', 'plain'],
+    ['', ''],
+    [' lead', '" lead"'],
+    ['trail\t', '"trail\t"'],
+    ['a,b', '"a,b"'],
+    ['a"b', '"a""b"'],
+    ['a\nb', '"a\nb"'],
+    ['a\rb', '"a\rb"'],
+  ])('%j → %j', (cell, expected) => {
+    expect(quoteCsvCell(cell)).toBe(expected);
+  });
+});
+
+describe('typed cells', () => {
+  test.each<[TypeCode, string, unknown]>([
+    ['s', '', ''],
+    ['s', '  keep  ', '  keep  '],
+    ['s?', '', null],
+    ['n', ' -1.50e2 ', -150],
+    ['n', '.5', 0.5],
+    ['n?', '', null],
+    ['b', 'TRUE', true],
+    ['b', 'false', false],
+    ['b?', '', null],
+    ['b0', '', false],
+    ['b0', 'true', true],
+    ['j', '', null],
+    ['j', '{"a":[1,"é"]}', { a: [1, 'é'] }],
+  ])('%s reads %j as %j', (code, cell, value) => {
+    expect(decodeCell(code, cell)).toEqual(value);
+  });
+
+  test.each<[TypeCode, string, string]>([
+    ['n', '', 'is empty'],
+    ['b', '', 'is empty'],
+    ['n', '1,5', 'is not a number ("1,5")'],
+    ['n', 'Infinity', 'is not a number ("Infinity")'],
+    ['n', '0x10', 'is not a number ("0x10")'],
+    ['n?', '1e999', 'is not a number ("1e999")'],
+    ['b', 'yes', 'is not true/false ("yes")'],
+    ['b0', 'True', 'is not true/false ("True")'],
+    ['j', '{oops', 'is not valid JSON'],
+  ])('%s refuses %j', (code, cell, message) => {
+    expect(() => decodeCell(code, cell)).toThrow(CellError);
+    expect(() => decodeCell(code, cell)).toThrow(message);
+  });
+
+  test.each<[TypeCode, unknown, string]>([
+    ['n', 100000, '100000'],
+    ['n', 0.00008, '0.00008'],
+    ['n', 1.5, '1.5'],
+    ['n?', null, ''],
+    ['s', null, ''],
+    ['b', true, 'true'],
+    ['b0', false, 'false'],
+    ['j', { h1_bias: null, sweep: true, note: 'ünï' }, '{"h1_bias":null,"sweep":true,"note":"ünï"}'],
+    ['j', undefined, ''],
+  ])('%s writes %j as %j', (code, value, cell) => {
+    expect(encodeCell(code, value)).toBe(cell);
+  });
+
+  // The writer must never put down a cell the reader would refuse at the next start.
+  test.each<[TypeCode, unknown]>([
+    ['n', null],
+    ['n', NaN],
+    ['n?', Infinity],
+    ['n', '12'],
+    ['b', null],
+    ['b', 'true'],
+    ['b?', 1],
+    ['s', 5],
+    ['j', () => 1],
+  ])('%s refuses to write %j', (code, value) => {
+    expect(() => encodeCell(code, value)).toThrow(CellError);
+  });
+
+  test.each<[TypeCode, unknown]>([
+    ['n', 0.1 + 0.2],
+    ['n', -1e-7],
+    ['n', 1e21],
+    ['n?', 123456789.12345678],
+    ['s', ' a, "b"\r\nc '],
+    ['j', ['revenge', 'oversized']],
+  ])('%s value %j survives a round trip', (code, value) => {
+    expect(decodeCell(code, encodeCell(code, value))).toEqual(value);
+  });
+});
