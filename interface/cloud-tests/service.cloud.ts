@@ -1,0 +1,88 @@
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startCloudService, type CloudService } from './service/server';
+
+let svc: CloudService;
+const clientFor = () =>
+  createClient(svc.url, svc.apiKey, { auth: { persistSession: false, autoRefreshToken: false } });
+
+async function signedIn(email: string): Promise<SupabaseClient> {
+  await svc.auth.createUser(email, 'secret-pass');
+  const c = clientFor();
+  const { error } = await c.auth.signInWithPassword({ email, password: 'secret-pass' });
+  expect(error).toBeNull();
+  return c;
+}
+
+beforeAll(async () => {
+  svc = await startCloudService();
+});
+afterAll(async () => {
+  await svc?.close();
+});
+
+describe('loopback cloud service', () => {
+  it('signs up with a six-digit code, then signs in and refreshes', async () => {
+    const c = clientFor();
+    const up = await c.auth.signUp({ email: 'new@example.test', password: 'secret-pass' });
+    expect(up.error).toBeNull();
+    expect(up.data.session).toBeNull();
+    const early = await c.auth.signInWithPassword({ email: 'new@example.test', password: 'secret-pass' });
+    expect(early.error?.message).toBe('Email not confirmed');
+    const code = svc.auth.outbox.find((m) => m.email === 'new@example.test' && m.type === 'signup')!.code;
+    expect(code).toMatch(/^\d{6}$/);
+    const verified = await c.auth.verifyOtp({ email: 'new@example.test', token: code, type: 'signup' });
+    expect(verified.error).toBeNull();
+    expect(verified.data.session?.access_token).toBeTruthy();
+    const refreshed = await c.auth.refreshSession();
+    expect(refreshed.error).toBeNull();
+    const wrong = await clientFor().auth.signInWithPassword({ email: 'new@example.test', password: 'nope-nope' });
+    expect(wrong.error?.message).toBe('Invalid login credentials');
+  });
+
+  it('keeps every user to their own rows and objects', async () => {
+    const a = await signedIn('a@example.test');
+    const b = await signedIn('b@example.test');
+    const acc = await a.from('accounts').insert({ name: 'Mine' }).select().single();
+    expect(acc.error).toBeNull();
+    expect((await b.from('accounts').select('*')).data).toEqual([]);
+    const hijack = await b.from('accounts').update({ name: 'Theirs' }).eq('id', acc.data.id).select();
+    expect(hijack.data).toEqual([]);
+    const aId = (await a.auth.getUser()).data.user!.id;
+    const up = await a.storage.from('screenshots').upload(`${aId}/t/1.png`, new Blob([new Uint8Array([1, 2, 3])], { type: 'image/png' }));
+    expect(up.error).toBeNull();
+    const intrude = await b.storage.from('screenshots').upload(`${aId}/t/2.png`, new Blob([new Uint8Array([9])]));
+    expect(intrude.error).not.toBeNull();
+    expect((await b.storage.from('screenshots').createSignedUrl(`${aId}/t/1.png`, 3600)).error).not.toBeNull();
+    const signed = await a.storage.from('screenshots').createSignedUrl(`${aId}/t/1.png`, 3600);
+    const bytes = new Uint8Array(await (await fetch(signed.data!.signedUrl)).arrayBuffer());
+    expect([...bytes]).toEqual([1, 2, 3]);
+  });
+
+  it('caps reads at 1,000 rows and pages with range', async () => {
+    const c = await signedIn('many@example.test');
+    const rows = Array.from({ length: 1100 }, (_, i) => ({ name: `c${String(i).padStart(4, '0')}`, sort_order: i }));
+    expect((await c.from('library_categories').insert(rows)).error).toBeNull();
+    expect((await c.from('library_categories').select('id')).data).toHaveLength(1000);
+    const page = await c.from('library_categories').select('name').order('sort_order').range(1000, 1999);
+    expect(page.data).toHaveLength(100);
+    expect(page.data![0].name).toBe('c1000');
+  });
+
+  it('refuses parameters it does not understand', async () => {
+    const c = await signedIn('odd@example.test');
+    const r = await c.from('accounts').select('*').or('name.eq.x,name.eq.y');
+    expect(r.error).not.toBeNull();
+    expect(r.data).toBeNull();
+    const bad = await c.from('accounts').select('nope');
+    expect(bad.error).not.toBeNull();
+  });
+
+  it('runs the seed procedure once per user', async () => {
+    const c = await signedIn('seed@example.test');
+    expect((await c.rpc('seed_user_defaults')).error).toBeNull();
+    expect((await c.rpc('seed_user_defaults')).error).toBeNull();
+    const inst = await c.from('instruments').select('symbol').order('symbol', { ascending: false });
+    expect(inst.data).toEqual([{ symbol: 'XAUUSD' }, { symbol: 'EURUSD' }]);
+  });
+});
