@@ -1,14 +1,26 @@
-import type { Metadata } from 'next';
+import type { Metadata, Viewport } from 'next';
 import type { ReactNode } from 'react';
+import { FONT_VARIABLE_CLASSES } from '@/style/fonts';
+import '@/style/globals.css';
 
 export const metadata: Metadata = {
   title: 'Quillary',
+  description: 'Quillary is the trading journal built for prop-firm traders. Know your rules. Keep your account.',
+};
+
+export const viewport: Viewport = {
+  width: 'device-width',
+  initialScale: 1,
 };
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
-    <html lang="en">
-      <body>{children}</body>
+    <html lang="en" className={`dark ${FONT_VARIABLE_CLASSES}`}>
+      <body className="font-body-default text-body-default text-on-surface antialiased">
+        <div className="cp-backdrop" aria-hidden="true" />
+        <div className="cp-scanlines" aria-hidden="true" />
+        {children}
+      </body>
     </html>
   );
 }

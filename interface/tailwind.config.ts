@@ -1,0 +1,53 @@
+import type { Config } from 'tailwindcss';
+import plugin from 'tailwindcss/plugin';
+import {
+  ANIMATION,
+  BORDER_RADIUS,
+  BOX_SHADOW,
+  CHAKRA,
+  COLORS,
+  JETBRAINS,
+  INTER,
+  KEYFRAMES,
+  SPACING,
+  TYPE_SCALE,
+} from './style/theme';
+
+const typeSteps = Object.entries(TYPE_SCALE);
+
+const config: Config = {
+  darkMode: 'class',
+  content: ['./{app,frame,views,style,broker}/**/*.{ts,tsx}'],
+  theme: {
+    colors: COLORS,
+    borderRadius: BORDER_RADIUS,
+    fontFamily: {
+      sans: INTER,
+      mono: JETBRAINS,
+      display: CHAKRA,
+      ...Object.fromEntries(typeSteps.map(([name, step]) => [name, step.family])),
+    },
+    extend: {
+      spacing: SPACING,
+      fontSize: Object.fromEntries(
+        typeSteps.map(([name, step]) => [name, [step.size, { lineHeight: step.lineHeight, fontWeight: step.weight }]]),
+      ),
+      boxShadow: BOX_SHADOW,
+      animation: ANIMATION,
+      keyframes: KEYFRAMES,
+    },
+  },
+  plugins: [
+    // font-<step> carries more than a family (case, tracking, tabular figures, glow).
+    plugin(({ addUtilities }) => {
+      addUtilities({
+        '.font-mono': { fontVariantNumeric: 'tabular-nums', letterSpacing: '0' },
+        ...Object.fromEntries(
+          typeSteps.filter(([, step]) => Object.keys(step.extra).length > 0).map(([name, step]) => [`.font-${name}`, step.extra]),
+        ),
+      });
+    }),
+  ],
+};
+
+export default config;
