@@ -3,3 +3,4 @@ export * from './records';
 export * from './time';
 export * from './tradingDays';
 export * from './sessions';
+export * from './firms';
