@@ -1,5 +1,174 @@
+import type { PersistenceAdapter } from './adapter';
+import type { JournalBackend } from './backend';
+import { makeDemoData } from './demo';
+import { newId, nowIso } from './ids';
+import { journalData, snapshotJournal, type Journal } from './journal';
+import { exportJournal, restoreJournal } from './journalBackup';
+import { checkRecord } from './recordCheck';
+import { recordOperations, removeAccount } from './storeRecords';
+import type { StoreContext } from './storeContext';
+import { tradeOperations } from './storeTrades';
+
 export { UserError, errorMessage } from './errors';
 export { newId, nowIso } from './ids';
 export type { Journal, JournalData } from './journal';
 export type { ImageFile, ImageStore, PersistenceAdapter } from './adapter';
 export type * from './backend';
+export { CLOSED_CORRECTABLE_FIELDS, OPEN_CORRECTABLE_FIELDS } from './backend';
+export { deriveTradeFields, imageExtension } from './derive';
+export { starterJournal, STARTER_CATEGORIES, STARTER_INSTRUMENTS } from './starter';
+export { makeDemoData } from './demo';
+export { makeMemoryAdapter } from './memoryAdapter';
+
+/** Operations that only read (or leave the back-end) and so never save. */
+export const NON_PERSISTING_METHODS = [
+  'kind',
+  'userEmail',
+  'signOut',
+  'loadAll',
+  'listScreenshots',
+  'listDailyNotes',
+  'resolveImage',
+  'exportAll',
+] as const;
+
+/**
+ * The journal store: the whole journal in memory, loaded once on first need,
+ * every change applied there and then saved through the adapter, one save at a time.
+ */
+export function makeStore(adapter: PersistenceAdapter): JournalBackend {
+  let loaded: Journal | null = null;
+  let loading: Promise<Journal> | null = null;
+
+  function ensureLoaded(): Promise<Journal> {
+    if (loaded) return Promise.resolve(loaded);
+    // Callers that arrive while a load runs share it; a failed load is forgotten so the next call retries.
+    loading ??= adapter.load().then(
+      (journal) => {
+        loaded = journal;
+        loading = null;
+        return journal;
+      },
+      (err: unknown) => {
+        loading = null;
+        throw err;
+      },
+    );
+    return loading;
+  }
+
+  let saveQueue: Promise<unknown> = Promise.resolve();
+
+  /** Queues one save of the journal as it stands when that save starts. */
+  function queueSave(): Promise<void> {
+    const save = () => (loaded ? adapter.persist(snapshotJournal(loaded)) : undefined);
+    const done = saveQueue.then(save);
+    saveQueue = done.catch(() => undefined);
+    return done;
+  }
+
+  /** Runs the change, then waits for its own save; a failed save fails the call but keeps the change. */
+  function saving<A extends unknown[], R>(op: (...args: A) => Promise<R>): (...args: A) => Promise<R> {
+    return async (...args: A) => {
+      const result = await op(...args);
+      await queueSave();
+      return result;
+    };
+  }
+
+  const ctx: StoreContext = { adapter, journal: ensureLoaded };
+  const trades = tradeOperations(ctx);
+  const records = recordOperations(ctx);
+
+  async function ensureSeed(): Promise<void> {
+    await ensureLoaded();
+  }
+
+  async function loadDemo(): Promise<void> {
+    const j = await ensureLoaded();
+    const nowMs = Date.now();
+    const demo = makeDemoData(nowMs, j.instruments, j.settings.session_windows, nowMs % 1000);
+    // A second load with the same seed draws the same ids; those get fresh ones.
+    const taken = new Set<string>([...j.accounts, ...j.trades, ...j.notes].map((r) => r.id));
+    const accountIds = new Map<string, string>();
+    const fresh = (id: string) => {
+      const next = taken.has(id) ? newId() : id;
+      taken.add(next);
+      return next;
+    };
+    const accounts = demo.accounts.map((a) => {
+      const id = fresh(a.id);
+      accountIds.set(a.id, id);
+      return checkRecord('accounts', { ...a, id });
+    });
+    const demoTrades = demo.trades.map((t) =>
+      checkRecord('trades', { ...t, id: fresh(t.id), account_id: accountIds.get(t.account_id) ?? t.account_id }),
+    );
+    const notes = demo.notes.map((n) =>
+      checkRecord('daily_notes', { ...n, id: fresh(n.id), account_id: accountIds.get(n.account_id) ?? n.account_id }),
+    );
+    j.accounts.push(...accounts);
+    j.trades.push(...demoTrades);
+    j.notes.push(...notes);
+  }
+
+  async function clearDemo(): Promise<void> {
+    const j = await ensureLoaded();
+    for (const id of j.accounts.filter((a) => a.is_demo).map((a) => a.id)) await removeAccount(ctx, j, id);
+  }
+
+  const backend: JournalBackend = {
+    kind: adapter.kind,
+    userEmail: async () => adapter.label,
+    signOut: () => adapter.signOut(),
+    ensureSeed: saving(ensureSeed),
+    loadAll: async () => journalData(await ensureLoaded()),
+
+    createAccount: saving(records.createAccount),
+    updateAccount: saving(records.updateAccount),
+    deleteAccount: saving(records.deleteAccount),
+    createInstrument: saving(records.createInstrument),
+    updateInstrument: saving(records.updateInstrument),
+    deleteInstrument: saving(records.deleteInstrument),
+    updateSettings: saving(records.updateSettings),
+
+    openTrade: saving(trades.openTrade),
+    closeTrade: saving(trades.closeTrade),
+    logClosedTrade: saving(trades.logClosedTrade),
+    editTrade: saving(trades.editTrade),
+    updateTrade: saving(trades.updateTrade),
+    deleteTrade: saving(trades.deleteTrade),
+    importTrades: saving(trades.importTrades),
+    completeImport: saving(trades.completeImport),
+    addReason: saving(trades.addReason),
+    syncClose: saving(trades.syncClose),
+
+    listScreenshots: records.listScreenshots,
+    uploadScreenshot: saving(records.uploadScreenshot),
+    deleteScreenshot: saving(records.deleteScreenshot),
+    listDailyNotes: records.listDailyNotes,
+    upsertDailyNote: saving(records.upsertDailyNote),
+
+    createCategory: saving(records.createCategory),
+    updateCategory: saving(records.updateCategory),
+    deleteCategory: saving(records.deleteCategory),
+    createEntry: saving(records.createEntry),
+    updateEntry: saving(records.updateEntry),
+    deleteEntry: saving(records.deleteEntry),
+    createLink: saving(records.createLink),
+    updateLink: saving(records.updateLink),
+    deleteLink: saving(records.deleteLink),
+    linkTrade: saving(records.linkTrade),
+    unlinkTrade: saving(records.unlinkTrade),
+    uploadLibraryImage: saving(records.uploadLibraryImage),
+    resolveImage: records.resolveImage,
+
+    createPayout: saving(records.createPayout),
+    deletePayout: saving(records.deletePayout),
+    loadDemo: saving(loadDemo),
+    clearDemo: saving(clearDemo),
+    exportAll: async () => exportJournal(await ensureLoaded(), nowIso()),
+    restore: saving(async (backup) => restoreJournal(await ensureLoaded(), backup, newId)),
+  };
+  return backend;
+}

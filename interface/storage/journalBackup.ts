@@ -1,0 +1,134 @@
+import type { Instrument, TableName, Trade, TradeLibraryLink } from '../domain';
+import type { Backup, RestoreCounts } from './backend';
+import { UserError } from './errors';
+import type { Journal } from './journal';
+import { checkRecord } from './recordCheck';
+
+export const BACKUP_APP = 'fernhollow';
+export const BACKUP_VERSION = 1;
+
+/** The whole journal but screenshots, as a detached backup document. */
+export function exportJournal(j: Journal, exportedAt: string): Backup {
+  return structuredClone({
+    app: BACKUP_APP,
+    version: BACKUP_VERSION,
+    exported_at: exportedAt,
+    accounts: j.accounts,
+    instruments: j.instruments,
+    trades: j.trades,
+    daily_notes: j.notes,
+    payouts: j.payouts,
+    categories: j.categories,
+    entries: j.entries,
+    links: j.links,
+    trade_links: j.tradeLinks,
+    settings: j.settings,
+  });
+}
+
+type IdRecord = { id: string };
+
+/** The id lists that a restore fills, with the journal key and table each goes to. */
+const RESTORED_LISTS = [
+  { key: 'accounts', from: 'accounts', table: 'accounts' },
+  { key: 'trades', from: 'trades', table: 'trades' },
+  { key: 'notes', from: 'daily_notes', table: 'daily_notes', count: 'daily_notes' },
+  { key: 'payouts', from: 'payouts', table: 'payouts' },
+  { key: 'categories', from: 'categories', table: 'library_categories' },
+  { key: 'entries', from: 'entries', table: 'library_entries' },
+  { key: 'links', from: 'links', table: 'library_links' },
+] as const satisfies readonly { key: keyof Journal; from: keyof Backup; table: TableName; count?: string }[];
+
+function rowOf(table: TableName, list: string, row: unknown, n: number): Record<string, unknown> {
+  if (typeof row !== 'object' || row === null || Array.isArray(row)) {
+    throw new UserError(`Backup ${list} item ${n} is not a record`);
+  }
+  try {
+    return checkRecord(table, row as Record<string, unknown>);
+  } catch (err) {
+    if (err instanceof UserError) throw new UserError(`Backup ${list} item ${n}: ${err.message}`);
+    throw err;
+  }
+}
+
+function requireId(row: Record<string, unknown>, list: string, n: number): string {
+  if (typeof row.id !== 'string' || row.id === '') throw new UserError(`Backup ${list} item ${n} has no id`);
+  return row.id;
+}
+
+/**
+ * Adds to the journal what the backup has and the journal lacks, and returns the
+ * rows added per table. Every row is checked first, so a refused backup changes
+ * nothing; rows are copied as they are (not derived), settings are never restored.
+ */
+export function restoreJournal(j: Journal, given: Backup, makeId: () => string): RestoreCounts {
+  // Detached from the caller's document: restored records must not change behind the journal's back.
+  const backup = structuredClone(given);
+  // Instruments are matched by symbol in any letter case; a new one whose id is taken gets a fresh id.
+  const idBySymbol = new Map<string, string>(j.instruments.map((i) => [i.symbol.toUpperCase(), i.id]));
+  const takenInstrumentIds = new Set(j.instruments.map((i) => i.id));
+  const newInstruments: Instrument[] = [];
+  const instrumentIdMap = new Map<string, string>();
+  (backup.instruments ?? []).forEach((raw, i) => {
+    const row = rowOf('instruments', 'instruments', raw, i + 1) as unknown as Instrument;
+    requireId(row as unknown as Record<string, unknown>, 'instruments', i + 1);
+    const symbol = row.symbol.toUpperCase();
+    if (!idBySymbol.has(symbol)) {
+      const id = takenInstrumentIds.has(row.id) ? makeId() : row.id;
+      takenInstrumentIds.add(id);
+      newInstruments.push({ ...row, id });
+      idBySymbol.set(symbol, id);
+    }
+    instrumentIdMap.set(row.id, idBySymbol.get(symbol)!);
+  });
+
+  const additions = new Map<keyof Journal, IdRecord[]>();
+  const counts: RestoreCounts = { instruments: newInstruments.length };
+  for (const { key, from, table, ...rest } of RESTORED_LISTS) {
+    const present = new Set((j[key] as IdRecord[]).map((r) => r.id));
+    const added: IdRecord[] = [];
+    ((backup[from] ?? []) as unknown[]).forEach((raw, i) => {
+      let row = rowOf(table, from, raw, i + 1);
+      const id = requireId(row, from, i + 1);
+      // An id already present, or repeated in this backup, is left as the journal has it.
+      if (present.has(id)) return;
+      present.add(id);
+      if (key === 'trades') {
+        const instrumentId = instrumentIdMap.get(row.instrument_id as string);
+        if (instrumentId !== undefined) row = { ...row, instrument_id: instrumentId };
+      }
+      added.push(row as IdRecord);
+    });
+    additions.set(key, added);
+    counts['count' in rest ? rest.count : from] = added.length;
+  }
+
+  // A trade must name an instrument, or the pages could not show it.
+  const instrumentIds = new Set([...j.instruments, ...newInstruments].map((i) => i.id));
+  for (const trade of additions.get('trades') as Trade[]) {
+    if (!instrumentIds.has(trade.instrument_id)) {
+      throw new UserError(`Trade ${trade.id} points to a missing instrument`);
+    }
+  }
+
+  const links = ((backup.trade_links ?? []) as unknown[]).map(
+    (raw, i) => rowOf('trade_library_links', 'trade_links', raw, i + 1) as unknown as TradeLibraryLink,
+  );
+
+  // Everything checked: now the journal changes.
+  j.instruments.push(...newInstruments);
+  for (const [key, added] of additions) (j[key] as IdRecord[]).push(...added);
+
+  // A trade link is added only when both its ends exist; links are not counted.
+  const tradeIds = new Set(j.trades.map((t) => t.id));
+  const entryIds = new Set(j.entries.map((e) => e.id));
+  const pairs = new Set(j.tradeLinks.map((l) => `${l.trade_id}\n${l.entry_id}`));
+  for (const link of links) {
+    const pair = `${link.trade_id}\n${link.entry_id}`;
+    if (tradeIds.has(link.trade_id) && entryIds.has(link.entry_id) && !pairs.has(pair)) {
+      pairs.add(pair);
+      j.tradeLinks.push(link);
+    }
+  }
+  return counts;
+}

@@ -1,0 +1,84 @@
+import type { ImageFile, PersistenceAdapter } from './adapter';
+import { newId } from './ids';
+import type { Journal } from './journal';
+import { starterJournal } from './starter';
+
+const IMAGE_TYPES: Record<string, string> = {
+  png: 'image/png',
+  jpg: 'image/jpeg',
+  jpeg: 'image/jpeg',
+  gif: 'image/gif',
+  webp: 'image/webp',
+  bmp: 'image/bmp',
+  svg: 'image/svg+xml',
+};
+
+/** MIME type of a stored image, from its path's extension. */
+export function imageMimeType(path: string): string {
+  const dot = path.lastIndexOf('.');
+  return IMAGE_TYPES[dot >= 0 ? path.slice(dot + 1).toLowerCase() : ''] ?? 'application/octet-stream';
+}
+
+export interface MemoryAdapterOptions {
+  /** The journal already stored; without one, the first load creates the starter journal. */
+  journal?: Journal;
+  kind?: string;
+  label?: string;
+}
+
+/** A `PersistenceAdapter` that keeps the journal and its images in memory. */
+export interface MemoryAdapter extends PersistenceAdapter {
+  /** A copy of the journal as last stored, or null before the first load or save. */
+  stored(): Journal | null;
+  /** How many times the journal was stored. */
+  readonly persistCount: number;
+  /** The bytes stored under an image path. */
+  imageBytes(path: string): Uint8Array | undefined;
+  /** Whether `signOut` was called. */
+  readonly signedOut: boolean;
+}
+
+export function makeMemoryAdapter(options: MemoryAdapterOptions = {}): MemoryAdapter {
+  let stored: Journal | null = options.journal ? structuredClone(options.journal) : null;
+  let persistCount = 0;
+  let signedOut = false;
+  const images = new Map<string, Uint8Array>();
+
+  return {
+    kind: options.kind ?? 'memory',
+    label: options.label ?? 'This computer',
+    async load() {
+      stored ??= starterJournal(newId);
+      return structuredClone(stored);
+    },
+    async persist(journal: Journal) {
+      // Copied at once: the store's view must not be read after it moves on.
+      stored = structuredClone(journal);
+      persistCount++;
+    },
+    images: {
+      async put(path: string, file: ImageFile) {
+        images.set(path, new Uint8Array(await file.arrayBuffer()));
+      },
+      async url(path: string) {
+        const bytes = images.get(path);
+        if (!bytes) return null;
+        return `data:${imageMimeType(path)};base64,${Buffer.from(bytes).toString('base64')}`;
+      },
+      async remove(path: string) {
+        images.delete(path);
+      },
+    },
+    async signOut() {
+      signedOut = true;
+    },
+    stored: () => (stored ? structuredClone(stored) : null),
+    get persistCount() {
+      return persistCount;
+    },
+    imageBytes: (path: string) => images.get(path),
+    get signedOut() {
+      return signedOut;
+    },
+  };
+}

@@ -1,0 +1,304 @@
+import { validateClose, validateTrade, type Account, type Trade } from '../domain';
+import type {
+  AddReasonFields,
+  CloseLog,
+  CompleteImportFields,
+  ImportTradeRecord,
+  OpenTradeFields,
+  SyncCloseFields,
+  TradeCorrection,
+} from './backend';
+import { CLOSED_CORRECTABLE_FIELDS, OPEN_CORRECTABLE_FIELDS } from './backend';
+import { deriveTradeFields } from './derive';
+import { UserError } from './errors';
+import { newId, nowIso } from './ids';
+import type { Journal } from './journal';
+import { checkRecord } from './recordCheck';
+import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreContext } from './storeContext';
+
+export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
+export const REASON_REQUIRED = 'Reason for entry is required';
+
+const CLOSE_LOG_FIELDS = [
+  'exit',
+  'close_time',
+  'pnl_usd',
+  'fees',
+  'peak_floating_profit_usd',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+] as const satisfies readonly (keyof CloseLog)[];
+const OPEN_FORM_FIELDS = [
+  'account_id',
+  'instrument_id',
+  'direction',
+  'open_time',
+  'entry',
+  'stop',
+  'take_profit',
+  'lots',
+  'session',
+  'h1_bias',
+  'had_sweep',
+  'setup',
+  'entry_reason',
+  'checklist',
+] as const satisfies readonly (keyof OpenTradeFields)[];
+const COMPLETE_IMPORT_FIELDS = [
+  'entry_reason',
+  'checklist',
+  'h1_bias',
+  'had_sweep',
+  'stop',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+] as const satisfies readonly (keyof CompleteImportFields)[];
+const ADD_REASON_FIELDS = ['entry_reason', 'checklist', 'h1_bias', 'had_sweep'] as const satisfies readonly (keyof AddReasonFields)[];
+const SYNC_CLOSE_FIELDS = ['exit', 'close_time', 'pnl_usd', 'fees'] as const satisfies readonly (keyof SyncCloseFields)[];
+/** Price and size checks that every way a finished trade comes in must pass. */
+const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
+
+function hasKey(obj: object, key: string): boolean {
+  return Object.prototype.hasOwnProperty.call(obj, key);
+}
+
+function accountOf(j: Journal, trade: Pick<Trade, 'account_id'>): Account | undefined {
+  return j.accounts.find((a) => a.id === trade.account_id);
+}
+
+/** Derived and checked against the trades table: what gets stored. */
+function finished(j: Journal, trade: Trade): Trade {
+  return checkRecord('trades', deriveTradeFields(trade, accountOf(j, trade)));
+}
+
+function failOnFirst(check: { ok: boolean; errors: Record<string, string> }, fields?: readonly string[]): void {
+  if (check.ok) return;
+  for (const [field, message] of Object.entries(check.errors)) {
+    if (!fields || fields.includes(field)) throw new UserError(message);
+  }
+}
+
+function closeCheck(trade: Partial<Trade>, openTime: unknown) {
+  return validateClose({
+    exit: trade.exit,
+    pnl_usd: trade.pnl_usd,
+    close_time: trade.close_time,
+    open_time: openTime,
+    reflection: trade.reflection,
+    followed_rules: trade.followed_rules,
+    rule_break_notes: trade.rule_break_notes,
+  });
+}
+
+/** The new open trade built from the open form (not yet derived or stored). */
+function buildOpenTrade(fields: OpenTradeFields, now: string): Trade {
+  if (isBlank(fields.entry_reason)) throw new UserError(REASON_REQUIRED);
+  return {
+    ...detached(pickPresent(fields, OPEN_FORM_FIELDS)),
+    id: newId(),
+    status: 'open',
+    close_time: null,
+    exit: null,
+    fees: 0,
+    pnl_usd: null,
+    result: null,
+    r_multiple: null,
+    reflection: null,
+    followed_rules: null,
+    mistake_tags: [],
+    rule_break_notes: null,
+    notes: null,
+    peak_floating_profit_usd: null,
+    current_floating_pnl_usd: null,
+    max_adverse_price: null,
+    max_favorable_price: null,
+    source: 'manual',
+    needs_reflection: false,
+    reason_pending: false,
+    external_id: null,
+    created_at: now,
+    updated_at: now,
+  } as Trade;
+}
+
+function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
+  return { ...trade, ...detached(pickPresent(close, CLOSE_LOG_FIELDS)), status: 'closed', updated_at: now };
+}
+
+/** The trade life cycle: opening, closing, corrections, imports and broker closes. */
+export function tradeOperations(ctx: StoreContext) {
+  async function openTrade(fields: OpenTradeFields): Promise<Trade> {
+    const j = await ctx.journal();
+    const trade = finished(j, buildOpenTrade(fields, nowIso()));
+    j.trades.unshift(trade);
+    return detached(trade);
+  }
+
+  async function closeTrade(id: string, close: CloseLog): Promise<Trade> {
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    failOnFirst(closeCheck(close, trade.open_time));
+    const closed = finished(j, withCloseLog(trade, close, nowIso()));
+    j.trades[at] = closed;
+    return detached(closed);
+  }
+
+  async function logClosedTrade(open: OpenTradeFields, close: CloseLog): Promise<Trade> {
+    const j = await ctx.journal();
+    failOnFirst(closeCheck(close, open.open_time));
+    const now = nowIso();
+    const closed = withCloseLog(buildOpenTrade(open, now), close, now);
+    // A past trade skips the open dialog's checks, so its prices and size are checked here.
+    failOnFirst(validateTrade(closed), PRICE_AND_LOT_FIELDS);
+    const trade = finished(j, closed);
+    j.trades.unshift(trade);
+    return detached(trade);
+  }
+
+  async function editTrade(id: string, patch: TradeCorrection): Promise<Trade> {
+    if (hasKey(patch, 'entry_reason') || hasKey(patch, 'checklist')) throw new UserError(LOCKED_REASON);
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    // Only what a correction may change for the trade's status; ids, status and the log stay.
+    const correctable = trade.status === 'closed' ? CLOSED_CORRECTABLE_FIELDS : OPEN_CORRECTABLE_FIELDS;
+    const edited = deriveTradeFields(
+      { ...trade, ...detached(pickPresent(patch, correctable)), updated_at: nowIso() },
+      accountOf(j, trade),
+    );
+    failOnFirst(validateTrade({ ...edited, stop_optional: edited.source === 'import' }));
+    const stored = checkRecord('trades', edited);
+    j.trades[at] = stored;
+    return detached(stored);
+  }
+
+  async function updateTrade(id: string, patch: Partial<Trade>): Promise<Trade> {
+    if (hasKey(patch, 'entry_reason') || hasKey(patch, 'checklist')) throw new UserError(LOCKED_REASON);
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    const stored = checkRecord('trades', { ...trade, ...detached(patch), id: trade.id, updated_at: nowIso() });
+    j.trades[at] = stored;
+    return detached(stored);
+  }
+
+  async function deleteTrade(id: string): Promise<void> {
+    const j = await ctx.journal();
+    if (indexOfId(j.trades, id) < 0) return;
+    for (const shot of j.shots.filter((s) => s.trade_id === id)) {
+      try {
+        await ctx.adapter.images.remove(shot.path);
+      } catch {
+        // A missing or locked image must not keep the trade in the journal.
+      }
+    }
+    j.trades = j.trades.filter((t) => t.id !== id);
+    j.shots = j.shots.filter((s) => s.trade_id !== id);
+    j.tradeLinks = j.tradeLinks.filter((l) => l.trade_id !== id);
+  }
+
+  async function importTrades(list: ImportTradeRecord[]): Promise<number> {
+    const j = await ctx.journal();
+    const now = nowIso();
+    // Every item is checked before any is added, so a refused list adds nothing.
+    const built = list.map((item, i) => {
+      const trade = {
+        ...detached(item),
+        id: newId(),
+        reflection: null,
+        followed_rules: null,
+        mistake_tags: [],
+        rule_break_notes: null,
+        notes: null,
+        peak_floating_profit_usd: null,
+        current_floating_pnl_usd: item.current_floating_pnl_usd ?? null,
+        max_adverse_price: null,
+        max_favorable_price: null,
+        created_at: now,
+        updated_at: now,
+      } as Trade;
+      try {
+        failOnFirst(validateTrade({ ...trade, stop_optional: true }), PRICE_AND_LOT_FIELDS);
+        return finished(j, trade);
+      } catch (err) {
+        // Name the refused item: the caller shows one message for the whole list.
+        if (err instanceof UserError) throw new UserError(`Trade ${i + 1} of ${list.length}: ${err.message}`);
+        throw err;
+      }
+    });
+    // Each goes in at the front in list order, so the list's last item ends up first.
+    j.trades = built.reverse().concat(j.trades);
+    return list.length;
+  }
+
+  async function completeImport(id: string, fields: CompleteImportFields): Promise<Trade> {
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    if (!trade.needs_reflection) throw new UserError(LOCKED_REASON);
+    if (
+      !trade.reason_pending &&
+      (fields.entry_reason !== trade.entry_reason || JSON.stringify(fields.checklist) !== JSON.stringify(trade.checklist))
+    ) {
+      throw new UserError(LOCKED_REASON);
+    }
+    const merged = { ...trade, ...detached(pickPresent(fields, COMPLETE_IMPORT_FIELDS)) };
+    failOnFirst(closeCheck(merged, merged.open_time));
+    const stored = finished(j, { ...merged, needs_reflection: false, reason_pending: false, updated_at: nowIso() });
+    j.trades[at] = stored;
+    return detached(stored);
+  }
+
+  async function addReason(id: string, fields: AddReasonFields): Promise<Trade> {
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    if (!trade.reason_pending) throw new UserError(LOCKED_REASON);
+    if (isBlank(fields.entry_reason)) throw new UserError(REASON_REQUIRED);
+    const stored = checkRecord('trades', {
+      ...trade,
+      ...detached(pickPresent(fields, ADD_REASON_FIELDS)),
+      reason_pending: false,
+      updated_at: nowIso(),
+    });
+    j.trades[at] = stored;
+    return detached(stored);
+  }
+
+  async function syncClose(id: string, close: SyncCloseFields): Promise<Trade> {
+    const j = await ctx.journal();
+    const at = requireFound(j.trades, id, 'Trade');
+    const trade = j.trades[at];
+    if (trade.status !== 'open') throw new UserError('Trade is already closed');
+    if (Date.parse(close.close_time ?? '') < Date.parse(trade.open_time)) {
+      throw new UserError('Close time is before open time');
+    }
+    const stored = finished(j, {
+      ...trade,
+      ...detached(pickPresent(close, SYNC_CLOSE_FIELDS)),
+      status: 'closed',
+      current_floating_pnl_usd: null,
+      updated_at: nowIso(),
+    });
+    j.trades[at] = stored;
+    return detached(stored);
+  }
+
+  return {
+    openTrade,
+    closeTrade,
+    logClosedTrade,
+    editTrade,
+    updateTrade,
+    deleteTrade,
+    importTrades,
+    completeImport,
+    addReason,
+    syncClose,
+  };
+}
