@@ -1,0 +1,430 @@
+import { beforeEach, describe, expect, it, test } from 'vitest';
+import { browserFiles, memoryFiles, type FileAdapter, type MemoryFiles } from './files';
+import {
+  BACKUPS_KEPT,
+  JOURNAL_FILES,
+  LOCAL_TABLES,
+  makeLocalAdapter,
+  parseTableText,
+  renderTable,
+  serializeJournal,
+  type LocalTable,
+} from './localBackend';
+import { T0, testJournal, testTrade } from './journalFixture';
+import type { Journal } from './journal';
+
+const TODAY = '2024-03-05';
+const NOW = '2024-03-05T08:00:00.000Z';
+
+/** Records every write and can make writes of chosen names fail. */
+function watched(files: MemoryFiles) {
+  const writes: string[] = [];
+  const failing = new Map<string, string>();
+  const adapter: FileAdapter = {
+    ...files,
+    async write(name, data) {
+      const failure = failing.get(name);
+      if (failure !== undefined) throw new Error(failure);
+      writes.push(name);
+      await files.write(name, data);
+    },
+  };
+  return { adapter, writes, failing };
+}
+
+function adapterOver(files: FileAdapter, starter: () => Journal = testJournal) {
+  return makeLocalAdapter({ files: () => files, starter, now: () => NOW, today: () => TODAY });
+}
+
+/** A folder holding the fixture journal in canonical form. */
+function canonicalFolder(journal = testJournal()): MemoryFiles {
+  const files = memoryFiles({ 'journal.json': '{}\n' });
+  for (const [file, text] of serializeJournal(journal)) files.entries.set(file, text);
+  return files;
+}
+
+const table = (file: string): LocalTable => LOCAL_TABLES.find((t) => t.file === file)!;
+const unreadable = (message: string) =>
+  `Your journal files could not be read: ${message}. Nothing was changed. Fix that file, or copy it back from the "backups" folder.`;
+
+describe('folder format', () => {
+  it('writes every table with CR LF after each line, the header first, quoting only where needed', () => {
+    const text = renderTable(table('trades.csv'), testJournal().trades);
+    const lines = text.split('\r\n');
+    expect(text.endsWith('\r\n')).toBe(true);
+    expect(lines[0].split(',')).toHaveLength(37);
+    expect(lines[1]).toContain(',2050.5,2045,2060,2058.25,0.1,0.7,76.8,1.41,win,London,bull,true,General,');
+    expect(lines[1]).toContain(',"{""h1_bias"":""bull"",""inside_session"":true,""sweep"":true,""bos"":true,""fvg"":false}",');
+    expect(text).toContain('," leading blank, ""quoted""\nand a second line ",');
+    expect(renderTable(table('payouts.csv'), [])).toBe('id,account_id,date,amount,notes,created_at\r\n');
+  });
+
+  it('writes settings.json and journal.json two-space indented with a final line feed', async () => {
+    const files = memoryFiles();
+    await adapterOver(files).load();
+    const settings = files.entries.get('settings.json') as string;
+    expect(settings.startsWith('{\n  "session_windows": [\n    {\n      "name": "Asia",')).toBe(true);
+    expect(settings).toContain('\n  "setups": [],\n');
+    expect(settings.endsWith('\n  "dashboard_layouts": {}\n}\n')).toBe(true);
+    expect(files.entries.get('journal.json')).toBe(`{\n  "app": "fernhollow",\n  "format": 1,\n  "created_at": "${NOW}"\n}\n`);
+  });
+
+  it('reads back exactly what it writes', async () => {
+    const journal = testJournal();
+    const loaded = await adapterOver(canonicalFolder(journal)).load();
+    expect(loaded).toEqual(journal);
+  });
+
+  it('keeps settings keys in default order, then extra keys, and completes missing ones', async () => {
+    const files = canonicalFolder();
+    files.entries.set('settings.json', '{"zeta":1,"display_tz":"UTC","setups":["A"]}');
+    const adapter = adapterOver(files);
+    const journal = await adapter.load();
+    expect(journal.settings.display_tz).toBe('UTC');
+    expect(journal.settings.mistake_tags).toContain('revenge');
+    await adapter.persist(journal);
+    const keys = Object.keys(JSON.parse(files.entries.get('settings.json') as string));
+    expect(keys).toEqual([
+      'session_windows',
+      'active_account_id',
+      'display_tz',
+      'checklist_items',
+      'setups',
+      'mistake_tags',
+      'dashboard_layouts',
+      'zeta',
+    ]);
+  });
+});
+
+describe('strict reader', () => {
+  const header = (file: string) => table(file).columns.map(([name]) => name).join(',');
+
+  test.each([
+    ['an unterminated quote', 'trades.csv', `${header('trades.csv')}\r\n"tr-1,acc-1\r\n`, 'trades.csv: unterminated quote'],
+    [
+      'missing required columns with a data row',
+      'payouts.csv',
+      'id,date,notes\r\npo-1,2024-01-01,\r\n',
+      'payouts.csv: missing column(s) account_id, amount, created_at',
+    ],
+    ['an empty number', 'library_categories.csv', 'id,name,sort_order\r\nc1,A,\r\n', 'library_categories.csv row 2, sort_order is empty'],
+    [
+      'a word in a number column',
+      'library_categories.csv',
+      'id,name,sort_order\r\nc1,A,1\r\nc2,B,first\r\n',
+      'library_categories.csv row 3, sort_order is not a number ("first")',
+    ],
+    [
+      // Blank lines and line breaks inside quotes do not count as rows.
+      'yes in a flag column, after a multi-line cell and a blank line',
+      'library_entries.csv',
+      `${header('library_entries.csv')}\r\ne1,T,,[],"line 1\r\nline 2",false,quillary,${T0},${T0}\r\n\r\ne2,T,,[],,yes,quillary,${T0},${T0}\r\n`,
+      'library_entries.csv row 3, pinned is not true/false ("yes")',
+    ],
+    [
+      'broken JSON',
+      'library_entries.csv',
+      `${header('library_entries.csv')}\r\ne1,T,,[oops,,false,quillary,${T0},${T0}\r\n`,
+      'library_entries.csv row 2, tags is not valid JSON',
+    ],
+    ['broken settings', 'settings.json', '{"setups": [', 'settings.json: '],
+    ['settings that are not an object', 'settings.json', '[1, 2]', 'settings.json: not a JSON object'],
+  ])('%s stops the load and writes nothing', async (_name, file, text, message) => {
+    const files = canonicalFolder();
+    files.entries.set(file, text);
+    const before = new Map(files.entries);
+    const error = await adapterOver(files)
+      .load()
+      .then(() => null, (e: Error) => e);
+    expect(error?.name).toBe('UserError');
+    expect(error?.message.startsWith(`Your journal files could not be read: ${message}`)).toBe(true);
+    expect(error?.message.endsWith('. Nothing was changed. Fix that file, or copy it back from the "backups" folder.')).toBe(true);
+    expect(files.entries).toEqual(before);
+  });
+
+  it('refuses a table that is not UTF-8 instead of reading it with replacement characters', async () => {
+    const files = canonicalFolder();
+    const bytes = new TextEncoder().encode(files.entries.get('trades.csv') as string);
+    bytes[bytes.length - 5] = 0xff;
+    files.entries.set('trades.csv', bytes);
+    const before = new Map(files.entries);
+    await expect(adapterOver(files).load()).rejects.toThrow(unreadable('trades.csv is not valid UTF-8 text'));
+    expect(files.entries).toEqual(before);
+  });
+
+  it('reads a header-only table with missing columns as empty', () => {
+    expect(parseTableText(table('trades.csv'), 'id,entry\r\n')).toEqual([]);
+    expect(parseTableText(table('trades.csv'), '')).toEqual([]);
+  });
+
+  it('reads added columns as their default only when the column is absent', () => {
+    const columns = table('accounts.csv').columns.map(([name]) => name);
+    const withoutPhase = columns.filter((name) => name !== 'phase');
+    const row = (names: string[]) => names.map((name) => (name === 'id' ? 'a1' : name === 'phase' ? '' : cellFor(name))).join(',');
+    const absent = parseTableText(table('accounts.csv'), `${withoutPhase.join(',')}\r\n${row(withoutPhase)}\r\n`);
+    const empty = parseTableText(table('accounts.csv'), `${columns.join(',')}\r\n${row(columns)}\r\n`);
+    expect(absent[0].phase).toBe('funded');
+    expect(empty[0].phase).toBe('');
+  });
+
+  it('uses the later of two columns of one name, ignores unknown columns and reads short rows as empty', () => {
+    const rows = parseTableText(table('payouts.csv'), ' id ,account_id,date,amount,extra,amount,notes,created_at\r\np1,a1,2024-01-01,1,x,25.5\r\n');
+    expect(rows).toEqual([{ id: 'p1', account_id: 'a1', date: '2024-01-01', amount: 25.5, notes: null, created_at: '' }]);
+  });
+});
+
+/** A plausible cell for an account column, so only the column under test varies. */
+function cellFor(name: string): string {
+  const sample = testJournal().accounts[0] as unknown as Record<string, unknown>;
+  const value = sample[name];
+  return value === null || value === undefined ? '' : String(value);
+}
+
+describe('loading', () => {
+  it('creates the starter journal in an empty folder: marker first, then the eleven files, and no backup', async () => {
+    const files = memoryFiles();
+    const { adapter, writes } = watched(files);
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    expect(journal).toEqual(testJournal());
+    expect(writes).toEqual(['journal.json', ...JOURNAL_FILES]);
+    writes.length = 0;
+    await local.persist(journal);
+    expect(writes).toEqual([]);
+  });
+
+  it('fails the first start with the adapter text when a file cannot be written', async () => {
+    const { adapter, failing } = watched(memoryFiles());
+    failing.set('accounts.csv', 'accounts.csv: Permission denied (os error 13)');
+    await expect(adapterOver(adapter).load()).rejects.toThrow('accounts.csv: Permission denied (os error 13)');
+  });
+
+  it('gives an empty journal for a folder with only journal.json; the first save writes every file', async () => {
+    const { adapter, writes } = watched(memoryFiles({ 'journal.json': '{}\n' }));
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    expect(journal.accounts).toEqual([]);
+    expect(journal.trades).toEqual([]);
+    writes.length = 0;
+    await local.persist(journal);
+    expect(writes).toEqual(JOURNAL_FILES);
+  });
+
+  it('writes the marker when it is missing or empty', async () => {
+    const files = canonicalFolder();
+    files.entries.set('journal.json', '');
+    await adapterOver(files).load();
+    expect(JSON.parse(files.entries.get('journal.json') as string)).toEqual({ app: 'fernhollow', format: 1, created_at: NOW });
+  });
+
+  it('rewrites a folder from elsewhere in canonical form once, then leaves it alone', async () => {
+    const canonical = canonicalFolder();
+    const files = canonicalFolder();
+    const trades = files.entries.get('trades.csv') as string;
+    // Byte-order mark, LF line ends, TRUE, 1.50 and needless quotes, plus a column we do not know.
+    const foreign = '\uFEFF' + trades.replace(/\r\n(?=[^\n]*$)|\r\n/g, '\n').replace(',true,General,', ',TRUE,"General",');
+    files.entries.set('trades.csv', foreign.replace('id,account_id', 'id,unknown_col,account_id').replace(/\ntr-(\d),/g, '\ntr-$1,junk,'));
+    files.entries.set('payouts.csv', (files.entries.get('payouts.csv') as string).replace(',800,', ',800.00,'));
+    const { adapter, writes } = watched(files);
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    expect(journal).toEqual(testJournal());
+    writes.length = 0;
+    await local.persist(journal);
+    expect(writes).toEqual(['trades.csv', 'payouts.csv']);
+    expect(files.entries.get('trades.csv')).toBe(canonical.entries.get('trades.csv'));
+    expect(files.entries.get('payouts.csv')).toBe(canonical.entries.get('payouts.csv'));
+    writes.length = 0;
+    await local.persist(journal);
+    expect(writes).toEqual([]);
+  });
+});
+
+describe('saving', () => {
+  it('writes only the files whose text changed', async () => {
+    const { adapter, writes } = watched(canonicalFolder());
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    writes.length = 0;
+    journal.trades = [testTrade('tr-1', { notes: 'changed' }), ...journal.trades.slice(1)];
+    await local.persist(journal);
+    expect(writes).toEqual(['trades.csv']);
+  });
+
+  it('stops at the first failing file and writes the rest at the next save', async () => {
+    const { adapter, writes, failing } = watched(memoryFiles({ 'journal.json': '{}\n' }));
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    journal.accounts = testJournal().accounts;
+    journal.trades = testJournal().trades;
+    journal.payouts = testJournal().payouts;
+    failing.set('trades.csv', 'trades.csv: Permission denied (os error 13)');
+    await expect(local.persist(journal)).rejects.toThrow(
+      'Could not save trades.csv: trades.csv: Permission denied (os error 13). If the file is open in Excel, close it and try again.',
+    );
+    expect(writes).toEqual(['accounts.csv', 'instruments.csv']);
+    failing.clear();
+    writes.length = 0;
+    await local.persist(journal);
+    expect(writes).toEqual(JOURNAL_FILES.slice(2));
+  });
+
+  it('refuses to write a value the reader would refuse, and writes nothing of that file', async () => {
+    const { adapter, writes } = watched(canonicalFolder());
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    writes.length = 0;
+    journal.trades = [testTrade('tr-1', { pnl_usd: Number.NaN }), ...journal.trades.slice(1)];
+    journal.payouts = [];
+    await expect(local.persist(journal)).rejects.toThrow('Could not save trades.csv: row 2 (id tr-1), pnl_usd is not a number ("NaN")');
+    expect(writes).toEqual([]);
+  });
+});
+
+describe('daily backups', () => {
+  const days = (n: number, from = 1) =>
+    Array.from({ length: n }, (_, i) => `2024-02-${String(from + i).padStart(2, '0')}`);
+
+  function withBackups(names: string[]): MemoryFiles {
+    const files = canonicalFolder();
+    for (const name of names) files.entries.set(`backups/${name}/trades.csv`, 'old');
+    return files;
+  }
+
+  const backupDays = (files: MemoryFiles) =>
+    [...new Set([...files.entries.keys()].filter((k) => k.startsWith('backups/')).map((k) => k.split('/')[1]))].sort();
+
+  it('copies the files as read, without journal.json, at the first load of a day', async () => {
+    const files = canonicalFolder();
+    files.entries.set('trades.csv', '\uFEFF' + (files.entries.get('trades.csv') as string));
+    files.entries.delete('screenshots.csv');
+    const read = new Map(files.entries);
+    await adapterOver(files).load();
+    const copied = [...files.entries.keys()].filter((k) => k.startsWith(`backups/${TODAY}/`));
+    expect(copied).toEqual(JOURNAL_FILES.filter((f) => f !== 'screenshots.csv').map((f) => `backups/${TODAY}/${f}`));
+    expect(files.entries.get(`backups/${TODAY}/trades.csv`)).toBe(read.get('trades.csv'));
+  });
+
+  it('takes no second copy on the same day', async () => {
+    const files = withBackups([TODAY]);
+    const { adapter, writes } = watched(files);
+    await adapterOver(adapter).load();
+    expect(writes).toEqual([]);
+  });
+
+  test.each([
+    ['15 older days: today is added and the two oldest go', days(15), [...days(13, 3), TODAY]],
+    ['15 days including today: the oldest goes', [...days(14), TODAY], [...days(13, 2), TODAY]],
+    ['few days: nothing goes', days(3), [...days(3), TODAY]],
+  ])('%s', async (_name, existing, kept) => {
+    const files = withBackups([...existing, 'old', '2024-2-1', 'notes.txt']);
+    await adapterOver(files).load();
+    expect(backupDays(files)).toEqual([...kept, '2024-2-1', 'notes.txt', 'old'].sort());
+    expect(kept).toHaveLength(Math.min(BACKUPS_KEPT, kept.length));
+  });
+
+  it('does not let a failing backup stop the load', async () => {
+    const files = canonicalFolder();
+    const broken: FileAdapter = {
+      ...files,
+      async list() {
+        throw new Error('backups: Permission denied (os error 13)');
+      },
+    };
+    await expect(adapterOver(broken).load()).resolves.toEqual(testJournal());
+  });
+});
+
+describe('browser storage', () => {
+  let store: Map<string, string>;
+  let quota: number;
+
+  beforeEach(() => {
+    store = new Map();
+    quota = Infinity;
+    const used = () => [...store].reduce((n, [k, v]) => n + k.length + v.length, 0);
+    const storage = {
+      get length() {
+        return store.size;
+      },
+      key: (i: number) => [...store.keys()][i] ?? null,
+      getItem: (k: string) => store.get(k) ?? null,
+      setItem: (k: string, v: string) => {
+        if (used() - (store.get(k)?.length ?? 0) + v.length > quota) throw new Error('QuotaExceededError: the quota has been exceeded');
+        store.set(k, v);
+      },
+      removeItem: (k: string) => void store.delete(k),
+      clear: () => store.clear(),
+    };
+    Object.defineProperty(globalThis, 'localStorage', { value: storage, configurable: true });
+  });
+
+  it('keeps texts and bytes of one name apart and lists folders once', async () => {
+    await browserFiles.write('screenshots/t1/s1.png', new Uint8Array([0, 255, 7]));
+    await browserFiles.write('screenshots/t1/s2.png', 'text');
+    await browserFiles.write('screenshots/t2/s3.png', new Uint8Array([1]));
+    expect(store.get('fh_local:screenshots/t1/s1.png:b64')).toBe('AP8H');
+    expect(await browserFiles.readBytes('screenshots/t1/s1.png')).toEqual(new Uint8Array([0, 255, 7]));
+    expect(await browserFiles.readText('screenshots/t1/s1.png')).toBeNull();
+    expect(await browserFiles.list('screenshots')).toEqual(['t1', 't2']);
+    expect(await browserFiles.list('screenshots/t1/')).toEqual(['s1.png', 's2.png']);
+    await browserFiles.removeDir('screenshots/t1');
+    expect([...store.keys()]).toEqual(['fh_local:screenshots/t2/s3.png:b64']);
+  });
+
+  it('fails a save on full storage with the storage text and keeps the change for the next save', async () => {
+    const local = adapterOver(browserFiles);
+    const journal = await local.load();
+    quota = [...store].reduce((n, [k, v]) => n + k.length + v.length, 0) + 100;
+    journal.trades = [testTrade('tr-1', { notes: 'x'.repeat(500) }), ...journal.trades.slice(1)];
+    await expect(local.persist(journal)).rejects.toThrow(
+      'Could not save trades.csv: trades.csv: browser storage is full (QuotaExceededError: the quota has been exceeded). If the file is open in Excel, close it and try again.',
+    );
+    quota = Infinity;
+    await local.persist(journal);
+    expect(store.get('fh_local:trades.csv')).toContain('x'.repeat(500));
+  });
+
+  it('keeps one small daily copy and never fills storage with backups', async () => {
+    await adapterOver(browserFiles).load();
+    for (const day of ['2024-03-01', '2024-03-02']) {
+      await makeLocalAdapter({ files: () => browserFiles, now: () => NOW, today: () => day }).load();
+    }
+    expect(await browserFiles.list('backups')).toEqual(['2024-03-02']);
+
+    // A journal over the budget takes no copy, and a copy that does not fit is cleaned up.
+    const big = testJournal();
+    big.trades = Array.from({ length: 3000 }, (_, i) => testTrade(`t${i}`));
+    store.clear();
+    for (const [file, text] of serializeJournal(big)) store.set(`fh_local:${file}`, text);
+    await makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-03' }).load();
+    expect(await browserFiles.list('backups')).toEqual([]);
+
+    store.clear();
+    for (const [file, text] of serializeJournal(testJournal())) store.set(`fh_local:${file}`, text);
+    quota = [...store].reduce((n, [k, v]) => n + k.length + v.length, 0) + 3000;
+    await makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-04' }).load();
+    expect(await browserFiles.list('backups')).toEqual([]);
+  });
+});
+
+describe('images', () => {
+  it('stores bytes, makes one URL per path with the type of its extension, and releases it on removal', async () => {
+    const files = canonicalFolder();
+    const local = adapterOver(files);
+    await local.images.put('screenshots/t1/s1.JPG', {
+      name: 's1.JPG',
+      type: 'image/jpeg',
+      arrayBuffer: async () => new Uint8Array([1, 2, 3]).buffer,
+    });
+    expect(files.entries.get('screenshots/t1/s1.JPG')).toEqual(new Uint8Array([1, 2, 3]));
+    const url = await local.images.url('screenshots/t1/s1.JPG');
+    expect(url).toMatch(/^blob:/);
+    expect(await local.images.url('screenshots/t1/s1.JPG')).toBe(url);
+    expect(await local.images.url('screenshots/t1/missing.png')).toBeNull();
+    await local.images.remove('screenshots/t1/s1.JPG');
+    expect(files.entries.has('screenshots/t1/s1.JPG')).toBe(false);
+    expect(await local.images.url('screenshots/t1/s1.JPG')).toBeNull();
+  });
+});

@@ -1,0 +1,444 @@
+// The journal folder: ten CSV tables, settings.json and the journal.json marker,
+// read strictly, rewritten in canonical form, saved file by file when changed,
+// with a daily copy of the files as they were read.
+import {
+  ACCOUNT_COLUMNS,
+  DAILY_NOTE_COLUMNS,
+  INSTRUMENT_COLUMNS,
+  LIBRARY_CATEGORY_COLUMNS,
+  LIBRARY_ENTRY_COLUMNS,
+  LIBRARY_LINK_COLUMNS,
+  PAYOUT_COLUMNS,
+  SCREENSHOT_COLUMNS,
+  TRADE_COLUMNS,
+  TRADE_LIBRARY_LINK_COLUMNS,
+  defaultSessionWindows,
+  defaultSettings,
+  type ColumnSchema,
+  type Settings,
+} from '../domain';
+import { CellError, CsvFormatError, decodeCell, encodeCell, quoteCsvCell, splitRecords } from './csv';
+import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
+import { UserError, makeStore, newId, nowIso } from './store';
+import { starterJournal } from './starter';
+import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
+import type { JournalListKey } from './journal';
+
+export interface LocalTable {
+  key: JournalListKey;
+  file: string;
+  columns: ColumnSchema;
+  /** Columns added after the first format, with the value they read as when a file lacks them. */
+  added: Readonly<Record<string, unknown>>;
+}
+
+/** The tables in reading, writing and backup order. */
+export const LOCAL_TABLES: readonly LocalTable[] = Object.freeze([
+  {
+    key: 'accounts',
+    file: 'accounts.csv',
+    columns: ACCOUNT_COLUMNS,
+    added: { consistency_basis: 'total_profit', daily_dd_basis: 'day_start', phase: 'funded' },
+  },
+  { key: 'instruments', file: 'instruments.csv', columns: INSTRUMENT_COLUMNS, added: {} },
+  { key: 'trades', file: 'trades.csv', columns: TRADE_COLUMNS, added: {} },
+  { key: 'notes', file: 'daily_notes.csv', columns: DAILY_NOTE_COLUMNS, added: {} },
+  { key: 'payouts', file: 'payouts.csv', columns: PAYOUT_COLUMNS, added: {} },
+  { key: 'categories', file: 'library_categories.csv', columns: LIBRARY_CATEGORY_COLUMNS, added: {} },
+  { key: 'entries', file: 'library_entries.csv', columns: LIBRARY_ENTRY_COLUMNS, added: {} },
+  { key: 'links', file: 'library_links.csv', columns: LIBRARY_LINK_COLUMNS, added: {} },
+  { key: 'tradeLinks', file: 'trade_library_links.csv', columns: TRADE_LIBRARY_LINK_COLUMNS, added: {} },
+  { key: 'shots', file: 'screenshots.csv', columns: SCREENSHOT_COLUMNS, added: {} },
+] satisfies LocalTable[]);
+
+export const SETTINGS_FILE = 'settings.json';
+export const MARKER_FILE = 'journal.json';
+export const JOURNAL_FILES: readonly string[] = Object.freeze([...LOCAL_TABLES.map((t) => t.file), SETTINGS_FILE]);
+
+export const BACKUPS_DIR = 'backups';
+export const BACKUPS_KEPT = 14;
+/** Browser storage holds a few megabytes at most: keep one day's copy there, and
+ *  only of a small journal, so backups never crowd out the journal itself. */
+export const BROWSER_BACKUPS_KEPT = 1;
+export const BROWSER_BACKUP_BUDGET = 1_000_000;
+
+const BOM = '\uFEFF';
+const CRLF = '\r\n';
+
+/** A journal file that does not parse; its message names the file and place. */
+export class JournalFormatError extends Error {}
+
+function dropBom(text: string): string {
+  return text.startsWith(BOM) ? text.slice(1) : text;
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+/** The strict table reader: a file that does not parse fails, naming row and column. */
+export function parseTableText(table: LocalTable, text: string): Record<string, unknown>[] {
+  let records: string[][];
+  try {
+    records = splitRecords(dropBom(text), ',', true);
+  } catch (error) {
+    if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
+    throw error;
+  }
+  records = records.filter((cells) => !(cells.length === 1 && cells[0] === ''));
+  if (records.length === 0) return [];
+
+  const position = new Map<string, number>();
+  records[0].forEach((name, index) => position.set(name.trim(), index));
+  const rows = records.length - 1;
+
+  const missing = table.columns
+    .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
+    .filter(([name]) => !position.has(name))
+    .map(([name]) => name);
+  if (rows > 0 && missing.length > 0) {
+    throw new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
+  }
+
+  const columns = table.columns.map(([name, code]) => ({
+    name,
+    code,
+    index: position.get(name),
+    absent: name in table.added ? table.added[name] : undefined,
+  }));
+  const result: Record<string, unknown>[] = new Array(rows);
+  for (let r = 1; r < records.length; r += 1) {
+    const cells = records[r];
+    const record: Record<string, unknown> = {};
+    for (const column of columns) {
+      if (column.index === undefined && column.absent !== undefined) {
+        record[column.name] = column.absent;
+        continue;
+      }
+      const cell = column.index === undefined ? '' : (cells[column.index] ?? '');
+      try {
+        record[column.name] = decodeCell(column.code, cell);
+      } catch (error) {
+        if (error instanceof CellError) {
+          throw new JournalFormatError(`${table.file} row ${r + 1}, ${column.name} ${error.message}`);
+        }
+        throw error;
+      }
+    }
+    result[r - 1] = record;
+  }
+  return result;
+}
+
+/** A record that the writer refuses, because the reader would refuse it at the next start. */
+export class TableWriteError extends Error {}
+
+/** One table as canonical CSV text. */
+export function renderTable(table: LocalTable, records: readonly object[]): string {
+  const columns = table.columns;
+  let text = columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
+  for (let r = 0; r < records.length; r += 1) {
+    const record = records[r] as Record<string, unknown>;
+    let line = '';
+    for (let c = 0; c < columns.length; c += 1) {
+      const [name, code] = columns[c];
+      let cell: string;
+      try {
+        cell = encodeCell(code, record[name]);
+      } catch (error) {
+        if (error instanceof CellError) {
+          const id = typeof record.id === 'string' ? ` (id ${record.id})` : '';
+          throw new TableWriteError(`row ${r + 2}${id}, ${name} ${error.message}`);
+        }
+        throw error;
+      }
+      line += c === 0 ? quoteCsvCell(cell) : ',' + quoteCsvCell(cell);
+    }
+    text += line + CRLF;
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// settings.json and journal.json
+
+let settingsKeyOrder: string[] | null = null;
+function defaultSettingsKeys(): string[] {
+  settingsKeyOrder ??= Object.keys(defaultSettings(defaultSessionWindows));
+  return settingsKeyOrder;
+}
+
+export function renderSettings(settings: Settings): string {
+  const source = settings as unknown as Record<string, unknown>;
+  const ordered: Record<string, unknown> = {};
+  for (const key of defaultSettingsKeys()) if (key in source) ordered[key] = source[key];
+  for (const key of Object.keys(source)) if (!(key in ordered)) ordered[key] = source[key];
+  return JSON.stringify(ordered, null, 2) + '\n';
+}
+
+/** The settings with every key the file lacks taken from the defaults; extra keys stay. */
+export function parseSettingsText(text: string | null): Settings {
+  const defaults = defaultSettings(defaultSessionWindows);
+  const body = text === null ? '' : dropBom(text);
+  if (body.trim() === '') return defaults;
+  let value: unknown;
+  try {
+    value = JSON.parse(body);
+  } catch (error) {
+    throw new JournalFormatError(`${SETTINGS_FILE}: ${(error as Error).message}`);
+  }
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) {
+    throw new JournalFormatError(`${SETTINGS_FILE}: not a JSON object`);
+  }
+  return { ...defaults, ...(value as Partial<Settings>) };
+}
+
+export function renderMarker(createdAt: string): string {
+  return JSON.stringify({ app: 'fernhollow', format: 1, created_at: createdAt }, null, 2) + '\n';
+}
+
+/** The journal's eleven files in `JOURNAL_FILES` order, rendered lazily one at a time. */
+function* renderJournal(journal: Journal): Generator<[file: string, render: () => string]> {
+  for (const table of LOCAL_TABLES) yield [table.file, () => renderTable(table, journal[table.key])];
+  yield [SETTINGS_FILE, () => renderSettings(journal.settings)];
+}
+
+/** The journal as the folder's eleven texts (file name → text). */
+export function serializeJournal(journal: Journal): Map<string, string> {
+  const texts = new Map<string, string>();
+  for (const [file, render] of renderJournal(journal)) {
+    try {
+      texts.set(file, render());
+    } catch (error) {
+      if (error instanceof TableWriteError) throw new UserError(`Could not save ${file}: ${error.message}`);
+      throw error;
+    }
+  }
+  return texts;
+}
+
+function unreadable(message: string): UserError {
+  return new UserError(
+    `Your journal files could not be read: ${message}. Nothing was changed. Fix that file, or copy it back from the "backups" folder.`,
+  );
+}
+
+/** Parses the texts read from the folder; any failure stops the load before anything is written. */
+export function parseJournalTexts(texts: ReadonlyMap<string, string>): Journal {
+  try {
+    const journal = { settings: parseSettingsText(texts.get(SETTINGS_FILE) ?? null) } as Partial<Journal>;
+    for (const table of LOCAL_TABLES) {
+      const text = texts.get(table.file);
+      (journal as Record<string, unknown>)[table.key] = text === undefined ? [] : parseTableText(table, text);
+    }
+    return journal as Journal;
+  } catch (error) {
+    if (error instanceof JournalFormatError) throw unreadable(error.message);
+    throw error;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Daily backups
+
+const DATE_FOLDER = /^\d{4}-\d{2}-\d{2}$/;
+
+export function utcToday(): string {
+  return new Date().toISOString().slice(0, 10);
+}
+
+/**
+ * Copies the texts read at a day's first load into backups/<today>/ and keeps the
+ * newest date folders. Failures are the caller's to ignore; other entries in the
+ * backups folder are never touched.
+ */
+export async function takeDailyBackup(
+  files: FileAdapter,
+  texts: readonly (readonly [file: string, text: string])[],
+  today: string = utcToday(),
+): Promise<void> {
+  const kept = files.desktop ? BACKUPS_KEPT : BROWSER_BACKUPS_KEPT;
+  // Without a listing we cannot tell whether today's copy exists: leave it alone.
+  const days = (await files.list(BACKUPS_DIR)).filter((name) => DATE_FOLDER.test(name)).sort();
+  const wanted = !days.includes(today) && texts.length > 0;
+  const size = texts.reduce((sum, [, text]) => sum + text.length, 0);
+
+  if (!files.desktop) {
+    // Free the space of older copies before writing a new one.
+    if (wanted && size <= BROWSER_BACKUP_BUDGET) {
+      for (const day of days.splice(0, days.length - (kept - 1))) await removeQuietly(files, day);
+    }
+    if (wanted && size <= BROWSER_BACKUP_BUDGET) {
+      try {
+        for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
+        days.push(today);
+      } catch {
+        await removeQuietly(files, today);
+      }
+    }
+  } else if (wanted) {
+    try {
+      for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
+    } catch {
+      // A partial copy still counts as today's: retention goes on.
+    }
+    days.push(today);
+  }
+  for (const day of days.slice(0, Math.max(0, days.length - kept))) await removeQuietly(files, day);
+}
+
+async function removeQuietly(files: FileAdapter, day: string): Promise<void> {
+  try {
+    await files.removeDir(`${BACKUPS_DIR}/${day}`);
+  } catch {
+    // One folder that cannot be removed must not keep the others.
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The adapter
+
+const MIME_TYPES: Record<string, string> = {
+  png: 'image/png',
+  jpg: 'image/jpeg',
+  jpeg: 'image/jpeg',
+  gif: 'image/gif',
+  webp: 'image/webp',
+  bmp: 'image/bmp',
+  svg: 'image/svg+xml',
+};
+
+export function imageMimeType(path: string): string {
+  const dot = path.lastIndexOf('.');
+  const ext = dot < 0 ? '' : path.slice(dot + 1).toLowerCase();
+  return MIME_TYPES[ext] ?? 'application/octet-stream';
+}
+
+export interface LocalAdapterOptions {
+  /** The file access to use; asked again for every operation. */
+  files?: () => FileAdapter;
+  /** The first journal of an empty folder. */
+  starter?: () => Journal;
+  now?: () => string;
+  today?: () => string;
+}
+
+export interface LocalAdapter extends PersistenceAdapter {
+  /** File name → the text last read from or written to it. */
+  readonly savedTexts: Map<string, string>;
+}
+
+export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapter {
+  const files = options.files ?? getFiles;
+  const starter = options.starter ?? (() => starterJournal(newId));
+  const now = options.now ?? nowIso;
+  const today = options.today ?? utcToday;
+  const savedTexts = new Map<string, string>();
+  const imageUrlCache = new Map<string, string>();
+
+  async function readAll(fs: FileAdapter): Promise<Map<string, string>> {
+    const names = [MARKER_FILE, ...JOURNAL_FILES];
+    const results = await Promise.allSettled(names.map((name) => fs.readExactText(name)));
+    const texts = new Map<string, string>();
+    results.forEach((result, i) => {
+      if (result.status === 'rejected') {
+        if (result.reason instanceof NotUtf8Error) throw unreadable(result.reason.message);
+        throw result.reason;
+      }
+      if (result.value !== null) texts.set(names[i], result.value);
+    });
+    return texts;
+  }
+
+  async function createFirstJournal(fs: FileAdapter): Promise<Journal> {
+    const journal = starter();
+    await fs.write(MARKER_FILE, renderMarker(now()));
+    for (const [file, text] of serializeJournal(journal)) {
+      await fs.write(file, text);
+      savedTexts.set(file, text);
+    }
+    return journal;
+  }
+
+  return {
+    kind: 'local',
+    label: 'This computer',
+    savedTexts,
+
+    async load() {
+      const fs = files();
+      const texts = await readAll(fs);
+      if (texts.size === 0) return createFirstJournal(fs);
+
+      const journal = parseJournalTexts(texts);
+      savedTexts.clear();
+      for (const [file, text] of texts) savedTexts.set(file, text);
+
+      const marker = texts.get(MARKER_FILE);
+      if (marker === undefined || dropBom(marker).trim() === '') {
+        const text = renderMarker(now());
+        await fs.write(MARKER_FILE, text);
+        savedTexts.set(MARKER_FILE, text);
+      }
+
+      const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
+      try {
+        await takeDailyBackup(fs, copies, today());
+      } catch {
+        // A backup that cannot be made must not keep the journal from opening.
+      }
+      return journal;
+    },
+
+    async persist(journal) {
+      const fs = files();
+      for (const [file, render] of renderJournal(journal)) {
+        let text: string;
+        try {
+          text = render();
+        } catch (error) {
+          if (error instanceof TableWriteError) throw new UserError(`Could not save ${file}: ${error.message}`);
+          throw error;
+        }
+        if (savedTexts.get(file) === text) continue;
+        try {
+          await fs.write(file, text);
+        } catch (error) {
+          throw new UserError(
+            `Could not save ${file}: ${errorText(error)}. If the file is open in Excel, close it and try again.`,
+          );
+        }
+        savedTexts.set(file, text);
+      }
+    },
+
+    images: {
+      async put(path: string, file: ImageFile) {
+        await files().write(path, new Uint8Array(await file.arrayBuffer()));
+      },
+      async url(path: string) {
+        const cached = imageUrlCache.get(path);
+        if (cached !== undefined) return cached;
+        const bytes = await files().readBytes(path);
+        if (bytes === null) return null;
+        const url = URL.createObjectURL(new Blob([bytes as BlobPart], { type: imageMimeType(path) }));
+        imageUrlCache.set(path, url);
+        return url;
+      },
+      async remove(path: string) {
+        await files().remove(path);
+        const cached = imageUrlCache.get(path);
+        if (cached !== undefined) {
+          URL.revokeObjectURL(cached);
+          imageUrlCache.delete(path);
+        }
+      },
+    },
+
+    async signOut() {
+      setStorageMode(null);
+    },
+  };
+}
+
+/** The journal folder's back-end, made once for the page's lifetime. */
+export const localStore: JournalBackend = makeStore(makeLocalAdapter());
