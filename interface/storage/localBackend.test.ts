@@ -12,6 +12,7 @@ import {
 } from './localBackend';
 import { T0, testJournal, testTrade } from './journalFixture';
 import type { Journal } from './journal';
+import { makeStore } from './store';
 
 const TODAY = '2024-03-05';
 const NOW = '2024-03-05T08:00:00.000Z';
@@ -192,6 +193,16 @@ describe('loading', () => {
     writes.length = 0;
     await local.persist(journal);
     expect(writes).toEqual([]);
+  });
+
+  it('through the store: a second start writes nothing but the day\'s backup', async () => {
+    const files = memoryFiles();
+    const first = watched(files);
+    await makeStore(adapterOver(first.adapter)).ensureSeed();
+    expect(first.writes).toEqual(['journal.json', ...JOURNAL_FILES]);
+    const second = watched(files);
+    await makeStore(adapterOver(second.adapter)).ensureSeed();
+    expect(second.writes).toEqual(JOURNAL_FILES.map((f) => `backups/${TODAY}/${f}`));
   });
 
   it('fails the first start with the adapter text when a file cannot be written', async () => {

@@ -1,0 +1,138 @@
+import { describe, expect, it, test } from 'vitest';
+import { TRADE_EXPORT_COLUMNS, tradesToCsv, validateBackup } from './backup';
+import { parseCsv } from './csv';
+import { memoryFiles } from './files';
+import { makeLocalAdapter, serializeJournal } from './localBackend';
+import { makeStore } from './store';
+import { testInstrument, testJournal, testTrade } from './journalFixture';
+import type { Backup } from './backend';
+
+function validDoc(): Record<string, unknown> {
+  const j = testJournal();
+  return {
+    app: 'fernhollow',
+    version: 1,
+    exported_at: '2024-03-05T08:00:00.000Z',
+    accounts: j.accounts,
+    instruments: j.instruments,
+    trades: j.trades,
+    daily_notes: j.notes,
+    payouts: j.payouts,
+    categories: j.categories,
+    entries: j.entries,
+    links: j.links,
+    trade_links: j.tradeLinks,
+    settings: j.settings,
+  };
+}
+
+describe('validateBackup', () => {
+  test.each<[string, unknown, string]>([
+    ['null', null, 'Not a JSON object'],
+    ['a list', [], 'Not a JSON object'],
+    ['a text', 'backup', 'Not a JSON object'],
+    ['another app', { ...validDoc(), app: 'other' }, 'Not a Quillary backup'],
+    ['a newer version', { ...validDoc(), version: 2 }, 'Unsupported backup version 2'],
+    ['no version', { ...validDoc(), version: undefined }, 'Unsupported backup version undefined'],
+    ['a null version', { ...validDoc(), version: null }, 'Unsupported backup version null'],
+    ['a text version', { ...validDoc(), version: '1' }, 'Unsupported backup version 1'],
+    ['no trade links', { ...validDoc(), trade_links: undefined }, 'Missing "trade_links"'],
+    ['payouts not a list', { ...validDoc(), payouts: {} }, 'Missing "payouts"'],
+    // The account exists only in the journal, not in the document.
+    ['a trade of an account outside the backup', { ...validDoc(), accounts: [] }, 'Trade tr-1 points to a missing account'],
+  ])('refuses %s', (_name, value, error) => {
+    expect(validateBackup(value)).toEqual({ ok: false, error });
+  });
+
+  test.each([
+    ['version 1', validDoc()],
+    ['version 0', { ...validDoc(), version: 0 }],
+    ['no settings', { ...validDoc(), settings: undefined }],
+  ])('accepts %s', (_name, value) => {
+    expect(validateBackup(value)).toEqual({ ok: true, backup: value });
+  });
+});
+
+describe('tradesToCsv', () => {
+  it('writes the 34 columns, oldest first, with tags joined and awkward cells quoted', () => {
+    const trades = [
+      testTrade('late', { open_time: '2024-03-05T10:00:00.000Z', mistake_tags: ['revenge', 'oversized'], entry_reason: 'Break, then retest' }),
+      testTrade('early', { open_time: '2024-03-01T10:00:00.000Z', checklist: null, stop: null, followed_rules: false }),
+      testTrade('same', { open_time: '2024-03-01T10:00:00.000Z', checklist: { h1_bias: null, inside_session: false } }),
+    ];
+    const text = tradesToCsv(trades, (id) => (id === 'acc-1' ? 'Main, 10k' : id), (id) => (id === 'ins-1' ? 'XAUUSD' : id));
+    expect(text.endsWith('\r\n')).toBe(false);
+    const { headers, rows } = parseCsv(text);
+    expect(headers).toEqual([...TRADE_EXPORT_COLUMNS]);
+    expect(headers).toHaveLength(34);
+    expect(rows.map((r) => r[0])).toEqual(['early', 'same', 'late']);
+    const cell = (row: string[], column: string) => row[headers.indexOf(column)];
+    const [early, same, late] = rows;
+    expect(cell(late, 'account')).toBe('Main, 10k');
+    expect(cell(late, 'symbol')).toBe('XAUUSD');
+    expect(cell(late, 'mistake_tags')).toBe('revenge|oversized');
+    expect(cell(late, 'entry_reason')).toBe('Break, then retest');
+    expect(cell(late, 'checklist_sweep')).toBe('true');
+    expect(cell(late, 'checklist_fvg')).toBe('false');
+    expect(cell(late, 'pnl_usd')).toBe('76.8');
+    expect(cell(early, 'stop')).toBe('');
+    expect(cell(early, 'checklist_inside_session')).toBe('');
+    expect(cell(early, 'followed_rules')).toBe('false');
+    expect(cell(same, 'checklist_inside_session')).toBe('false');
+    expect(cell(same, 'checklist_bos')).toBe('');
+    expect(text).toContain(',"Break, then retest",');
+  });
+});
+
+describe('export and restore through the journal folder', () => {
+  async function folderStore() {
+    const files = memoryFiles({ 'journal.json': '{}\n' });
+    for (const [file, text] of serializeJournal(testJournal())) files.entries.set(file, text);
+    const store = makeStore(makeLocalAdapter({ files: () => files, today: () => '2024-03-05' }));
+    await store.ensureSeed();
+    return { files, store };
+  }
+
+  it('adds nothing when a journal is restored into itself, and writes no file', async () => {
+    const { files, store } = await folderStore();
+    const backup = await store.exportAll();
+    expect(validateBackup(JSON.parse(JSON.stringify(backup)))).toMatchObject({ ok: true });
+    const before = new Map(files.entries);
+    expect(await store.restore(backup)).toEqual({
+      instruments: 0,
+      accounts: 0,
+      trades: 0,
+      daily_notes: 0,
+      payouts: 0,
+      categories: 0,
+      entries: 0,
+      links: 0,
+    });
+    expect(files.entries).toEqual(before);
+  });
+
+  it('maps an instrument whose symbol differs only in case to the journal one, and a clashing id to a new one', async () => {
+    const { files, store } = await folderStore();
+    const backup = (await store.exportAll()) as Backup;
+    backup.instruments = [{ ...testInstrument('ins-9', 'xauusd') }, { ...testInstrument('ins-1', 'EURUSD') }];
+    backup.trades = [
+      testTrade('tr-9', { instrument_id: 'ins-9' }),
+      testTrade('tr-10', { instrument_id: 'ins-1', open_time: '2024-03-06T09:00:00.000Z' }),
+    ];
+    // A cloud backup carries the owner's id, which the tables never write.
+    (backup.trades[0] as unknown as Record<string, unknown>).user_id = 'u-1';
+    const counts = await store.restore(backup);
+    expect(counts).toMatchObject({ instruments: 1, trades: 2 });
+    const data = await store.loadAll();
+    const eurusd = data.instruments.find((i) => i.symbol === 'EURUSD')!;
+    expect(eurusd.id).not.toBe('ins-1');
+    expect(data.instruments.filter((i) => i.symbol.toUpperCase() === 'XAUUSD')).toHaveLength(1);
+    expect(data.trades.find((t) => t.id === 'tr-9')!.instrument_id).toBe('ins-1');
+    expect(data.trades.find((t) => t.id === 'tr-10')!.instrument_id).toBe(eurusd.id);
+    expect(files.entries.get('trades.csv')).not.toContain('u-1');
+
+    // What was restored loads again from the files.
+    const reread = makeStore(makeLocalAdapter({ files: () => files, today: () => '2024-03-05' }));
+    expect((await reread.loadAll()).trades).toHaveLength(4);
+  });
+});
