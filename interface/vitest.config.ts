@@ -3,6 +3,8 @@ import path from 'node:path';
 
 export default defineConfig({
   resolve: { alias: { '@': path.resolve(__dirname) } },
+  // tsconfig keeps JSX for Next; tests compile it with React's automatic runtime.
+  esbuild: { jsx: 'automatic' },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'out/**', '.next/**', 'e2e/**'],

@@ -1,0 +1,149 @@
+'use client';
+import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { classNames } from './format';
+import { useKeydown } from './hooks';
+import { Icon } from './kit/Icon';
+
+/** Sequence numbers of the mounted modals, in mounting order; the last one is on top. */
+export const modalStack: number[] = [];
+let nextModalNumber = 1;
+
+function drawerIsOpen(): boolean {
+  return document.querySelector('[data-drawer-open="true"]') !== null;
+}
+
+/** True when this modal is the top-most one and the quick-reference drawer is closed. */
+export function isTopModal(number: number): boolean {
+  return modalStack[modalStack.length - 1] === number && !drawerIsOpen();
+}
+
+const ModalNumberContext = createContext<{ current: number } | null>(null);
+
+/**
+ * Whether the dialog around the caller may act on global keys and pastes now: only the
+ * top-most dialog does, so Ctrl+Enter or a pasted image never lands in one beneath it.
+ * Outside any modal this is always true.
+ */
+export function useIsTopDialog(): () => boolean {
+  const number = useContext(ModalNumberContext);
+  return () => (number ? isTopModal(number.current) : true);
+}
+
+/** A window key listener that runs only while the surrounding dialog is the top-most one. */
+export function useDialogKeydown(handler: (event: KeyboardEvent) => void): void {
+  const isTop = useIsTopDialog();
+  useKeydown((event) => {
+    if (isTop()) handler(event);
+  });
+}
+
+/** A window paste listener that runs only while the surrounding dialog is the top-most one. */
+export function useDialogPaste(handler: (event: ClipboardEvent) => void): void {
+  const isTop = useIsTopDialog();
+  const latest = useRef({ handler, isTop });
+  latest.current = { handler, isTop };
+  useEffect(() => {
+    const listener = (event: ClipboardEvent) => {
+      if (latest.current.isTop()) latest.current.handler(event);
+    };
+    window.addEventListener('paste', listener);
+    return () => window.removeEventListener('paste', listener);
+  }, []);
+}
+
+export interface ModalProps {
+  onClose: () => void;
+  children?: ReactNode;
+  /** A max-width class. */
+  width?: string;
+  className?: string;
+}
+
+const DIALOG_CUT = '[clip-path:polygon(0_0,calc(100%-22px)_0,100%_22px,100%_100%,22px_100%,0_calc(100%-22px))]';
+
+export function Modal({ onClose, children, width = 'max-w-5xl', className }: ModalProps) {
+  const number = useRef(0);
+  const close = useRef(onClose);
+  close.current = onClose;
+
+  useEffect(() => {
+    number.current = nextModalNumber++;
+    const own = number.current;
+    modalStack.push(own);
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape' || !isTopModal(own)) return;
+      event.preventDefault();
+      close.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      const at = modalStack.indexOf(own);
+      if (at >= 0) modalStack.splice(at, 1);
+    };
+  }, []);
+
+  if (typeof document === 'undefined') return null;
+  // The overlay covers the content area only (right of the sidebar, below the header); clicking it closes nothing.
+  return createPortal(
+    <div className="fixed top-14 left-[220px] right-0 bottom-0 z-40 flex justify-center overflow-y-auto p-5 bg-[#040406]/80 backdrop-blur-[12px] animate-fade">
+      <div
+        role="dialog"
+        aria-modal="true"
+        className={classNames(
+          'relative w-full my-auto overflow-hidden animate-pop bg-gradient-to-b from-[#121218] to-[#0b0b10] shadow-modal',
+          DIALOG_CUT,
+          width,
+          className,
+        )}
+      >
+        <div className="absolute top-0 left-0 w-1/3 h-[3px] bg-primary shadow-glow-y" aria-hidden="true" />
+        <ModalNumberContext.Provider value={number}>{children}</ModalNumberContext.Provider>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export interface ModalHeaderProps {
+  icon?: string;
+  title: ReactNode;
+  badges?: ReactNode;
+  sub?: ReactNode;
+  onClose: () => void;
+  right?: ReactNode;
+}
+
+export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalHeaderProps) {
+  return (
+    <div className="flex flex-wrap items-center justify-between gap-[10px] px-5 py-[14px] border-b border-primary/15 bg-gradient-to-r from-primary/[.07] to-transparent to-55%">
+      <div className="flex items-center gap-[10px] min-w-0">
+        {icon && (
+          <div className="w-9 h-9 shrink-0 cut-sm bg-primary flex items-center justify-center">
+            <Icon name={icon} size={20} className="text-[#060608]" />
+          </div>
+        )}
+        <div className="min-w-0">
+          <div className="flex flex-wrap items-center gap-2">
+            <h2 className="font-display text-[19px] font-bold uppercase tracking-[0.08em]">{title}</h2>
+            {badges}
+          </div>
+          {sub && <div className="font-label-micro text-label-micro text-on-surface-variant">{sub}</div>}
+        </div>
+      </div>
+      <div className="flex items-center gap-2">
+        {right}
+        <button
+          type="button"
+          title="Close (Esc)"
+          onClick={onClose}
+          className="inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container transition-colors"
+        >
+          <span className="kbd">ESC</span>
+          <Icon name="close" size={20} />
+        </button>
+      </div>
+    </div>
+  );
+}

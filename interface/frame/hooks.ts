@@ -1,0 +1,86 @@
+'use client';
+import { useEffect, useRef, useState, type DependencyList } from 'react';
+
+/** The current time, renewed every `interval` milliseconds while mounted. */
+export function useNow(interval = 1000): Date {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(new Date()), interval);
+    return () => clearInterval(timer);
+  }, [interval]);
+  return now;
+}
+
+/** Calls the latest handler for every key press on the window. */
+export function useKeydown(handler: (event: KeyboardEvent) => void, dependencies: DependencyList = []): void {
+  const latest = useRef(handler);
+  latest.current = handler;
+  useEffect(() => {
+    const listener = (event: KeyboardEvent) => latest.current(event);
+    window.addEventListener('keydown', listener);
+    return () => window.removeEventListener('keydown', listener);
+    // The caller's list decides when the listener is renewed.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, dependencies);
+}
+
+export type AutosaveStatus = 'idle' | 'saving' | 'saved' | 'error';
+
+/**
+ * Saves `value` `delay` ms after it last changed. Values compare by their JSON text; the
+ * value at mount counts as saved. A failed save keeps the old saved text, so the next change
+ * saves again.
+ */
+export function useAutosave<T>(
+  value: T,
+  save: (value: T) => unknown,
+  delay = 800,
+  enabled = true,
+): AutosaveStatus {
+  const text = JSON.stringify(value);
+  const [status, setStatus] = useState<AutosaveStatus>('idle');
+  const savedText = useRef(text);
+  const everSaved = useRef(false);
+  const latest = useRef({ value, save });
+  latest.current = { value, save };
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+      clearTimeout(timer.current);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!enabled) return;
+    if (text === savedText.current) {
+      // Back to what is saved: the pending save has nothing left to do.
+      if (timer.current !== undefined) {
+        clearTimeout(timer.current);
+        timer.current = undefined;
+        setStatus(everSaved.current ? 'saved' : 'idle');
+      }
+      return;
+    }
+    setStatus('saving');
+    clearTimeout(timer.current);
+    timer.current = setTimeout(async () => {
+      timer.current = undefined;
+      const { value: toSave, save: saveLatest } = latest.current;
+      const textToSave = JSON.stringify(toSave);
+      try {
+        await saveLatest(toSave);
+        savedText.current = textToSave;
+        everSaved.current = true;
+        if (mounted.current) setStatus('saved');
+      } catch {
+        if (mounted.current) setStatus('error');
+      }
+    }, delay);
+  }, [text, enabled, delay]);
+
+  return status;
+}

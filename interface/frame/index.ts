@@ -1,0 +1,31 @@
+// The UI kit and shared interface helpers, imported by the frame, dialogs and pages.
+export * from './kit';
+export * from './format';
+export * from './hooks';
+export { siteBaseUrl } from './site';
+export {
+  Modal,
+  ModalHeader,
+  modalStack,
+  isTopModal,
+  useIsTopDialog,
+  useDialogKeydown,
+  useDialogPaste,
+  type ModalProps,
+  type ModalHeaderProps,
+} from './Modal';
+export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentProps } from './MarkdownView';
+export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
+export {
+  UiProvider,
+  useUi,
+  toastLifetime,
+  type Toast,
+  type ToastKind,
+  type UiState,
+  type UiActions,
+  type UiContextValue,
+  type OpenTradePrefill,
+  type CalculatorPrefill,
+} from './UiProvider';
+export { LoadingJournal } from './LoadingJournal';

@@ -1,0 +1,24 @@
+import type { ReactNode } from 'react';
+import { Icon } from './Icon';
+
+export interface CardHeaderProps {
+  title: ReactNode;
+  eyebrow?: ReactNode;
+  icon?: string;
+  right?: ReactNode;
+}
+
+export function CardHeader({ title, eyebrow, icon, right }: CardHeaderProps) {
+  return (
+    <div className="flex items-center justify-between gap-[10px]">
+      <div className="min-w-0">
+        {eyebrow && <div className="eyebrow">{eyebrow}</div>}
+        <div className="flex items-center gap-2">
+          {icon && <Icon name={icon} size={18} className="text-primary glow-y" />}
+          <h3 className="font-headline-md text-headline-md truncate">{title}</h3>
+        </div>
+      </div>
+      {right}
+    </div>
+  );
+}

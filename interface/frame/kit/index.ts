@@ -1,0 +1,20 @@
+export { Icon, type IconProps } from './Icon';
+export { Spinner } from './Spinner';
+export {
+  Chip,
+  ResultBadge,
+  DirectionBadge,
+  chipToneClasses,
+  type ChipProps,
+  type ChipTone,
+  type ResultBadgeProps,
+  type DirectionBadgeProps,
+  type TradeResult,
+} from './Chip';
+export { CardHeader, type CardHeaderProps } from './CardHeader';
+export { EmptyState, type EmptyStateProps } from './EmptyState';
+export { Segmented, type SegmentedProps, type SegmentOption } from './Segmented';
+export { Metric, KeyValue, type MetricProps, type KeyValueProps } from './Metric';
+export { ProgressBar, progressShare, type ProgressBarProps } from './ProgressBar';
+export { YesNo, type YesNoProps } from './YesNo';
+export { Switch, type SwitchProps } from './Switch';
