@@ -36,6 +36,42 @@ describe('zonedParts', () => {
     expect(zonedParts(new Date(ms).toISOString(), 'Europe/London')).toEqual(expected);
   });
 
+  it('agrees with the platform formatter field by field across zones, clock changes and early years', () => {
+    const zones = ['UTC', 'America/New_York', 'Europe/London', 'Australia/Lord_Howe', 'Asia/Kathmandu', 'Pacific/Apia'];
+    const instants = [
+      ...Array.from({ length: 200 }, (_, i) => Date.UTC(2024, 0, 1) + i * 43 * 3_600_000 + i * 61_000),
+      Date.UTC(2024, 2, 10, 6, 59, 59),
+      Date.UTC(2024, 2, 10, 7, 0, 0),
+      Date.parse('0500-06-15T12:00:00Z'),
+      Date.parse('0099-12-31T23:59:59Z'),
+    ];
+    for (const zone of zones) {
+      const reference = new Intl.DateTimeFormat('en-US', {
+        timeZone: zone,
+        hourCycle: 'h23',
+        year: 'numeric',
+        month: 'numeric',
+        day: 'numeric',
+        hour: 'numeric',
+        minute: 'numeric',
+        second: 'numeric',
+        weekday: 'short',
+      });
+      for (const ms of instants) {
+        const fields = Object.fromEntries(reference.formatToParts(ms).map((p) => [p.type, p.value]));
+        expect(zonedParts(ms, zone), `${zone} ${new Date(ms).toISOString()}`).toEqual({
+          year: Number(fields.year),
+          month: Number(fields.month),
+          day: Number(fields.day),
+          hour: Number(fields.hour) % 24,
+          minute: Number(fields.minute),
+          second: Number(fields.second),
+          weekday: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'].indexOf(fields.weekday),
+        });
+      }
+    }
+  });
+
   it('reads midnight as hour 0', () => {
     expect(zonedParts('2024-03-05T00:00:00Z', 'UTC').hour).toBe(0);
   });
