@@ -21,6 +21,7 @@ import { CellError, CsvFormatError, decodeCell, encodeCell, quoteCsvCell, splitR
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
+import { imageMimeType } from './memoryAdapter';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
 import type { JournalListKey } from './journal';
 
@@ -296,22 +297,6 @@ async function removeQuietly(files: FileAdapter, day: string): Promise<void> {
 
 // ---------------------------------------------------------------------------
 // The adapter
-
-const MIME_TYPES: Record<string, string> = {
-  png: 'image/png',
-  jpg: 'image/jpeg',
-  jpeg: 'image/jpeg',
-  gif: 'image/gif',
-  webp: 'image/webp',
-  bmp: 'image/bmp',
-  svg: 'image/svg+xml',
-};
-
-export function imageMimeType(path: string): string {
-  const dot = path.lastIndexOf('.');
-  const ext = dot < 0 ? '' : path.slice(dot + 1).toLowerCase();
-  return MIME_TYPES[ext] ?? 'application/octet-stream';
-}
 
 export interface LocalAdapterOptions {
   /** The file access to use; asked again for every operation. */

@@ -1,0 +1,285 @@
+// @vitest-environment jsdom
+/** @jsxRuntime automatic */
+import { act, cleanup, render, renderHook, waitFor } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
+import { defaultSessionWindows, defaultSettings, displayTz, type Account } from '../domain';
+import type { JournalBackend } from './backend';
+import {
+  DataProvider,
+  EMPTY_DATA,
+  pickActiveAccount,
+  useAccountTrades,
+  useData,
+  type BackendChoice,
+  type DataContextValue,
+  type SessionWatch,
+} from './DataProvider';
+import { testAccount, testJournal, testTrade } from './journalFixture';
+import type { JournalData } from './journal';
+import { makeMemoryAdapter, makeStore, UserError } from './store';
+
+function journalData(fields: Partial<JournalData> = {}): JournalData {
+  const j = testJournal();
+  return {
+    accounts: j.accounts,
+    instruments: j.instruments,
+    settings: j.settings,
+    trades: j.trades,
+    categories: j.categories,
+    entries: j.entries,
+    links: j.links,
+    tradeLinks: j.tradeLinks,
+    payouts: j.payouts,
+    ...fields,
+  };
+}
+
+/** A back-end whose loads are answered by hand, to order overlapping reloads. */
+function fakeBackend() {
+  const loads: { resolve: (d: JournalData) => void; reject: (e: unknown) => void }[] = [];
+  const backend = {
+    kind: 'local',
+    ensureSeed: vi.fn(async () => {}),
+    userEmail: vi.fn(async () => 'This computer'),
+    loadAll: vi.fn(
+      () =>
+        new Promise<JournalData>((resolve, reject) => {
+          loads.push({ resolve, reject });
+        }),
+    ),
+    updateSettings: vi.fn(async () => {}),
+  };
+  return { backend: backend as unknown as JournalBackend & typeof backend, loads };
+}
+
+function mount(choice: BackendChoice) {
+  let current!: DataContextValue;
+  function Probe() {
+    current = useData();
+    return null;
+  }
+  render(
+    <DataProvider choose={() => choice}>
+      <Probe />
+    </DataProvider>,
+  );
+  return () => current;
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(cleanup);
+
+describe('pickActiveAccount', () => {
+  const accounts: Account[] = [
+    testAccount('live', { type: 'live' }),
+    testAccount('archived', { archived: true }),
+    testAccount('prop-1'),
+    testAccount('prop-2'),
+  ];
+  const data = (active: string | null = null, list = accounts) =>
+    journalData({ accounts: list, settings: { ...defaultSettings(defaultSessionWindows), active_account_id: active } });
+
+  test.each<[string, JournalData, string | null, string | null, string | null]>([
+    ['keeps a usable current account', data('prop-2'), 'live', 'prop-1', 'live'],
+    ['never keeps an archived one: the settings choice comes next', data('prop-2'), 'archived', 'prop-1', 'prop-2'],
+    ['then the device choice', data('archived'), null, 'prop-2', 'prop-2'],
+    ['then the first prop account', data('gone'), null, 'gone-too', 'prop-1'],
+    ['then the first account', data(null, [accounts[0], accounts[1]]), null, null, 'live'],
+    ['none when all are archived', data(null, [accounts[1]]), 'archived', 'archived', null],
+  ])('%s', (_name, journal, current, device, expected) => {
+    if (device !== null) localStorage.setItem('fh_active_account', device);
+    expect(pickActiveAccount(journal, current)).toBe(expected);
+  });
+});
+
+describe('DataProvider', () => {
+  it('refuses useData outside the provider', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    expect(() => renderHook(() => useData())).toThrow('useData outside DataProvider');
+  });
+
+  it('uses the cloud without a storage choice and, without a session, is signed out', async () => {
+    let data!: DataContextValue;
+    function Probe() {
+      data = useData();
+      return null;
+    }
+    render(
+      <DataProvider>
+        <Probe />
+      </DataProvider>,
+    );
+    await waitFor(() => expect(data.status).toBe('signed_out'));
+    expect(data.backend.kind).toBe('cloud');
+  });
+
+  it('seeds, loads and publishes the journal with the display zone and the active account', async () => {
+    const { backend, loads } = fakeBackend();
+    const ctx = mount({ backend });
+    expect(ctx().status).toBe('loading');
+    expect(ctx().data).toBe(EMPTY_DATA);
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData()));
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    expect(backend.ensureSeed).toHaveBeenCalledTimes(1);
+    expect(ctx().email).toBe('This computer');
+    expect(ctx().activeAccount?.id).toBe('acc-1');
+    expect(ctx().instrumentsById.get('ins-1')?.symbol).toBe('XAUUSD');
+    expect(ctx().accountsById.get('acc-1')?.name).toBe('Challenge 10k');
+    expect(displayTz).toBe('Europe/Prague');
+  });
+
+  it('retries a failed first load with a reload, without seeding again', async () => {
+    const { backend, loads } = fakeBackend();
+    backend.ensureSeed.mockRejectedValueOnce(new UserError('Your journal files could not be read: x'));
+    const ctx = mount({ backend });
+    await waitFor(() => expect(ctx().status).toBe('error'));
+    expect(ctx().error).toBe('Your journal files could not be read: x');
+    expect(loads).toHaveLength(0);
+    let done!: Promise<void>;
+    act(() => {
+      done = ctx().reload();
+    });
+    act(() => loads[0].resolve(journalData()));
+    await act(() => done);
+    expect(ctx().status).toBe('ready');
+    expect(ctx().error).toBeNull();
+    expect(backend.ensureSeed).toHaveBeenCalledTimes(1);
+  });
+
+  it('keeps the previous data when a reload fails', async () => {
+    const { backend, loads } = fakeBackend();
+    const ctx = mount({ backend });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData()));
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    const before = ctx().data;
+    act(() => void ctx().reload());
+    await act(async () => loads[1].reject(new Error('disk gone')));
+    expect(ctx().status).toBe('error');
+    expect(ctx().error).toBe('disk gone');
+    expect(ctx().data).toBe(before);
+  });
+
+  it('publishes only the newest of overlapping reloads', async () => {
+    const { backend, loads } = fakeBackend();
+    const ctx = mount({ backend });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData()));
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    act(() => {
+      void ctx().reload();
+      void ctx().reload();
+    });
+    const newer = journalData({ trades: [testTrade('newer')] });
+    await act(async () => loads[2].resolve(newer));
+    await act(async () => loads[1].resolve(journalData({ trades: [testTrade('older')] })));
+    expect(ctx().data.trades.map((t) => t.id)).toEqual(['newer']);
+  });
+
+  it('sets the active account at once, remembers it on the device and in the background settings, without reloading', async () => {
+    const { backend, loads } = fakeBackend();
+    const accounts = [testAccount('a1'), testAccount('a2')];
+    const ctx = mount({ backend });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData({ accounts })));
+    await waitFor(() => expect(ctx().activeAccountId).toBe('a1'));
+    backend.updateSettings.mockRejectedValueOnce(new Error('ignored'));
+    act(() => ctx().setActiveAccount('a2'));
+    expect(ctx().activeAccount?.id).toBe('a2');
+    expect(localStorage.getItem('fh_active_account')).toBe('a2');
+    expect(backend.updateSettings).toHaveBeenCalledWith({ active_account_id: 'a2' });
+    expect(loads).toHaveLength(1);
+    expect(ctx().status).toBe('ready');
+  });
+
+  it('patches a trade or the whole data in place', async () => {
+    const { backend, loads } = fakeBackend();
+    const ctx = mount({ backend });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData()));
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    act(() => ctx().patchTradeLocal(testTrade('tr-2', { notes: 'patched' })));
+    expect(ctx().data.trades.map((t) => [t.id, t.notes])).toEqual([
+      ['tr-1', null],
+      ['tr-2', 'patched'],
+    ]);
+    act(() => ctx().patchLocal((d) => ({ ...d, categories: [] })));
+    expect(ctx().data.categories).toEqual([]);
+    expect(loads).toHaveLength(1);
+  });
+
+  it('mutate: a failure passes through without reload; a later success reloads and shows both changes', async () => {
+    const adapter = makeMemoryAdapter({ journal: testJournal() });
+    const failing = { ...adapter, persist: vi.fn(adapter.persist) };
+    const backend = makeStore(failing);
+    const loadAll = vi.spyOn(backend, 'loadAll');
+    const ctx = mount({ backend });
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    const loadsBefore = loadAll.mock.calls.length;
+
+    failing.persist.mockRejectedValueOnce(new UserError('Could not save trades.csv: full'));
+    let failure: unknown;
+    await act(async () => {
+      failure = await ctx()
+        .mutate((b) => b.updateTrade('tr-1', { notes: 'first' }))
+        .catch((e: unknown) => e);
+    });
+    expect(failure).toBeInstanceOf(UserError);
+    expect((failure as Error).message).toBe('Could not save trades.csv: full');
+    expect(loadAll.mock.calls.length).toBe(loadsBefore);
+
+    let result: unknown;
+    await act(async () => {
+      result = await ctx().mutate((b) => b.updateTrade('tr-2', { notes: 'second' }));
+    });
+    expect((result as { id: string }).id).toBe('tr-2');
+    const notes = Object.fromEntries(ctx().data.trades.map((t) => [t.id, t.notes]));
+    expect(notes).toEqual({ 'tr-1': 'first', 'tr-2': 'second' });
+  });
+
+  it('empties the data and signs out on a cloud sign-out event', async () => {
+    const { backend, loads } = fakeBackend();
+    let listener!: (signedIn: boolean) => void;
+    const unsubscribe = vi.fn();
+    const session: SessionWatch = {
+      hasSession: async () => true,
+      onChange: (l) => {
+        listener = l;
+        return unsubscribe;
+      },
+    };
+    const ctx = mount({ backend, session });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    act(() => loads[0].resolve(journalData()));
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    act(() => listener(true));
+    expect(ctx().status).toBe('ready');
+    act(() => listener(false));
+    expect(ctx().status).toBe('signed_out');
+    expect(ctx().data).toBe(EMPTY_DATA);
+    cleanup();
+    expect(unsubscribe).toHaveBeenCalled();
+  });
+});
+
+describe('useAccountTrades', () => {
+  it('gives one account\'s trades in data order, and none without an account', async () => {
+    const { backend, loads } = fakeBackend();
+    const trades = [testTrade('t3'), testTrade('t2', { account_id: 'other' }), testTrade('t1')];
+    const wrapper = ({ children }: { children: ReactNode }) => <DataProvider choose={() => ({ backend })}>{children}</DataProvider>;
+    const { result, rerender } = renderHook(({ id }: { id: string | null }) => useAccountTrades(id), {
+      wrapper,
+      initialProps: { id: 'acc-1' as string | null },
+    });
+    await waitFor(() => expect(loads).toHaveLength(1));
+    await act(async () => loads[0].resolve(journalData({ trades })));
+    expect(result.current.map((t) => t.id)).toEqual(['t3', 't1']);
+    const first = result.current;
+    rerender({ id: 'acc-1' });
+    expect(result.current).toBe(first);
+    rerender({ id: null });
+    expect(result.current).toEqual([]);
+  });
+});

@@ -1,0 +1,250 @@
+'use client';
+/** @jsxRuntime automatic */
+// The journal as the pages see it: the back-end in use, the loaded data, the load
+// status and the active account, with `mutate` and in-place patches.
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { defaultSessionWindows, defaultSettings, setDisplayTz, type Account, type Instrument, type Trade } from '../domain';
+import type { JournalBackend } from './backend';
+import { errorMessage } from './errors';
+import { getStorageMode } from './files';
+import type { JournalData } from './journal';
+import { localStore } from './localBackend';
+
+export type DataStatus = 'loading' | 'ready' | 'error' | 'signed_out';
+
+export interface DataContextValue {
+  status: DataStatus;
+  error: string | null;
+  backend: JournalBackend;
+  email: string | null;
+  data: JournalData;
+  activeAccountId: string | null;
+  activeAccount: Account | null;
+  setActiveAccount(id: string): void;
+  instrumentsById: ReadonlyMap<string, Instrument>;
+  accountsById: ReadonlyMap<string, Account>;
+  reload(): Promise<void>;
+  mutate<T>(fn: (backend: JournalBackend) => Promise<T>): Promise<T>;
+  patchTradeLocal(trade: Trade): void;
+  patchLocal(next: JournalData | ((current: JournalData) => JournalData)): void;
+}
+
+export const EMPTY_DATA: JournalData = Object.freeze({
+  accounts: [],
+  instruments: [],
+  settings: defaultSettings(defaultSessionWindows),
+  trades: [],
+  categories: [],
+  entries: [],
+  links: [],
+  tradeLinks: [],
+  payouts: [],
+}) as JournalData;
+
+const ACTIVE_ACCOUNT_KEY = 'fh_active_account';
+
+function readDeviceAccount(): string | null {
+  try {
+    return globalThis.localStorage?.getItem(ACTIVE_ACCOUNT_KEY) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** The account to show: the current one while it is usable, else the saved choices, else the first prop account. */
+export function pickActiveAccount(data: JournalData, current: string | null): string | null {
+  const candidates = data.accounts.filter((a) => !a.archived);
+  const isCandidate = (id: string | null | undefined) => !!id && candidates.some((a) => a.id === id);
+  if (isCandidate(current)) return current;
+  for (const saved of [data.settings?.active_account_id, readDeviceAccount()]) if (isCandidate(saved)) return saved!;
+  return (candidates.find((a) => a.type === 'prop') ?? candidates[0])?.id ?? null;
+}
+
+/** How the provider follows a cloud sign-in; the local back-end has none. */
+export interface SessionWatch {
+  hasSession(): Promise<boolean>;
+  /** Calls back with false on a sign-out or an event without a session; returns the unsubscribe. */
+  onChange(listener: (signedIn: boolean) => void): () => void;
+}
+
+export interface BackendChoice {
+  backend: JournalBackend;
+  session?: SessionWatch;
+}
+
+const CLOUD_UNAVAILABLE = 'Cloud storage is not available in this build. Choose "This computer" on the login page.';
+
+/**
+ * The cloud back-end and its sign-in. Until the cloud client is part of the
+ * program, there is never a session, so the frame sends the user to the login
+ * page, and every operation fails with a plain message.
+ */
+export function cloudBackend(): BackendChoice {
+  const fail = () => Promise.reject(new Error(CLOUD_UNAVAILABLE));
+  const backend = new Proxy({ kind: 'cloud' } as JournalBackend, {
+    get: (target, key) => {
+      if (key in target) return target[key as keyof JournalBackend];
+      // Not a thenable, so the backend can be passed through promises safely.
+      return typeof key === 'symbol' || key === 'then' ? undefined : fail;
+    },
+  });
+  return { backend, session: { hasSession: async () => false, onChange: () => () => {} } };
+}
+
+/** The back-end for this mount: the journal folder when local storage was chosen, else the cloud. */
+export function chooseBackend(): BackendChoice {
+  return getStorageMode() === 'local' ? { backend: localStore } : cloudBackend();
+}
+
+const DataContext = createContext<DataContextValue | null>(null);
+
+export function DataProvider({ children, choose = chooseBackend }: { children: ReactNode; choose?: () => BackendChoice }) {
+  const [{ backend, session }] = useState(choose);
+  const [status, setStatus] = useState<DataStatus>('loading');
+  const [error, setError] = useState<string | null>(null);
+  const [email, setEmail] = useState<string | null>(null);
+  const [data, setData] = useState<JournalData>(EMPTY_DATA);
+  const [activeAccountId, setActiveAccountId] = useState<string | null>(null);
+  const activeRef = useRef<string | null>(null);
+  const seeded = useRef(false);
+  // Each reload takes a number; only the newest one publishes, so a slow older
+  // load can never overwrite fresher data.
+  const reloadSeq = useRef(0);
+
+  const reload = useCallback(async () => {
+    const seq = ++reloadSeq.current;
+    try {
+      const next = await backend.loadAll();
+      if (seq !== reloadSeq.current) return;
+      setDisplayTz(next.settings.display_tz);
+      const active = pickActiveAccount(next, activeRef.current);
+      activeRef.current = active;
+      setData(next);
+      setActiveAccountId(active);
+      setStatus('ready');
+      setError(null);
+    } catch (failure) {
+      if (seq !== reloadSeq.current) return;
+      setError(errorMessage(failure));
+      setStatus('error');
+    }
+  }, [backend]);
+
+  useEffect(() => {
+    let alive = true;
+    const firstLoad = async () => {
+      try {
+        if (!seeded.current) {
+          await backend.ensureSeed();
+          seeded.current = true;
+        }
+        const who = await backend.userEmail();
+        if (alive) setEmail(who);
+      } catch (failure) {
+        if (!alive) return;
+        setError(errorMessage(failure));
+        setStatus('error');
+        return;
+      }
+      if (alive) await reload();
+    };
+    if (!session) {
+      void firstLoad();
+      return () => {
+        alive = false;
+      };
+    }
+    const signedOut = () => {
+      reloadSeq.current += 1; // drop any load still under way
+      setStatus('signed_out');
+      setData(EMPTY_DATA);
+    };
+    session.hasSession().then(
+      (has) => {
+        if (!alive) return;
+        if (has) void firstLoad();
+        else setStatus('signed_out');
+      },
+      () => alive && setStatus('signed_out'),
+    );
+    const unsubscribe = session.onChange((signedIn) => {
+      if (alive && !signedIn) signedOut();
+    });
+    return () => {
+      alive = false;
+      unsubscribe();
+    };
+  }, [backend, session, reload]);
+
+  const setActiveAccount = useCallback(
+    (id: string) => {
+      activeRef.current = id;
+      setActiveAccountId(id);
+      try {
+        globalThis.localStorage?.setItem(ACTIVE_ACCOUNT_KEY, id);
+      } catch {
+        // A device that cannot remember the choice still switches now.
+      }
+      backend.updateSettings({ active_account_id: id }).catch(() => {});
+    },
+    [backend],
+  );
+
+  const mutate = useCallback(
+    async <T,>(fn: (b: JournalBackend) => Promise<T>): Promise<T> => {
+      const result = await fn(backend);
+      await reload();
+      return result;
+    },
+    [backend, reload],
+  );
+
+  const patchTradeLocal = useCallback((trade: Trade) => {
+    setData((current) => ({ ...current, trades: current.trades.map((t) => (t.id === trade.id ? trade : t)) }));
+  }, []);
+
+  const patchLocal = useCallback((next: JournalData | ((current: JournalData) => JournalData)) => {
+    setData((current) => (typeof next === 'function' ? next(current) : next));
+  }, []);
+
+  const instrumentsById = useMemo(() => new Map(data.instruments.map((i) => [i.id, i])), [data.instruments]);
+  const accountsById = useMemo(() => new Map(data.accounts.map((a) => [a.id, a])), [data.accounts]);
+  const activeAccount = (activeAccountId !== null ? accountsById.get(activeAccountId) : undefined) ?? null;
+
+  const value = useMemo<DataContextValue>(
+    () => ({
+      status,
+      error,
+      backend,
+      email,
+      data,
+      activeAccountId,
+      activeAccount,
+      setActiveAccount,
+      instrumentsById,
+      accountsById,
+      reload,
+      mutate,
+      patchTradeLocal,
+      patchLocal,
+    }),
+    [status, error, backend, email, data, activeAccountId, activeAccount, setActiveAccount, instrumentsById, accountsById, reload, mutate, patchTradeLocal, patchLocal],
+  );
+
+  return <DataContext.Provider value={value}>{children}</DataContext.Provider>;
+}
+
+export function useData(): DataContextValue {
+  const value = useContext(DataContext);
+  if (value === null) throw new Error('useData outside DataProvider');
+  return value;
+}
+
+/** The trades of one account, newest first as in `data`. */
+export function useAccountTrades(accountId: string | null | undefined): Trade[] {
+  const { data } = useData();
+  return useMemo(
+    () => (accountId ? data.trades.filter((t) => t.account_id === accountId) : []),
+    [data.trades, accountId],
+  );
+}
