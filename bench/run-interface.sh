@@ -3,10 +3,11 @@
 #   bench/run-interface.sh [bench/interface/<name>.ts ...]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-files=("$@")
+files=()
+for f in "$@"; do files+=("$(realpath "$f")"); done
 if [ ${#files[@]} -eq 0 ]; then files=("$here"/bench/interface/*.ts); fi
 cd "$here/interface"
 for f in "${files[@]}"; do
   echo "== $(basename "$f")"
-  npx vite-node "$(realpath "$f")"
+  npx vite-node "$f"
 done
