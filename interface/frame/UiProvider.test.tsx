@@ -1,0 +1,110 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { UiProvider, useUi } from './UiProvider';
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+const wrapper = ({ children }: { children: ReactNode }) => <UiProvider>{children}</UiProvider>;
+const renderUi = () => renderHook(() => useUi(), { wrapper });
+
+describe('toasts', () => {
+  it('keeps "ok" and "info" 3 s and "err" 6 s, each on its own timer', () => {
+    const ui = renderUi();
+    act(() => {
+      ui.result.current.toast('Saved');
+      ui.result.current.toast('Heads up', 'info');
+      ui.result.current.toast('Disk full', 'err');
+    });
+    const texts = () => ui.result.current.toasts.map((t) => t.text);
+    expect(ui.result.current.toasts.map((t) => t.kind)).toEqual(['ok', 'info', 'err']);
+    act(() => vi.advanceTimersByTime(2999));
+    expect(texts()).toEqual(['Saved', 'Heads up', 'Disk full']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(texts()).toEqual(['Disk full']);
+    act(() => vi.advanceTimersByTime(2999));
+    expect(texts()).toEqual(['Disk full']);
+    act(() => vi.advanceTimersByTime(1));
+    expect(texts()).toEqual([]);
+  });
+
+  it('numbers toasts in order and never merges equal ones', () => {
+    const ui = renderUi();
+    act(() => {
+      ui.result.current.toast('Same');
+      ui.result.current.toast('Same');
+    });
+    const [a, b] = ui.result.current.toasts;
+    expect(b.id).toBe(a.id + 1);
+    // A later toast removes only itself.
+    act(() => vi.advanceTimersByTime(1000));
+    act(() => ui.result.current.toast('Later'));
+    act(() => vi.advanceTimersByTime(2000));
+    expect(ui.result.current.toasts.map((t) => t.text)).toEqual(['Later']);
+  });
+
+  it('stops its timers when the provider goes away', () => {
+    const ui = renderUi();
+    act(() => ui.result.current.toast('Bye', 'err'));
+    ui.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe('dialog requests', () => {
+  it('opening the trade form closes the calculator; the calculator leaves other dialogs open', () => {
+    const ui = renderUi();
+    act(() => ui.result.current.showLogPast());
+    act(() => ui.result.current.showCalculator({ entry: 2345.5 }));
+    expect(ui.result.current.calculator).toEqual({ entry: 2345.5 });
+    expect(ui.result.current.logPast).toBe(true);
+    act(() => ui.result.current.showOpenTrade({ account_id: 'a1' }));
+    expect(ui.result.current.calculator).toBeNull();
+    expect(ui.result.current.openTrade).toEqual({ account_id: 'a1' });
+    act(() => ui.result.current.showOpenTrade());
+    expect(ui.result.current.openTrade).toEqual({});
+  });
+
+  it.each([
+    ['showCloseTrade', 'dismissClose', 'closeTradeId'],
+    ['showCompleteLog', 'dismissComplete', 'completeTradeId'],
+    ['showDeleteTrade', 'dismissDelete', 'deleteTradeId'],
+    ['showEditTrade', 'dismissEdit', 'editTradeId'],
+    ['showAddReason', 'dismissAddReason', 'addReasonTradeId'],
+  ] as const)('%s sets and %s clears %s', (show, dismiss, field) => {
+    const ui = renderUi();
+    act(() => ui.result.current[show]('t1'));
+    expect(ui.result.current[field]).toBe('t1');
+    act(() => ui.result.current[dismiss]());
+    expect(ui.result.current[field]).toBeNull();
+  });
+
+  it('F1 toggles the quick reference anywhere, also inside a field, and suppresses the key', () => {
+    const ui = renderUi();
+    const field = document.createElement('input');
+    document.body.append(field);
+    const f1 = new KeyboardEvent('keydown', { key: 'F1', bubbles: true, cancelable: true });
+    act(() => {
+      field.dispatchEvent(f1);
+    });
+    expect(ui.result.current.quickRef).toBe(true);
+    expect(f1.defaultPrevented).toBe(true);
+    act(() => ui.result.current.setQuickRef((open) => !open));
+    expect(ui.result.current.quickRef).toBe(false);
+    field.remove();
+  });
+});
+
+it('useUi outside the provider fails with its message', () => {
+  function Orphan() {
+    useUi();
+    return null;
+  }
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  expect(() => render(<Orphan />)).toThrow('useUi outside UiProvider');
+});

@@ -1,0 +1,116 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { Chip, DirectionBadge, Icon, ProgressBar, ResultBadge, Segmented, Switch, YesNo, progressShare } from '.';
+
+afterEach(cleanup);
+
+describe('ProgressBar', () => {
+  it.each([
+    [0.5, 0.5],
+    [-1, 0],
+    [1.7, 1],
+    [Number.NaN, 0],
+    [Number.POSITIVE_INFINITY, 0],
+  ])('value %s fills %s', (value, share) => {
+    expect(progressShare(value)).toBe(share);
+  });
+
+  it('gives the fill a glow in its own colour', () => {
+    const view = render(<ProgressBar value={0.25} tone="bg-tertiary-container" />).container;
+    const fill = view.firstElementChild!.firstElementChild as HTMLElement;
+    expect(fill.style.width).toBe('25%');
+    expect(fill.className).toContain('bg-tertiary-container');
+    expect(fill.className).toContain('text-tertiary-container');
+  });
+});
+
+describe('Segmented', () => {
+  it('shows the options that are not hidden and reports every click, also on the selected one', () => {
+    const onChange = vi.fn();
+    render(
+      <Segmented
+        options={[
+          { value: 'd', label: 'Day' },
+          { value: 'w', label: 'Week', hidden: true },
+          { value: 'm', label: 'Month' },
+        ]}
+        value="d"
+        onChange={onChange}
+        tone={(v) => (v === 'd' ? 'text-secondary' : '')}
+      />,
+    );
+    const tabs = screen.getAllByRole('tab');
+    expect(tabs.map((t) => t.textContent)).toEqual(['Day', 'Month']);
+    expect(tabs.map((t) => t.getAttribute('aria-selected'))).toEqual(['true', 'false']);
+    expect(tabs[0].className).toContain('seg-btn-on');
+    expect(tabs[0].className).toContain('text-secondary');
+    fireEvent.click(tabs[0]);
+    fireEvent.click(tabs[1]);
+    expect(onChange.mock.calls).toEqual([['d'], ['m']]);
+  });
+});
+
+describe('badges and chips', () => {
+  it.each([
+    ['win', 'WIN'],
+    ['loss', 'LOSS'],
+    ['breakeven', 'BREAKEVEN'],
+    [null, 'OPEN'],
+  ] as const)('ResultBadge %s reads %s', (result, label) => {
+    render(<ResultBadge result={result} />);
+    expect(screen.getByText(label)).toBeTruthy();
+  });
+
+  it.each([
+    ['long', false, 'BUY'],
+    ['short', false, 'SELL'],
+    ['long', true, 'BUY / LONG'],
+    ['short', true, 'SELL / SHORT'],
+  ] as const)('DirectionBadge %s (long=%s) reads %s', (direction, long, text) => {
+    const view = render(<DirectionBadge direction={direction} long={long} />).container;
+    expect(view.textContent).toBe(text);
+  });
+
+  it('an unknown tone adds no colours', () => {
+    const view = render(<Chip tone="purple">x</Chip>).container;
+    expect(view.firstElementChild!.className).not.toMatch(/\b(bg|text)-(?!\[)/);
+  });
+
+  it('an icon is decorative and sized inline', () => {
+    const view = render(<Icon name="candlestick_chart" size={20} fill />).container;
+    const icon = view.firstElementChild as HTMLElement;
+    expect(icon.getAttribute('aria-hidden')).toBe('true');
+    expect(icon.className).toBe('msym msym-fill');
+    expect(icon.style.fontSize).toBe('20px');
+  });
+});
+
+describe('YesNo and Switch', () => {
+  it.each([
+    [true, 'YES'],
+    [false, 'NO'],
+    [null, null],
+  ])('YesNo %s marks %s as chosen', (value, chosen) => {
+    render(<YesNo value={value} onChange={() => {}} />);
+    const pressed = screen.getAllByRole('button').filter((b) => b.getAttribute('aria-pressed') === 'true');
+    expect(pressed.map((b) => b.textContent?.replace('warning', ''))).toEqual(chosen ? [chosen] : []);
+  });
+
+  it('YesNo reports the answer clicked', () => {
+    const onChange = vi.fn();
+    render(<YesNo value={null} onChange={onChange} yes="Followed" no="Broke" />);
+    fireEvent.click(screen.getByText('Broke'));
+    fireEvent.click(screen.getByText('Followed'));
+    expect(onChange.mock.calls).toEqual([[false], [true]]);
+  });
+
+  it.each([true, false])('Switch at %s asks for the opposite', (checked) => {
+    const onChange = vi.fn();
+    render(<Switch checked={checked} onChange={onChange} label="Enabled" />);
+    const control = screen.getByRole('switch');
+    expect(control.getAttribute('aria-checked')).toBe(String(checked));
+    fireEvent.click(control);
+    expect(onChange).toHaveBeenCalledWith(!checked);
+  });
+});
