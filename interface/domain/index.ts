@@ -4,3 +4,7 @@ export * from './time';
 export * from './tradingDays';
 export * from './sessions';
 export * from './firms';
+export * from './tradeRules';
+export * from './tradeStats';
+export * from './symbols';
+export * from './accountRules';
