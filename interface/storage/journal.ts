@@ -2,6 +2,7 @@ import type {
   Account,
   DailyNote,
   Instrument,
+  JournalData,
   LibraryCategory,
   LibraryEntry,
   LibraryLink,
@@ -11,6 +12,8 @@ import type {
   Trade,
   TradeLibraryLink,
 } from '../domain';
+
+export type { JournalData };
 
 /** The whole journal as the store keeps it in memory; lists keep insertion order. */
 export interface Journal {
@@ -43,19 +46,6 @@ export const JOURNAL_LIST_KEYS = [
 ] as const;
 
 export type JournalListKey = (typeof JOURNAL_LIST_KEYS)[number];
-
-/** What `loadAll` hands to the pages: detached copies, trades newest first. */
-export interface JournalData {
-  accounts: Account[];
-  instruments: Instrument[];
-  settings: Settings;
-  trades: Trade[];
-  categories: LibraryCategory[];
-  entries: LibraryEntry[];
-  links: LibraryLink[];
-  tradeLinks: TradeLibraryLink[];
-  payouts: Payout[];
-}
 
 /**
  * A view of the journal as it stands now: fresh lists over the same records.
