@@ -1,0 +1,69 @@
+'use client';
+/** @jsxRuntime automatic */
+// The invisible runner that synchronises every broker connection at once and
+// then every 20 s while the journal is loaded inside the desktop program.
+import { useEffect, useRef } from 'react';
+import { useUi } from '../frame/UiProvider';
+import { useData } from '../storage/DataProvider';
+import { isDesktop } from '../storage/files';
+import { getConnections } from './connections';
+import { syncConnection } from './sync';
+
+export const AUTO_SYNC_INTERVAL_MS = 20_000;
+
+function trades(n: number): string {
+  return `${n} ${n === 1 ? 'trade' : 'trades'}`;
+}
+
+export function loggedToast(n: number): string {
+  return `TradeLocker: ${trades(n)} logged. Add your reason.`;
+}
+
+export function closedToast(n: number): string {
+  return `TradeLocker: ${trades(n)} closed. Finish the log.`;
+}
+
+export function BrokerAutoSync(): null {
+  const { status, backend, data, reload } = useData();
+  const { toast } = useUi();
+  // Each run takes the journal as it stands when the run starts.
+  const latest = useRef({ data, reload, toast });
+  useEffect(() => {
+    latest.current = { data, reload, toast };
+  });
+
+  useEffect(() => {
+    if (status !== 'ready' || !isDesktop()) return;
+    let stopped = false;
+
+    const pass = async () => {
+      for (const connection of getConnections()) {
+        if (stopped) return;
+        let changedBeforeFailure = false;
+        const result = await syncConnection(connection, backend, latest.current.data, {
+          onJournalChanged: () => {
+            changedBeforeFailure = true;
+          },
+        });
+        const changed = result ? result.inserted + result.closed + result.updated > 0 : changedBeforeFailure;
+        if (!changed) continue;
+        try {
+          await latest.current.reload();
+        } catch {
+          // The provider reports a failed load through its own status.
+        }
+        if (result && result.inserted > 0) latest.current.toast(loggedToast(result.inserted), 'ok');
+        if (result && result.closed > 0) latest.current.toast(closedToast(result.closed), 'ok');
+      }
+    };
+
+    void pass();
+    const timer = setInterval(() => void pass(), AUTO_SYNC_INTERVAL_MS);
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+    };
+  }, [status, backend]);
+
+  return null;
+}
