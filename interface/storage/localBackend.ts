@@ -133,28 +133,67 @@ export function parseTableText(table: LocalTable, text: string): Record<string, 
 /** A record that the writer refuses, because the reader would refuse it at the next start. */
 export class TableWriteError extends Error {}
 
+interface RenderedLine {
+  values: unknown[];
+  line: string;
+}
+
+// The store replaces a record instead of changing it, so a record object seen in
+// an earlier save usually renders to the same line. The line is reused only while
+// every field still holds the identical value, so a record changed in place is
+// rendered again; one change then costs one line, not the whole table.
+const renderedLines = new WeakMap<LocalTable, WeakMap<object, RenderedLine>>();
+
+function linesOf(table: LocalTable): WeakMap<object, RenderedLine> {
+  let lines = renderedLines.get(table);
+  if (lines === undefined) {
+    lines = new WeakMap();
+    renderedLines.set(table, lines);
+  }
+  return lines;
+}
+
+function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumber: number): RenderedLine {
+  const columns = table.columns;
+  const values = new Array<unknown>(columns.length);
+  let line = '';
+  for (let c = 0; c < columns.length; c += 1) {
+    const [name, code] = columns[c];
+    const value = record[name];
+    values[c] = value;
+    let cell: string;
+    try {
+      cell = encodeCell(code, value);
+    } catch (error) {
+      if (error instanceof CellError) {
+        const id = typeof record.id === 'string' ? ` (id ${record.id})` : '';
+        throw new TableWriteError(`row ${rowNumber}${id}, ${name} ${error.message}`);
+      }
+      throw error;
+    }
+    line += c === 0 ? quoteCsvCell(cell) : ',' + quoteCsvCell(cell);
+  }
+  return { values, line: line + CRLF };
+}
+
+function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<string, unknown>): boolean {
+  const columns = table.columns;
+  for (let c = 0; c < columns.length; c += 1) if (rendered.values[c] !== record[columns[c][0]]) return false;
+  return true;
+}
+
 /** One table as canonical CSV text. */
 export function renderTable(table: LocalTable, records: readonly object[]): string {
-  const columns = table.columns;
-  let text = columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
+  const lines = linesOf(table);
+  let text = table.columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
   for (let r = 0; r < records.length; r += 1) {
     const record = records[r] as Record<string, unknown>;
-    let line = '';
-    for (let c = 0; c < columns.length; c += 1) {
-      const [name, code] = columns[c];
-      let cell: string;
-      try {
-        cell = encodeCell(code, record[name]);
-      } catch (error) {
-        if (error instanceof CellError) {
-          const id = typeof record.id === 'string' ? ` (id ${record.id})` : '';
-          throw new TableWriteError(`row ${r + 2}${id}, ${name} ${error.message}`);
-        }
-        throw error;
-      }
-      line += c === 0 ? quoteCsvCell(cell) : ',' + quoteCsvCell(cell);
+    let rendered = lines.get(record);
+    if (rendered === undefined || !unchanged(rendered, table, record)) {
+      rendered = renderLine(table, record, r + 2);
+      lines.set(record, rendered);
     }
-    text += line + CRLF;
+    text += rendered.line;
   }
   return text;
 }

@@ -1,0 +1,93 @@
+// The journal folder with 50,000 trades over an in-memory file adapter:
+// cold load, one change's save, and the start-up rewrite check.
+import { memoryFiles, type FileAdapter, type MemoryFiles } from '../../interface/storage/files';
+import { makeLocalAdapter, serializeJournal } from '../../interface/storage/localBackend';
+import { testJournal, testTrade } from '../../interface/storage/journalFixture';
+import type { Journal } from '../../interface/storage/journal';
+
+const TRADES = 50_000;
+const RUNS = 7;
+const TODAY = '2024-03-05';
+
+function bigJournal(): Journal {
+  const journal = testJournal();
+  const start = Date.parse('2020-01-01T00:00:00.000Z');
+  journal.trades = Array.from({ length: TRADES }, (_, i) => {
+    const open = new Date(start + i * 3_600_000).toISOString();
+    const pnl = Math.round((Math.sin(i) * 250 + 20) * 100) / 100;
+    return testTrade(`trade-${i.toString(36)}-${(i * 7919).toString(36)}`, {
+      open_time: open,
+      close_time: new Date(start + i * 3_600_000 + 1_800_000).toISOString(),
+      pnl_usd: pnl,
+      result: pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
+      entry: 2000 + (i % 500) * 0.37,
+      exit: 2001 + (i % 500) * 0.37,
+      mistake_tags: i % 5 === 0 ? ['revenge', 'oversized'] : [],
+      notes: i % 3 === 0 ? `Note ${i}, with a comma and "quotes"` : null,
+    });
+  });
+  return journal;
+}
+
+function folderOf(journal: Journal): MemoryFiles {
+  const files = memoryFiles({ 'journal.json': '{}\n' });
+  for (const [file, text] of serializeJournal(journal)) files.entries.set(file, text);
+  // Today's copy exists, so loads measure reading and parsing only.
+  files.entries.set(`backups/${TODAY}/trades.csv`, 'x');
+  return files;
+}
+
+function counting(files: FileAdapter) {
+  const writes: string[] = [];
+  return {
+    writes,
+    adapter: { ...files, write: async (name: string, data: string | Uint8Array) => void writes.push(name) } as FileAdapter,
+  };
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function time(fn: () => Promise<unknown>): Promise<number> {
+  const t0 = performance.now();
+  await fn();
+  return performance.now() - t0;
+}
+
+async function main() {
+  const files = folderOf(bigJournal());
+  const size = (files.entries.get('trades.csv') as string).length;
+  console.log(`folder: ${TRADES} trades, trades.csv ${(size / 1e6).toFixed(1)} MB of text`);
+
+  const loads: number[] = [];
+  const saves: number[] = [];
+  const checks: number[] = [];
+  let saveWrites: string[] = [];
+  let checkWrites: string[] = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    const { adapter, writes } = counting(files);
+    const local = makeLocalAdapter({ files: () => adapter, today: () => TODAY });
+    let journal!: Journal;
+    loads.push(await time(async () => (journal = await local.load())));
+
+    writes.length = 0;
+    checks.push(await time(() => local.persist(journal)));
+    checkWrites = [...writes];
+
+    const i = run * 1000;
+    journal.trades = journal.trades.slice();
+    journal.trades[i] = { ...journal.trades[i], notes: `changed in run ${run}` };
+    writes.length = 0;
+    saves.push(await time(() => local.persist(journal)));
+    saveWrites = [...writes];
+  }
+
+  const fmt = (ms: number) => `${ms.toFixed(1)} ms`;
+  console.log(`cold load (read + parse of all tables): median ${fmt(median(loads))}, min ${fmt(Math.min(...loads))}  [target < 1000 ms]`);
+  console.log(`one change's save: median ${fmt(median(saves))}, min ${fmt(Math.min(...saves))}; files written: ${saveWrites.join(', ')}  [target < 300 ms]`);
+  console.log(`start-up rewrite check on a canonical folder: median ${fmt(median(checks))}; files written: ${checkWrites.length}`);
+}
+
+void main();
