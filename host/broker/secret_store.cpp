@@ -2,6 +2,8 @@
 
 #include <libsecret/secret.h>
 
+#include <string_view>
+
 #include "broker/utf8.hpp"
 
 namespace quill::vault {
@@ -59,6 +61,27 @@ StoreFailure failure_of(GError* e) {
   return {"Platform secure storage failure: " + message};
 }
 
+// The service replaces only an item with identical attributes, and ours carry
+// our schema's name; items another program wrote for the same key are removed
+// once the new value is safely stored, so that the key has one entry again.
+std::optional<StoreFailure> remove_foreign_items(const std::string& key) {
+  ErrorGuard err;
+  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &err.error, "service",
+                                             kServiceName, "account", key.c_str(), nullptr);
+  if (err.error) return failure_of(err.error);
+  std::optional<StoreFailure> failure;
+  for (GList* i = items; i && !failure; i = i->next) {
+    SecretItem* item = SECRET_ITEM(i->data);
+    GHashTable* attributes = secret_item_get_attributes(item);
+    const char* schema_name = static_cast<const char*>(g_hash_table_lookup(attributes, "xdg:schema"));
+    const bool ours = schema_name && std::string_view(schema_name) == schema()->name;
+    g_hash_table_unref(attributes);
+    if (!ours && !secret_item_delete_sync(item, nullptr, &err.error) && err.error) failure = failure_of(err.error);
+  }
+  g_list_free_full(items, g_object_unref);
+  return failure;
+}
+
 }  // namespace
 
 std::variant<std::optional<std::string>, StoreFailure> store_lookup(const std::string& key) {
@@ -85,10 +108,12 @@ std::optional<StoreFailure> store_save(const std::string& key, const std::string
   secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &err.error,
                                     "service", kServiceName, "account", key.c_str(), nullptr);
   secret_value_unref(secret);
-  if (!err.error) return std::nullopt;
-  if (err.error->domain == SECRET_ERROR && err.error->code == SECRET_ERROR_NO_SUCH_OBJECT)
-    return StoreFailure{"No matching entry found in secure storage"};
-  return failure_of(err.error);
+  if (err.error) {
+    if (err.error->domain == SECRET_ERROR && err.error->code == SECRET_ERROR_NO_SUCH_OBJECT)
+      return StoreFailure{"No matching entry found in secure storage"};
+    return failure_of(err.error);
+  }
+  return remove_foreign_items(key);
 }
 
 std::optional<StoreFailure> store_clear(const std::string& key) {
