@@ -403,17 +403,20 @@ describe('day gate', () => {
       win('2024-03-05T10:30:00.000Z', -30, { open_time: '2024-03-05T10:00:00.000Z', result: null }), // result derived
       win('2024-03-04T10:30:00.000Z', 90, { open_time: '2024-03-04T10:00:00.000Z' }),
       openTrade('2024-03-05T01:00:00+02:00'), // 23:00 the day before in UTC
+      openTrade('2024-03-06T01:00:00+02:00'), // 23:00 today in UTC
+      openTrade('Tue, 05 Mar 2024 10:00:00 GMT'), // another readable form
+      openTrade('not a time'),
     ];
     expect(dayDiscipline(trades, rules, day)).toEqual({
-      tradesToday: 2,
+      tradesToday: 4,
       maxTrades: 3,
-      slotsLeft: 1,
+      slotsLeft: 0,
       winsToday: 0,
       lossesToday: 2,
       stopAfterLosses: 2,
       stopAfterWins: 1,
       done: true,
-      reasons: ['losses'],
+      reasons: ['max_trades', 'losses'],
     });
   });
 

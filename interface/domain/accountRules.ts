@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, dayOfText, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, dayReader, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './ruleHelpers';
@@ -503,33 +503,36 @@ export function firstBreach(trades: readonly PeakTrade[], account: BreachRules):
 // ---------------------------------------------------------------------------
 // Day gate
 
-/** Whether an instant text lies in [start, end); the date prefix rules most texts out without parsing. */
-function makeInDay(bounds: { start: Date; end: Date }): (text: string | null | undefined) => boolean {
-  const start = bounds.start.getTime();
-  const end = bounds.end.getTime();
-  // A written offset moves the UTC date by at most a day from the text's own date.
-  const low = new Date(start - 86_400_000).toISOString().slice(0, 10);
-  const high = new Date(end + 86_400_000).toISOString().slice(0, 10);
+/**
+ * Cheap first test of an instant text against a trading day: false when its
+ * date is more than a day away from the day's bounds (a written offset moves
+ * the UTC date by at most a day), so most texts need no parsing at all.
+ */
+function nearDay(bounds: { start: Date; end: Date }): (text: string) => boolean {
+  const low = new Date(bounds.start.getTime() - 86_400_000).toISOString().slice(0, 10);
+  const high = new Date(bounds.end.getTime() + 86_400_000).toISOString().slice(0, 10);
   return (text) => {
-    if (!text) return false;
-    if (/^\d{4}-\d{2}-\d{2}/.test(text)) {
-      const date = text.slice(0, 10);
-      if (date < low || date > high) return false;
-    }
-    const ms = Date.parse(text);
-    return ms >= start && ms < end;
+    if (!/^\d{4}-\d{2}-\d{2}/.test(text)) return true;
+    const date = text.slice(0, 10);
+    return date >= low && date <= high;
   };
 }
 
 function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: string): DayGate {
-  const inDay = makeInDay(tradingDayBounds(dayKey, account.day_reset_time, account.day_reset_tz));
+  const bounds = tradingDayBounds(dayKey, account.day_reset_time, account.day_reset_tz);
+  const start = bounds.start.getTime();
+  const end = bounds.end.getTime();
+  const near = nearDay(bounds);
+  const dayOf = dayReader(account);
   let tradesToday = 0;
   let winsToday = 0;
   let lossesToday = 0;
   for (const t of trades) {
-    if (inDay(t.open_time)) tradesToday++;
-    if (t.status !== 'closed' || !t.close_time) continue;
-    if (dayOfText(t.close_time, account) !== dayKey) continue;
+    if (t.open_time && near(t.open_time)) {
+      const opened = Date.parse(t.open_time);
+      if (opened >= start && opened < end) tradesToday++;
+    }
+    if (t.status !== 'closed' || !t.close_time || !near(t.close_time) || dayOf(t.close_time) !== dayKey) continue;
     const result = t.result ?? classifyResult(t.pnl_usd, account.breakeven_threshold_usd);
     if (result === 'win') winsToday++;
     else if (result === 'loss') lossesToday++;

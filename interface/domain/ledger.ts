@@ -32,17 +32,26 @@ type DayRules = Pick<Account, 'day_reset_time' | 'day_reset_tz'>;
 const memo = new Map<string, Map<string, string | null>>();
 const MEMO_LIMIT = 250_000;
 
-/** Trading day of an instant text under the account's reset rule; null when the text is not an instant. */
-export function dayOfText(text: string, rules: DayRules): string | null {
-  const ruleKey = `${rules.day_reset_time}|${rules.day_reset_tz}`;
+/**
+ * Reader of trading days under the account's reset rule: instant text → day,
+ * or null when the text is not an instant. Resolve it once per call and use it
+ * for every trade.
+ */
+export function dayReader(rules: DayRules): (text: string) => string | null {
+  const reset = rules.day_reset_time;
+  const zone = rules.day_reset_tz;
+  const ruleKey = `${reset}|${zone}`;
   let days = memo.get(ruleKey);
   if (!days) memo.set(ruleKey, (days = new Map()));
-  const known = days.get(text);
-  if (known !== undefined) return known;
-  const day = Number.isFinite(Date.parse(text)) ? tradingDayOf(text, rules.day_reset_time, rules.day_reset_tz) : null;
-  if (days.size >= MEMO_LIMIT) days.clear();
-  days.set(text, day);
-  return day;
+  const known = days;
+  return (text) => {
+    const day = known.get(text);
+    if (day !== undefined) return day;
+    const read = Number.isFinite(Date.parse(text)) ? tradingDayOf(text, reset, zone) : null;
+    if (known.size >= MEMO_LIMIT) known.clear();
+    known.set(text, read);
+    return read;
+  };
 }
 
 function byCloseText<T extends LedgerTrade>(a: LedgerEntry<T>, b: LedgerEntry<T>): number {
@@ -52,15 +61,21 @@ function byCloseText<T extends LedgerTrade>(a: LedgerEntry<T>, b: LedgerEntry<T>
 }
 
 export function buildLedger<T extends LedgerTrade>(trades: readonly T[], rules: DayRules): Ledger<T> {
+  const dayOf = dayReader(rules);
   const entries: LedgerEntry<T>[] = [];
   const daily = new Map<string, number>();
   for (const trade of trades) {
     const pnl = trade.pnl_usd;
     if (trade.status !== 'closed' || !trade.close_time || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
-    const day = dayOfText(trade.close_time, rules);
+    const day = dayOf(trade.close_time);
     if (day == null) continue;
     entries.push({ trade, pnl, day });
     daily.set(day, roundCents((daily.get(day) ?? 0) + pnl));
   }
   return { entries, history: entries.slice().sort(byCloseText), daily };
+}
+
+/** Forgets every remembered trading day; benchmarks use it to time a cold start. */
+export function clearDayMemo(): void {
+  memo.clear();
 }

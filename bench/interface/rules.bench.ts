@@ -1,0 +1,135 @@
+// Rules engine over large journals: the account status snapshot (17:00 New
+// York reset, end-of-day and real-time peaks), the equity curve and the trade
+// summary, cold (no trading day read yet) and warm. Prints figures only.
+import { accountDefaults, accountStatus, equityCurve, summarizeTrades } from '../../interface/domain';
+import type { Account, Trade } from '../../interface/domain';
+import { clearDayMemo } from '../../interface/domain/ledger';
+
+const SIZES = [1_000, 10_000, 50_000];
+const WARM_UP_RUNS = 3;
+const WARM_RUNS = 11;
+const NOW = '2031-06-04T15:00:00.000Z';
+
+function account(trailing_basis: Account['trailing_basis']): Account {
+  return {
+    ...accountDefaults,
+    id: 'bench',
+    name: 'Bench',
+    type: 'prop',
+    starting_balance: 100_000,
+    max_dd_pct: 10,
+    daily_dd_pct: 5,
+    trailing_basis,
+    best_day_pct: 30,
+    profit_target_pct: 10,
+    min_valid_days: 5,
+    min_valid_day_profit_pct: 0.5,
+    day_reset_time: '17:00',
+    day_reset_tz: 'America/New_York',
+    stop_after_losses: 2,
+    created_at: '2020-01-01T00:00:00.000Z',
+    updated_at: '2020-01-01T00:00:00.000Z',
+  };
+}
+
+/** Deterministic journal: about four trades per weekday, newest first like the loaded journal. */
+function journal(closedCount: number): Trade[] {
+  let seed = closedCount;
+  const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648);
+  const trades: Trade[] = [];
+  let t = Date.parse('2020-01-06T13:00:00.000Z');
+  for (let i = 0; i < closedCount + 3; i++) {
+    t += Math.floor(random() * 4 * 3_600_000) + 600_000;
+    const weekday = new Date(t).getUTCDay();
+    if (weekday === 6) t += 2 * 86_400_000;
+    if (weekday === 0) t += 86_400_000;
+    const open = i >= closedCount;
+    const pnl = Math.round((random() - 0.45) * 40_000) / 100;
+    trades.push({
+      id: `trade-${i}`,
+      account_id: 'bench',
+      instrument_id: 'xau',
+      direction: random() < 0.5 ? 'long' : 'short',
+      status: open ? 'open' : 'closed',
+      open_time: new Date(t).toISOString(),
+      close_time: open ? null : new Date(t + 1_800_000).toISOString(),
+      entry: 2000,
+      stop: 1995,
+      take_profit: 2010,
+      exit: open ? null : 2002,
+      lots: 1,
+      fees: 0,
+      pnl_usd: open ? null : pnl,
+      r_multiple: open ? null : pnl / 100,
+      result: open ? null : pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
+      session: 'London',
+      h1_bias: 'bull',
+      had_sweep: true,
+      setup: 'General',
+      entry_reason: 'bench',
+      checklist: null,
+      reflection: open ? null : 'ok',
+      followed_rules: open ? null : true,
+      mistake_tags: [],
+      rule_break_notes: null,
+      notes: null,
+      peak_floating_profit_usd: random() < 0.3 ? Math.abs(pnl) + 50 : null,
+      current_floating_pnl_usd: open ? 120 : null,
+      max_adverse_price: null,
+      max_favorable_price: null,
+      source: 'manual',
+      needs_reflection: false,
+      reason_pending: false,
+      external_id: null,
+      created_at: '2020-01-01T00:00:00.000Z',
+      updated_at: '2020-01-01T00:00:00.000Z',
+    });
+  }
+  return trades.reverse();
+}
+
+function time(run: () => unknown): number {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function measure(run: () => unknown): { cold: number; warm: number } {
+  clearDayMemo();
+  const cold = time(run);
+  for (let i = 0; i < WARM_UP_RUNS; i++) run();
+  const warm = median(Array.from({ length: WARM_RUNS }, () => time(run)));
+  return { cold, warm };
+}
+
+const fmt = (ms: number) => `${ms.toFixed(1).padStart(8)} ms`;
+const rows: { name: string; size: number; cold: number; warm: number }[] = [];
+
+// One throw-away pass so the first size does not pay for compiling the code.
+accountStatus(account('eod'), journal(200), NOW);
+
+for (const size of SIZES) {
+  const trades = journal(size);
+  const cases: [string, () => unknown][] = [
+    ['accountStatus eod', () => accountStatus(account('eod'), trades, NOW)],
+    ['accountStatus realtime', () => accountStatus(account('realtime'), trades, NOW)],
+    ['equityCurve eod', () => equityCurve(trades, account('eod'), NOW)],
+    ['equityCurve realtime', () => equityCurve(trades, account('realtime'), NOW)],
+    ['summarizeTrades', () => summarizeTrades(trades)],
+  ];
+  for (const [name, run] of cases) rows.push({ name, size, ...measure(run) });
+}
+
+console.log(`${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm'.padStart(12)}`);
+for (const r of rows) console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}`);
+console.log('');
+for (const name of new Set(rows.map((r) => r.name))) {
+  const at = (size: number) => rows.find((r) => r.name === name && r.size === size)!;
+  const ratio = at(10_000).warm / at(1_000).warm;
+  console.log(`${name.padEnd(24)} warm 10k/1k ratio ${ratio.toFixed(1)} (linear 10, n log n ≈ 13.3); 10k warm ${at(10_000).warm.toFixed(1)} ms (target < 50 ms)`);
+}
