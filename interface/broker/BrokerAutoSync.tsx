@@ -1,5 +1,4 @@
 'use client';
-/** @jsxRuntime automatic */
 // The invisible runner that synchronises every broker connection at once and
 // then every 20 s while the journal is loaded inside the desktop program.
 import { useEffect, useRef } from 'react';
