@@ -119,6 +119,7 @@ describe('positionSize', () => {
     ['a value per unit of 0', { value_per_unit_per_lot: 0 }],
     ['a negative value per unit', { value_per_unit_per_lot: -1 }],
     ['a pip size of 0 on a pip instrument', { pip_size: 0 }],
+    ['a value per unit too small to divide by', { value_per_unit_per_lot: 1e-320 }],
   ])('never gives infinite lots for an instrument with %s', (_label, patch) => {
     const r = positionSize({ entry: 1.085, stop: 1.0835, riskUsd: 100, rTarget: 2, instrument: { ...eurusd, ...patch } });
     expect(r.valid).toBe(false);

@@ -129,6 +129,7 @@ export function positionSize(input: PositionSizeInput): PositionSizeResult {
     return invalidSize(direction, stopDistance, unitLabel);
   }
   const rawLots = riskUsd / riskPerLot;
+  if (!Number.isFinite(rawLots)) return invalidSize(direction, stopDistance, unitLabel);
   const minLotRiskUsd = roundCents(instrument.min_lot * riskPerLot);
 
   const step = instrument.lot_step;
