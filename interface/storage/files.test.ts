@@ -1,0 +1,151 @@
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
+import { NotUtf8Error, browserFiles, desktopFiles, getFiles, getStorageMode, isDesktop, setStorageMode } from './files';
+
+type Invoke = (command: string, payload?: unknown, options?: { headers?: Record<string, string> }) => Promise<unknown>;
+
+function installBridge(invoke: Invoke) {
+  const spy = vi.fn(invoke);
+  (globalThis as { hostBridge?: unknown }).hostBridge = { invoke: spy };
+  return spy;
+}
+
+function memoryStorage(failure?: () => Error) {
+  const items = new Map<string, string>();
+  return {
+    get length() {
+      return items.size;
+    },
+    key: (i: number) => [...items.keys()][i] ?? null,
+    getItem: (k: string) => items.get(k) ?? null,
+    setItem: (k: string, v: string) => {
+      if (failure) throw failure();
+      items.set(k, v);
+    },
+    removeItem: (k: string) => void items.delete(k),
+    clear: () => items.clear(),
+  };
+}
+
+afterEach(() => {
+  delete (globalThis as { hostBridge?: unknown }).hostBridge;
+});
+
+describe('desktopFiles over the host bridge', () => {
+  const bytes = (text: string) => new TextEncoder().encode(text).buffer;
+
+  it('is chosen only while the host bridge is present', () => {
+    expect(isDesktop()).toBe(false);
+    expect(getFiles()).toBe(browserFiles);
+    installBridge(async () => null);
+    expect(isDesktop()).toBe(true);
+    expect(getFiles()).toBe(desktopFiles);
+  });
+
+  it('reads raw bytes, a missing file as null, and fails with any other host text', async () => {
+    const invoke = installBridge(async (command, payload) => {
+      const name = (payload as { name: string }).name;
+      if (name === 'trades.csv') return bytes('id\r\n');
+      if (name === 'missing.csv') throw 'ENOENT';
+      throw 'locked.csv: The process cannot access the file (os error 32)';
+    });
+    expect(await desktopFiles.readBytes('trades.csv')).toEqual(new Uint8Array(bytes('id\r\n')));
+    expect(invoke).toHaveBeenCalledWith('local_read', { name: 'trades.csv' }, undefined);
+    expect(await desktopFiles.readText('missing.csv')).toBeNull();
+    await expect(desktopFiles.readText('locked.csv')).rejects.toThrow('locked.csv: The process cannot access the file (os error 32)');
+  });
+
+  it('drops a byte-order mark and replaces bad bytes in readText, but keeps the mark and refuses bad bytes for the journal reader', async () => {
+    const withBom = new Uint8Array([0xef, 0xbb, 0xbf, 0x61]);
+    const broken = new Uint8Array([0x61, 0xff, 0x62]);
+    installBridge(async (_c, payload) => ((payload as { name: string }).name === 'bom.csv' ? withBom.buffer : broken.buffer));
+    expect(await desktopFiles.readText('bom.csv')).toBe('a');
+    expect(await desktopFiles.readExactText('bom.csv')).toBe('\uFEFFa');
+    expect(await desktopFiles.readText('bad.csv')).toBe('a\uFFFDb');
+    await expect(desktopFiles.readExactText('bad.csv')).rejects.toBeInstanceOf(NotUtf8Error);
+  });
+
+  it('writes UTF-8 bytes as the raw body with the name in x-name', async () => {
+    const invoke = installBridge(async () => null);
+    await desktopFiles.write('notes/é.csv', 'é\r\n');
+    const [command, body, options] = invoke.mock.calls[0];
+    expect(command).toBe('local_write');
+    expect(body).toEqual(new Uint8Array([0xc3, 0xa9, 0x0d, 0x0a]));
+    expect(options).toEqual({ headers: { 'x-name': 'notes/é.csv' } });
+    await desktopFiles.write('a.png', new Uint8Array([1, 2]));
+    expect(invoke.mock.calls[1][1]).toEqual(new Uint8Array([1, 2]));
+  });
+
+  test.each([
+    ['where', () => desktopFiles.where(), 'local_dir', undefined],
+    ['remove', () => desktopFiles.remove('a.csv'), 'local_remove', { name: 'a.csv' }],
+    ['list', () => desktopFiles.list('backups'), 'local_list', { dir: 'backups' }],
+    ['removeDir', () => desktopFiles.removeDir('backups/2024-01-01'), 'local_remove_dir', { dir: 'backups/2024-01-01' }],
+    ['openFolder', () => desktopFiles.openFolder(), 'local_open_dir', undefined],
+  ])('%s calls its host command', async (_name, call, command, payload) => {
+    const invoke = installBridge(async (c) => (c === 'local_list' ? ['2024-01-01', 'old'] : c === 'local_dir' ? '/home/u/Documents/Quillary' : null));
+    await call();
+    expect(invoke.mock.calls[0].slice(0, 2)).toEqual([command, payload]);
+  });
+
+  it('passes the host failure text of a write unchanged', async () => {
+    installBridge(async () => {
+      throw 'trades.csv: Permission denied (os error 13)';
+    });
+    await expect(desktopFiles.write('trades.csv', 'x')).rejects.toThrow('trades.csv: Permission denied (os error 13)');
+  });
+});
+
+describe('browserFiles', () => {
+  beforeEach(() => {
+    Object.defineProperty(globalThis, 'localStorage', { value: memoryStorage(), configurable: true });
+  });
+
+  it('keeps files under fh_local: keys and names its place', async () => {
+    await browserFiles.write('trades.csv', 'id\r\n');
+    expect(localStorage.getItem('fh_local:trades.csv')).toBe('id\r\n');
+    expect(await browserFiles.readText('trades.csv')).toBe('id\r\n');
+    expect(await browserFiles.readBytes('trades.csv')).toBeNull();
+    await browserFiles.remove('trades.csv');
+    expect(await browserFiles.readText('trades.csv')).toBeNull();
+    expect(await browserFiles.where()).toBe('this browser (local storage)');
+  });
+
+  it('reports full storage with the file name and the storage text', async () => {
+    Object.defineProperty(globalThis, 'localStorage', {
+      value: memoryStorage(() => new Error('The quota has been exceeded.')),
+      configurable: true,
+    });
+    await expect(browserFiles.write('trades.csv', 'x')).rejects.toThrow('trades.csv: browser storage is full (The quota has been exceeded.)');
+  });
+});
+
+describe('storage mode', () => {
+  it('reads only "local" or "cloud", and clears the key for null', () => {
+    Object.defineProperty(globalThis, 'localStorage', { value: memoryStorage(), configurable: true });
+    expect(getStorageMode()).toBeNull();
+    setStorageMode('local');
+    expect(getStorageMode()).toBe('local');
+    localStorage.setItem('fh_storage', 'Local');
+    expect(getStorageMode()).toBeNull();
+    setStorageMode('cloud');
+    setStorageMode(null);
+    expect(localStorage.getItem('fh_storage')).toBeNull();
+  });
+
+  it('gives no choice when browser storage cannot be read, and ignores failed writes', () => {
+    const broken = {
+      getItem: () => {
+        throw new Error('SecurityError');
+      },
+      setItem: () => {
+        throw new Error('SecurityError');
+      },
+      removeItem: () => {
+        throw new Error('SecurityError');
+      },
+    };
+    Object.defineProperty(globalThis, 'localStorage', { value: broken, configurable: true });
+    expect(getStorageMode()).toBeNull();
+    expect(() => setStorageMode('local')).not.toThrow();
+  });
+});
