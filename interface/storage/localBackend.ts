@@ -265,12 +265,13 @@ function unreadable(message: string): UserError {
 /** Parses the texts read from the folder; any failure stops the load before anything is written. */
 export function parseJournalTexts(texts: ReadonlyMap<string, string>): Journal {
   try {
-    const journal = { settings: parseSettingsText(texts.get(SETTINGS_FILE) ?? null) } as Partial<Journal>;
+    const journal: Record<string, unknown> = {};
     for (const table of LOCAL_TABLES) {
       const text = texts.get(table.file);
-      (journal as Record<string, unknown>)[table.key] = text === undefined ? [] : parseTableText(table, text);
+      journal[table.key] = text === undefined ? [] : parseTableText(table, text);
     }
-    return journal as Journal;
+    journal.settings = parseSettingsText(texts.get(SETTINGS_FILE) ?? null);
+    return journal as unknown as Journal;
   } catch (error) {
     if (error instanceof JournalFormatError) throw unreadable(error.message);
     throw error;
