@@ -1,0 +1,130 @@
+// Export and restore of the cloud journal. A restore adds only what is missing:
+// rows whose key exists are skipped by the database, and instruments are
+// matched by their exact symbol.
+import type { SupabaseClient } from '@supabase/supabase-js';
+import type { Settings } from '../../domain';
+import type { Backup, RestoreCounts } from '../backend';
+import { BACKUP_APP, BACKUP_VERSION } from '../journalBackup';
+import { newId } from '../ids';
+import { BATCH_SIZE, chunk } from './bulk';
+import { checkCloudResult } from './errors';
+import { normalizeSettings, SETTINGS_COLUMNS } from './settings';
+import { BACKUP_READS, checkRead, readTable, type Row } from './tables';
+
+/** Every journal row of the signed-in user (all columns) and the settings completed from the defaults. */
+export async function exportCloudJournal(client: SupabaseClient, now: () => Date = () => new Date()): Promise<Backup> {
+  const reads = Object.fromEntries(
+    Object.entries(BACKUP_READS).map(([key, read]) => [key, readTable<Row>(client, read)]),
+  ) as Record<keyof typeof BACKUP_READS, ReturnType<typeof readTable<Row>>>;
+  const lists: Partial<Record<keyof typeof BACKUP_READS, Row[]>> = {};
+  for (const key of Object.keys(BACKUP_READS) as (keyof typeof BACKUP_READS)[]) {
+    lists[key] = checkRead(await reads[key]);
+  }
+  const settingsRow = checkCloudResult(await client.from('user_settings').select(SETTINGS_COLUMNS.join(',')).maybeSingle());
+  const doc = {
+    app: BACKUP_APP,
+    version: BACKUP_VERSION,
+    exported_at: now().toISOString(),
+    accounts: lists.accounts,
+    instruments: lists.instruments,
+    trades: lists.trades,
+    daily_notes: lists.daily_notes,
+    payouts: lists.payouts,
+    categories: lists.categories,
+    entries: lists.entries,
+    links: lists.links,
+    trade_links: lists.trade_links,
+    settings: normalizeSettings(settingsRow as Partial<Record<keyof Settings, unknown>> | null),
+  };
+  return doc as unknown as Backup;
+}
+
+/** Which backup list goes to which table, in restore order, and the key that makes a row "existing". */
+const RESTORED_TABLES = [
+  { count: 'categories', from: 'categories', table: 'library_categories', key: 'id' },
+  { count: 'accounts', from: 'accounts', table: 'accounts', key: 'id' },
+  { count: 'trades', from: 'trades', table: 'trades', key: 'id' },
+  { count: 'daily_notes', from: 'daily_notes', table: 'daily_notes', key: 'id' },
+  { count: 'payouts', from: 'payouts', table: 'payouts', key: 'id' },
+  { count: 'entries', from: 'entries', table: 'library_entries', key: 'id' },
+  { count: 'links', from: 'links', table: 'library_links', key: 'id' },
+  { count: 'trade_links', from: 'trade_links', table: 'trade_library_links', key: 'trade_id,entry_id' },
+] as const satisfies readonly { count: string; from: keyof Backup; table: string; key: string }[];
+
+/** A copy of a backup row without its owner: the database gives it to the signed-in user. */
+function withoutOwner(row: unknown): Row {
+  const { user_id: _owner, ...rest } = (row ?? {}) as Row;
+  return rest;
+}
+
+/** Sends rows in batches of 200, skipping rows whose key exists; returns how many the database inserted. */
+async function insertMissing(client: SupabaseClient, table: string, key: string, rows: readonly Row[]): Promise<Row[]> {
+  const inserted: Row[] = [];
+  const returned = key === 'id' ? 'id' : key;
+  for (const batch of chunk(rows, BATCH_SIZE)) {
+    const outcome = await client
+      .from(table)
+      .upsert(batch, { onConflict: key, ignoreDuplicates: true, defaultToNull: false })
+      .select(returned);
+    inserted.push(...((checkCloudResult(outcome) ?? []) as unknown as Row[]));
+  }
+  return inserted;
+}
+
+async function instrumentsBySymbol(client: SupabaseClient): Promise<Map<string, string>> {
+  const read = await readTable<{ id: string; symbol: string }>(client, {
+    table: 'instruments',
+    columns: 'id,symbol',
+    order: [['id', true]],
+  });
+  return new Map((read.data ?? []).map((i) => [i.symbol, i.id]));
+}
+
+/**
+ * Adds the backup's rows that the journal lacks; settings are never restored.
+ * An instrument whose id is already taken under another symbol (by this user or
+ * anyone else) is added under a new id, and its trades follow it.
+ */
+export async function restoreCloudJournal(client: SupabaseClient, backup: Backup): Promise<RestoreCounts> {
+  // A failed read counts as no instruments: the database still refuses a duplicate symbol.
+  const bySymbol = await instrumentsBySymbol(client);
+  const wanted: Row[] = [];
+  const wantedSymbols = new Set<string>();
+  for (const raw of backup.instruments ?? []) {
+    const row = withoutOwner(raw);
+    const symbol = row.symbol as string;
+    // One row per new symbol: a second one would only clash with the first.
+    if (bySymbol.has(symbol) || wantedSymbols.has(symbol)) continue;
+    wantedSymbols.add(symbol);
+    wanted.push(row);
+  }
+  let instrumentCount = (await insertMissing(client, 'instruments', 'id', wanted)).length;
+  for (const [symbol, id] of await instrumentsBySymbol(client)) bySymbol.set(symbol, id);
+
+  // Still missing after the insert: their id exists under another symbol. They get new ids.
+  const clashed = wanted.filter((row) => !bySymbol.has(row.symbol as string)).map((row) => ({ ...row, id: newId() }));
+  if (clashed.length) {
+    instrumentCount += (await insertMissing(client, 'instruments', 'id', clashed)).length;
+    for (const [symbol, id] of await instrumentsBySymbol(client)) bySymbol.set(symbol, id);
+  }
+
+  const instrumentIds = new Map<string, string>();
+  for (const raw of backup.instruments ?? []) {
+    const row = raw as unknown as Row;
+    const mapped = bySymbol.get(row.symbol as string);
+    if (mapped !== undefined) instrumentIds.set(row.id as string, mapped);
+  }
+
+  const counts: RestoreCounts = { instruments: instrumentCount };
+  for (const { count, from, table, key } of RESTORED_TABLES) {
+    let rows = ((backup[from] ?? []) as unknown[]).map(withoutOwner);
+    if (from === 'trades') {
+      rows = rows.map((t) => {
+        const moved = instrumentIds.get(t.instrument_id as string);
+        return moved === undefined ? t : { ...t, instrument_id: moved };
+      });
+    }
+    counts[count] = (await insertMissing(client, table, key, rows)).length;
+  }
+  return counts;
+}
