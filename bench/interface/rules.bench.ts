@@ -99,16 +99,18 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function measure(run: () => unknown): { cold: number; warm: number } {
+// The best warm run shows the code's own cost; the median also shows how
+// much a busy machine adds.
+function measure(run: () => unknown): { cold: number; warm: number; best: number } {
   clearDayMemo();
   const cold = time(run);
   for (let i = 0; i < WARM_UP_RUNS; i++) run();
-  const warm = median(Array.from({ length: WARM_RUNS }, () => time(run)));
-  return { cold, warm };
+  const runs = Array.from({ length: WARM_RUNS }, () => time(run));
+  return { cold, warm: median(runs), best: Math.min(...runs) };
 }
 
 const fmt = (ms: number) => `${ms.toFixed(1).padStart(8)} ms`;
-const rows: { name: string; size: number; cold: number; warm: number }[] = [];
+const rows: { name: string; size: number; cold: number; warm: number; best: number }[] = [];
 
 // One throw-away pass so the first size does not pay for compiling the code.
 accountStatus(account('eod'), journal(200), NOW);
@@ -125,11 +127,14 @@ for (const size of SIZES) {
   for (const [name, run] of cases) rows.push({ name, size, ...measure(run) });
 }
 
-console.log(`${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm'.padStart(12)}`);
-for (const r of rows) console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}`);
+console.log(`${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm median'.padStart(13)}${'warm best'.padStart(12)}`);
+for (const r of rows) console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`);
 console.log('');
 for (const name of new Set(rows.map((r) => r.name))) {
   const at = (size: number) => rows.find((r) => r.name === name && r.size === size)!;
-  const ratio = at(10_000).warm / at(1_000).warm;
-  console.log(`${name.padEnd(24)} warm 10k/1k ratio ${ratio.toFixed(1)} (linear 10, n log n ≈ 13.3); 10k warm ${at(10_000).warm.toFixed(1)} ms (target < 50 ms)`);
+  const ratio = at(10_000).best / at(1_000).best;
+  console.log(
+    `${name.padEnd(24)} 10k/1k ratio (best warm) ${ratio.toFixed(1)} (linear 10, n log n ≈ 13.3); ` +
+      `10k warm median ${at(10_000).warm.toFixed(1)} ms (target < 50 ms)`,
+  );
 }
