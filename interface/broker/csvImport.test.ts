@@ -99,6 +99,7 @@ describe('parseImportNumber', () => {
     ['+7', 7],
     ['1\u00a0234,5', 1234.5],
     ['15%', 15],
+    ['\u221212.30', -12.3],
   ])('%j reads %d', (cell, expected) => {
     expect(parseImportNumber(cell)).toBeCloseTo(expected, 10);
   });

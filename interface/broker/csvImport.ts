@@ -146,7 +146,8 @@ const DECIMAL_NUMERAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
  */
 export function parseImportNumber(cell: string | null | undefined): number | null {
   if (cell == null) return null;
-  let text = String(cell).trim();
+  // The typographic minus sign is a minus, not a character to drop.
+  let text = String(cell).trim().replace(/\u2212/g, '-');
   if (text === '') return null;
   let negative = false;
   if (text.startsWith('(') && text.endsWith(')')) {
