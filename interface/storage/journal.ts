@@ -74,8 +74,21 @@ export function tradesNewestFirst(trades: readonly Trade[]): Trade[] {
   return trades.slice().sort((a, b) => (a.open_time < b.open_time ? 1 : a.open_time > b.open_time ? -1 : 0));
 }
 
+/**
+ * A deep copy of plain journal data (records, lists, settings). Records hold
+ * only JSON values, and a hand copy of them is several times faster than
+ * `structuredClone` on a large journal.
+ */
+export function copyJson<T>(value: T): T {
+  if (typeof value !== 'object' || value === null) return value;
+  if (Array.isArray(value)) return value.map(copyJson) as T;
+  const out: Record<string, unknown> = {};
+  for (const key in value) out[key] = copyJson((value as Record<string, unknown>)[key]);
+  return out as T;
+}
+
 export function journalData(j: Journal): JournalData {
-  return structuredClone({
+  return copyJson({
     accounts: j.accounts,
     instruments: j.instruments,
     settings: j.settings,

@@ -1,7 +1,7 @@
 import type { Instrument, TableName, Trade, TradeLibraryLink } from '../domain';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
-import type { Journal } from './journal';
+import { copyJson, type Journal } from './journal';
 import { checkRecord } from './recordCheck';
 
 export const BACKUP_APP = 'fernhollow';
@@ -9,7 +9,7 @@ export const BACKUP_VERSION = 1;
 
 /** The whole journal but screenshots, as a detached backup document. */
 export function exportJournal(j: Journal, exportedAt: string): Backup {
-  return structuredClone({
+  return copyJson({
     app: BACKUP_APP,
     version: BACKUP_VERSION,
     exported_at: exportedAt,
@@ -39,12 +39,17 @@ const RESTORED_LISTS = [
   { key: 'links', from: 'links', table: 'library_links' },
 ] as const satisfies readonly { key: keyof Journal; from: keyof Backup; table: TableName; count?: string }[];
 
-function rowOf(table: TableName, list: string, row: unknown, n: number): Record<string, unknown> {
+function recordOf(list: string, row: unknown, n: number): Record<string, unknown> {
   if (typeof row !== 'object' || row === null || Array.isArray(row)) {
     throw new UserError(`Backup ${list} item ${n} is not a record`);
   }
+  return row as Record<string, unknown>;
+}
+
+/** A detached copy of a backup row that is about to be added, checked like any record entering the journal. */
+function rowOf(table: TableName, list: string, row: unknown, n: number): Record<string, unknown> {
   try {
-    return checkRecord(table, row as Record<string, unknown>);
+    return checkRecord(table, copyJson(recordOf(list, row, n)));
   } catch (err) {
     if (err instanceof UserError) throw new UserError(`Backup ${list} item ${n}: ${err.message}`);
     throw err;
@@ -58,12 +63,12 @@ function requireId(row: Record<string, unknown>, list: string, n: number): strin
 
 /**
  * Adds to the journal what the backup has and the journal lacks, and returns the
- * rows added per table. Every row is checked first, so a refused backup changes
- * nothing; rows are copied as they are (not derived), settings are never restored.
+ * rows added per table. Every row to be added is checked before anything is
+ * added, so a refused backup changes nothing; rows already in the journal are
+ * left as they are. Rows are copied as they come (not derived); settings are
+ * never restored.
  */
-export function restoreJournal(j: Journal, given: Backup, makeId: () => string): RestoreCounts {
-  // Detached from the caller's document: restored records must not change behind the journal's back.
-  const backup = structuredClone(given);
+export function restoreJournal(j: Journal, backup: Backup, makeId: () => string): RestoreCounts {
   // Instruments are matched by symbol in any letter case; a new one whose id is taken gets a fresh id.
   const idBySymbol = new Map<string, string>(j.instruments.map((i) => [i.symbol.toUpperCase(), i.id]));
   const takenInstrumentIds = new Set(j.instruments.map((i) => i.id));
@@ -88,11 +93,11 @@ export function restoreJournal(j: Journal, given: Backup, makeId: () => string):
     const present = new Set((j[key] as IdRecord[]).map((r) => r.id));
     const added: IdRecord[] = [];
     ((backup[from] ?? []) as unknown[]).forEach((raw, i) => {
-      let row = rowOf(table, from, raw, i + 1);
-      const id = requireId(row, from, i + 1);
+      const id = requireId(recordOf(from, raw, i + 1), from, i + 1);
       // An id already present, or repeated in this backup, is left as the journal has it.
       if (present.has(id)) return;
       present.add(id);
+      let row = rowOf(table, from, raw, i + 1);
       if (key === 'trades') {
         const instrumentId = instrumentIdMap.get(row.instrument_id as string);
         if (instrumentId !== undefined) row = { ...row, instrument_id: instrumentId };

@@ -1,6 +1,6 @@
 import type { ImageFile, PersistenceAdapter } from './adapter';
 import { newId } from './ids';
-import type { Journal } from './journal';
+import { copyJson, type Journal } from './journal';
 import { starterJournal } from './starter';
 
 const IMAGE_TYPES: Record<string, string> = {
@@ -39,7 +39,7 @@ export interface MemoryAdapter extends PersistenceAdapter {
 }
 
 export function makeMemoryAdapter(options: MemoryAdapterOptions = {}): MemoryAdapter {
-  let stored: Journal | null = options.journal ? structuredClone(options.journal) : null;
+  let stored: Journal | null = options.journal ? copyJson(options.journal) : null;
   let persistCount = 0;
   let signedOut = false;
   const images = new Map<string, Uint8Array>();
@@ -49,11 +49,12 @@ export function makeMemoryAdapter(options: MemoryAdapterOptions = {}): MemoryAda
     label: options.label ?? 'This computer',
     async load() {
       stored ??= starterJournal(newId);
-      return structuredClone(stored);
+      return copyJson(stored);
     },
     async persist(journal: Journal) {
-      // Copied at once: the store's view must not be read after it moves on.
-      stored = structuredClone(journal);
+      // The store's view has lists of its own over records it never changes, so
+      // keeping it is keeping the journal as it stood; no copy needed.
+      stored = journal;
       persistCount++;
     },
     images: {
@@ -72,7 +73,7 @@ export function makeMemoryAdapter(options: MemoryAdapterOptions = {}): MemoryAda
     async signOut() {
       signedOut = true;
     },
-    stored: () => (stored ? structuredClone(stored) : null),
+    stored: () => (stored ? copyJson(stored) : null),
     get persistCount() {
       return persistCount;
     },

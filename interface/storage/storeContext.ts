@@ -1,6 +1,6 @@
 import type { PersistenceAdapter } from './adapter';
 import { UserError } from './errors';
-import type { Journal } from './journal';
+import { copyJson, type Journal } from './journal';
 
 /** What the store's operations share: the adapter and the journal, loaded on first need. */
 export interface StoreContext {
@@ -23,7 +23,7 @@ export function requireFound(list: readonly { id: string }[], id: string, kind: 
 
 /** A detached copy for callers, so nothing they do reaches the journal. */
 export function detached<T>(value: T): T {
-  return structuredClone(value);
+  return copyJson(value);
 }
 
 /** Only the named keys that the object actually has. */
