@@ -117,58 +117,24 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
     for (const id of j.accounts.filter((a) => a.is_demo).map((a) => a.id)) await removeAccount(ctx, j, id);
   }
 
-  const backend: JournalBackend = {
-    kind: adapter.kind,
+  // Each operation outside NON_PERSISTING_METHODS gets one save after it succeeds;
+  // composites (logClosedTrade, clearDemo) work on unwrapped pieces, so they save once.
+  const operations: Omit<JournalBackend, 'kind'> = {
     userEmail: async () => adapter.label,
     signOut: () => adapter.signOut(),
-    ensureSeed: saving(ensureSeed),
+    ensureSeed,
     loadAll: async () => journalData(await ensureLoaded()),
-
-    createAccount: saving(records.createAccount),
-    updateAccount: saving(records.updateAccount),
-    deleteAccount: saving(records.deleteAccount),
-    createInstrument: saving(records.createInstrument),
-    updateInstrument: saving(records.updateInstrument),
-    deleteInstrument: saving(records.deleteInstrument),
-    updateSettings: saving(records.updateSettings),
-
-    openTrade: saving(trades.openTrade),
-    closeTrade: saving(trades.closeTrade),
-    logClosedTrade: saving(trades.logClosedTrade),
-    editTrade: saving(trades.editTrade),
-    updateTrade: saving(trades.updateTrade),
-    deleteTrade: saving(trades.deleteTrade),
-    importTrades: saving(trades.importTrades),
-    completeImport: saving(trades.completeImport),
-    addReason: saving(trades.addReason),
-    syncClose: saving(trades.syncClose),
-
-    listScreenshots: records.listScreenshots,
-    uploadScreenshot: saving(records.uploadScreenshot),
-    deleteScreenshot: saving(records.deleteScreenshot),
-    listDailyNotes: records.listDailyNotes,
-    upsertDailyNote: saving(records.upsertDailyNote),
-
-    createCategory: saving(records.createCategory),
-    updateCategory: saving(records.updateCategory),
-    deleteCategory: saving(records.deleteCategory),
-    createEntry: saving(records.createEntry),
-    updateEntry: saving(records.updateEntry),
-    deleteEntry: saving(records.deleteEntry),
-    createLink: saving(records.createLink),
-    updateLink: saving(records.updateLink),
-    deleteLink: saving(records.deleteLink),
-    linkTrade: saving(records.linkTrade),
-    unlinkTrade: saving(records.unlinkTrade),
-    uploadLibraryImage: saving(records.uploadLibraryImage),
-    resolveImage: records.resolveImage,
-
-    createPayout: saving(records.createPayout),
-    deletePayout: saving(records.deletePayout),
-    loadDemo: saving(loadDemo),
-    clearDemo: saving(clearDemo),
+    ...records,
+    ...trades,
+    loadDemo,
+    clearDemo,
     exportAll: async () => exportJournal(await ensureLoaded(), nowIso()),
-    restore: saving(async (backup) => restoreJournal(await ensureLoaded(), backup, newId)),
+    restore: async (backup) => restoreJournal(await ensureLoaded(), backup, newId),
   };
-  return backend;
+  const readOnly = new Set<string>(NON_PERSISTING_METHODS);
+  const backend: Record<string, unknown> = { kind: adapter.kind };
+  for (const [name, op] of Object.entries(operations)) {
+    backend[name] = readOnly.has(name) ? op : saving(op as (...args: unknown[]) => Promise<unknown>);
+  }
+  return backend as unknown as JournalBackend;
 }
