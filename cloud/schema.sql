@@ -282,6 +282,20 @@ create trigger trades_lock before update on public.trades
 drop trigger if exists accounts_touch on public.accounts;
 create trigger accounts_touch before update on public.accounts
   for each row execute function public.account_touch();
+-- Library entries are listed by their last change, and a daily note shows when it
+-- was last written, so an update moves `updated_at` like an insert sets it.
+create or replace function public.touch_updated_at() returns trigger
+language plpgsql set search_path = public as $$
+begin
+  new.updated_at := now();
+  return new;
+end $$;
+drop trigger if exists library_entries_touch on public.library_entries;
+create trigger library_entries_touch before update on public.library_entries
+  for each row execute function public.touch_updated_at();
+drop trigger if exists daily_notes_touch on public.daily_notes;
+create trigger daily_notes_touch before update on public.daily_notes
+  for each row execute function public.touch_updated_at();
 drop trigger if exists accounts_rederive on public.accounts;
 create trigger accounts_rederive after update on public.accounts
   for each row execute function public.account_rederive();
