@@ -96,7 +96,7 @@ TEST_F(Vault, SetReplacesGetReadsDeleteRemoves) {
 }
 
 TEST_F(Vault, MissingKeysReadAsNullAndDeleteSucceeds) {
-  for (const std::string& key : {"never-written", "", "caf\xC3\xA9/\xF0\x9F\x94\x91"}) {
+  for (const char* key : {"never-written", "", "caf\xC3\xA9/\xF0\x9F\x94\x91"}) {
     Reply g = get(key);
     EXPECT_TRUE(g.ok) << g.error;
     EXPECT_EQ(g.value, nullptr);
