@@ -1,0 +1,89 @@
+#include "app/run.hpp"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/dispatch.hpp"
+#include "app/embedded.hpp"
+#include "app/icon.hpp"
+#include "manifest/context.hpp"
+
+namespace quill {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextJob {
+  std::optional<manifest::Context> context;
+  std::string fault;
+};
+
+void* context_thread_main(void* arg) {
+  auto* job = static_cast<ContextJob*>(arg);
+  try {
+    job->context = manifest::generate_context(quill_embedded_files);
+  } catch (const std::exception& e) {
+    job->fault = e.what();
+  } catch (...) {
+    job->fault = "unknown fault";
+  }
+  return nullptr;
+}
+
+// Builds the manifest on a short-lived thread with an 8 MiB stack; exits 101 if it cannot.
+manifest::Context build_context() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_t thread;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kContextStack) != 0 ||
+      pthread_create(&thread, &attr, context_thread_main, &job) != 0) {
+    std::cerr << "unable to create thread with 8MiB stack\n";
+    std::exit(101);
+  }
+  pthread_attr_destroy(&attr);
+  pthread_setname_np(thread, "gen-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::cerr << "creating the generated context panicked: " << job.fault << '\n';
+    std::exit(101);
+  }
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  bool automation = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << manifest::kIdentity.product_name << ' ' << manifest::kIdentity.version << '\n';
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+  }
+
+  manifest::Context context = build_context();
+  context.shell.automation = automation;
+  context.shell.paint_icon = paint_icon;
+
+  TaskPool pool;  // declared before the shell runs, joined after the window closes
+  const InvokeHandler handler = [&pool](Invoke& call) { return invoke_handler(call, pool); };
+  try {
+    run_shell(context.shell, handler, pool);
+  } catch (const ShellBuildError& e) {
+    std::cerr << "error while building the application: " << e.what() << '\n';
+    return 101;
+  } catch (const ShellSetupError& e) {
+    std::cerr << "Failed to setup app: " << e.what() << '\n';
+    return 101;
+  }
+  return 0;
+}
+
+}  // namespace quill

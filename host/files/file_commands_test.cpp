@@ -1,0 +1,235 @@
+#include "files/file_commands.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/dispatch.hpp"
+#include "files/failure.hpp"
+#include "files/test_support.hpp"
+
+namespace quill {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::EnvOverride;
+using testing_support::ScratchDir;
+using testing_support::slurp;
+using testing_support::spit;
+using ::testing::MatchesRegex;
+
+// Every test gets its own data folder through FH_DATA_DIR.
+class FileCommands : public ::testing::Test {
+ protected:
+  ScratchDir dir;
+  EnvOverride data{"FH_DATA_DIR", dir.path()};
+
+  static CommandReply call(const std::string& name, nlohmann::json args) {
+    CommandRequest req;
+    req.name = name;
+    req.args = std::move(args);
+    return run_command(find_command(name), req);
+  }
+  static CommandReply write(const std::string& name, std::string bytes) {
+    CommandRequest req;
+    req.name = "local_write";
+    req.raw_body = std::move(bytes);
+    req.headers["x-name"] = name;
+    return run_command(find_command("local_write"), req);
+  }
+  static std::string raw_of(const CommandReply& r) { return std::get<RawBytes>(r.value).bytes; }
+  static nlohmann::json json_of(const CommandReply& r) { return std::get<nlohmann::json>(r.value); }
+};
+
+TEST_F(FileCommands, WriteThenReadGivesTheExactBytesAndNoTemporary) {
+  std::string bytes = "id,name\r\n1,\xC3\xA9\r\n";
+  bytes += std::string("\0\xFF", 2);
+  ASSERT_TRUE(write("trades.csv", bytes).ok());
+  EXPECT_EQ(slurp(dir / "trades.csv"), bytes);
+  EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
+  const CommandReply read = call("local_read", {{"name", "trades.csv"}});
+  ASSERT_TRUE(read.ok()) << *read.error;
+  EXPECT_EQ(raw_of(read), bytes);
+}
+
+TEST_F(FileCommands, WriteReplacesWholeFilesAndCreatesParents) {
+  ASSERT_TRUE(write("settings.json", std::string(1000, 'x')).ok());
+  ASSERT_TRUE(write("settings.json", "{}").ok());
+  EXPECT_EQ(slurp(dir / "settings.json"), "{}");
+  ASSERT_TRUE(write("screenshots/t1/s1.png", "png").ok());
+  EXPECT_EQ(slurp(dir / "screenshots/t1/s1.png"), "png");
+  ASSERT_TRUE(write("backups\\2024-01-31\\trades.csv", "b").ok());
+  EXPECT_EQ(slurp(dir / "backups/2024-01-31/trades.csv"), "b");
+  ASSERT_TRUE(write("empty.csv", "").ok());
+  EXPECT_TRUE(fs::exists(dir / "empty.csv"));
+  EXPECT_EQ(fs::file_size(dir / "empty.csv"), 0u);
+}
+
+TEST_F(FileCommands, FailedRenameKeepsTheOldContentAndLeavesNoTemporary) {
+  // A folder where the file should go: the rename cannot replace it.
+  fs::create_directories(dir / "trades.csv/inner");
+  const CommandReply r = write("trades.csv", "new");
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(*r.error, MatchesRegex("trades\\.csv: .+ \\(os error [0-9]+\\)"));
+  EXPECT_TRUE(fs::is_directory(dir / "trades.csv/inner"));
+  EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
+}
+
+TEST_F(FileCommands, FailedWriteIntoReadOnlyFolderKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  ASSERT_TRUE(write("ro/a.csv", "old").ok());
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  const CommandReply r = write("ro/a.csv", "new");
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(*r.error, MatchesRegex("ro/a\\.csv: .+ \\(os error 13\\)"));
+  EXPECT_EQ(slurp(dir / "ro/a.csv"), "old");
+}
+
+TEST_F(FileCommands, WriteChecksHeaderBodyAndName) {
+  CommandRequest no_header;
+  no_header.name = "local_write";
+  no_header.raw_body = "x";
+  EXPECT_EQ(run_command(local_write, no_header).error, "missing x-name header");
+  EXPECT_EQ(write("caf\xC3\xA9.csv", "x").error, "missing x-name header");
+  EXPECT_EQ(write("line\nbreak", "x").error, "missing x-name header");
+  EXPECT_TRUE(write("tab\tname", "x").ok());
+
+  CommandRequest json_body;
+  json_body.name = "local_write";
+  json_body.headers["x-name"] = "a.csv";
+  json_body.args = {{"bytes", "x"}};
+  EXPECT_EQ(run_command(local_write, json_body).error, "expected raw bytes");
+
+  EXPECT_EQ(write("../x", "x").error, "invalid path: ../x");
+  EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "x"));
+}
+
+TEST_F(FileCommands, ReadFailures) {
+  EXPECT_EQ(call("local_read", {{"name", "trades.csv"}}).error, "ENOENT");
+  EXPECT_EQ(call("local_read", {{"name", "sub/a.csv"}}).error, "ENOENT");
+  spit(dir / "plain", "x");
+  EXPECT_EQ(call("local_read", {{"name", "plain/a.csv"}}).error, "ENOENT");
+  fs::create_directories(dir / "folder");
+  EXPECT_THAT(*call("local_read", {{"name", "folder"}}).error, MatchesRegex("folder: .+ \\(os error [0-9]+\\)"));
+  EXPECT_EQ(call("local_read", {{"name", "../x"}}).error, "invalid path: ../x");
+}
+
+TEST_F(FileCommands, RemoveFileAndFolder) {
+  spit(dir / "a.csv", "x");
+  EXPECT_TRUE(call("local_remove", {{"name", "a.csv"}}).ok());
+  EXPECT_FALSE(fs::exists(dir / "a.csv"));
+  EXPECT_TRUE(call("local_remove", {{"name", "a.csv"}}).ok());  // already gone counts as done
+  EXPECT_TRUE(call("local_remove", {{"name", "none/a.csv"}}).ok());
+  fs::create_directories(dir / "keep");
+  EXPECT_THAT(*call("local_remove", {{"name", "keep"}}).error, MatchesRegex("keep: .+ \\(os error [0-9]+\\)"));
+  EXPECT_TRUE(fs::exists(dir / "keep"));
+
+  spit(dir / "backups/2024-01-01/trades.csv", "x");
+  spit(dir / "backups/2024-01-01/deep/more.csv", "y");
+  EXPECT_TRUE(call("local_remove_dir", {{"dir", "backups/2024-01-01"}}).ok());
+  EXPECT_FALSE(fs::exists(dir / "backups/2024-01-01"));
+  EXPECT_TRUE(fs::exists(dir / "backups"));
+  EXPECT_TRUE(call("local_remove_dir", {{"dir", "backups/never"}}).ok());
+  spit(dir / "file.csv", "x");
+  EXPECT_FALSE(call("local_remove_dir", {{"dir", "file.csv"}}).ok());
+  EXPECT_TRUE(fs::exists(dir / "file.csv"));
+  EXPECT_EQ(call("local_remove_dir", {{"dir", "a/../.."}}).error, "invalid path: a/../..");
+}
+
+TEST_F(FileCommands, RemoveDirDoesNotFollowALinkOutOfTheFolder) {
+  ScratchDir outside;
+  spit(outside / "precious.txt", "keep me");
+  fs::create_directory_symlink(outside.path(), dir / "link");
+  EXPECT_TRUE(call("local_remove_dir", {{"dir", "link"}}).ok());
+  EXPECT_EQ(slurp(outside / "precious.txt"), "keep me");
+}
+
+TEST_F(FileCommands, ListNamesOnly) {
+  spit(dir / "backups/2024-01-01/trades.csv", "x");
+  spit(dir / "backups/2024-01-02/trades.csv", "x");
+  spit(dir / "backups/notes.txt", "x");
+  spit(dir / "backups/bad\xFFname", "x");
+  auto names = json_of(call("local_list", {{"dir", "backups"}})).get<std::vector<std::string>>();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"2024-01-01", "2024-01-02", "bad\xEF\xBF\xBDname", "notes.txt"}));
+  EXPECT_EQ(json_of(call("local_list", {{"dir", "missing"}})), nlohmann::json::array());
+  EXPECT_EQ(json_of(call("local_list", {{"dir", "backups/notes.txt"}})), nlohmann::json::array());
+  EXPECT_EQ(call("local_list", {{"dir", ""}}).error, "invalid path: ");
+}
+
+TEST_F(FileCommands, LocalDirCreatesAndNamesTheFolder) {
+  EnvOverride nested("FH_DATA_DIR", dir / "new/data");
+  const CommandReply r = call("local_dir", nlohmann::json::object());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(json_of(r), dir / "new/data");
+  EXPECT_TRUE(fs::is_directory(dir / "new/data"));
+}
+
+TEST_F(FileCommands, DataFolderFailureReachesEveryCommand) {
+  spit(dir / "blocker", "x");
+  EnvOverride blocked("FH_DATA_DIR", dir / "blocker/data");
+  const auto bare = MatchesRegex("[^:]+ \\(os error [0-9]+\\)");  // no name in front
+  EXPECT_THAT(*call("local_dir", nlohmann::json::object()).error, bare);
+  EXPECT_THAT(*call("local_read", {{"name", "a.csv"}}).error, bare);
+  EXPECT_THAT(*write("a.csv", "x").error, bare);
+  EXPECT_THAT(*call("local_open_dir", nlohmann::json::object()).error, bare);
+}
+
+TEST_F(FileCommands, OpenDirStartsTheFileManagerWithoutWaiting) {
+  ScratchDir bin;
+  const std::string marker = bin / "opened";
+  spit(bin / "xdg-open", "#!/bin/sh\nsleep 2\nprintf '%s' \"$1\" > '" + marker + "'\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  EnvOverride path("PATH", bin.path() + ":/usr/bin:/bin");
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(call("local_open_dir", nlohmann::json::object()).ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(slurp(marker), dir.path());
+
+  EnvOverride nowhere("PATH", bin / "empty");
+  EXPECT_THAT(*call("local_open_dir", nlohmann::json::object()).error, MatchesRegex("[^:]+ \\(os error 2\\)"));
+}
+
+struct ArgsCase {
+  std::string command;
+  nlohmann::json args;
+  std::string error;
+};
+
+class BadArgs : public FileCommands, public ::testing::WithParamInterface<ArgsCase> {};
+
+TEST_P(BadArgs, RefusedWithTheArgumentErrorText) {
+  EXPECT_EQ(call(GetParam().command, GetParam().args).error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, BadArgs,
+    ::testing::Values(
+        ArgsCase{"local_read", nlohmann::json::object(),
+                 "invalid args `name` for command `local_read`: command local_read missing required key name"},
+        ArgsCase{"local_read", {{"name", 5}},
+                 "invalid args `name` for command `local_read`: invalid type: number, expected a string"},
+        ArgsCase{"local_list", {{"dir", nullptr}},
+                 "invalid args `dir` for command `local_list`: invalid type: null, expected a string"},
+        ArgsCase{"local_remove", {{"Name", "a"}},
+                 "invalid args `name` for command `local_remove`: command local_remove missing required key name"},
+        ArgsCase{"local_remove_dir", nlohmann::json::array(),
+                 "invalid args `dir` for command `local_remove_dir`: command local_remove_dir missing required key dir"}));
+
+TEST_F(FileCommands, RawBodyWhereArgumentsAreExpected) {
+  CommandRequest req;
+  req.name = "local_read";
+  req.raw_body = "name=trades.csv";
+  EXPECT_THAT(*run_command(local_read, req).error, ::testing::StartsWith("invalid args `name` for command `local_read`"));
+}
+
+}  // namespace
+}  // namespace quill

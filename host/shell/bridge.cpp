@@ -1,0 +1,115 @@
+#include "shell/bridge.hpp"
+
+#include <random>
+
+#include "shell/text.hpp"
+
+namespace quill::bridge {
+
+std::string make_key() {
+  std::random_device rd;  // the kernel's generator
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t word = rd();
+    for (int j = 0; j < 8; ++j, word >>= 4) key += hex[word & 0xF];
+  }
+  return key;
+}
+
+std::string page_script(std::string_view key, std::string_view origin) {
+  std::string s = R"JS((() => {
+  const ORIGIN = '@ORIGIN@';
+  if (window.location.origin !== ORIGIN || window.top !== window) return;
+  const KEY = '@KEY@';
+  const toBytes = (p) => (p instanceof ArrayBuffer ? p : ArrayBuffer.isView(p) ? p : null);
+  async function invoke(command, payload, options) {
+    const headers = new Headers((options && options.headers) || {});
+    const raw = toBytes(payload);
+    headers.set('@KIND@', raw ? 'raw' : 'json');
+    headers.set('@KEYH@', KEY);
+    const body = raw ? raw : JSON.stringify(payload === undefined ? {} : payload);
+    let res;
+    try {
+      res = await fetch(ORIGIN + '@PREFIX@' + encodeURIComponent(String(command)), { method: 'POST', headers, body });
+    } catch (e) {
+      throw String((e && e.message) || e);
+    }
+    const kind = res.headers.get('@REPLY@');
+    if (kind === 'raw') return res.arrayBuffer();
+    const text = await res.text();
+    if (kind === 'json') return JSON.parse(text);
+    throw text;
+  }
+  Object.defineProperty(window, 'hostBridge', {
+    value: Object.freeze({ invoke }), writable: false, enumerable: false, configurable: false,
+  });
+})();)JS";
+  const auto put = [&s](std::string_view mark, std::string_view value) {
+    for (std::size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, mark.size(), value);
+  };
+  put("@ORIGIN@", origin);
+  put("@KEY@", key);
+  put("@KIND@", kKindHeader);
+  put("@KEYH@", kKeyHeader);
+  put("@PREFIX@", kPathPrefix);
+  put("@REPLY@", kReplyHeader);
+  return s;
+}
+
+namespace {
+
+// Compares without stopping at the first difference, so timing tells nothing of the key.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+std::optional<Call> read_call(std::string_view path, const std::map<std::string, std::string>& headers,
+                              std::string body, std::string_view key, std::string* why) {
+  const auto header = [&](std::string_view name) -> const std::string* {
+    auto it = headers.find(std::string(name));
+    return it == headers.end() ? nullptr : &it->second;
+  };
+  const std::string* sent_key = header(kKeyHeader);
+  if (!sent_key || key.empty() || !same_key(*sent_key, key)) {
+    if (why) *why = "request without the bridge key dropped";
+    return std::nullopt;
+  }
+  if (path.substr(0, kPathPrefix.size()) != kPathPrefix) {
+    if (why) *why = "request outside the bridge path dropped";
+    return std::nullopt;
+  }
+  std::string_view encoded = path.substr(kPathPrefix.size());
+  encoded = encoded.substr(0, encoded.find_first_of("?#"));
+
+  Call call;
+  call.name = percent_decode(encoded);
+  call.request.name = call.name;
+  const std::string* kind = header(kKindHeader);
+  if (kind && *kind == "raw") {
+    call.request.raw_body = std::move(body);
+  } else {
+    // A body that is not JSON leaves no arguments; the command then names the missing key.
+    call.request.args = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (call.request.args.is_discarded()) call.request.args = nlohmann::json::object();
+  }
+  for (const auto& [name, value] : headers)
+    if (name.rfind("x-hostbridge-", 0) != 0) call.request.headers.emplace(name, value);
+  return call;
+}
+
+WireReply write_reply(const CommandReply& reply) {
+  if (!reply.ok()) return {"error", "text/plain; charset=utf-8", to_valid_utf8(*reply.error)};
+  if (const auto* raw = std::get_if<RawBytes>(&reply.value))
+    return {"raw", "application/octet-stream", raw->bytes};
+  const auto& value = std::get<nlohmann::json>(reply.value);
+  return {"json", "application/json",
+          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+}  // namespace quill::bridge

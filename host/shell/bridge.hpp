@@ -1,0 +1,45 @@
+// The page side of the bridge and the wire format between it and the shell.
+// The page calls hostBridge.invoke(command, payload, options); the bridge POSTs to
+// "<origin>/.hostbridge/<command>" with the per-run key, and the shell answers
+// with the reply's kind in a header: JSON text, raw bytes, or the failure text.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/command.hpp"
+
+namespace quill::bridge {
+
+inline constexpr std::string_view kPathPrefix = "/.hostbridge/";
+inline constexpr std::string_view kKeyHeader = "x-hostbridge-key";
+inline constexpr std::string_view kKindHeader = "x-hostbridge-kind";    // "json" or "raw"
+inline constexpr std::string_view kReplyHeader = "x-hostbridge-reply";  // "json", "raw" or "error"
+
+// A fresh random key for this run (hex).
+std::string make_key();
+
+// The script placed at document start into the top frame of the program's own pages.
+std::string page_script(std::string_view key, std::string_view origin);
+
+struct Call {
+  std::string name;        // the command name as sent, bytes unchanged
+  CommandRequest request;  // name, JSON args or raw body, headers without the bridge's own
+};
+
+// Reads one bridge request. Nullopt (with the reason) when it is not a bridge call
+// carrying this run's key: such requests are dropped. Header names are lower case.
+std::optional<Call> read_call(std::string_view path, const std::map<std::string, std::string>& headers,
+                              std::string body, std::string_view key, std::string* why);
+
+struct WireReply {
+  std::string kind;  // value of kReplyHeader
+  std::string content_type;
+  std::string body;
+};
+
+WireReply write_reply(const CommandReply& reply);
+
+}  // namespace quill::bridge

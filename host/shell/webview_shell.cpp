@@ -1,0 +1,390 @@
+#include "shell/webview_shell.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+
+namespace quill {
+
+std::string application_origin(const ShellSettings& settings) {
+  return settings.scheme + "://localhost";
+}
+
+namespace {
+
+struct Shell {
+  const ShellSettings& settings;
+  const InvokeHandler& invoke_handler;
+  TaskPool& pool;
+  std::string origin;
+  std::string key;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  bool view_handed_to_automation = false;
+};
+
+// ---- Replies: built on any thread, delivered to WebKit on the main loop. ----
+
+struct Response {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::map<std::string, std::string> headers;
+};
+
+struct PendingDelivery {
+  WebKitURISchemeRequest* request;  // owned reference
+  Response response;
+};
+
+gboolean deliver_on_main(gpointer data) {
+  std::unique_ptr<PendingDelivery> d(static_cast<PendingDelivery*>(data));
+  auto* body = new std::string(std::move(d->response.body));
+  const gint64 length = static_cast<gint64>(body->size());
+  // The bytes live until WebKit has read the stream.
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(d->response.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, d->response.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : d->response.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(d->request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_object_unref(d->request);
+  return G_SOURCE_REMOVE;
+}
+
+// Safe from any thread: the reply waits for the main loop.
+void deliver(WebKitURISchemeRequest* request, Response response) {
+  auto* d = new PendingDelivery{request, std::move(response)};
+  g_idle_add_full(G_PRIORITY_DEFAULT, deliver_on_main, d, nullptr);
+}
+
+Response reply_response(const CommandReply& reply) {
+  bridge::WireReply wire = bridge::write_reply(reply);
+  Response r;
+  r.content_type = wire.content_type;
+  r.body = std::move(wire.body);
+  r.headers.emplace(std::string(bridge::kReplyHeader), wire.kind);
+  r.headers.emplace("Cache-Control", "no-store");
+  return r;
+}
+
+// The responder handed to a command: answers once; if the task ends without
+// answering, the page still gets a failure instead of waiting forever.
+struct ReplySlot {
+  WebKitURISchemeRequest* request;  // owned reference until answered
+  std::string name;
+  std::once_flag once;
+  void answer(const CommandReply& reply) {
+    std::call_once(once, [&] { deliver(request, reply_response(reply)); });
+  }
+  ~ReplySlot() { answer(CommandReply::fail("Command " + name + " ended without a reply")); }
+};
+
+Responder make_responder(WebKitURISchemeRequest* request, const std::string& name) {
+  auto slot = std::make_shared<ReplySlot>();
+  slot->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  slot->name = name;
+  return [slot](CommandReply reply) { slot->answer(reply); };
+}
+
+void reply_now(WebKitURISchemeRequest* request, const CommandReply& reply) {
+  deliver(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), reply_response(reply));
+}
+
+// ---- Request parts. ----
+
+std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* request) {
+  std::map<std::string, std::string> out;
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (!headers) return out;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, headers);
+  const char* name;
+  const char* value;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    out[lower] = value;
+  }
+  return out;
+}
+
+bool read_body(WebKitURISchemeRequest* request, std::string& out) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return true;
+  char buffer[64 * 1024];
+  for (;;) {
+    GError* error = nullptr;
+    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &error);
+    if (n < 0) {
+      g_error_free(error);
+      g_object_unref(stream);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  g_object_unref(stream);
+  return true;
+}
+
+void drop(WebKitURISchemeRequest* request, const std::string& why) {
+  std::cerr << "hostBridge: " << why << '\n';
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "request dropped");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// ---- The shell's own commands ("plugin:<family>|<command>"), answered on the main loop. ----
+
+CommandReply run_plugin_command(Shell& shell, std::string_view name) {
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  GdkWindow* gdk = gtk_widget_get_window(shell.window);
+  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+  const auto has = [&](GdkWindowState bit) { return (state & bit) != 0; };
+  using nlohmann::json;
+  if (name == "plugin:app|version") return CommandReply::json(shell.settings.app_version);
+  if (name == "plugin:app|name") return CommandReply::json(shell.settings.app_name);
+  if (name == "plugin:app|identifier") return CommandReply::json(shell.settings.identifier);
+  if (name == "plugin:app|shell_version")
+    return CommandReply::json(std::to_string(webkit_get_major_version()) + "." +
+                              std::to_string(webkit_get_minor_version()) + "." +
+                              std::to_string(webkit_get_micro_version()));
+  if (name == "plugin:window|title") return CommandReply::json(gtk_window_get_title(window));
+  if (name == "plugin:window|is_maximized") return CommandReply::json(bool(gtk_window_is_maximized(window)));
+  if (name == "plugin:window|is_minimized") return CommandReply::json(has(GDK_WINDOW_STATE_ICONIFIED));
+  if (name == "plugin:window|is_fullscreen") return CommandReply::json(has(GDK_WINDOW_STATE_FULLSCREEN));
+  if (name == "plugin:window|is_focused") return CommandReply::json(bool(gtk_window_is_active(window)));
+  if (name == "plugin:window|is_visible") return CommandReply::json(bool(gtk_widget_get_visible(shell.window)));
+  if (name == "plugin:window|is_resizable") return CommandReply::json(bool(gtk_window_get_resizable(window)));
+  if (name == "plugin:window|is_decorated") return CommandReply::json(bool(gtk_window_get_decorated(window)));
+  if (name == "plugin:window|scale_factor") return CommandReply::json(gtk_widget_get_scale_factor(shell.window));
+  if (name == "plugin:window|inner_size") {
+    const int scale = gtk_widget_get_scale_factor(shell.window);
+    return CommandReply::json(json{{"width", gtk_widget_get_allocated_width(shell.window) * scale},
+                                   {"height", gtk_widget_get_allocated_height(shell.window) * scale}});
+  }
+  if (name == "plugin:window|internal_toggle_maximize") {
+    if (gtk_window_is_maximized(window))
+      gtk_window_unmaximize(window);
+    else
+      gtk_window_maximize(window);
+    return CommandReply::json(nullptr);
+  }
+  return CommandReply::fail(std::string(name) + " is not available in this shell");
+}
+
+// ---- The custom scheme: files on GET, bridge calls on POST. ----
+
+void serve_file(Shell& shell, WebKitURISchemeRequest* request, std::string_view path_and_query) {
+  const EmbeddedFile* file = resolve_asset(*shell.settings.files, path_and_query);
+  auto* owned = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+  // Decompressing the larger files takes a few milliseconds: keep it off the main loop.
+  shell.pool.spawn([file, owned] {
+    Response r;
+    std::optional<std::string> bytes = file ? decompress(*file) : std::nullopt;
+    if (!bytes) {
+      r.status = 404;
+      r.content_type = "text/plain";
+      r.body = "not found";
+    } else {
+      r.content_type = content_type_for(file->key, *bytes);
+      r.body = std::move(*bytes);
+    }
+    deliver(owned, std::move(r));
+  });
+}
+
+void handle_call(Shell& shell, WebKitURISchemeRequest* request, std::string_view path_and_query) {
+  std::string body;
+  if (!read_body(request, body)) return drop(request, "request body could not be read");
+  std::string why;
+  auto headers = request_headers(request);
+  std::optional<bridge::Call> call = bridge::read_call(path_and_query, headers, std::move(body), shell.key, &why);
+  if (!call) return drop(request, why);
+
+  // The calling page is the view's page; a page on another origin is refused
+  // before its command name is looked at.
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
+  auto origin_header = headers.find("origin");
+  const bool own = page && is_own_origin(page, shell.origin) &&
+                   (origin_header == headers.end() || origin_header->second == shell.origin);
+  if (!own) return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
+
+  if (call->name.rfind("plugin:", 0) == 0) {
+    if (!is_granted(shell.settings.capabilities, shell.settings.window.label, own, call->name))
+      return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
+    return reply_now(request, run_plugin_command(shell, call->name));
+  }
+
+  Invoke invoke{std::move(call->request), shell.settings.window.label, make_responder(request, call->name)};
+  if (!shell.invoke_handler(invoke)) {
+    // Only the responder knows the request; answering through it releases it.
+    invoke.responder(CommandReply::fail("Command " + call->name + " not found"));
+  }
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  if (uri.rfind(shell.origin, 0) != 0 || (uri.size() > shell.origin.size() && uri[shell.origin.size()] != '/')) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown host");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const std::string_view rest = std::string_view(uri).substr(shell.origin.size());
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (method && std::strcmp(method, "POST") == 0)
+    handle_call(shell, request, rest);
+  else
+    serve_file(shell, request, rest);
+}
+
+// ---- Automation (WebKitWebDriver). ----
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  if (shell.view_handed_to_automation) return nullptr;  // one window only
+  shell.view_handed_to_automation = true;
+  return shell.view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  Shell& shell = *static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell.settings.app_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(shell.settings.app_version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), data);
+}
+
+// ---- Window. ----
+
+void set_window_icon(GtkWindow* window, const std::function<void(cairo_t*, int)>& paint) {
+  if (!paint) return;
+  GList* icons = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 256}) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    paint(cr, size);
+    cairo_destroy(cr);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, size, size);
+    cairo_surface_destroy(surface);
+    if (pixbuf) icons = g_list_append(icons, pixbuf);
+  }
+  gtk_window_set_icon_list(window, icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
+std::string css_colour(const Rgba& c) {
+  return "rgba(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+         std::to_string(c.a / 255.0) + ")";
+}
+
+}  // namespace
+
+void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handler, TaskPool& pool) {
+  if (!settings.files) throw ShellSetupError("no embedded files");
+  if (!gtk_init_check(nullptr, nullptr))
+    throw ShellBuildError("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+
+  Shell shell{settings, invoke_handler, pool, application_origin(settings), bridge::make_key()};
+
+  // The profile (browser storage, caches) lives in a folder named by the identifier.
+  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + settings.identifier;
+  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + settings.identifier;
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  if (!context) throw ShellBuildError("the web context could not be created");
+
+  // Secure: the page is a secure context (crypto.randomUUID, storage); CORS-enabled
+  // so fetch() may reach the scheme at all.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, settings.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, settings.scheme.c_str());
+  webkit_web_context_register_uri_scheme(context, settings.scheme.c_str(), on_scheme_request, &shell, nullptr);
+
+  if (settings.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const std::string pattern = shell.origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  const std::string script = bridge::page_script(shell.key, shell.origin);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+
+  shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            content, "is-controlled-by-automation", settings.automation, nullptr));
+  g_object_unref(content);
+  if (!shell.view) throw ShellSetupError("the web view could not be created");
+
+  const WindowSettings& w = settings.window;
+  const GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0,
+                           w.background.a / 255.0};
+  webkit_web_view_set_background_color(shell.view, &background);
+
+  shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!shell.window) throw ShellSetupError("the window could not be created");
+  GtkWindow* window = GTK_WINDOW(shell.window);
+  gtk_widget_set_name(shell.window, w.label.c_str());
+  gtk_window_set_title(window, w.title.c_str());
+  gtk_window_set_default_size(window, w.width, w.height);
+  GdkGeometry hints{};
+  hints.min_width = w.min_width;
+  hints.min_height = w.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, w.resizable);
+  if (w.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  set_window_icon(window, settings.paint_icon);
+
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = "window { background-color: " + css_colour(w.background) + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(shell.window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  if (w.maximized) gtk_window_maximize(window);
+  gtk_widget_show_all(shell.window);
+
+  webkit_web_view_load_uri(shell.view, (shell.origin + "/" + w.url).c_str());
+  gtk_main();
+  g_object_unref(context);
+}
+
+}  // namespace quill

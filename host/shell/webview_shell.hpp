@@ -1,0 +1,66 @@
+// The desktop shell: one native window holding a WebKitGTK web view, the custom
+// scheme that serves the embedded files and carries the bridge, the page bridge
+// itself, the shell's own "plugin:" commands under their grants, and the hand-off
+// of every other call to the host's dispatcher. It knows nothing of what the
+// commands do, so any program built on it brings its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+#include <cairo.h>
+
+#include "shell/embedded_files.hpp"
+#include "shell/grants.hpp"
+#include "shell/invoke.hpp"
+#include "shell/task_pool.hpp"
+
+namespace quill {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+};
+
+struct WindowSettings {
+  std::string label;
+  std::string url;     // relative to the application origin
+  std::string title;
+  int width = 800, height = 600;          // size when restored
+  int min_width = 0, min_height = 0;
+  bool center = true;
+  bool maximized = false;
+  bool resizable = true;
+  Rgba background{255, 255, 255, 255};    // painted before the first page renders
+};
+
+struct ShellSettings {
+  std::string app_name;
+  std::string app_version;
+  std::string identifier;   // names the web view's profile folder under XDG_DATA_HOME
+  std::string scheme;       // application origin is "<scheme>://localhost"
+  WindowSettings window;
+  const EmbeddedFileTable* files = nullptr;
+  std::span<const Capability> capabilities;
+  std::function<void(cairo_t*, int size)> paint_icon;  // draws the window icon at size × size
+  bool automation = false;  // allow WebKitWebDriver to drive the window
+};
+
+// The shell could not be built (no display, no web context).
+struct ShellBuildError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// The application could not be set up (window or web view not created).
+struct ShellSetupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string application_origin(const ShellSettings& settings);
+
+// Opens the window and runs the event loop on the calling (main) thread until the
+// window closes. Commands the dispatcher takes run on `pool`.
+void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handler, TaskPool& pool);
+
+}  // namespace quill

@@ -1,0 +1,249 @@
+/**
+ * Desktop end-to-end harness: runs the real Quillary program under a private Xvfb
+ * display and drives it through WebKitWebDriver (plain fetch() to the WebDriver
+ * HTTP API; no npm packages).
+ *
+ * Use it from a `*.test.mjs` file in this folder (CTest runs `node --test` here,
+ * with QUILLARY_BINARY set to the built program):
+ *
+ *   import { test } from 'node:test';
+ *   import assert from 'node:assert/strict';
+ *   import { startDesktop } from './harness.mjs';
+ *
+ *   test('my case', async (t) => {
+ *     const app = await startDesktop();          // fresh HOME, XDG dirs and FH_DATA_DIR
+ *     t.after(() => app.stop());
+ *     await app.waitForBridge();                 // the page has window.hostBridge
+ *     const r = await app.invoke('local_read', { name: 'trades.csv' });
+ *     // r = { ok: true, value } | { ok: true, bytes: Buffer } (raw reply) | { ok: false, error: 'ENOENT' }
+ *     await app.invoke('local_write', Buffer.from('a,b\r\n'), { headers: { 'x-name': 'x.csv' } });
+ *     const title = await app.executeAsync('arguments[0](document.title)');  // any page script
+ *     // app.dataDir, app.home, app.xdgDataHome: the folders the program uses in this run
+ *   });
+ *
+ * startDesktop(options): { binary, env, dataDir } override the program path (default
+ * $QUILLARY_BINARY), extra environment, or the data folder. The program is started
+ * with "--automation" so WebKit lets the driver control its window.
+ */
+import { spawn } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export const ORIGIN = 'quillary://localhost';
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.once('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(what, check, timeoutMs = 20000, stepMs = 100) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const v = await check();
+      if (v) return v;
+    } catch {
+      /* not ready yet */
+    }
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+function collect(child) {
+  const out = { text: '' };
+  child.stdout?.on('data', (d) => (out.text += d));
+  child.stderr?.on('data', (d) => (out.text += d));
+  return out;
+}
+
+/** Starts Xvfb on a free display number; resolves to { display, stop }. */
+export async function startXvfb() {
+  for (let attempt = 0; attempt < 20; attempt++) {
+    const n = 100 + Math.floor(Math.random() * 800);
+    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
+    const xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const log = collect(xvfb);
+    let exited = false;
+    xvfb.once('exit', () => (exited = true));
+    try {
+      await waitFor('Xvfb', () => exited || existsSync(`/tmp/.X11-unix/X${n}`), 10000, 50);
+    } catch {
+      xvfb.kill('SIGKILL');
+      continue;
+    }
+    if (exited) {
+      if (/already active|lock/i.test(log.text)) continue;
+      throw new Error(`Xvfb failed: ${log.text}`);
+    }
+    return {
+      display: `:${n}`,
+      stop: async () => {
+        if (xvfb.exitCode === null) {
+          xvfb.kill('SIGTERM');
+          await new Promise((r) => xvfb.once('exit', r));
+        }
+      },
+    };
+  }
+  throw new Error('no free X display found');
+}
+
+class WebDriver {
+  constructor(base) {
+    this.base = base;
+    this.session = null;
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(this.base + path, {
+      method,
+      headers: body ? { 'content-type': 'application/json' } : {},
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    const json = await res.json().catch(() => ({}));
+    if (!res.ok) {
+      const v = json.value || {};
+      throw new Error(`WebDriver ${method} ${path}: ${v.error || res.status} ${v.message || ''}`.trim());
+    }
+    return json.value;
+  }
+
+  s(path) {
+    return `/session/${this.session}${path}`;
+  }
+}
+
+/** Starts Xvfb, WebKitWebDriver and a session on the real program. */
+export async function startDesktop(options = {}) {
+  const binary = options.binary || process.env.QUILLARY_BINARY;
+  if (!binary || !existsSync(binary)) throw new Error(`program not found: ${binary} (set QUILLARY_BINARY)`);
+
+  const root = mkdtempSync(join(tmpdir(), 'quill-desktop-'));
+  const home = join(root, 'home');
+  const xdgDataHome = join(root, 'xdg-data');
+  const dataDir = options.dataDir || join(root, 'data');
+  for (const d of [home, xdgDataHome, join(root, 'xdg-cache'), join(root, 'xdg-config'), join(root, 'run')])
+    mkdirSync(d, { recursive: true, mode: 0o700 });
+
+  const x = await startXvfb();
+  const port = await freePort();
+  const env = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: x.display,
+    HOME: home,
+    XDG_DATA_HOME: xdgDataHome,
+    XDG_CACHE_HOME: join(root, 'xdg-cache'),
+    XDG_CONFIG_HOME: join(root, 'xdg-config'),
+    XDG_RUNTIME_DIR: join(root, 'run'),
+    FH_DATA_DIR: dataDir,
+    // No GPU under Xvfb: software rendering keeps WebKit from probing for one.
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    NO_AT_BRIDGE: '1',
+    ...(options.env || {}),
+  };
+  const driverProc = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    env,
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const driverLog = collect(driverProc);
+  const driver = new WebDriver(`http://127.0.0.1:${port}`);
+
+  const stop = async () => {
+    if (driver.session) await driver.request('DELETE', driver.s('')).catch(() => {});
+    driver.session = null;
+    if (driverProc.exitCode === null) {
+      driverProc.kill('SIGTERM');
+      await Promise.race([new Promise((r) => driverProc.once('exit', r)), sleep(5000)]);
+      if (driverProc.exitCode === null) driverProc.kill('SIGKILL');
+    }
+    await x.stop();
+    rmSync(root, { recursive: true, force: true });
+  };
+
+  try {
+    await waitFor('WebKitWebDriver', async () => (await driver.request('GET', '/status')).ready !== undefined);
+    const created = await driver.request('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary, args: ['--automation'] },
+          timeouts: { script: 30000 },
+        },
+      },
+    });
+    driver.session = created.sessionId;
+  } catch (e) {
+    await stop();
+    throw new Error(`${e.message}\n--- driver output ---\n${driverLog.text}`);
+  }
+
+  const app = {
+    driver,
+    home,
+    xdgDataHome,
+    dataDir,
+    display: x.display,
+    log: () => driverLog.text,
+    stop,
+
+    /** Runs an async script in the page; the last argument is the completion callback. */
+    async executeAsync(script, args = []) {
+      return driver.request('POST', driver.s('/execute/async'), { script, args });
+    },
+    async execute(script, args = []) {
+      return driver.request('POST', driver.s('/execute/sync'), { script, args });
+    },
+    async navigate(url) {
+      return driver.request('POST', driver.s('/url'), { url });
+    },
+    async url() {
+      return driver.request('GET', driver.s('/url'));
+    },
+    async title() {
+      return driver.request('GET', driver.s('/title'));
+    },
+
+    /** Waits until the program's page is loaded and its bridge is present. */
+    async waitForBridge(timeoutMs = 20000) {
+      return waitFor(
+        'hostBridge',
+        async () => (await app.execute('return document.readyState === "complete" && !!window.hostBridge')) === true,
+        timeoutMs,
+      );
+    },
+
+    /**
+     * Calls hostBridge.invoke in the page. A Buffer/Uint8Array payload travels as raw
+     * bytes; a raw reply comes back as { ok: true, bytes: Buffer }.
+     */
+    async invoke(command, payload, invokeOptions) {
+      const raw = payload instanceof Uint8Array ? Buffer.from(payload).toString('base64') : null;
+      const result = await app.executeAsync(
+        `const done = arguments[arguments.length - 1];
+         const [command, json, raw, options] = arguments;
+         const fromB64 = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
+         const toB64 = (buf) => { let s = ''; for (const b of new Uint8Array(buf)) s += String.fromCharCode(b); return btoa(s); };
+         window.hostBridge.invoke(command, raw !== null ? fromB64(raw) : json, options || undefined).then(
+           (v) => done(v instanceof ArrayBuffer ? { ok: true, bytes: toB64(v) } : { ok: true, value: v === undefined ? null : v }),
+           (e) => done({ ok: false, error: typeof e === 'string' ? e : 'non-text rejection: ' + String(e) }));`,
+        [command, raw === null ? (payload ?? null) : null, raw, invokeOptions ?? null],
+      );
+      if (result && typeof result.bytes === 'string') return { ok: true, bytes: Buffer.from(result.bytes, 'base64') };
+      return result;
+    },
+  };
+  return app;
+}
