@@ -154,8 +154,11 @@ describe('saving', () => {
     // Changes made while that save is held must not show up in the view it was given.
     const second = store.updateTrade(trade.id, { notes: 'second note' });
     const third = store.createAccount(accountFields({ name: 'Other' }));
-    await vi.waitFor(() => expect(adapter.persisted.length).toBe(adapter.persisted.indexOf(view) + 1));
-    await Promise.resolve();
+    await vi.waitFor(async () => {
+      const now = await store.loadAll();
+      expect(now.trades[0].notes).toBe('second note');
+      expect(now.accounts).toHaveLength(2);
+    });
     expect(view.trades[0].notes).toBe('first note');
     expect(view.accounts).toHaveLength(1);
     adapter.holdSaves = false;
