@@ -50,10 +50,18 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function time(fn: () => Promise<unknown>): Promise<number> {
+// Wall-clock time, and the process's own CPU time, which stays meaningful when
+// other work shares the machine.
+const cpu: Record<string, number[]> = { load: [], save: [], check: [] };
+
+async function time(fn: () => Promise<unknown>, kind: keyof typeof cpu): Promise<number> {
+  const c0 = process.cpuUsage();
   const t0 = performance.now();
   await fn();
-  return performance.now() - t0;
+  const wall = performance.now() - t0;
+  const used = process.cpuUsage(c0);
+  cpu[kind].push((used.user + used.system) / 1000);
+  return wall;
 }
 
 async function main() {
@@ -70,24 +78,27 @@ async function main() {
     const { adapter, writes } = counting(files);
     const local = makeLocalAdapter({ files: () => adapter, today: () => TODAY });
     let journal!: Journal;
-    loads.push(await time(async () => (journal = await local.load())));
+    loads.push(await time(async () => (journal = await local.load()), 'load'));
 
     writes.length = 0;
-    checks.push(await time(() => local.persist(journal)));
+    checks.push(await time(() => local.persist(journal), 'check'));
     checkWrites = [...writes];
 
     const i = run * 1000;
     journal.trades = journal.trades.slice();
     journal.trades[i] = { ...journal.trades[i], notes: `changed in run ${run}` };
     writes.length = 0;
-    saves.push(await time(() => local.persist(journal)));
+    saves.push(await time(() => local.persist(journal), 'save'));
     saveWrites = [...writes];
   }
 
   const fmt = (ms: number) => `${ms.toFixed(1)} ms`;
-  console.log(`cold load (read + parse of all tables): median ${fmt(median(loads))}, min ${fmt(Math.min(...loads))}  [target < 1000 ms]`);
-  console.log(`one change's save: median ${fmt(median(saves))}, min ${fmt(Math.min(...saves))}; files written: ${saveWrites.join(', ')}  [target < 300 ms]`);
-  console.log(`start-up rewrite check on a canonical folder: median ${fmt(median(checks))}; files written: ${checkWrites.length}`);
+  const figures = (wall: number[], kind: keyof typeof cpu) =>
+    `median ${fmt(median(wall))}, min ${fmt(Math.min(...wall))} (CPU median ${fmt(median(cpu[kind]))})`;
+  console.log(`cold load (read + parse of all tables): ${figures(loads, 'load')}  [target < 1000 ms]`);
+  console.log(`one change's save: ${figures(saves, 'save')}; files written: ${saveWrites.join(', ')}  [target < 300 ms]`);
+  console.log(`start-up rewrite check on a canonical folder: ${figures(checks, 'check')}; files written: ${checkWrites.length}`);
+  console.log(`machine load average: ${(await import('node:os')).loadavg()[0].toFixed(1)}`);
 }
 
 void main();

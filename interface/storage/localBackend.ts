@@ -70,7 +70,7 @@ const CRLF = '\r\n';
 export class JournalFormatError extends Error {}
 
 function dropBom(text: string): string {
-  return text.startsWith(BOM) ? text.slice(1) : text;
+  return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +156,7 @@ function linesOf(table: LocalTable): WeakMap<object, RenderedLine> {
 function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumber: number): RenderedLine {
   const columns = table.columns;
   const values = new Array<unknown>(columns.length);
-  let line = '';
+  const cells = new Array<string>(columns.length);
   for (let c = 0; c < columns.length; c += 1) {
     const [name, code] = columns[c];
     const value = record[name];
@@ -171,9 +171,9 @@ function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumbe
       }
       throw error;
     }
-    line += c === 0 ? quoteCsvCell(cell) : ',' + quoteCsvCell(cell);
+    cells[c] = quoteCsvCell(cell);
   }
-  return { values, line: line + CRLF };
+  return { values, line: cells.join(',') };
 }
 
 function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<string, unknown>): boolean {
@@ -184,18 +184,21 @@ function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<str
 
 /** One table as canonical CSV text. */
 export function renderTable(table: LocalTable, records: readonly object[]): string {
-  const lines = linesOf(table);
-  let text = table.columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
+  const cache = linesOf(table);
+  // One join at the end gives a flat string, cheap to compare with the last saved text.
+  const lines = new Array<string>(records.length + 2);
+  lines[0] = table.columns.map(([name]) => quoteCsvCell(name)).join(',');
   for (let r = 0; r < records.length; r += 1) {
     const record = records[r] as Record<string, unknown>;
-    let rendered = lines.get(record);
+    let rendered = cache.get(record);
     if (rendered === undefined || !unchanged(rendered, table, record)) {
       rendered = renderLine(table, record, r + 2);
-      lines.set(record, rendered);
+      cache.set(record, rendered);
     }
-    text += rendered.line;
+    lines[r + 1] = rendered.line;
   }
-  return text;
+  lines[records.length + 1] = '';
+  return lines.join(CRLF);
 }
 
 // ---------------------------------------------------------------------------
