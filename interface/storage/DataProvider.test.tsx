@@ -9,6 +9,7 @@ import {
   DataProvider,
   EMPTY_DATA,
   pickActiveAccount,
+  cloudSession,
   useAccountTrades,
   useData,
   type BackendChoice,
@@ -18,6 +19,8 @@ import {
 import { testAccount, testJournal, testTrade } from './journalFixture';
 import type { JournalData } from './journal';
 import { makeMemoryAdapter, makeStore, UserError } from './store';
+import { cloudStore } from './cloud/cloudStore';
+import type { SupabaseClient } from '@supabase/supabase-js';
 
 function journalData(fields: Partial<JournalData> = {}): JournalData {
   const j = testJournal();
@@ -111,7 +114,36 @@ describe('DataProvider', () => {
       </DataProvider>,
     );
     await waitFor(() => expect(data.status).toBe('signed_out'));
-    expect(data.backend.kind).toBe('cloud');
+    expect(data.backend).toBe(cloudStore);
+  });
+
+  it('follows the cloud sign-in: a session, sign-out events and events without a session', async () => {
+    let emit!: (event: string, session: unknown) => void;
+    const unsubscribe = vi.fn();
+    const client = {
+      auth: {
+        getSession: async () => ({ data: { session: { user: {} } } }),
+        onAuthStateChange: (cb: typeof emit) => {
+          emit = cb;
+          return { data: { subscription: { unsubscribe } } };
+        },
+      },
+    } as unknown as SupabaseClient;
+    const watch = cloudSession(() => client);
+    expect(await watch.hasSession()).toBe(true);
+    const seen: boolean[] = [];
+    const stop = watch.onChange((signedIn) => seen.push(signedIn));
+    emit('TOKEN_REFRESHED', { user: {} });
+    emit('SIGNED_OUT', null);
+    emit('USER_UPDATED', null);
+    expect(seen).toEqual([false, false]);
+    stop();
+    expect(unsubscribe).toHaveBeenCalled();
+    const unconfigured = cloudSession(() => {
+      throw new Error('This build has no cloud project configured.');
+    });
+    await expect(unconfigured.hasSession()).rejects.toThrow();
+    expect(() => unconfigured.onChange(() => {})()).not.toThrow();
   });
 
   it('seeds, loads and publishes the journal with the display zone and the active account', async () => {

@@ -9,6 +9,9 @@ import { errorMessage } from './errors';
 import { getStorageMode } from './files';
 import type { JournalData } from './journal';
 import { localStore } from './localBackend';
+import { getCloudClient } from './cloud/client';
+import { cloudStore } from './cloud/cloudStore';
+import type { SupabaseClient } from '@supabase/supabase-js';
 
 export type DataStatus = 'loading' | 'ready' | 'error' | 'signed_out';
 
@@ -72,23 +75,32 @@ export interface BackendChoice {
   session?: SessionWatch;
 }
 
-const CLOUD_UNAVAILABLE = 'Cloud storage is not available in this build. Choose "This computer" on the login page.';
-
 /**
- * The cloud back-end and its sign-in. Until the cloud client is part of the
- * program, there is never a session, so the frame sends the user to the login
- * page, and every operation fails with a plain message.
+ * Follows the cloud client's sign-in. A build without a cloud project has no
+ * client, so it never has a session and the frame sends the user to the login page.
  */
-export function cloudBackend(): BackendChoice {
-  const fail = () => Promise.reject(new Error(CLOUD_UNAVAILABLE));
-  const backend = new Proxy({ kind: 'cloud' } as JournalBackend, {
-    get: (target, key) => {
-      if (key in target) return target[key as keyof JournalBackend];
-      // Not a thenable, so the backend can be passed through promises safely.
-      return typeof key === 'symbol' || key === 'then' ? undefined : fail;
+export function cloudSession(client: () => SupabaseClient = getCloudClient): SessionWatch {
+  return {
+    async hasSession() {
+      const { data } = await client().auth.getSession();
+      return data.session !== null;
     },
-  });
-  return { backend, session: { hasSession: async () => false, onChange: () => () => {} } };
+    onChange(listener) {
+      let subscription: { unsubscribe(): void } | null = null;
+      try {
+        subscription = client().auth.onAuthStateChange((event, session) => {
+          if (event === 'SIGNED_OUT' || !session) listener(false);
+        }).data.subscription;
+      } catch {
+        // No client, no events.
+      }
+      return () => subscription?.unsubscribe();
+    },
+  };
+}
+
+export function cloudBackend(): BackendChoice {
+  return { backend: cloudStore, session: cloudSession() };
 }
 
 /** The back-end for this mount: the journal folder when local storage was chosen, else the cloud. */
