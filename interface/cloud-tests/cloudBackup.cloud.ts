@@ -146,3 +146,47 @@ describe('restore', () => {
     expect(data.trades).toEqual([]);
   });
 });
+
+describe('moving a journal between this computer and the cloud', () => {
+  it('a backup of the local journal restores whole into the cloud, and the cloud export restores locally', async () => {
+    const { makeStore } = await import('../storage/store');
+    const { makeMemoryAdapter } = await import('../storage/memoryAdapter');
+    const local = makeStore(makeMemoryAdapter());
+    await local.ensureSeed();
+    await local.loadDemo();
+    const demoTrade = (await local.loadAll()).trades[0];
+    const entry = (await local.loadAll()).entries[0];
+    await local.linkTrade(demoTrade.id, entry.id);
+    await local.createLink({ url: 'https://example.com/x', title: 'X', type: 'video', status: 'reading', note: null, entry_id: entry.id });
+    const localDoc = JSON.parse(JSON.stringify(await local.exportAll()));
+    expect(validateBackup(localDoc).ok).toBe(true);
+
+    const user = await newUser(svc, 'mover');
+    const counts = await user.store.restore(localDoc);
+    // The starter instruments exist in both journals under the same symbols; everything else is new.
+    expect(counts).toEqual({
+      instruments: 0,
+      categories: localDoc.categories.length,
+      accounts: 3,
+      trades: localDoc.trades.length,
+      daily_notes: localDoc.daily_notes.length,
+      payouts: 0,
+      entries: localDoc.entries.length,
+      links: 1,
+      trade_links: 1,
+    });
+    const cloud = await user.store.loadAll();
+    const symbolOf = (data: { instruments: { id: string; symbol: string }[] }, id: string) => data.instruments.find((i) => i.id === id)?.symbol;
+    const localData = await local.loadAll();
+    for (const t of localData.trades) {
+      const there = cloud.trades.find((c) => c.id === t.id)!;
+      expect(symbolOf(cloud, there.instrument_id)).toBe(symbolOf(localData, t.instrument_id));
+      expect([there.result, there.pnl_usd, there.status]).toEqual([t.result, t.pnl_usd, t.status]);
+    }
+
+    const cloudDoc = JSON.parse(JSON.stringify(await user.store.exportAll()));
+    expect(validateBackup(cloudDoc).ok).toBe(true);
+    const back = await makeStore(makeMemoryAdapter()).restore(cloudDoc);
+    expect(back.trades).toBe(localDoc.trades.length);
+  });
+});
