@@ -174,6 +174,7 @@ void follow(Hop& hop, long status, const ParsedUrl& from, const ParsedUrl& to) {
 
 }  // namespace
 
+// Failure texts reach the user, so they name the URL without its password.
 FetchResult fetch(const FetchRequest& request, const RelaySettings& settings) {
   UrlResult parsed = parse_url(request.url);
   if (auto* fault = std::get_if<std::string>(&parsed)) return *fault;
@@ -195,7 +196,7 @@ FetchResult fetch(const FetchRequest& request, const RelaySettings& settings) {
     auto headers = header_list(hop);
     if (!headers) return std::string(kBuilderError);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return "error sending request for url (" + url.text + ")";
+    if (left <= 0) return "error sending request for url (" + url.shown + ")";
     Exchange ex;
     ex.body_cap = settings.body_cap;
     curl_easy_reset(easy.get());
@@ -204,7 +205,7 @@ FetchResult fetch(const FetchRequest& request, const RelaySettings& settings) {
     const CURLcode rc = curl_easy_perform(easy.get());
     if (rc != CURLE_OK) {
       if (ex.head_done || ex.over_cap) return std::string(kBodyError);
-      return "error sending request for url (" + url.text + ")";
+      return "error sending request for url (" + url.shown + ")";
     }
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -212,7 +213,7 @@ FetchResult fetch(const FetchRequest& request, const RelaySettings& settings) {
       UrlResult next = resolve_url(url, *ex.location);
       // A Location that does not parse is no redirect: the 3xx is the answer.
       if (auto* target = std::get_if<ParsedUrl>(&next)) {
-        if (redirects == kMaxRedirects) return "error following redirect for url (" + url.text + ")";
+        if (redirects == kMaxRedirects) return "error following redirect for url (" + url.shown + ")";
         if (!host_allowed(*target, settings.allowed_host_suffix)) return host_refusal(*target);
         follow(hop, status, url, *target);
         url = std::move(*target);

@@ -176,6 +176,12 @@ UrlResult finish(CurlUrlHandle handle, std::string scheme) {
     url.port.clear();
   }
   url.text = curl_text(handle.get(), CURLUPART_URL);
+  url.shown = url.text;
+  if (!curl_text(handle.get(), CURLUPART_PASSWORD).empty()) {
+    CurlUrlHandle copy(curl_url_dup(handle.get()));
+    if (copy && curl_url_set(copy.get(), CURLUPART_PASSWORD, nullptr, 0) == CURLUE_OK)
+      url.shown = curl_text(copy.get(), CURLUPART_URL);
+  }
   url.handle = std::move(handle);
   return url;
 }
@@ -195,6 +201,7 @@ UrlResult parse_url(std::string_view raw) {
     ParsedUrl url;
     url.scheme = scheme;
     url.text = scheme + ":" + std::string(rest);
+    url.shown = url.text;
     return url;
   }
   const std::string text = special ? normalise_special(scheme, rest) : scheme + ":" + std::string(rest);

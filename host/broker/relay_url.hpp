@@ -23,6 +23,7 @@ struct ParsedUrl {
   std::string host;      // lower-case ASCII (IDNs in punycode); empty when none
   std::string port;      // explicit non-default port, else empty
   std::string text;      // the serialised URL, default port dropped
+  std::string shown;     // `text` without a password, for failure texts
 };
 
 // The parsed URL, or the parser's description of the fault.

@@ -282,6 +282,9 @@ TEST_F(Relay, TransportFailuresNameTheParsedUrl) {
   EXPECT_EQ(fetch(get(rogue)).error, "error sending request for url (" + rogue + ")");  // untrusted certificate
   EXPECT_EQ(fetch(get("https://API.relay-test.test:1/x?q=1")).error,
             "error sending request for url (https://api.relay-test.test:1/x?q=1)");  // nothing listens
+  // A password in the URL is sent, but never shown in a failure text.
+  EXPECT_EQ(fetch(get("https://me:hunter2@api.relay-test.test:1/")).error,
+            "error sending request for url (https://me@api.relay-test.test:1/)");
 }
 
 TEST_F(Relay, BodyAtTheCapIsReadAndOneByteMoreFails) {
