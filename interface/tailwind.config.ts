@@ -6,6 +6,7 @@ import {
   BOX_SHADOW,
   CHAKRA,
   COLORS,
+  COMPONENT_CLASSES,
   JETBRAINS,
   INTER,
   KEYFRAMES,
@@ -18,6 +19,12 @@ const typeSteps = Object.entries(TYPE_SCALE);
 const config: Config = {
   darkMode: 'class',
   content: ['./{app,frame,views,style,broker}/**/*.{ts,tsx}'],
+  // ProgressBar mirrors its bg- tone as text- at run time for the glow colour.
+  // The component classes are always shipped, whichever of them the current screens use.
+  safelist: [
+    ...COMPONENT_CLASSES,
+    { pattern: /^text-(primary|secondary|secondary-container|tertiary|tertiary-container|error|warn|cyan|outline)$/ },
+  ],
   theme: {
     colors: COLORS,
     borderRadius: BORDER_RADIUS,

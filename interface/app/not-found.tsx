@@ -1,4 +1,7 @@
+import type { Metadata } from 'next';
 import type { CSSProperties } from 'react';
+
+export const metadata: Metadata = { title: '404: This page could not be found.' };
 
 // The usual not-found layout, with its colours held to the dark look: following the
 // system's light preference would put black text on the program's dark backdrop.
@@ -27,7 +30,6 @@ const message: CSSProperties = { fontSize: 14, fontWeight: 400, lineHeight: '49p
 export default function NotFound() {
   return (
     <>
-      <title>404: This page could not be found.</title>
       <div style={page}>
         <div>
           <h1 style={code}>404</h1>

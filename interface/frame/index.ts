@@ -14,7 +14,8 @@ export {
   type ModalProps,
   type ModalHeaderProps,
 } from './Modal';
-export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentProps } from './MarkdownView';
+export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentProps } from './MarkdownContent';
+export { MarkdownView } from './MarkdownView';
 export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
 export {
   UiProvider,

@@ -1,0 +1,312 @@
+// Browser tests against the built export, in Debian's Chromium, with every non-local request blocked.
+// Run: node --test e2e/browser.test.mjs   (QUILLARY_EXPORT_DIR overrides interface/out)
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { startStaticServer } from './staticServer.mjs';
+import { buildKitFixture } from './fixture/build.mjs';
+
+const interfaceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const exportDir = path.resolve(process.env.QUILLARY_EXPORT_DIR ?? path.join(interfaceDir, 'out'));
+const artifactsDir = path.join(interfaceDir, 'test-results');
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+const JOURNAL_SHELLS = ['/', '/trades/', '/analytics/', '/calendar/', '/chart/', '/library/', '/settings/'];
+const YELLOW = 'rgb(252, 238, 10)';
+
+let server;
+let browser;
+let fixtureDir;
+
+before(async () => {
+  if (!existsSync(path.join(exportDir, 'index.html'))) {
+    execFileSync('npm', ['run', '--silent', 'build'], { cwd: interfaceDir, stdio: 'inherit', env: { ...process.env, NEXT_TELEMETRY_DISABLED: '1' } });
+  }
+  fixtureDir = await mkdtemp(path.join(os.tmpdir(), 'quillary-kit-fixture-'));
+  await buildKitFixture(fixtureDir, exportDir);
+  server = await startStaticServer([
+    ['/', exportDir],
+    ['/__kit/', fixtureDir],
+  ]);
+  await mkdir(artifactsDir, { recursive: true });
+  // launch() starts from a fresh temporary profile every run: no cache from an earlier run can hide a network fetch.
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (fixtureDir) await rm(fixtureDir, { recursive: true, force: true });
+});
+
+/** A browser context that may reach only the local server; everything else is recorded and refused. */
+async function offlineContext(options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, ...options });
+  const blocked = [];
+  const served = [];
+  await context.route(
+    (url) => url.origin !== server.origin,
+    (route) => {
+      blocked.push(route.request().url());
+      return route.abort();
+    },
+  );
+  context.on('requestfinished', (request) => served.push(request.url()));
+  return { context, blocked, served };
+}
+
+async function openKit(options) {
+  const session = await offlineContext(options);
+  const page = await session.context.newPage();
+  await page.goto(`${server.origin}/__kit/`);
+  await page.locator('#gallery-panel').waitFor();
+  return { ...session, page };
+}
+
+describe('page shells', () => {
+  it('every journal shell and the login shell show the dark page without scripts, title and description set', async () => {
+    const { context, blocked } = await offlineContext({ javaScriptEnabled: false });
+    const page = await context.newPage();
+    for (const route of [...JOURNAL_SHELLS, '/login/']) {
+      const response = await page.goto(server.origin + route);
+      assert.equal(response.status(), 200, route);
+      assert.equal(await page.title(), 'Quillary', route);
+      const description = await page.locator('meta[name="description"]').getAttribute('content');
+      assert.match(description, /prop-firm traders.*Know your rules\. Keep your account\.$/, route);
+      const look = await page.evaluate(() => {
+        const backdrop = document.querySelector('.cp-backdrop');
+        return {
+          htmlClass: document.documentElement.className,
+          htmlBackground: getComputedStyle(document.documentElement).backgroundColor,
+          bodyColour: getComputedStyle(document.body).color,
+          backdrop: backdrop && getComputedStyle(backdrop).backgroundImage,
+          backdropHidden: backdrop?.getAttribute('aria-hidden'),
+          scanlines: document.querySelector('.cp-scanlines')?.getAttribute('aria-hidden'),
+          lang: document.documentElement.lang,
+        };
+      });
+      assert.deepEqual(look.htmlClass.split(' ').sort(), ['dark', 'fvar-display', 'fvar-inter', 'fvar-mono'], route);
+      assert.equal(look.htmlBackground, 'rgb(6, 6, 8)', route);
+      assert.equal(look.bodyColour, 'rgb(241, 240, 232)', route);
+      assert.match(look.backdrop ?? '', /radial-gradient.*linear-gradient/, route);
+      assert.equal(look.backdropHidden, 'true');
+      assert.equal(look.scanlines, 'true');
+      assert.equal(look.lang, 'en');
+    }
+    await page.goto(server.origin + '/');
+    await page.screenshot({ path: path.join(artifactsDir, 'shell-dashboard.png') });
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
+
+  it('the not-found page keeps the backdrop and light text on it', async () => {
+    const { context, blocked } = await offlineContext({ colorScheme: 'light' });
+    const page = await context.newPage();
+    for (const route of ['/404.html', '/404/', '/no/such/page/']) {
+      await page.goto(server.origin + route);
+      assert.equal(await page.title(), '404: This page could not be found.', route);
+      assert.equal(await page.locator('h1').textContent(), '404');
+      assert.equal(await page.locator('h2').textContent(), 'This page could not be found.');
+      const colours = await page.evaluate(() => ({
+        text: getComputedStyle(document.querySelector('h2')).color,
+        page: getComputedStyle(document.documentElement).backgroundColor,
+      }));
+      assert.equal(colours.page, 'rgb(6, 6, 8)');
+      assert.equal(colours.text, 'rgb(255, 255, 255)');
+    }
+    await page.screenshot({ path: path.join(artifactsDir, 'not-found.png') });
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
+});
+
+describe('fonts', () => {
+  const FAMILIES = ['Chakra Petch', 'Inter', 'JetBrains Mono', 'Material Symbols Outlined'];
+
+  it('all four families load from the export itself while the network is blocked', async () => {
+    const { context, page, blocked, served } = await openKit();
+    const loaded = await page.evaluate(async () => {
+      await document.fonts.ready;
+      return [...document.fonts].filter((face) => face.status === 'loaded').map((face) => face.family.replace(/"/g, ''));
+    });
+    for (const family of FAMILIES) assert.ok(loaded.includes(family), `${family} loaded (got ${[...new Set(loaded)]})`);
+    const fontFiles = served.filter((url) => /\.woff2?$/.test(url));
+    assert.ok(fontFiles.length >= 4, 'font files fetched');
+    for (const url of fontFiles) assert.ok(url.startsWith(`${server.origin}/_next/static/media/`), url);
+    assert.deepEqual(blocked, []);
+    await page.screenshot({ path: path.join(artifactsDir, 'kit-gallery.png'), fullPage: true });
+    await context.close();
+  });
+
+  it('a journal shell can load each family on demand, offline', async () => {
+    const { context, blocked } = await offlineContext();
+    const page = await context.newPage();
+    await page.goto(server.origin + '/');
+    const found = await page.evaluate(async (families) => {
+      const out = {};
+      for (const family of families) out[family] = (await document.fonts.load(`16px "${family}"`, 'Ab')).length;
+      return out;
+    }, FAMILIES);
+    for (const family of FAMILIES) assert.ok(found[family] > 0, `${family}: ${found[family]}`);
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
+});
+
+describe('modals', () => {
+  it('Escape waits for the drawer, then closes the later modal, then the earlier one; the overlay closes nothing', async () => {
+    const { context, page } = await openKit();
+    const dialogs = page.getByRole('dialog');
+    await page.click('#open-first');
+    await page.click('#open-second');
+    assert.equal(await dialogs.count(), 2);
+
+    await page.keyboard.press('Control+Enter');
+    assert.deepEqual(await page.evaluate(() => window.dialogLog), ['second']);
+
+    await page.mouse.click(240, 80); // the overlay, outside both dialog boxes
+    assert.equal(await dialogs.count(), 2);
+
+    await page.click('#toggle-drawer');
+    await page.keyboard.press('Escape');
+    assert.equal(await dialogs.count(), 2, 'drawer open: no modal closes');
+    await page.click('#toggle-drawer');
+
+    await page.keyboard.press('Escape');
+    assert.equal(await dialogs.count(), 1);
+    assert.equal(await dialogs.getByRole('heading').textContent(), 'First dialog');
+    await page.keyboard.press('Control+Enter');
+    assert.deepEqual(await page.evaluate(() => window.dialogLog), ['second', 'first']);
+
+    await page.keyboard.press('Escape');
+    assert.equal(await dialogs.count(), 0);
+    await context.close();
+  });
+});
+
+describe('Markdown', () => {
+  it('a hostile body renders inert; web links leave the program, script links do nothing', async () => {
+    const { context, page, blocked } = await openKit();
+    const markdown = page.locator('#markdown');
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+    assert.equal(await markdown.locator('img, script').count(), 0);
+    assert.match(await markdown.textContent(), /<img src="x" onerror="window\.pwned = 1">/);
+    assert.equal(await markdown.getByText('image', { exact: true }).count(), 1, 'unresolvable stored image shows its placeholder');
+    const boxes = markdown.getByRole('checkbox');
+    assert.deepEqual(await boxes.evaluateAll((els) => els.map((e) => e.getAttribute('aria-checked'))), ['true', 'false']);
+    await boxes.nth(1).click({ force: true });
+    assert.equal(await boxes.nth(1).getAttribute('aria-checked'), 'false');
+
+    const scriptLink = markdown.getByText('run me');
+    assert.equal(await scriptLink.getAttribute('href'), null);
+    const before = page.url();
+    await scriptLink.click();
+    await page.waitForTimeout(300);
+    assert.equal(page.url(), before);
+    assert.equal(context.pages().length, 1);
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+
+    const popup = context.waitForEvent('page');
+    await markdown.getByText('docs').click();
+    await popup;
+    assert.equal(page.url(), before, 'the program window stays where it is');
+    await page.waitForTimeout(300);
+    assert.ok(blocked.includes('https://example.com/docs'), `new window asked for the link: ${blocked}`);
+    await context.close();
+  });
+});
+
+describe('toasts', () => {
+  it('"ok" and "info" last 3 s, "err" 6 s, each on its own timer', async () => {
+    const { context } = await offlineContext();
+    const page = await context.newPage();
+    const start = new Date('2025-03-05T10:00:00Z');
+    await page.clock.install({ time: start });
+    await page.goto(`${server.origin}/__kit/`);
+    await page.locator('#gallery-panel').waitFor();
+    await page.clock.pauseAt(new Date(start.getTime() + 10_000));
+    const toasts = () => page.locator('#toasts li').evaluateAll((items) => items.map((li) => li.dataset.kind));
+    await page.click('#toast-ok');
+    await page.click('#toast-info');
+    await page.click('#toast-err');
+    assert.deepEqual(await toasts(), ['ok', 'info', 'err']);
+    await page.clock.runFor(2999);
+    assert.deepEqual(await toasts(), ['ok', 'info', 'err']);
+    await page.clock.runFor(1);
+    assert.deepEqual(await toasts(), ['err']);
+    await page.clock.runFor(2999);
+    assert.deepEqual(await toasts(), ['err']);
+    await page.clock.runFor(1);
+    assert.deepEqual(await toasts(), []);
+    await context.close();
+  });
+});
+
+describe('stylesheet rules', () => {
+  const style = (page, selector, ...props) =>
+    page.locator(selector).first().evaluate((el, names) => {
+      const computed = getComputedStyle(el);
+      return names.map((name) => computed.getPropertyValue(name));
+    }, props);
+
+  it('panels cut their corners by --notch, 14 px unless overridden', async () => {
+    const { context, page } = await openKit();
+    assert.match((await style(page, '#gallery-panel', 'clip-path'))[0], /calc\(100% - 14px\)/);
+    assert.match((await style(page, '#red-panel', 'clip-path'))[0], /calc\(100% - 20px\)/);
+    assert.deepEqual(await style(page, '#gallery-panel', 'animation-name', 'animation-duration'), ['rise', '0.46s']);
+    await context.close();
+  });
+
+  it('with reduced motion every animation lasts 1 ms, runs once and starts at once', async () => {
+    const { context, page } = await openKit({ reducedMotion: 'reduce' });
+    for (const selector of ['#gallery-panel', '#red-panel', '.animate-spin', '.sheen']) {
+      const [duration, count, delay] = await style(page, selector, 'animation-duration', 'animation-iteration-count', 'animation-delay');
+      assert.deepEqual([duration, count, delay], ['0.001s', '1', '0s'], selector);
+    }
+    await context.close();
+  });
+
+  it('hover: the selected segment stays yellow, a disabled primary button neither brightens nor lifts', async () => {
+    const { context, page } = await openKit({ reducedMotion: 'reduce' });
+    const selected = page.locator('.seg-btn-on');
+    await selected.hover();
+    await page.waitForTimeout(50);
+    assert.equal((await style(page, '.seg-btn-on', 'color'))[0], YELLOW);
+    await page.hover('#btn-disabled', { force: true });
+    assert.deepEqual(await style(page, '#btn-disabled', 'transform', 'filter', 'opacity', 'cursor'), ['none', 'none', '0.35', 'not-allowed']);
+    await page.hover('#btn-primary');
+    await page.waitForTimeout(50); // let the (1 ms) transition settle
+    const [transform, filter] = await style(page, '#btn-primary', 'transform', 'filter');
+    assert.match(transform, /matrix\(1, 0, 0, 1, 0, -1\)/);
+    assert.match(filter, /brightness\(1\.08\)/);
+    await context.close();
+  });
+
+  it('an icon whose font is still loading keeps its square and shows no word', async () => {
+    const { context, blocked } = await offlineContext();
+    // Hold the icon font back so the page is caught in the loading window.
+    await context.route('**/material-symbols-outlined*.woff2', () => {});
+    const page = await context.newPage();
+    await page.goto(`${server.origin}/__kit/`);
+    await page.locator('#gallery-panel').waitFor();
+    const icon = page.locator('.msym', { hasText: 'candlestick_chart' });
+    const box = await icon.boundingBox();
+    assert.ok(Math.abs(box.width - 30) < 1 && box.height <= 31, `icon box ${JSON.stringify(box)}`);
+    assert.equal(await page.evaluate(() => document.fonts.check('30px "Material Symbols Outlined"')), false);
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
+});
