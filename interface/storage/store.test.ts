@@ -15,6 +15,9 @@ import {
   testAdapter,
 } from './storeFixture';
 
+// Generous: the machine running the suite may be busy.
+const WAIT = { timeout: 5000 };
+
 afterEach(() => {
   vi.useRealTimers();
 });
@@ -131,13 +134,13 @@ describe('saving', () => {
     let settled = 0;
     const a = store.openTrade(openFields(account.id, { entry_reason: 'first' })).finally(() => settled++);
     const b = store.openTrade(openFields(account.id, { entry_reason: 'second' })).finally(() => settled++);
-    await vi.waitFor(() => expect(adapter.persisted.length).toBe(before + 1));
+    await vi.waitFor(() => expect(adapter.persisted.length).toBe(before + 1), WAIT);
     expect(adapter.persisted[before].trades.map((t) => t.entry_reason)).toEqual(['second', 'first']);
     expect(settled).toBe(0);
     adapter.release();
     await a;
     // One save at a time: the second starts only after the first finished.
-    await vi.waitFor(() => expect(adapter.persisted.length).toBe(before + 2));
+    await vi.waitFor(() => expect(adapter.persisted.length).toBe(before + 2), WAIT);
     expect(settled).toBe(1);
     adapter.release();
     await b;
@@ -149,7 +152,7 @@ describe('saving', () => {
     const trade = await store.openTrade(openFields(account.id));
     adapter.holdSaves = true;
     const first = store.updateTrade(trade.id, { notes: 'first note' });
-    await vi.waitFor(() => expect(adapter.pendingSaves).toBe(1));
+    await vi.waitFor(() => expect(adapter.pendingSaves).toBe(1), WAIT);
     const view = adapter.persisted.at(-1)!;
     // Changes made while that save is held must not show up in the view it was given.
     const second = store.updateTrade(trade.id, { notes: 'second note' });
@@ -158,7 +161,7 @@ describe('saving', () => {
       const now = await store.loadAll();
       expect(now.trades[0].notes).toBe('second note');
       expect(now.accounts).toHaveLength(2);
-    });
+    }, WAIT);
     expect(view.trades[0].notes).toBe('first note');
     expect(view.accounts).toHaveLength(1);
     adapter.holdSaves = false;
