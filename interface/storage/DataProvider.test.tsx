@@ -1,5 +1,4 @@
 // @vitest-environment jsdom
-/** @jsxRuntime automatic */
 import { act, cleanup, render, renderHook, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';

@@ -1,5 +1,4 @@
 'use client';
-/** @jsxRuntime automatic */
 // The journal as the pages see it: the back-end in use, the loaded data, the load
 // status and the active account, with `mutate` and in-place patches.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
