@@ -332,6 +332,48 @@ drop trigger if exists trades_owner_refs on public.trades;
 create trigger trades_owner_refs before insert or update on public.trades
   for each row execute function public.trade_owner_refs();
 
+-- The same for every other reference between journal rows: a note, payout, entry,
+-- link, trade link or screenshot may only point at rows of its own owner.
+-- Arguments: pairs of (column, referenced table).
+create or replace function public.owner_refs() returns trigger
+language plpgsql security definer set search_path = public as $$
+declare
+  i int := 0;
+  ref text;
+  owned boolean;
+begin
+  while i < tg_nargs loop
+    ref := to_jsonb(new) ->> tg_argv[i];
+    if ref is not null then
+      execute format('select exists (select 1 from public.%I where id = $1::uuid and user_id = $2)', tg_argv[i + 1])
+        into owned using ref, new.user_id;
+      if not owned then
+        raise exception '% refers to a % row that is not yours', tg_table_name, tg_argv[i + 1];
+      end if;
+    end if;
+    i := i + 2;
+  end loop;
+  return new;
+end $$;
+drop trigger if exists daily_notes_owner_refs on public.daily_notes;
+create trigger daily_notes_owner_refs before insert or update on public.daily_notes
+  for each row execute function public.owner_refs('account_id', 'accounts');
+drop trigger if exists payouts_owner_refs on public.payouts;
+create trigger payouts_owner_refs before insert or update on public.payouts
+  for each row execute function public.owner_refs('account_id', 'accounts');
+drop trigger if exists library_entries_owner_refs on public.library_entries;
+create trigger library_entries_owner_refs before insert or update on public.library_entries
+  for each row execute function public.owner_refs('category_id', 'library_categories');
+drop trigger if exists library_links_owner_refs on public.library_links;
+create trigger library_links_owner_refs before insert or update on public.library_links
+  for each row execute function public.owner_refs('entry_id', 'library_entries');
+drop trigger if exists trade_library_links_owner_refs on public.trade_library_links;
+create trigger trade_library_links_owner_refs before insert or update on public.trade_library_links
+  for each row execute function public.owner_refs('trade_id', 'trades', 'entry_id', 'library_entries');
+drop trigger if exists trade_screenshots_owner_refs on public.trade_screenshots;
+create trigger trade_screenshots_owner_refs before insert or update on public.trade_screenshots
+  for each row execute function public.owner_refs('trade_id', 'trades');
+
 -- ----------------------------------------------------- seed_user_defaults
 -- Prepares a new user's journal once: the settings row, the two starter
 -- instruments, the library categories and the pinned template entry.

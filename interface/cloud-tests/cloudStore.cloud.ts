@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { defaultChecklist, defaultSessionWindows } from '../domain';
 import type { JournalBackend } from '../storage/backend';
 import { makeCloudStore } from '../storage/cloud/cloudStore';
+import { checkCloudResult } from '../storage/cloud/errors';
 import type { CloudService } from './service/server';
 import {
   closeLog,
@@ -346,6 +347,17 @@ describe('two users', () => {
     await expect(act()).rejects.toThrow();
     const [trade] = (await a.store.loadAll()).trades;
     expect(trade).toMatchObject({ status: 'open', notes: null });
+  });
+
+  it.each([
+    ['a daily note on the account', () => b.store.upsertDailyNote(accountId, '2026-12-01', { pre_session_plan: 'x' })],
+    ['a payout from the account', () => b.store.createPayout({ account_id: accountId, date: '2026-12-01', amount: 1, notes: null })],
+    ['a link to the trade', async () => b.store.linkTrade(tradeId, (await b.store.createEntry({ title: 'Mine' })).id)],
+    ['a screenshot row on the trade', async () => checkCloudResult(await b.client.from('trade_screenshots').insert({ trade_id: tradeId, path: `${b.userId}/x.png` }))],
+    ['an entry in a category of the other user', async () => b.store.createEntry({ title: 'x', category_id: (await a.store.loadAll()).categories[0].id })],
+  ])('refuses %s of another user', async (_, act) => {
+    await expect(act()).rejects.toThrow('that is not yours');
+    expect(await a.store.listDailyNotes(accountId)).toEqual([]);
   });
 
   it('deletes nothing of another user', async () => {
