@@ -63,7 +63,6 @@ export const BACKUPS_KEPT = 14;
 export const BROWSER_BACKUPS_KEPT = 1;
 export const BROWSER_BACKUP_BUDGET = 1_000_000;
 
-const BOM = '\uFEFF';
 const CRLF = '\r\n';
 
 /** A journal file that does not parse; its message names the file and place. */
