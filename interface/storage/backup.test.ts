@@ -1,5 +1,6 @@
-import { describe, expect, it, test } from 'vitest';
-import { TRADE_EXPORT_COLUMNS, tradesToCsv, validateBackup } from './backup';
+// @vitest-environment jsdom
+import { describe, expect, it, test, vi } from 'vitest';
+import { TRADE_EXPORT_COLUMNS, downloadFile, tradesToCsv, validateBackup } from './backup';
 import { parseCsv } from './csv';
 import { memoryFiles } from './files';
 import { makeLocalAdapter, serializeJournal } from './localBackend';
@@ -134,5 +135,36 @@ describe('export and restore through the journal folder', () => {
     // What was restored loads again from the files.
     const reread = makeStore(makeLocalAdapter({ files: () => files, today: () => '2024-03-05' }));
     expect((await reread.loadAll()).trades).toHaveLength(4);
+  });
+});
+
+describe('downloadFile', () => {
+  it('clicks a link to a UTF-8 blob of the text and releases the URL two seconds later', async () => {
+    vi.useFakeTimers();
+    const blobs: Blob[] = [];
+    const create = vi.fn((blob: Blob) => {
+      blobs.push(blob);
+      return 'blob:quillary/1';
+    });
+    const revoke = vi.fn();
+    Object.assign(URL, { createObjectURL: create, revokeObjectURL: revoke });
+    const clicked: { href: string; download: string; attached: boolean }[] = [];
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      clicked.push({ href: this.href, download: this.download, attached: this.isConnected });
+    });
+    try {
+      downloadFile('quillary-trades.csv', 'id\r\né', 'text/csv');
+      expect(clicked).toEqual([{ href: 'blob:quillary/1', download: 'quillary-trades.csv', attached: true }]);
+      expect(document.querySelector('a')).toBeNull();
+      expect(blobs[0].type).toBe('text/csv;charset=utf-8');
+      expect(blobs[0].size).toBe(6); // UTF-8 bytes of the text
+      vi.advanceTimersByTime(1999);
+      expect(revoke).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1);
+      expect(revoke).toHaveBeenCalledWith('blob:quillary/1');
+    } finally {
+      click.mockRestore();
+      vi.useRealTimers();
+    }
   });
 });
