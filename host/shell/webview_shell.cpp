@@ -61,6 +61,8 @@ gboolean deliver_on_main(gpointer data) {
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(d->response.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, d->response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  // fetch() sees only these headers, not the response's MIME type.
+  soup_message_headers_replace(headers, "Content-Type", d->response.content_type.c_str());
   for (const auto& [name, value] : d->response.headers)
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership

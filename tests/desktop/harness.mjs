@@ -21,9 +21,11 @@
  *     // app.dataDir, app.home, app.xdgDataHome: the folders the program uses in this run
  *   });
  *
- * startDesktop(options): { binary, env, dataDir } override the program path (default
- * $QUILLARY_BINARY), extra environment, or the data folder. The program is started
- * with "--automation" so WebKit lets the driver control its window.
+ * startDesktop(options): { binary, env, dataDir, root } override the program path
+ * (default $QUILLARY_BINARY), extra environment, the data folder, or the folder that
+ * holds HOME and the XDG folders (pass the `root` of an earlier run to start again on
+ * the same browser profile; a root you pass is not deleted by stop()). The program is
+ * started with "--automation" so WebKit lets the driver control its window.
  */
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, mkdirSync } from 'node:fs';
@@ -130,7 +132,8 @@ export async function startDesktop(options = {}) {
   const binary = options.binary || process.env.QUILLARY_BINARY;
   if (!binary || !existsSync(binary)) throw new Error(`program not found: ${binary} (set QUILLARY_BINARY)`);
 
-  const root = mkdtempSync(join(tmpdir(), 'quill-desktop-'));
+  const ownRoot = !options.root;
+  const root = options.root || mkdtempSync(join(tmpdir(), 'quill-desktop-'));
   const home = join(root, 'home');
   const xdgDataHome = join(root, 'xdg-data');
   const dataDir = options.dataDir || join(root, 'data');
@@ -171,7 +174,7 @@ export async function startDesktop(options = {}) {
       if (driverProc.exitCode === null) driverProc.kill('SIGKILL');
     }
     await x.stop();
-    rmSync(root, { recursive: true, force: true });
+    if (ownRoot) rmSync(root, { recursive: true, force: true });
   };
 
   try {
@@ -192,6 +195,7 @@ export async function startDesktop(options = {}) {
 
   const app = {
     driver,
+    root,
     home,
     xdgDataHome,
     dataDir,

@@ -1,0 +1,121 @@
+// The real program under Xvfb: its page, its bridge and its file commands.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, existsSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { ORIGIN, startDesktop } from './harness.mjs';
+
+describe('host spine', () => {
+  let app;
+  before(async () => {
+    app = await startDesktop();
+    await app.waitForBridge();
+  });
+  after(async () => app && app.stop());
+
+  test('the main window shows the program page on its own origin', async () => {
+    assert.equal(await app.title(), 'Quillary');
+    assert.ok((await app.url()).startsWith(ORIGIN + '/'));
+    assert.equal(await app.execute('return window.isSecureContext'), true);
+  });
+
+  test('local_write puts the exact bytes on disk and local_read gives them back', async () => {
+    const bytes = Buffer.concat([Buffer.from('id,note\r\n1,caf\u00e9\r\n', 'utf8'), Buffer.from([0, 255, 13, 10])]);
+    const written = await app.invoke('local_write', bytes, { headers: { 'x-name': 'sub/trades.csv' } });
+    assert.deepEqual(written, { ok: true, value: null });
+    assert.deepEqual(readFileSync(join(app.dataDir, 'sub', 'trades.csv')), bytes);
+    assert.ok(!existsSync(join(app.dataDir, 'sub', 'trades.csv.tmp')));
+
+    const read = await app.invoke('local_read', { name: 'sub/trades.csv' });
+    assert.equal(read.ok, true);
+    assert.deepEqual(read.bytes, bytes);
+  });
+
+  test('failures reach the page as their plain texts', async () => {
+    const cases = [
+      ['local_read', { name: 'missing.csv' }, 'ENOENT'],
+      ['local_read', { name: '../x' }, 'invalid path: ../x'],
+      ['nope', {}, 'Command nope not found'],
+      ['LOCAL_DIR', {}, 'Command LOCAL_DIR not found'],
+      ['local_remove_di', {}, 'Command local_remove_di not found'],
+      ['local_list', { dir: 7 }, 'invalid args `dir` for command `local_list`: invalid type: number, expected a string'],
+    ];
+    for (const [command, payload, error] of cases)
+      assert.deepEqual(await app.invoke(command, payload), { ok: false, error }, command);
+    const jsonWrite = await app.invoke('local_write', { bytes: 'x' }, { headers: { 'x-name': 'a.csv' } });
+    assert.deepEqual(jsonWrite, { ok: false, error: 'expected raw bytes' });
+  });
+
+  test('calls run side by side and each gets its own reply', async () => {
+    const replies = await app.executeAsync(
+      `const done = arguments[0];
+       const enc = (s) => new TextEncoder().encode(s);
+       Promise.all([
+         hostBridge.invoke('local_write', enc('A'), { headers: { 'x-name': 'p/a.csv' } }),
+         hostBridge.invoke('local_write', enc('B'), { headers: { 'x-name': 'p/b.csv' } }),
+         hostBridge.invoke('local_list', { dir: 'p' }).catch((e) => e),
+       ]).then((r) => done(r.slice(0, 2)), (e) => done(String(e)));`,
+    );
+    assert.deepEqual(replies, [null, null]);
+    assert.deepEqual(readdirSync(join(app.dataDir, 'p')).sort(), ['a.csv', 'b.csv']);
+  });
+
+  test('shell commands answer only under the grants', async () => {
+    assert.deepEqual(await app.invoke('plugin:app|version'), { ok: true, value: '0.9.3' });
+    assert.deepEqual(await app.invoke('plugin:app|name'), { ok: true, value: 'Quillary' });
+    assert.deepEqual(await app.invoke('plugin:window|set_size', { size: [10, 10] }), {
+      ok: false,
+      error: 'Command plugin:window|set_size not allowed by ACL',
+    });
+    // Xvfb runs no window manager, so the toggle cannot be seen to take effect here;
+    // what matters is that the granted query and toggle answer.
+    assert.equal(typeof (await app.invoke('plugin:window|is_maximized')).value, 'boolean');
+    assert.deepEqual(await app.invoke('plugin:window|internal_toggle_maximize'), { ok: true, value: null });
+  });
+
+  test('the embedded files resolve by path with their content types', async () => {
+    const got = await app.executeAsync(
+      `const done = arguments[0];
+       const probe = async (p) => { const r = await fetch(p); return [r.status, r.headers.get('content-type'), (await r.text()).length > 0]; };
+       Promise.all(['/index.txt?_rsc=abc', '/analytics', '/no/such/page/', '/404.html'].map(probe)).then(done, (e) => done(String(e)));`,
+    );
+    assert.deepEqual(got[0], [200, 'text/plain', true]);
+    assert.deepEqual(got[1], [200, 'text/html', true]);
+    assert.deepEqual(got[2], [200, 'text/html', true]);
+    assert.deepEqual(got[3], [200, 'text/html', true]);
+  });
+
+  test('a page on another origin gets no bridge', async () => {
+    await app.navigate('about:blank');
+    assert.equal(await app.execute('return typeof window.hostBridge'), 'undefined');
+    await app.navigate(ORIGIN + '/');
+    await app.waitForBridge();
+  });
+});
+
+describe('browser profile', () => {
+  test('localStorage survives a restart of the program', async () => {
+    const root = mkdtempSync(join(tmpdir(), 'quill-profile-'));
+    try {
+      const first = await startDesktop({ root });
+      try {
+        await first.waitForBridge();
+        await first.execute('localStorage.setItem("fh_storage", "local")');
+      } finally {
+        await first.stop();
+      }
+      assert.ok(existsSync(join(first.xdgDataHome, 'com.pellux.fernhollow')));
+      const second = await startDesktop({ root });
+      try {
+        await second.waitForBridge();
+        assert.equal(await second.execute('return localStorage.getItem("fh_storage")'), 'local');
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+});
