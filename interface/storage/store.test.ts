@@ -47,6 +47,14 @@ describe('loading', () => {
     expect(adapter.loadCalls).toBe(2);
   });
 
+  it('stores a library image without loading the journal, and then has nothing to save', async () => {
+    const adapter = testAdapter(emptyJournal());
+    const store = makeStore(adapter);
+    await expect(store.uploadLibraryImage(imageFile('a.png'))).resolves.toMatch(/^sb:\/\/library\/library\//);
+    expect(adapter.loadCalls).toBe(0);
+    expect(adapter.persisted).toHaveLength(0);
+  });
+
   it('creates the starter journal on first use and saves it once through ensureSeed', async () => {
     const adapter = testAdapter();
     const store = makeStore(adapter);
