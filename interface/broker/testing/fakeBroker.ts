@@ -136,7 +136,7 @@ export class FakeBroker {
     }
     if (req.method !== 'GET') return json(405, { errmsg: 'Method not allowed' });
 
-    const auth = req.headers.Authorization ?? '';
+    const auth = headerOf(req, 'authorization');
     const access = auth.startsWith('Bearer ') ? auth.slice(7) : '';
     const expired = makeExpiryMs(access) <= Date.now();
     if (this.reject401 > 0 || !this.validAccess.has(access) || expired) {
@@ -152,7 +152,7 @@ export class FakeBroker {
     const accountId = decodeURIComponent(match[1]);
     const account = this.accounts.find((a) => a.id === accountId);
     if (!account) return json(404, { message: 'Account not found' });
-    if (req.headers.accNum !== account.accNum) return json(400, { message: 'accNum does not match the account' });
+    if (headerOf(req, 'accnum') !== account.accNum) return json(400, { message: 'accNum does not match the account' });
     const d = this.accountData(accountId);
     switch (match[2]) {
       case 'instruments':
@@ -169,6 +169,12 @@ export class FakeBroker {
       }
     }
   }
+}
+
+/** Header names are case-insensitive on the wire. */
+function headerOf(req: FakeRequest, lowerName: string): string {
+  const entry = Object.entries(req.headers).find(([name]) => name.toLowerCase() === lowerName);
+  return entry ? entry[1] : '';
 }
 
 function makeExpiryMs(token: string): number {
