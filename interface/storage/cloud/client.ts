@@ -41,17 +41,23 @@ export function isCloudConfigured(): boolean {
   return settings.url !== '' && settings.key !== '';
 }
 
+function isWebAddress(text: string): boolean {
+  try {
+    const { protocol } = new URL(text);
+    return protocol === 'https:' || protocol === 'http:';
+  } catch {
+    return false;
+  }
+}
+
 /** A new client for the given project; fails with a plain text when the settings are unusable. */
 export function createCloudClient(project: CloudSettings, options: CloudClientOptions = {}): SupabaseClient {
   if (!project.url || !project.key) throw new UserError(CLOUD_NOT_CONFIGURED);
+  if (!isWebAddress(project.url)) throw new UserError('The cloud project address of this build is not valid.');
   const persist = options.persistSession ?? true;
-  try {
-    return createClient(project.url, project.key, {
-      auth: { persistSession: persist, autoRefreshToken: persist, detectSessionInUrl: persist },
-    });
-  } catch {
-    throw new UserError('The cloud project address of this build is not valid.');
-  }
+  return createClient(project.url, project.key, {
+    auth: { persistSession: persist, autoRefreshToken: persist, detectSessionInUrl: persist },
+  });
 }
 
 /** The one cloud client, created on first use and shared by every caller. */

@@ -57,10 +57,9 @@ function withoutOwner(row: unknown): Row {
   return rest;
 }
 
-/** Sends rows in batches of 200, skipping rows whose key exists; returns how many the database inserted. */
-async function insertMissing(client: SupabaseClient, table: string, key: string, rows: readonly Row[]): Promise<Row[]> {
+/** Sends rows in batches of 200, skipping rows whose key exists; returns the rows the database inserted. */
+async function insertMissing(client: SupabaseClient, table: string, key: string, rows: readonly Row[], returned: string = key): Promise<Row[]> {
   const inserted: Row[] = [];
-  const returned = key === 'id' ? 'id' : key;
   for (const batch of chunk(rows, BATCH_SIZE)) {
     const outcome = await client
       .from(table)
@@ -98,15 +97,16 @@ export async function restoreCloudJournal(client: SupabaseClient, backup: Backup
     wantedSymbols.add(symbol);
     wanted.push(row);
   }
-  let instrumentCount = (await insertMissing(client, 'instruments', 'id', wanted)).length;
+  const learn = (rows: Row[]) => {
+    for (const r of rows) bySymbol.set(r.symbol as string, r.id as string);
+    return rows.length;
+  };
+  let instrumentCount = learn(await insertMissing(client, 'instruments', 'id', wanted, 'id,symbol'));
   for (const [symbol, id] of await instrumentsBySymbol(client)) bySymbol.set(symbol, id);
 
-  // Still missing after the insert: their id exists under another symbol. They get new ids.
+  // Neither inserted nor found by symbol: the id exists under another symbol. Such rows get new ids.
   const clashed = wanted.filter((row) => !bySymbol.has(row.symbol as string)).map((row) => ({ ...row, id: newId() }));
-  if (clashed.length) {
-    instrumentCount += (await insertMissing(client, 'instruments', 'id', clashed)).length;
-    for (const [symbol, id] of await instrumentsBySymbol(client)) bySymbol.set(symbol, id);
-  }
+  if (clashed.length) instrumentCount += learn(await insertMissing(client, 'instruments', 'id', clashed, 'id,symbol'));
 
   const instrumentIds = new Map<string, string>();
   for (const raw of backup.instruments ?? []) {
