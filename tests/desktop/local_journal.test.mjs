@@ -37,16 +37,21 @@ function snapshot(dir) {
   return files;
 }
 
-/** Waits until the journal pages show one of their states; returns it with the error text. */
+/**
+ * Waits until the journal pages show the journal or the load error; returns which,
+ * with the error text. Reads the page's text, so it holds whatever frame draws it.
+ */
 async function journalState(app, timeoutMs = 30000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const state = await app
       .execute(
-        `const el = document.querySelector('[data-journal-status]');
-         if (!el) return null;
-         const error = document.querySelector('[data-testid="load-error"]');
-         return { status: el.getAttribute('data-journal-status'), error: error ? error.textContent : null };`,
+        `if (document.readyState !== 'complete' || !document.body) return null;
+         const text = document.body.innerText;
+         const error = text.match(/Your journal files could not be read:[^\\n]*/);
+         if (error || /Could not load the journal/.test(text)) return { status: 'error', error: error ? error[0].trim() : null };
+         if (/Loading journal\\.\\.\\./.test(text) || location.pathname.startsWith('/login')) return { status: 'loading' };
+         return { status: 'ready', error: null };`,
       )
       .catch(() => null);
     if (state && (state.status === 'ready' || state.status === 'error')) return state;
@@ -62,7 +67,7 @@ async function startLocal(root) {
   const chosen = await app.execute(`return localStorage.getItem('fh_storage')`);
   if (chosen !== 'local') {
     // The login page makes this choice; until the program shows it, make it here.
-    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.reload(); return null;`);
+    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.replace('/'); return null;`);
     await sleep(500);
     await app.waitForBridge();
   }
