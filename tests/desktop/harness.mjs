@@ -195,6 +195,7 @@ export async function startDesktop(options = {}) {
 
   const app = {
     driver,
+    driverPid: driverProc.pid,
     root,
     home,
     xdgDataHome,
