@@ -258,6 +258,8 @@ describe('toasts', () => {
 describe('stylesheet rules', () => {
   const style = (page, selector, ...props) =>
     page.locator(selector).first().evaluate((el, names) => {
+      // Read the end state of any running transition (hover), not a frame of it.
+      for (const animation of el.getAnimations()) if (animation instanceof CSSTransition) animation.finish();
       const computed = getComputedStyle(el);
       return names.map((name) => computed.getPropertyValue(name));
     }, props);
@@ -280,15 +282,13 @@ describe('stylesheet rules', () => {
   });
 
   it('hover: the selected segment stays yellow, a disabled primary button neither brightens nor lifts', async () => {
-    const { context, page } = await openKit({ reducedMotion: 'reduce' });
+    const { context, page } = await openKit();
     const selected = page.locator('.seg-btn-on');
     await selected.hover();
-    await page.waitForTimeout(50);
     assert.equal((await style(page, '.seg-btn-on', 'color'))[0], YELLOW);
     await page.hover('#btn-disabled', { force: true });
     assert.deepEqual(await style(page, '#btn-disabled', 'transform', 'filter', 'opacity', 'cursor'), ['none', 'none', '0.35', 'not-allowed']);
     await page.hover('#btn-primary');
-    await page.waitForTimeout(50); // let the (1 ms) transition settle
     const [transform, filter] = await style(page, '#btn-primary', 'transform', 'filter');
     assert.match(transform, /matrix\(1, 0, 0, 1, 0, -1\)/);
     assert.match(filter, /brightness\(1\.08\)/);
