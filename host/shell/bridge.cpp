@@ -24,7 +24,11 @@ std::string page_script(std::string_view key, std::string_view origin) {
   const KEY = '@KEY@';
   const toBytes = (p) => (p instanceof ArrayBuffer ? p : ArrayBuffer.isView(p) ? p : null);
   async function invoke(command, payload, options) {
-    const headers = new Headers((options && options.headers) || {});
+    const headers = new Headers();
+    for (const [name, value] of Object.entries((options && options.headers) || {})) {
+      // A value no HTTP header can carry is left out; the command then finds it missing.
+      try { headers.set(name, String(value)); } catch (e) { /* left out */ }
+    }
     const raw = toBytes(payload);
     headers.set('@KIND@', raw ? 'raw' : 'json');
     headers.set('@KEYH@', KEY);

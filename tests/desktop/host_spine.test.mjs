@@ -44,8 +44,16 @@ describe('host spine', () => {
     ];
     for (const [command, payload, error] of cases)
       assert.deepEqual(await app.invoke(command, payload), { ok: false, error }, command);
-    const jsonWrite = await app.invoke('local_write', { bytes: 'x' }, { headers: { 'x-name': 'a.csv' } });
-    assert.deepEqual(jsonWrite, { ok: false, error: 'expected raw bytes' });
+    const writes = [
+      [{ bytes: 'x' }, { 'x-name': 'a.csv' }, 'expected raw bytes'],
+      [Buffer.from('x'), {}, 'missing x-name header'],
+      [Buffer.from('x'), { 'x-name': 'caf\u00e9.csv' }, 'missing x-name header'],
+      [Buffer.from('x'), { 'x-name': 'caf\u20ac.csv' }, 'missing x-name header'],
+      [Buffer.from('x'), { 'x-name': '../x' }, 'invalid path: ../x'],
+    ];
+    for (const [payload, headers, error] of writes)
+      assert.deepEqual(await app.invoke('local_write', payload, { headers }), { ok: false, error }, headers['x-name']);
+    assert.deepEqual(readdirSync(app.dataDir).filter((n) => n.startsWith('caf')), []);
   });
 
   test('calls run side by side and each gets its own reply', async () => {
