@@ -136,7 +136,11 @@ describe('shared client', () => {
     configureCloud({ url: '', key: '' });
     expect(() => getCloudClient()).toThrow(UserError);
     expect(() => getCloudClient()).toThrow(CLOUD_NOT_CONFIGURED);
-    await expect(cloudStore.loadAll()).rejects.toThrow(CLOUD_NOT_CONFIGURED);
+    // Every operation reports it as a failed promise, never as a throw on the call.
+    for (const call of [() => cloudStore.loadAll(), () => cloudStore.deleteAccount('a'), () => cloudStore.ensureSeed(), () => cloudStore.exportAll()]) {
+      const pending = call();
+      await expect(pending).rejects.toThrow(CLOUD_NOT_CONFIGURED);
+    }
   });
 
   it('serves every caller with one client once configured', async () => {

@@ -45,12 +45,11 @@ export const CLOUD_KIND = 'supabase';
 const IDS_PER_READ = 100;
 
 type Outcome<T> = { data: T; error: CloudFailure | null };
-const single = <T>(q: PromiseLike<Outcome<unknown>>): Promise<T> =>
-  Promise.resolve(q).then((r) => checkCloudResult(r) as T);
-const done = (q: PromiseLike<Outcome<unknown>>): Promise<void> =>
-  Promise.resolve(q).then((r) => {
-    checkCloudResult(r);
-  });
+// Requests are built inside the promise, so that a missing client rejects instead of throwing.
+const single = async <T>(request: () => PromiseLike<Outcome<unknown>>): Promise<T> => checkCloudResult(await request()) as T;
+const done = async (request: () => PromiseLike<Outcome<unknown>>): Promise<void> => {
+  checkCloudResult(await request());
+};
 
 async function uploadImage(client: SupabaseClient, bucket: string, path: string, file: ImageFile): Promise<void> {
   const bytes = await file.arrayBuffer();
@@ -82,9 +81,9 @@ async function insertInBatches(client: SupabaseClient, table: string, rows: read
 export function makeCloudStore(client: () => SupabaseClient = getCloudClient): JournalBackend {
   const db = () => client();
   const updateOne = <T>(table: string, id: string, patch: Row) =>
-    single<T>(db().from(table).update(patch).eq('id', id).select().single());
-  const insertOne = <T>(table: string, row: Row) => single<T>(db().from(table).insert(row).select().single());
-  const deleteById = (table: string, id: string) => done(db().from(table).delete().eq('id', id));
+    single<T>(() => db().from(table).update(patch).eq('id', id).select().single());
+  const insertOne = <T>(table: string, row: Row) => single<T>(() => db().from(table).insert(row).select().single());
+  const deleteById = (table: string, id: string) => done(() => db().from(table).delete().eq('id', id));
 
   const store: JournalBackend = {
     kind: CLOUD_KIND,
@@ -101,7 +100,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     async ensureSeed() {
-      await done(db().rpc('seed_user_defaults'));
+      await done(() => db().rpc('seed_user_defaults'));
     },
 
     async loadAll(): Promise<JournalData> {
@@ -155,7 +154,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     async updateSettings(patch) {
       const c = db();
       const userId = await requireUserId(c);
-      await done(c.from('user_settings').upsert({ ...patch, user_id: userId }, { onConflict: 'user_id' }));
+      await done(() => c.from('user_settings').upsert({ ...patch, user_id: userId }, { onConflict: 'user_id' }));
     },
 
     openTrade: (fields) => insertOne<Trade>('trades', { ...fields, status: 'open' }),
@@ -179,7 +178,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       updateOne<Trade>('trades', id, { ...fields, needs_reflection: false, reason_pending: false }),
     addReason: (id, fields) => updateOne<Trade>('trades', id, { ...fields, reason_pending: false }),
     syncClose: (id, close) =>
-      single<Trade>(
+      single<Trade>(() =>
         db()
           .from('trades')
           .update({ ...close, status: 'closed', current_floating_pnl_usd: null })
@@ -240,7 +239,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     upsertDailyNote: (accountId, day, fields) =>
-      single<DailyNote>(
+      single<DailyNote>(() =>
         db()
           .from('daily_notes')
           .upsert({ ...fields, account_id: accountId, trading_day: day }, { onConflict: 'account_id,trading_day' })
@@ -249,25 +248,25 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       ),
 
     createCategory: (name, sortOrder) =>
-      single<LibraryCategory>(
+      single<LibraryCategory>(() =>
         db().from('library_categories').insert({ name, sort_order: sortOrder }).select('id,name,sort_order').single(),
       ),
-    updateCategory: (id, patch) => done(db().from('library_categories').update(patch).eq('id', id)),
+    updateCategory: (id, patch) => done(() => db().from('library_categories').update(patch).eq('id', id)),
     deleteCategory: (id) => deleteById('library_categories', id),
     createEntry: (fields) => insertOne<LibraryEntry>('library_entries', fields as Row),
     updateEntry: (id, patch) => updateOne<LibraryEntry>('library_entries', id, patch as Row),
     deleteEntry: (id) => deleteById('library_entries', id),
     createLink: (fields) => insertOne<LibraryLink>('library_links', fields as Row),
-    updateLink: (id, patch) => done(db().from('library_links').update(patch).eq('id', id)),
+    updateLink: (id, patch) => done(() => db().from('library_links').update(patch).eq('id', id)),
     deleteLink: (id) => deleteById('library_links', id),
     linkTrade: (tradeId, entryId) =>
-      done(
+      done(() =>
         db()
           .from('trade_library_links')
           .upsert({ trade_id: tradeId, entry_id: entryId }, { onConflict: 'trade_id,entry_id', ignoreDuplicates: true }),
       ),
     unlinkTrade: (tradeId, entryId) =>
-      done(db().from('trade_library_links').delete().eq('trade_id', tradeId).eq('entry_id', entryId)),
+      done(() => db().from('trade_library_links').delete().eq('trade_id', tradeId).eq('entry_id', entryId)),
 
     async uploadLibraryImage(file) {
       const c = db();
@@ -300,10 +299,10 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       if (demo.notes.length) checkCloudResult(await c.from('daily_notes').insert(demo.notes));
     },
 
-    clearDemo: () => done(db().from('accounts').delete().eq('is_demo', true)),
+    clearDemo: () => done(() => db().from('accounts').delete().eq('is_demo', true)),
 
-    exportAll: () => exportCloudJournal(db()),
-    restore: (backup) => restoreCloudJournal(db(), backup),
+    exportAll: async () => exportCloudJournal(db()),
+    restore: async (backup) => restoreCloudJournal(db(), backup),
   };
   return store;
 }
