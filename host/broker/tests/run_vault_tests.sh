@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
-# Runs the vault's tests against a real Secret Service: a private D-Bus
-# session with gnome-keyring unlocked by a test password, in a temporary HOME.
-# Everything it starts ends with it, and the folder is removed.
-# Usage: run_vault_tests.sh <test binary> [test args...]
+# Runs a command against a real Secret Service: a private D-Bus session bus
+# with gnome-keyring unlocked by a test password, in a temporary HOME. The bus
+# and the keyring are children of this script, stopped and reaped at the end,
+# and the temporary folder is removed.
+# Usage: run_vault_tests.sh <command> [args...]
 set -euo pipefail
 
-if [ "${1:-}" != "--inside-session" ]; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-  chmod 700 "$work/runtime"
-  # A display would let the bus or the keyring try to prompt or autolaunch.
-  env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS \
-    HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-    dbus-run-session -- "$0" --inside-session "$@"
-  exit $?
-fi
-shift
-
+work=$(mktemp -d)
+bus_pid=
 keyring_pid=
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
 cleanup() {
-  if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; wait "$keyring_pid" 2>/dev/null || true; fi
+  stop "$keyring_pid"
+  stop "$bus_pid"
+  rm -rf "$work"
 }
 trap cleanup EXIT
+
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+# Without a display nothing can try to prompt or to autolaunch another bus.
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" --print-address=1 \
+  > "$work/bus-address" 2>/dev/null &
+bus_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/bus-address" ] && break
+  kill -0 "$bus_pid" 2>/dev/null || { echo "dbus-daemon did not start" >&2; exit 1; }
+  sleep 0.05
+done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus-address")
+export DBUS_SESSION_BUS_ADDRESS
 
 printf 'vault-test-password' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
 keyring_pid=$!
