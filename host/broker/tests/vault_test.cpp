@@ -173,7 +173,8 @@ TEST_F(Vault, NulInKeyIsRefusedInsteadOfReachingAnotherKey) {
   EXPECT_TRUE(del("prefix").ok);
 }
 
-// Run without any bus (see CMakeLists): no plaintext fallback, a clear failure instead.
+// Run without any bus, and on a bus without a Secret Service (see CMakeLists):
+// no plaintext fallback, a clear failure instead.
 TEST(VaultUnreachable, EveryCommandFailsWithTheAccessText) {
   if (!std::getenv("VAULT_EXPECT_UNREACHABLE")) GTEST_SKIP() << "runs as broker_vault_unreachable";
   const std::string prefix = "Couldn't access platform secure storage: ";
