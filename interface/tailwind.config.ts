@@ -41,11 +41,14 @@ const config: Config = {
       ),
       boxShadow: BOX_SHADOW,
       animation: ANIMATION,
-      keyframes: KEYFRAMES,
     },
   },
   plugins: [
     // font-<step> carries more than a family (case, tracking, tabular figures, glow).
+    // Keyframes always ship: the component classes (panel's rise, sheen) use them without an animate- utility.
+    plugin(({ addBase }) => {
+      addBase(Object.fromEntries(Object.entries(KEYFRAMES).map(([name, frames]) => [`@keyframes ${name}`, frames])));
+    }),
     plugin(({ addUtilities }) => {
       addUtilities({
         '.font-mono': { fontVariantNumeric: 'tabular-nums', letterSpacing: '0' },

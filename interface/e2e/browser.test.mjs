@@ -269,6 +269,10 @@ describe('stylesheet rules', () => {
     assert.match((await style(page, '#gallery-panel', 'clip-path'))[0], /calc\(100% - 14px\)/);
     assert.match((await style(page, '#red-panel', 'clip-path'))[0], /calc\(100% - 20px\)/);
     assert.deepEqual(await style(page, '#gallery-panel', 'animation-name', 'animation-duration'), ['rise', '0.46s']);
+    const keyframes = await page.evaluate(() =>
+      [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules].filter((r) => r instanceof CSSKeyframesRule).map((r) => r.name)),
+    );
+    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen']) assert.ok(keyframes.includes(name), `@keyframes ${name}`);
     await context.close();
   });
 

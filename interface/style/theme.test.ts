@@ -33,6 +33,11 @@ describe('stylesheet', () => {
     }
   });
 
+  it('ships the keyframes that component classes name without an animate- utility', async () => {
+    const css = await stylesheetFor('');
+    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen']) expect(css).toContain(`@keyframes ${name}`);
+  });
+
   it('declares the root variables with their values', () => {
     for (const [name, value] of Object.entries(ROOT_VARIABLES)) {
       expect(globals).toContain(`${name}: ${value};`);
