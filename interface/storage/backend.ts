@@ -131,7 +131,7 @@ type NewRecord<T> = Omit<T, 'id' | 'created_at' | 'updated_at'> & Partial<Pick<T
 /** The journal operations every page and dialog calls; `makeStore` or the cloud back-end builds it. */
 export interface JournalBackend {
   readonly kind: string;
-  userEmail(): Promise<string>;
+  userEmail(): Promise<string | null>;
   signOut(): Promise<void>;
   ensureSeed(): Promise<void>;
   loadAll(): Promise<JournalData>;
