@@ -200,6 +200,19 @@ export function renderTable(table: LocalTable, records: readonly object[]): stri
   return lines.join(CRLF);
 }
 
+/** Whether a table's records are the very ones of an earlier render, none changed since. */
+function sameRecords(table: LocalTable, earlier: readonly object[], records: readonly object[]): boolean {
+  if (earlier.length !== records.length) return false;
+  const cache = linesOf(table);
+  for (let r = 0; r < records.length; r += 1) {
+    const record = records[r];
+    if (record !== earlier[r]) return false;
+    const rendered = cache.get(record);
+    if (rendered === undefined || !unchanged(rendered, table, record as Record<string, unknown>)) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // settings.json and journal.json
 
@@ -238,9 +251,14 @@ export function renderMarker(createdAt: string): string {
   return JSON.stringify({ app: 'fernhollow', format: 1, created_at: createdAt }, null, 2) + '\n';
 }
 
+type TableRender = (table: LocalTable, records: readonly object[]) => string;
+
 /** The journal's eleven files in `JOURNAL_FILES` order, rendered lazily one at a time. */
-function* renderJournal(journal: Journal): Generator<[file: string, render: () => string]> {
-  for (const table of LOCAL_TABLES) yield [table.file, () => renderTable(table, journal[table.key])];
+function* renderJournal(
+  journal: Journal,
+  render: TableRender = renderTable,
+): Generator<[file: string, render: () => string]> {
+  for (const table of LOCAL_TABLES) yield [table.file, () => render(table, journal[table.key])];
   yield [SETTINGS_FILE, () => renderSettings(journal.settings)];
 }
 
@@ -361,6 +379,17 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
   const today = options.today ?? utcToday;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
+  // The last text of each table with the records it came from: a table whose
+  // records are all the same objects as then is not joined and compared again.
+  const lastTables = new Map<string, { records: readonly object[]; text: string }>();
+
+  function renderKnown(table: LocalTable, records: readonly object[]): string {
+    const last = lastTables.get(table.file);
+    if (last !== undefined && sameRecords(table, last.records, records)) return last.text;
+    const text = renderTable(table, records);
+    lastTables.set(table.file, { records: records.slice(), text });
+    return text;
+  }
 
   async function readAll(fs: FileAdapter): Promise<Map<string, string>> {
     const names = [MARKER_FILE, ...JOURNAL_FILES];
@@ -418,7 +447,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
 
     async persist(journal) {
       const fs = files();
-      for (const [file, render] of renderJournal(journal)) {
+      for (const [file, render] of renderJournal(journal, renderKnown)) {
         let text: string;
         try {
           text = render();
