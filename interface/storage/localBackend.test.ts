@@ -263,6 +263,20 @@ describe('saving', () => {
     expect(writes).toEqual(['trades.csv']);
   });
 
+  it('still writes a record that was changed in place rather than replaced', async () => {
+    const files = canonicalFolder();
+    const { adapter, writes } = watched(files);
+    const local = adapterOver(adapter);
+    const journal = await local.load();
+    await local.persist(journal);
+    writes.length = 0;
+    journal.trades[1].notes = 'edited in place';
+    journal.accounts[0].archived = true;
+    await local.persist({ ...journal, trades: journal.trades.slice() });
+    expect(writes).toEqual(['accounts.csv', 'trades.csv']);
+    expect(files.entries.get('trades.csv')).toContain(',edited in place,');
+  });
+
   it('stops at the first failing file and writes the rest at the next save', async () => {
     const { adapter, writes, failing } = watched(memoryFiles({ 'journal.json': '{}\n' }));
     const local = adapterOver(adapter);
