@@ -193,20 +193,32 @@ describe('DataProvider', () => {
     expect(ctx().data).toBe(before);
   });
 
-  it('publishes only the newest of overlapping reloads', async () => {
+  test.each([
+    ['the older finishes first', [1, 2]],
+    ['the newer finishes first', [2, 1]],
+  ])('publishes only the newest of overlapping reloads: %s', async (_name, order) => {
     const { backend, loads } = fakeBackend();
     const ctx = mount({ backend });
     await waitFor(() => expect(loads).toHaveLength(1));
     act(() => loads[0].resolve(journalData()));
     await waitFor(() => expect(ctx().status).toBe('ready'));
+    let olderDone = false;
     act(() => {
-      void ctx().reload();
+      void ctx()
+        .reload()
+        .then(() => (olderDone = true));
       void ctx().reload();
     });
-    const newer = journalData({ trades: [testTrade('newer')] });
-    await act(async () => loads[2].resolve(newer));
-    await act(async () => loads[1].resolve(journalData({ trades: [testTrade('older')] })));
+    const results = [null, journalData({ trades: [testTrade('older')] }), journalData({ trades: [testTrade('newer')] })];
+    await act(async () => loads[order[0]].resolve(results[order[0]]!));
+    if (order[0] === 1) {
+      // The overtaken reload publishes nothing and waits for the newest one.
+      expect(ctx().data.trades.map((t) => t.id)).toEqual(['tr-1', 'tr-2']);
+      expect(olderDone).toBe(false);
+    }
+    await act(async () => loads[order[1]].resolve(results[order[1]]!));
     expect(ctx().data.trades.map((t) => t.id)).toEqual(['newer']);
+    expect(olderDone).toBe(true);
   });
 
   it('sets the active account at once, remembers it on the device and in the background settings, without reloading', async () => {

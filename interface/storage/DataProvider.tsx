@@ -119,25 +119,36 @@ export function DataProvider({ children, choose = chooseBackend }: { children: R
   const activeRef = useRef<string | null>(null);
   const seeded = useRef(false);
   // Each reload takes a number; only the newest one publishes, so a slow older
-  // load can never overwrite fresher data.
+  // load can never overwrite fresher data. A reload that was overtaken still
+  // returns only once the newest one is done, so `mutate` ends on fresh data.
   const reloadSeq = useRef(0);
+  const latestReload = useRef<Promise<void>>(Promise.resolve());
 
   const reload = useCallback(async () => {
     const seq = ++reloadSeq.current;
-    try {
-      const next = await backend.loadAll();
-      if (seq !== reloadSeq.current) return;
-      setDisplayTz(next.settings.display_tz);
-      const active = pickActiveAccount(next, activeRef.current);
-      activeRef.current = active;
-      setData(next);
-      setActiveAccountId(active);
-      setStatus('ready');
-      setError(null);
-    } catch (failure) {
-      if (seq !== reloadSeq.current) return;
-      setError(errorMessage(failure));
-      setStatus('error');
+    const run = (async () => {
+      try {
+        const next = await backend.loadAll();
+        if (seq !== reloadSeq.current) return;
+        setDisplayTz(next.settings.display_tz);
+        const active = pickActiveAccount(next, activeRef.current);
+        activeRef.current = active;
+        setData(next);
+        setActiveAccountId(active);
+        setStatus('ready');
+        setError(null);
+      } catch (failure) {
+        if (seq !== reloadSeq.current) return;
+        setError(errorMessage(failure));
+        setStatus('error');
+      }
+    })();
+    latestReload.current = run;
+    let awaited = run;
+    await run;
+    while (latestReload.current !== awaited) {
+      awaited = latestReload.current;
+      await awaited;
     }
   }, [backend]);
 
