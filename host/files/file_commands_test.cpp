@@ -80,6 +80,15 @@ TEST_F(FileCommands, FailedRenameKeepsTheOldContentAndLeavesNoTemporary) {
   EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
 }
 
+TEST_F(FileCommands, FailedWriteStepKeepsTheOldFile) {
+  ASSERT_TRUE(write("a.csv", "old").ok());
+  fs::create_directories(dir / "a.csv.tmp/blocker");  // the temporary cannot be opened for writing
+  const CommandReply r = write("a.csv", "new");
+  ASSERT_FALSE(r.ok());
+  EXPECT_THAT(*r.error, MatchesRegex("a\\.csv: .+ \\(os error [0-9]+\\)"));
+  EXPECT_EQ(slurp(dir / "a.csv"), "old");
+}
+
 TEST_F(FileCommands, FailedWriteIntoReadOnlyFolderKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   ASSERT_TRUE(write("ro/a.csv", "old").ok());
@@ -106,8 +115,9 @@ TEST_F(FileCommands, WriteChecksHeaderBodyAndName) {
   json_body.args = {{"bytes", "x"}};
   EXPECT_EQ(run_command(local_write, json_body).error, "expected raw bytes");
 
+  EnvOverride nested("FH_DATA_DIR", dir / "data");
   EXPECT_EQ(write("../x", "x").error, "invalid path: ../x");
-  EXPECT_FALSE(fs::exists(fs::path(dir.path()).parent_path() / "x"));
+  EXPECT_FALSE(fs::exists(dir / "x"));
 }
 
 TEST_F(FileCommands, ReadFailures) {

@@ -93,7 +93,10 @@ int main(int argc, char** argv) {
       std::string key = "/" + fs::relative(item.path(), root).generic_string();
       entries.push_back({std::move(key), read_all(item.path()), {}});
     }
-    if (entries.empty()) throw std::runtime_error("no files under " + root.string());
+    // Without its page shell the program could serve nothing: an export caught half
+    // written (or a failed one) must stop the build rather than be embedded.
+    if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.key == "/index.html"; }))
+      throw std::runtime_error("no index.html under " + root.string() + " (incomplete export?)");
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
     // Quality 11 is slow on the larger files; compress them side by side.
