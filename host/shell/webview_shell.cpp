@@ -381,6 +381,8 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // A close asked of the web view (the driver closing its window) closes the program.
+  g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   if (w.maximized) gtk_window_maximize(window);
   gtk_widget_show_all(shell.window);
 
