@@ -173,6 +173,8 @@ describe('modals', () => {
     await page.click('#open-first');
     await page.click('#open-second');
     assert.equal(await dialogs.count(), 2);
+    await page.waitForTimeout(400); // past the fade and pop, for the picture
+    await page.screenshot({ path: path.join(artifactsDir, 'modals.png') });
 
     await page.keyboard.press('Control+Enter');
     assert.deepEqual(await page.evaluate(() => window.dialogLog), ['second']);
