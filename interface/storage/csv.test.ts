@@ -21,6 +21,69 @@ describe('splitRecords', () => {
   });
 });
 
+/** The splitting rules written as plainly as possible, to check the fast reader against. */
+function referenceSplit(text: string, delimiter: string, strict: boolean): string[][] {
+  const records: string[][] = [];
+  let record: string[] = [];
+  let cell = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"' && text[i + 1] === '"') {
+        cell += '"';
+        i += 1;
+      } else if (c === '"') quoted = false;
+      else cell += c;
+    } else if (c === '"') quoted = true;
+    else if (c === delimiter) {
+      record.push(cell);
+      cell = '';
+    } else if (c === '\n' || c === '\r') {
+      record.push(cell);
+      records.push(record);
+      record = [];
+      cell = '';
+      if (c === '\r' && text[i + 1] === '\n') i += 1;
+    } else cell += c;
+  }
+  if (quoted && strict) throw new Error('unterminated quote');
+  if (cell !== '' || record.length > 0) {
+    record.push(cell);
+    records.push(record);
+  }
+  return records;
+}
+
+describe('splitRecords against the plain rules', () => {
+  it.each([',', ';', '\t'])('agrees on random texts with delimiter %j', (delimiter) => {
+    // A small seeded generator keeps failures reproducible.
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const alphabet = ['a', 'b', ' ', delimiter, ',', '"', '"', '\r', '\n', '\r\n', 'é'];
+    for (let n = 0; n < 3000; n += 1) {
+      let text = '';
+      const length = Math.floor(random() * 24);
+      for (let k = 0; k < length; k += 1) text += alphabet[Math.floor(random() * alphabet.length)];
+      for (const strict of [true, false]) {
+        let expected: string[][] | string;
+        try {
+          expected = referenceSplit(text, delimiter, strict);
+        } catch (error) {
+          expected = (error as Error).message;
+        }
+        let actual: string[][] | string;
+        try {
+          actual = splitRecords(text, delimiter, strict);
+        } catch (error) {
+          actual = (error as Error).message;
+        }
+        expect([text, strict, actual]).toEqual([text, strict, expected]);
+      }
+    }
+  });
+});
+
 describe('parseCsv', () => {
   test.each([
     ['two semicolons beat one comma', 'a;b,c;d\r\n1;2,3;4', ';', ['a', 'b,c', 'd']],

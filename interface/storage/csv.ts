@@ -9,15 +9,34 @@ const LF = 10;
 /** Splits CSV text into records of cells. `strict` refuses a quote left open;
  *  otherwise the rest of the text becomes the last cell. */
 export function splitRecords(text: string, delimiter: string, strict: boolean): string[][] {
-  const delim = delimiter.charCodeAt(0);
   const records: string[][] = [];
   const len = text.length;
-  let record: string[] = [];
+  let pos = 0;
+  while (pos < len) {
+    // Most lines hold no quote and no lone CR: the platform's split reads them at once.
+    let lineEnd = text.indexOf('\n', pos);
+    if (lineEnd < 0) lineEnd = len;
+    const end = lineEnd > pos && text.charCodeAt(lineEnd - 1) === CR ? lineEnd - 1 : lineEnd;
+    const line = text.slice(pos, end);
+    if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
+      records.push(line.split(delimiter));
+      pos = lineEnd + 1;
+    } else {
+      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, records);
+    }
+  }
+  return records;
+}
+
+/** Reads one record character by character from `start`; returns where the next one begins. */
+function scanRecord(text: string, start: number, delim: number, strict: boolean, records: string[][]): number {
+  const len = text.length;
+  const record: string[] = [];
   let cell = '';
-  let i = 0;
+  let i = start;
   let inQuotes = false;
   // Plain runs are sliced in one piece; only quotes and separators are looked at.
-  let runStart = 0;
+  let runStart = start;
   while (i < len) {
     const c = text.charCodeAt(i);
     if (inQuotes) {
@@ -50,10 +69,7 @@ export function splitRecords(text: string, delimiter: string, strict: boolean): 
     } else if (c === LF || c === CR) {
       record.push(cell + text.slice(runStart, i));
       records.push(record);
-      record = [];
-      cell = '';
-      i += c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1;
-      runStart = i;
+      return i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
     } else {
       i += 1;
     }
@@ -64,7 +80,7 @@ export function splitRecords(text: string, delimiter: string, strict: boolean): 
     record.push(cell);
     records.push(record);
   }
-  return records;
+  return len;
 }
 
 export class CsvFormatError extends Error {}
