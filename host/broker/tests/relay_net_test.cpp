@@ -221,6 +221,10 @@ TEST_F(Relay, RedirectsWithinTheDomainAreFollowedUpToTen) {
   EXPECT_EQ(e["path"], "/echo");
   Reply r = fetch(get(base() + "/redirect/11"));
   EXPECT_EQ(r.error, "error following redirect for url (" + base() + "/redirect/1)");
+  // A Location that does not parse is no redirect: the 3xx itself is the answer.
+  Reply bad = fetch(get(base() + "/redirect/1?to=https://%5Bbad"));
+  ASSERT_TRUE(bad.ok) << bad.error;
+  EXPECT_EQ(bad.value, (json{{"status", 302}, {"body", "moved"}}));
 }
 
 TEST_F(Relay, RedirectOffTheDomainOrToPlainHttpFailsLikeAFirstRequest) {
