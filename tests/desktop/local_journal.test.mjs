@@ -51,6 +51,7 @@ async function journalState(app, timeoutMs = 30000) {
          const error = text.match(/Your journal files could not be read:[^\\n]*/);
          if (error || /Could not load the journal/.test(text)) return { status: 'error', error: error ? error[0].trim() : null };
          if (/Loading journal\\.\\.\\./.test(text) || location.pathname.startsWith('/login')) return { status: 'loading' };
+         if (!window.hostBridge || /^\\s*not found\\s*$/i.test(text)) return { status: 'elsewhere', text: text.slice(0, 200) };
          return { status: 'ready', error: null };`,
       )
       .catch(() => null);
@@ -67,7 +68,7 @@ async function startLocal(root) {
   const chosen = await app.execute(`return localStorage.getItem('fh_storage')`);
   if (chosen !== 'local') {
     // The login page makes this choice; until the program shows it, make it here.
-    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.replace('/'); return null;`);
+    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.replace('/index.html'); return null;`);
     await sleep(500);
     await app.waitForBridge();
   }
