@@ -1,5 +1,6 @@
 'use client';
 import type { ReactNode } from 'react';
+import { LoadingJournal } from '../../frame/LoadingJournal';
 import { DataProvider, useData } from '../../storage/DataProvider';
 
 /** Shows the page once the journal is loaded; until the frame takes over, plainly. */
@@ -16,7 +17,12 @@ function JournalGate({ children }: { children: ReactNode }) {
       </div>
     );
   }
-  if (status !== 'ready') return <div data-journal-status={status}>Loading journal...</div>;
+  if (status !== 'ready')
+    return (
+      <div data-journal-status={status}>
+        <LoadingJournal />
+      </div>
+    );
   return <div data-journal-status="ready">{children}</div>;
 }
 
