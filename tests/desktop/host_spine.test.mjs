@@ -95,6 +95,17 @@ describe('host spine', () => {
     assert.deepEqual(got[3], [200, 'text/html', true]);
   });
 
+  test('a request without the run key is dropped with one line on standard error', async () => {
+    const outcome = await app.executeAsync(
+      `const done = arguments[0];
+       const post = (headers) => fetch('/.hostbridge/local_dir', { method: 'POST', headers, body: '{}' })
+         .then((r) => 'answered ' + r.status, () => 'dropped');
+       Promise.all([post({}), post({ 'x-hostbridge-key': 'guess' })]).then(done);`,
+    );
+    assert.deepEqual(outcome, ['dropped', 'dropped']);
+    assert.match(app.log(), /hostBridge: request without the bridge key dropped/);
+  });
+
   test('a page on another origin gets no bridge', async () => {
     await app.navigate('about:blank');
     assert.equal(await app.execute('return typeof window.hostBridge'), 'undefined');
