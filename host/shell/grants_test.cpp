@@ -31,5 +31,13 @@ TEST(Origin, MatchesTheOriginAndNothingThatMerelyStartsLikeIt) {
   EXPECT_FALSE(is_own_origin("", origin));
 }
 
+TEST(ExternalLink, OnlyWebAndMailAddressesLeaveTheProgram) {
+  for (std::string_view ok : {"https://example.com/x", "HTTP://example.com", "mailto:someone@example.com"})
+    EXPECT_TRUE(is_external_link(ok)) << ok;
+  for (std::string_view no : {"file:///etc/passwd", "quillary://localhost/", "javascript:alert(1)", "-https://x",
+                              "data:text/html,x", "smb://host/share", "", "https:/"})
+    EXPECT_FALSE(is_external_link(no)) << no;
+}
+
 }  // namespace
 }  // namespace quill

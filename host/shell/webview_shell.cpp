@@ -264,6 +264,27 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     serve_file(shell, request, rest);
 }
 
+// ---- Links that ask for a new window. ----
+
+// The program has one window: a page's "open in a new window" goes to the user's
+// browser (web and mail addresses only; nothing else leaves the program).
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;  // WebKit's default
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri && is_external_link(uri)) {
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(uri), nullptr};
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error)) {
+      std::cerr << "cannot open " << uri << ": " << error->message << '\n';
+      g_error_free(error);
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 // ---- Automation (WebKitWebDriver). ----
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -352,6 +373,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
                                             content, "is-controlled-by-automation", settings.automation, nullptr));
   g_object_unref(content);
   if (!shell.view) throw ShellSetupError("the web view could not be created");
+  g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 
   const WindowSettings& w = settings.window;
   const GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0,

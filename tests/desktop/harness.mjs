@@ -18,6 +18,7 @@
  *     // r = { ok: true, value } | { ok: true, bytes: Buffer } (raw reply) | { ok: false, error: 'ENOENT' }
  *     await app.invoke('local_write', Buffer.from('a,b\r\n'), { headers: { 'x-name': 'x.csv' } });
  *     const title = await app.executeAsync('arguments[0](document.title)');  // any page script
+ *     await app.click('button.btn-primary');     // a real click, by CSS selector
  *     // app.dataDir, app.home, app.xdgDataHome: the folders the program uses in this run
  *   });
  *
@@ -219,6 +220,12 @@ export async function startDesktop(options = {}) {
     },
     async title() {
       return driver.request('GET', driver.s('/title'));
+    },
+    /** A real click (with a user gesture, unlike element.click() from a script). */
+    async click(cssSelector) {
+      const found = await driver.request('POST', driver.s('/element'), { using: 'css selector', value: cssSelector });
+      const id = Object.values(found)[0];
+      return driver.request('POST', driver.s(`/element/${id}/click`), {});
     },
 
     /** Waits until the program's page is loaded and its bridge is present. */

@@ -1,6 +1,6 @@
 // The real program under Xvfb: its page, its bridge and its file commands.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, existsSync, readdirSync, rmSync } from 'node:fs';
+import { chmodSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -111,6 +111,37 @@ describe('host spine', () => {
     assert.equal(await app.execute('return typeof window.hostBridge'), 'undefined');
     await app.navigate(ORIGIN + '/');
     await app.waitForBridge();
+  });
+});
+
+describe('links for a new window', () => {
+  test('web addresses go to the user\'s browser, other schemes go nowhere', async () => {
+    const bin = mkdtempSync(join(tmpdir(), 'quill-bin-'));
+    const opened = join(bin, 'opened');
+    writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+    chmodSync(join(bin, 'xdg-open'), 0o755);
+    const app = await startDesktop({ env: { PATH: `${bin}:${process.env.PATH}` } });
+    try {
+      await app.waitForBridge();
+      const click = async (href) => {
+        await app.execute(
+          `const a = document.createElement('a'); a.id = 'probe-link'; a.href = arguments[0]; a.target = '_blank';
+           a.rel = 'noreferrer'; a.textContent = 'link'; a.style = 'position:fixed;top:0;left:0;z-index:9999';
+           document.getElementById('probe-link')?.remove(); document.body.appendChild(a);`,
+          [href],
+        );
+        await app.click('#probe-link');
+      };
+      await click('file:///etc/passwd');
+      await click('https://example.com/legal/terms/');
+      for (let i = 0; i < 50 && !existsSync(opened); i++) await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal(readFileSync(opened, 'utf8'), 'https://example.com/legal/terms/\n');
+      assert.ok((await app.url()).startsWith(ORIGIN + '/'), 'the main window stays on the program page');
+    } finally {
+      await app.stop();
+      rmSync(bin, { recursive: true, force: true });
+    }
   });
 });
 
