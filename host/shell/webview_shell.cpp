@@ -14,6 +14,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/shell_commands.hpp"
 
 namespace quill {
 
@@ -157,45 +158,6 @@ void drop(WebKitURISchemeRequest* request, const std::string& why) {
   g_error_free(error);
 }
 
-// ---- The shell's own commands ("plugin:<family>|<command>"), answered on the main loop. ----
-
-CommandReply run_plugin_command(Shell& shell, std::string_view name) {
-  GtkWindow* window = GTK_WINDOW(shell.window);
-  GdkWindow* gdk = gtk_widget_get_window(shell.window);
-  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
-  const auto has = [&](GdkWindowState bit) { return (state & bit) != 0; };
-  using nlohmann::json;
-  if (name == "plugin:app|version") return CommandReply::json(shell.settings.app_version);
-  if (name == "plugin:app|name") return CommandReply::json(shell.settings.app_name);
-  if (name == "plugin:app|identifier") return CommandReply::json(shell.settings.identifier);
-  if (name == "plugin:app|shell_version")
-    return CommandReply::json(std::to_string(webkit_get_major_version()) + "." +
-                              std::to_string(webkit_get_minor_version()) + "." +
-                              std::to_string(webkit_get_micro_version()));
-  if (name == "plugin:window|title") return CommandReply::json(gtk_window_get_title(window));
-  if (name == "plugin:window|is_maximized") return CommandReply::json(bool(gtk_window_is_maximized(window)));
-  if (name == "plugin:window|is_minimized") return CommandReply::json(has(GDK_WINDOW_STATE_ICONIFIED));
-  if (name == "plugin:window|is_fullscreen") return CommandReply::json(has(GDK_WINDOW_STATE_FULLSCREEN));
-  if (name == "plugin:window|is_focused") return CommandReply::json(bool(gtk_window_is_active(window)));
-  if (name == "plugin:window|is_visible") return CommandReply::json(bool(gtk_widget_get_visible(shell.window)));
-  if (name == "plugin:window|is_resizable") return CommandReply::json(bool(gtk_window_get_resizable(window)));
-  if (name == "plugin:window|is_decorated") return CommandReply::json(bool(gtk_window_get_decorated(window)));
-  if (name == "plugin:window|scale_factor") return CommandReply::json(gtk_widget_get_scale_factor(shell.window));
-  if (name == "plugin:window|inner_size") {
-    const int scale = gtk_widget_get_scale_factor(shell.window);
-    return CommandReply::json(json{{"width", gtk_widget_get_allocated_width(shell.window) * scale},
-                                   {"height", gtk_widget_get_allocated_height(shell.window) * scale}});
-  }
-  if (name == "plugin:window|internal_toggle_maximize") {
-    if (gtk_window_is_maximized(window))
-      gtk_window_unmaximize(window);
-    else
-      gtk_window_maximize(window);
-    return CommandReply::json(nullptr);
-  }
-  return CommandReply::fail(std::string(name) + " is not available in this shell");
-}
-
 // ---- The custom scheme: files on GET, bridge calls on POST. ----
 
 void serve_file(Shell& shell, WebKitURISchemeRequest* request, std::string_view path_and_query) {
@@ -237,7 +199,7 @@ void handle_call(Shell& shell, WebKitURISchemeRequest* request, std::string_view
   if (call->name.rfind("plugin:", 0) == 0) {
     if (!is_granted(shell.settings.capabilities, shell.settings.window.label, own, call->name))
       return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
-    return reply_now(request, run_plugin_command(shell, call->name));
+    return reply_now(request, run_shell_command(shell.settings, shell.window, call->name));
   }
 
   Invoke invoke{std::move(call->request), shell.settings.window.label, make_responder(request, call->name)};
