@@ -368,9 +368,9 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   // A close asked of the web view (the driver closing its window) closes the program.
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   if (w.maximized) gtk_window_maximize(window);
-  gtk_widget_show_all(shell.window);
-
+  // Loading first lets the web process start while the window is being mapped.
   webkit_web_view_load_uri(shell.view, (shell.origin + "/" + w.url).c_str());
+  gtk_widget_show_all(shell.window);
   gtk_main();
   g_object_unref(context);
 }
