@@ -3,6 +3,7 @@
 #include "broker/broker_commands.hpp"
 
 #include "broker/http_relay.hpp"
+#include "broker/relay_rules.hpp"
 #include "broker/relay_settings.hpp"
 #include "broker/secret_store.hpp"
 #include "broker/vault_limits.hpp"
@@ -39,7 +40,8 @@ CommandReply http_fetch(const CommandRequest& req) {
   auto result = relay::fetch(request, relay::relay_settings());
   if (auto* failure = std::get_if<std::string>(&result)) return CommandReply::fail(*failure);
   auto& response = std::get<relay::FetchResponse>(result);
-  return CommandReply::json(nlohmann::json{{"status", response.status}, {"body", std::move(response.body)}});
+  // `status` first, then `body`: the reply's key order is part of its contract.
+  return CommandReply::json_text(relay::serialize_fetch_response(response.status, response.body));
 }
 
 CommandReply secret_get(const CommandRequest& req) {

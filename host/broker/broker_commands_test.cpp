@@ -15,7 +15,7 @@ std::string outcome(Command command, const char* name, json args, std::optional<
   CommandRequest req{name, std::move(args), std::move(raw), {}};
   try {
     CommandReply r = command(req);
-    return r.ok() ? "ok: " + std::get<json>(r.value).dump() : *r.error;
+    return r.ok() ? "ok: " + r.json_value().dump() : *r.error;
   } catch (const InvalidArgs& e) {
     return e.what();
   }

@@ -111,6 +111,7 @@ WireReply write_reply(const CommandReply& reply) {
   if (!reply.ok()) return {"error", "text/plain; charset=utf-8", to_valid_utf8(*reply.error)};
   if (const auto* raw = std::get_if<RawBytes>(&reply.value))
     return {"raw", "application/octet-stream", raw->bytes};
+  if (const auto* text = std::get_if<JsonText>(&reply.value)) return {"json", "application/json", text->text};
   const auto& value = std::get<nlohmann::json>(reply.value);
   return {"json", "application/json",
           value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};

@@ -24,15 +24,28 @@ struct RawBytes {
   std::string bytes;
 };
 
+// JSON already written out, sent to the page unchanged (for replies whose key
+// order is part of their contract; nlohmann::json would sort the keys).
+struct JsonText {
+  std::string text;
+};
+
 // Success is either a JSON value or raw bytes; failure is the text the page sees.
 struct CommandReply {
-  std::variant<nlohmann::json, RawBytes> value;
+  std::variant<nlohmann::json, RawBytes, JsonText> value;
   std::optional<std::string> error;
 
   static CommandReply json(nlohmann::json v) { return {std::move(v), std::nullopt}; }
   static CommandReply raw(std::string bytes) { return {RawBytes{std::move(bytes)}, std::nullopt}; }
+  static CommandReply json_text(std::string text) { return {JsonText{std::move(text)}, std::nullopt}; }
   static CommandReply fail(std::string text) { return {nlohmann::json(nullptr), std::move(text)}; }
   bool ok() const { return !error.has_value(); }
+
+  // The JSON value of a successful JSON reply, whichever form it was written in.
+  nlohmann::json json_value() const {
+    if (const auto* text = std::get_if<JsonText>(&value)) return nlohmann::json::parse(text->text);
+    return std::get<nlohmann::json>(value);
+  }
 };
 
 // Thrown by the argument helpers; the dispatcher turns it into the reply text.

@@ -27,7 +27,7 @@ Reply fetch(json args) {
   try {
     CommandReply r = http_fetch(req);
     if (!r.ok()) return {false, nullptr, *r.error};
-    return {true, std::get<json>(r.value), {}};
+    return {true, r.json_value(), {}};
   } catch (const InvalidArgs& e) {
     return {false, nullptr, e.what()};
   }
