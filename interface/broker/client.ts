@@ -11,7 +11,7 @@ export type BrokerEnv = 'live' | 'demo';
 export function brokerApiDomain(): string {
   let configured: string | undefined;
   try {
-    configured = process.env.NEXT_PUBLIC_BROKER_API_DOMAIN;
+    configured = process.env.NEXT_PUBLIC_QUILLARY_BROKER_API_DOMAIN;
   } catch {
     configured = undefined; // no build-time environment in this page
   }
