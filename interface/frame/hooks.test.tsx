@@ -76,6 +76,26 @@ describe('useAutosave', () => {
     expect(hook.result.current).toBe('idle');
   });
 
+  it.each([
+    ['straight back', ['a']],
+    ['through another text', ['c', 'a']],
+  ])('saves the old text again when the value goes back to it %s while a save runs', async (_, edits) => {
+    let finish = () => {};
+    const save = vi
+      .fn()
+      .mockImplementationOnce(() => new Promise<void>((resolve) => (finish = resolve)))
+      .mockResolvedValue(undefined);
+    const hook = autosave('a', save);
+    hook.rerender({ value: 'b', enabled: true });
+    await act(() => vi.advanceTimersByTimeAsync(800));
+    expect(save).toHaveBeenLastCalledWith('b');
+    for (const value of edits) hook.rerender({ value, enabled: true });
+    await act(async () => finish());
+    await act(() => vi.advanceTimersByTimeAsync(800));
+    expect(save.mock.calls).toEqual([['b'], ['a']]);
+    expect(hook.result.current).toBe('saved');
+  });
+
   it('does not save while disabled, nor after unmount', async () => {
     const save = vi.fn();
     const hook = autosave('a', save);

@@ -41,8 +41,8 @@ export function useAutosave<T>(
   const [status, setStatus] = useState<AutosaveStatus>('idle');
   const savedText = useRef(text);
   const everSaved = useRef(false);
-  const latest = useRef({ value, save });
-  latest.current = { value, save };
+  const latest = useRef({ value, save, enabled });
+  latest.current = { value, save, enabled };
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const mounted = useRef(true);
 
@@ -53,6 +53,30 @@ export function useAutosave<T>(
       clearTimeout(timer.current);
     };
   }, []);
+
+  const schedule = useRef(() => {});
+  schedule.current = () => {
+    setStatus('saving');
+    clearTimeout(timer.current);
+    timer.current = setTimeout(async () => {
+      timer.current = undefined;
+      const { value: toSave, save: saveLatest } = latest.current;
+      const textToSave = JSON.stringify(toSave);
+      try {
+        await saveLatest(toSave);
+        savedText.current = textToSave;
+        everSaved.current = true;
+        if (!mounted.current) return;
+        setStatus('saved');
+        // The value went back to the previous text while this save ran, so nothing was
+        // scheduled for it; without another save the older text would be lost.
+        const now = latest.current;
+        if (timer.current === undefined && now.enabled && JSON.stringify(now.value) !== textToSave) schedule.current();
+      } catch {
+        if (mounted.current) setStatus('error');
+      }
+    }, delay);
+  };
 
   useEffect(() => {
     if (!enabled) return;
@@ -65,21 +89,7 @@ export function useAutosave<T>(
       }
       return;
     }
-    setStatus('saving');
-    clearTimeout(timer.current);
-    timer.current = setTimeout(async () => {
-      timer.current = undefined;
-      const { value: toSave, save: saveLatest } = latest.current;
-      const textToSave = JSON.stringify(toSave);
-      try {
-        await saveLatest(toSave);
-        savedText.current = textToSave;
-        everSaved.current = true;
-        if (mounted.current) setStatus('saved');
-      } catch {
-        if (mounted.current) setStatus('error');
-      }
-    }, delay);
+    schedule.current();
   }, [text, enabled, delay]);
 
   return status;
