@@ -117,8 +117,18 @@ describe('dates and times', () => {
 
   it('labels a day key by its own date whatever the display zone', () => {
     setDisplayTz('Pacific/Kiritimati');
-    expect(formatDayLabel('2025-03-05')).toMatch(/^Wed,? 05 Mar$/);
+    expect(formatDayLabel('2025-03-05')).toBe('Wed, 05 Mar');
     expect(formatDayLabel('2024-12-31', { year: 'numeric', month: 'long', day: 'numeric' })).toBe('31 December 2024');
+  });
+
+  it.each([
+    [{ day: '2-digit', month: 'short' }, '05 Mar'],
+    [{ day: '2-digit', month: 'short', year: 'numeric' }, '05 Mar 2025'],
+    [{ weekday: 'short', day: '2-digit', month: 'short', year: 'numeric' }, 'Wed, 05 Mar 2025'],
+    [{ weekday: 'long', day: '2-digit', month: 'long', year: 'numeric' }, 'Wednesday, 05 March 2025'],
+    [{ year: 'numeric', month: 'long', day: 'numeric' }, '5 March 2025'],
+  ] as const)('day label with %j reads %s', (options, label) => {
+    expect(formatDayLabel('2025-03-05', options)).toBe(label);
   });
 });
 

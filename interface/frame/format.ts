@@ -132,7 +132,11 @@ const DAY_LABEL: Intl.DateTimeFormatOptions = { weekday: 'short', day: '2-digit'
 /** A trading-day key ("2025-03-05") as a label ("Wed, 05 Mar"); read at noon UTC so no option can shift the date. */
 export function formatDayLabel(key: string, options: Intl.DateTimeFormatOptions = DAY_LABEL): string {
   const [year, month, day] = key.split('-').map(Number);
-  return dateFormatter(options, 'UTC').format(new Date(Date.UTC(year, month - 1, day, 12)));
+  const parts = dateFormatter(options, 'UTC').formatToParts(new Date(Date.UTC(year, month - 1, day, 12)));
+  // Newer locale data drops the comma after the weekday ("Wed 05 Mar"); the labels keep it.
+  return parts
+    .map((part, i) => (part.type === 'literal' && part.value === ' ' && parts[i - 1]?.type === 'weekday' ? ', ' : part.value))
+    .join('');
 }
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
