@@ -78,6 +78,34 @@ describe('loopback cloud service', () => {
     expect(bad.error).not.toBeNull();
   });
 
+  // Each of these would be answered wrongly if the service ignored what it was asked:
+  // a change kept that should be undone, more rows touched than asked, a count or a
+  // media type never delivered.
+  it.each([
+    ['a count', (c: SupabaseClient) => c.from('accounts').select('*', { count: 'exact' })],
+    ['CSV instead of JSON', (c: SupabaseClient) => c.from('accounts').select('*').csv()],
+    ['an insert that is to be rolled back', (c: SupabaseClient) => c.from('accounts').insert({ name: 'Rolled back' }).select().rollback()],
+    ['an update limited in the rows it may touch', (c: SupabaseClient) => c.from('accounts').update({ name: 'Capped' }).eq('is_demo', false).maxAffected(1)],
+    ['a delete limited to one row', (c: SupabaseClient) => c.from('accounts').delete().eq('is_demo', false).limit(1)],
+    ['an insert with a filter', (c: SupabaseClient) => c.from('accounts').insert({ name: 'Filtered' }).eq('name', 'x')],
+  ])('refuses %s and changes nothing', async (_what, request) => {
+    const c = await signedIn(`refuse-${Math.random().toString(36).slice(2)}@example.test`);
+    expect((await c.from('accounts').insert([{ name: 'One' }, { name: 'Two' }])).error).toBeNull();
+    const out = await request(c);
+    expect(out.error).not.toBeNull();
+    const names = (await c.from('accounts').select('name').order('name')).data!.map((a) => a.name);
+    expect(names).toEqual(['One', 'Two']);
+  });
+
+  it('undoes a change that was asked to return one row but touched several', async () => {
+    const c = await signedIn('single@example.test');
+    expect((await c.from('accounts').insert([{ name: 'One' }, { name: 'Two' }])).error).toBeNull();
+    const out = await c.from('accounts').update({ name: 'Same' }).eq('is_demo', false).select().single();
+    expect(out.error).not.toBeNull();
+    const names = (await c.from('accounts').select('name').order('name')).data!.map((a) => a.name);
+    expect(names).toEqual(['One', 'Two']);
+  });
+
   it('runs the seed procedure once per user', async () => {
     const c = await signedIn('seed@example.test');
     expect((await c.rpc('seed_user_defaults')).error).toBeNull();

@@ -128,17 +128,54 @@ function wholeNumber(text: string | null, what: string): number | null {
   return Number(text);
 }
 
-function preferences(headers: RestRequest['headers']): Map<string, string> {
+/** The preferences this service honours; any other (a count, a rolled-back transaction ...) is refused. */
+const PREFERENCES: Record<string, { values: readonly string[]; methods: readonly string[] }> = {
+  return: { values: ['representation', 'minimal'], methods: ['POST', 'PATCH', 'DELETE'] },
+  resolution: { values: ['merge-duplicates', 'ignore-duplicates'], methods: ['POST'] },
+  missing: { values: ['default', 'null'], methods: ['POST'] },
+};
+
+function preferences(method: string, headers: RestRequest['headers']): Map<string, string> {
   const out = new Map<string, string>();
   for (const part of (headers['prefer'] ?? '').split(',')) {
-    const [k, v] = part.trim().split('=');
-    if (k) out.set(k, v ?? '');
+    const item = part.trim();
+    if (!item) continue;
+    const [k, v = ''] = item.split('=');
+    const known = PREFERENCES[k];
+    if (!known || !known.values.includes(v) || !known.methods.includes(method)) throw refuse(`unsupported preference: ${item}`);
+    out.set(k, v);
   }
   return out;
 }
 
-const wantsObject = (headers: RestRequest['headers']) =>
-  (headers['accept'] ?? '').startsWith('application/vnd.pgrst.object+json');
+const OBJECT_MEDIA = 'application/vnd.pgrst.object+json';
+const ARRAY_MEDIA = new Set(['', '*/*', 'application/json']);
+
+/** Whether the caller asked for one object; a media type this service does not produce is refused. */
+function wantsObject(headers: RestRequest['headers']): boolean {
+  const accept = (headers['accept'] ?? '').trim();
+  if (accept === OBJECT_MEDIA) return true;
+  if (ARRAY_MEDIA.has(accept)) return false;
+  throw new HttpError(406, { code: 'PGRST107', message: `None of these media types are available: ${accept}`, details: null, hint: null });
+}
+
+/** Query parameters besides filters that each method understands; filters go with reads, updates and deletes. */
+const METHOD_PARAMS: Record<string, { params: readonly string[]; filters: boolean }> = {
+  GET: { params: ['select', 'order', 'limit', 'offset'], filters: true },
+  HEAD: { params: ['select', 'order', 'limit', 'offset'], filters: true },
+  POST: { params: ['select', 'columns', 'on_conflict'], filters: false },
+  PATCH: { params: ['select'], filters: true },
+  DELETE: { params: ['select'], filters: true },
+};
+
+function checkParams(method: string, params: URLSearchParams) {
+  const allowed = METHOD_PARAMS[method];
+  if (!allowed) return;
+  for (const key of params.keys()) {
+    if (RESERVED.has(key) ? !allowed.params.includes(key) : !allowed.filters)
+      throw refuse(`unsupported parameter for ${method}: ${key}`);
+  }
+}
 
 function single(rows: unknown[]): unknown {
   if (rows.length !== 1)
@@ -211,7 +248,9 @@ export async function handleRest(pool: Pool, tables: Map<string, Table>, req: Re
   const table = tables.get(req.table);
   if (!table) throw new HttpError(404, { code: '42P01', message: `relation "public.${req.table}" does not exist`, details: null, hint: null });
   const sql = new Sql();
-  const prefs = preferences(req.headers);
+  checkParams(req.method, req.params);
+  const prefs = preferences(req.method, req.headers);
+  const asObject = wantsObject(req.headers);
   const returning = selectList(table, req.params.get('select'));
   let text: string;
 
@@ -230,16 +269,17 @@ export async function handleRest(pool: Pool, tables: Map<string, Table>, req: Re
     throw new HttpError(405, { code: 'PGRST117', message: `Unsupported HTTP method: ${req.method}`, details: null, hint: null });
   }
 
+  const isRead = req.method === 'GET' || req.method === 'HEAD';
+  const returnsRows = isRead || prefs.get('return') === 'representation';
   const rows = await asUser(pool, req.userId, async (c) => {
     const r = await c.query<{ rows: unknown[] }>(`with r as (${text}) select coalesce(json_agg(r), '[]'::json) as rows from r`, sql.values);
-    return r.rows[0].rows;
+    // Checked inside the transaction: a change that cannot be answered with one object is undone.
+    return returnsRows && asObject ? single(r.rows[0].rows) : r.rows[0].rows;
   });
 
-  if (req.method === 'GET' || req.method === 'HEAD') {
-    return { status: 200, body: wantsObject(req.headers) ? single(rows) : rows };
-  }
-  if (prefs.get('return') !== 'representation') return { status: req.method === 'POST' ? 201 : 204 };
-  return { status: req.method === 'POST' ? 201 : 200, body: wantsObject(req.headers) ? single(rows) : rows };
+  if (isRead) return { status: 200, body: rows };
+  if (!returnsRows) return { status: req.method === 'POST' ? 201 : 204 };
+  return { status: req.method === 'POST' ? 201 : 200, body: rows };
 }
 
 /** Calls a remote procedure of the public schema; only calls without arguments are understood. */
