@@ -78,6 +78,7 @@ describe('loopback cloud service', () => {
     expect(bad.error).not.toBeNull();
   });
 
+  type Capped = { maxAffected(rows: number): PromiseLike<{ error: unknown }> };
   // Each of these would be answered wrongly if the service ignored what it was asked:
   // a change kept that should be undone, more rows touched than asked, a count or a
   // media type never delivered.
@@ -85,7 +86,12 @@ describe('loopback cloud service', () => {
     ['a count', (c: SupabaseClient) => c.from('accounts').select('*', { count: 'exact' })],
     ['CSV instead of JSON', (c: SupabaseClient) => c.from('accounts').select('*').csv()],
     ['an insert that is to be rolled back', (c: SupabaseClient) => c.from('accounts').insert({ name: 'Rolled back' }).select().rollback()],
-    ['an update limited in the rows it may touch', (c: SupabaseClient) => c.from('accounts').update({ name: 'Capped' }).eq('is_demo', false).maxAffected(1)],
+    [
+      'an update limited in the rows it may touch',
+      // The client's types offer this only for newer services; the request itself is what matters.
+      (c: SupabaseClient) =>
+        (c.from('accounts').update({ name: 'Capped' }).eq('is_demo', false) as unknown as Capped).maxAffected(1),
+    ],
     ['a delete limited to one row', (c: SupabaseClient) => c.from('accounts').delete().eq('is_demo', false).limit(1)],
     ['an insert with a filter', (c: SupabaseClient) => c.from('accounts').insert({ name: 'Filtered' }).eq('name', 'x')],
   ])('refuses %s and changes nothing', async (_what, request) => {
