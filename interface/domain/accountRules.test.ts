@@ -485,11 +485,17 @@ describe('equityCurve', () => {
   });
 
   test.each([
-    ['the running day', '2024-03-05T12:00:00.000Z', 9600],
-    ['the next day', '2024-03-06T12:00:00.000Z', 10000],
-  ])('in end-of-day mode agrees with the status floor on %s', (_label, now, floor) => {
+    ['the running day', '2024-03-05T12:00:00.000Z', 9600, []],
+    ['the next day', '2024-03-06T12:00:00.000Z', 10000, []],
+    // a close dated after now: the running day's end still does not raise the floor
+    ['the running day, with a trade closed after it', '2024-03-05T12:00:00.000Z', 9600, ['2024-03-06T15:00:00.000Z']],
+  ])('in end-of-day mode agrees with the status floor on %s', (_label, now, floor, laterCloses) => {
     const eod = account({ trailing_basis: 'eod' });
-    const trades = [win('2024-03-04T15:00:00.000Z', 300), win('2024-03-05T15:00:00.000Z', 500)];
+    const trades = [
+      win('2024-03-04T15:00:00.000Z', 300),
+      win('2024-03-05T15:00:00.000Z', 500),
+      ...laterCloses.map((close) => win(close, 100)),
+    ];
     const curve = equityCurve(trades, eod, now);
     expect(curve.at(-1)?.floor).toBe(floor);
     expect(accountStatus(eod, trades, now).floor.floor).toBe(floor);

@@ -620,7 +620,9 @@ export function equityCurve<T extends CurveTrade>(
   }
   const upTo = eod ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
   const used = peakFromLedger(ledger, trades, account, upTo).used;
-  points[points.length - 1].floor = ddFloor(account, Math.max(used, peak)).floor;
+  // In end-of-day mode the walk's peak may hold days from `now` on (a close
+  // dated after now); the status never counts those, so its peak alone decides.
+  points[points.length - 1].floor = ddFloor(account, eod ? used : Math.max(used, peak)).floor;
   return points;
 }
 
