@@ -2,13 +2,15 @@
 -- Runs on a Supabase project (its `auth` and `storage` schemas and the roles
 -- `anon` and `authenticated` exist there); the test set-up creates stand-ins first.
 -- Safe to run again: every object is created if missing or replaced.
+-- Record ids are texts: new rows get a UUID, and a journal restored from this
+-- computer keeps its own ids, whatever form the device that made them gave them.
 
 set client_min_messages = warning;
 create extension if not exists pgcrypto;
 
 -- ---------------------------------------------------------------- accounts
 create table if not exists public.accounts (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
   name text not null default '',
   type text not null default 'prop',
@@ -52,7 +54,7 @@ create table if not exists public.accounts (
 
 -- ------------------------------------------------------------- instruments
 create table if not exists public.instruments (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
   symbol text not null,
   contract_size double precision not null,
@@ -68,10 +70,10 @@ create table if not exists public.instruments (
 
 -- ------------------------------------------------------------------ trades
 create table if not exists public.trades (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  account_id uuid not null references public.accounts(id) on delete cascade,
-  instrument_id uuid not null,
+  account_id text not null references public.accounts(id) on delete cascade,
+  instrument_id text not null,
   direction text not null,
   status text not null default 'open',
   open_time timestamptz not null,
@@ -125,9 +127,9 @@ create index if not exists trades_instrument_idx on public.trades(instrument_id)
 
 -- ------------------------------------------------------------- daily notes
 create table if not exists public.daily_notes (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  account_id uuid not null references public.accounts(id) on delete cascade,
+  account_id text not null references public.accounts(id) on delete cascade,
   trading_day text not null,
   pre_session_plan text,
   post_session_review text,
@@ -137,9 +139,9 @@ create table if not exists public.daily_notes (
 
 -- ----------------------------------------------------------------- payouts
 create table if not exists public.payouts (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  account_id uuid not null references public.accounts(id) on delete cascade,
+  account_id text not null references public.accounts(id) on delete cascade,
   date text not null,
   amount double precision not null,
   notes text,
@@ -148,17 +150,17 @@ create table if not exists public.payouts (
 
 -- ----------------------------------------------------------------- library
 create table if not exists public.library_categories (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
   name text not null,
   sort_order double precision not null default 1
 );
 
 create table if not exists public.library_entries (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
   title text not null,
-  category_id uuid references public.library_categories(id) on delete set null,
+  category_id text references public.library_categories(id) on delete set null,
   tags jsonb not null default '[]'::jsonb,
   body_md text not null default '',
   pinned boolean not null default false,
@@ -168,9 +170,9 @@ create table if not exists public.library_entries (
 );
 
 create table if not exists public.library_links (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  entry_id uuid references public.library_entries(id) on delete set null,
+  entry_id text references public.library_entries(id) on delete set null,
   url text not null check (url ~* '^https?://'),
   title text,
   type text not null default 'article',
@@ -181,15 +183,15 @@ create table if not exists public.library_links (
 
 create table if not exists public.trade_library_links (
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  trade_id uuid not null references public.trades(id) on delete cascade,
-  entry_id uuid not null references public.library_entries(id) on delete cascade,
+  trade_id text not null references public.trades(id) on delete cascade,
+  entry_id text not null references public.library_entries(id) on delete cascade,
   primary key (trade_id, entry_id)
 );
 
 create table if not exists public.trade_screenshots (
-  id uuid primary key default gen_random_uuid(),
+  id text primary key default gen_random_uuid()::text,
   user_id uuid not null default auth.uid() references auth.users(id) on delete cascade,
-  trade_id uuid not null references public.trades(id) on delete cascade,
+  trade_id text not null references public.trades(id) on delete cascade,
   path text not null,
   stage text not null default 'other',
   caption text,
@@ -200,7 +202,7 @@ create table if not exists public.trade_screenshots (
 create table if not exists public.user_settings (
   user_id uuid primary key default auth.uid() references auth.users(id) on delete cascade,
   session_windows jsonb,
-  active_account_id uuid,
+  active_account_id text,
   display_tz text,
   checklist_items jsonb,
   setups jsonb,
@@ -345,7 +347,7 @@ begin
   while i < tg_nargs loop
     ref := to_jsonb(new) ->> tg_argv[i];
     if ref is not null then
-      execute format('select exists (select 1 from public.%I where id = $1::uuid and user_id = $2)', tg_argv[i + 1])
+      execute format('select exists (select 1 from public.%I where id = $1 and user_id = $2)', tg_argv[i + 1])
         into owned using ref, new.user_id;
       if not owned then
         raise exception '% refers to a % row that is not yours', tg_table_name, tg_argv[i + 1];
@@ -381,7 +383,7 @@ create or replace function public.seed_user_defaults() returns void
 language plpgsql security invoker set search_path = public as $$
 declare
   uid uuid := auth.uid();
-  last_category uuid;
+  last_category text;
 begin
   if uid is null then
     raise exception 'Not signed in';

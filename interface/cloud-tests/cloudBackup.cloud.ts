@@ -189,4 +189,37 @@ describe('moving a journal between this computer and the cloud', () => {
     const back = await makeStore(makeMemoryAdapter()).restore(cloudDoc);
     expect(back.trades).toBe(localDoc.trades.length);
   });
+
+  it('restores a local journal whose ids were made without a UUID generator, keeping those ids', async () => {
+    // Where the web view has no UUID generator, local ids are base-36 time, a hyphen and a random tail.
+    const fallback = new Map<string, string>();
+    const text = JSON.stringify(foreignBackup([instrumentRow(uuid(), 'FALLBACK')])).replace(
+      /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/g,
+      (id) => fallback.get(id) ?? (fallback.set(id, `m${fallback.size}x7k2q-${Math.random().toString(36).slice(2)}`), fallback.get(id)!),
+    );
+    const doc = JSON.parse(text) as Backup;
+    const user = await newUser(svc, 'fallback-ids');
+    const counts = await user.store.restore(doc);
+    expect(counts).toEqual({
+      instruments: 1,
+      categories: 1,
+      accounts: 1,
+      trades: 1,
+      daily_notes: 1,
+      payouts: 1,
+      entries: 1,
+      links: 1,
+      trade_links: 1,
+    });
+    const data = await user.store.loadAll();
+    const trade = data.trades.find((t) => t.id === doc.trades[0].id)!;
+    expect(trade.account_id).toBe(doc.accounts[0].id);
+    expect(data.instruments.find((i) => i.id === trade.instrument_id)?.symbol).toBe('FALLBACK');
+    expect(data.tradeLinks).toEqual([{ trade_id: trade.id, entry_id: doc.entries[0].id }]);
+    // Such a record is then changed and removed like any other.
+    await user.store.updateSettings({ active_account_id: doc.accounts[0].id });
+    expect((await user.store.loadAll()).settings.active_account_id).toBe(doc.accounts[0].id);
+    await user.store.deleteAccount(doc.accounts[0].id);
+    expect((await user.store.loadAll()).trades.find((t) => t.id === trade.id)).toBeUndefined();
+  });
 });
