@@ -21,6 +21,7 @@ import {
   type Trade,
   type TradeResult,
 } from '../domain';
+import { newManualTrade } from './manualTrade';
 
 export const DEMO_REASONS: readonly string[] = Object.freeze([
   'Asia {hl} swept into H1 FVG, M5 BOS {dir}. Entry on the FVG retest, stop beyond the sweep wick.',
@@ -187,45 +188,26 @@ export function makeDemoData(
       .replace('{dir}', direction === 'long' ? 'up' : 'down')
       .replace('{bias}', h1Bias);
     const openTime = new Date(openMs).toISOString();
-    const trade: Trade = {
-      id: demoUuid(r),
-      account_id: account.id,
-      instrument_id: instrument.id,
-      direction,
-      status: 'open',
-      open_time: openTime,
-      close_time: null,
-      entry,
-      stop,
-      take_profit: size.tpPrice,
-      exit: null,
-      lots: size.lots,
-      fees: 0,
-      pnl_usd: null,
-      result: null,
-      r_multiple: null,
-      session: sessionOf(openMs, windows),
-      h1_bias: h1Bias,
-      had_sweep: sweep,
-      setup: 'BOS + FVG',
-      entry_reason: entryReason,
-      checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
-      reflection: null,
-      followed_rules: null,
-      mistake_tags: [],
-      rule_break_notes: null,
-      notes: null,
-      peak_floating_profit_usd: null,
-      current_floating_pnl_usd: null,
-      max_adverse_price: null,
-      max_favorable_price: null,
-      source: 'manual',
-      needs_reflection: false,
-      reason_pending: false,
-      external_id: null,
-      created_at: openTime,
-      updated_at: openTime,
-    };
+    const trade = newManualTrade(
+      {
+        account_id: account.id,
+        instrument_id: instrument.id,
+        direction,
+        open_time: openTime,
+        entry,
+        stop,
+        take_profit: size.tpPrice,
+        lots: size.lots,
+        session: sessionOf(openMs, windows),
+        h1_bias: h1Bias,
+        had_sweep: sweep,
+        setup: 'BOS + FVG',
+        entry_reason: entryReason,
+        checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
+      },
+      demoUuid(r),
+      openTime,
+    );
     if (open) {
       return {
         ...trade,

@@ -13,6 +13,7 @@ import { deriveTradeFields } from './derive';
 import { UserError } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';
+import { newManualTrade } from './manualTrade';
 import { checkRecord } from './recordCheck';
 import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreContext } from './storeContext';
 
@@ -97,32 +98,9 @@ function closeCheck(trade: Partial<Trade>, openTime: unknown) {
 /** The new open trade built from the open form (not yet derived or stored). */
 function buildOpenTrade(fields: OpenTradeFields, now: string): Trade {
   if (isBlank(fields.entry_reason)) throw new UserError(REASON_REQUIRED);
-  return {
-    ...detached(pickPresent(fields, OPEN_FORM_FIELDS)),
-    id: newId(),
-    status: 'open',
-    close_time: null,
-    exit: null,
-    fees: 0,
-    pnl_usd: null,
-    result: null,
-    r_multiple: null,
-    reflection: null,
-    followed_rules: null,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
-    peak_floating_profit_usd: null,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
-    source: 'manual',
-    needs_reflection: false,
-    reason_pending: false,
-    external_id: null,
-    created_at: now,
-    updated_at: now,
-  } as Trade;
+  const form = detached(pickPresent(fields, OPEN_FORM_FIELDS)) as OpenTradeFields;
+  // The form's fields keep their lead in the record's key order, which a backup shows.
+  return { ...form, ...newManualTrade(form, newId(), now) };
 }
 
 function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
