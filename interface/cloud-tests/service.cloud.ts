@@ -103,6 +103,40 @@ describe('loopback cloud service', () => {
     expect(names).toEqual(['One', 'Two']);
   });
 
+  it.each([
+    [
+      'a sign-up code offered as an invitation',
+      async () => {
+        const other = `invited-${Math.random().toString(36).slice(2)}@example.test`;
+        await clientFor().auth.signUp({ email: other, password: 'secret-pass' });
+        const code = svc.auth.outbox.find((m) => m.email === other)!.code;
+        return clientFor().auth.verifyOtp({ email: other, token: code, type: 'invite' });
+      },
+    ],
+    ['a change of address', (c: SupabaseClient) => c.auth.updateUser({ email: 'elsewhere@example.test' })],
+    ['a change of profile data', (c: SupabaseClient) => c.auth.updateUser({ data: { nickname: 'x' } })],
+    ['a file search', (c: SupabaseClient, _e: string, id: string) => c.storage.from('library').list(id, { search: 'shot' })],
+    [
+      'files sorted by date',
+      (c: SupabaseClient, _e: string, id: string) => c.storage.from('library').list(id, { sortBy: { column: 'created_at', order: 'desc' } }),
+    ],
+    [
+      'a resized image',
+      (c: SupabaseClient, _e: string, id: string) =>
+        c.storage.from('library').createSignedUrl(`${id}/a.png`, 3600, { transform: { width: 10 } }),
+    ],
+  ])('refuses %s', async (_what, request) => {
+    const email = `auth-${Math.random().toString(36).slice(2)}@example.test`;
+    const c = await signedIn(email);
+    const id = (await c.auth.getUser()).data.user!.id;
+    expect((await c.storage.from('library').upload(`${id}/a.png`, new Blob([new Uint8Array([1])]))).error).toBeNull();
+    const out = await request(c, email, id);
+    expect(out.error).not.toBeNull();
+    // What is understood still works for the same user.
+    expect((await c.auth.getUser()).data.user?.email).toBe(email);
+    expect((await c.storage.from('library').list(id)).data?.map((f) => f.name)).toEqual(['a.png']);
+  });
+
   it('undoes a change that was asked to return one row but touched several', async () => {
     const c = await signedIn('single@example.test');
     expect((await c.from('accounts').insert([{ name: 'One' }, { name: 'Two' }])).error).toBeNull();

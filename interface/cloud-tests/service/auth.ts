@@ -23,6 +23,14 @@ interface UserRow {
   created_at: string;
 }
 
+/** The kinds of six-digit code this service mails, by the verification type the client names. */
+const VERIFY_TYPES: Record<string, MailedCode['type']> = {
+  signup: 'signup',
+  recovery: 'recovery',
+  magiclink: 'magiclink',
+  email: 'magiclink',
+};
+
 const authError = (status: number, error_code: string, msg: string) => new HttpError(status, { code: status, error_code, msg });
 
 function hashPassword(password: string): string {
@@ -148,7 +156,9 @@ export class AuthService {
       }
       case 'POST /verify': {
         const email = normalEmail(body?.email);
-        const type = body?.type === 'recovery' ? 'recovery' : body?.type === 'magiclink' || body?.type === 'email' ? 'magiclink' : 'signup';
+        // Codes of other kinds (invitations, address changes, phones) are never mailed here.
+        const type = VERIFY_TYPES[String(body?.type)];
+        if (!type) throw authError(400, 'validation_failed', `Unsupported verification type: ${String(body?.type)}`);
         const key = `${type}:${email}`;
         const found = this.codes.get(key) ?? (type === 'magiclink' ? this.codes.get(`signup:${email}`) : undefined);
         if (!found || found.code !== String(body?.token ?? '') || found.expires < Date.now())
@@ -193,6 +203,11 @@ export class AuthService {
         const id = this.userFromBearer(authorization, apiKey);
         const u = id ? await this.userById(id) : undefined;
         if (!u) throw authError(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
+        if (method === 'PUT') {
+          // Only a new password is understood; an address or profile change would be silently lost.
+          const other = Object.keys(body ?? {}).find((k) => k !== 'password' && body[k] !== null && body[k] !== undefined);
+          if (other) throw authError(422, 'validation_failed', `Unsupported user change: ${other}`);
+        }
         if (method === 'PUT' && typeof body?.password === 'string') {
           if (body.password.length < 6) throw authError(422, 'weak_password', 'Password should be at least 6 characters.');
           await this.pool.query('update auth.users set encrypted_password = $2 where id = $1', [u.id, hashPassword(body.password)]);

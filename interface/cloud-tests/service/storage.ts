@@ -60,6 +60,12 @@ export class StorageService {
   }
 
   async list(userId: string | null, bucket: string, body: any) {
+    // Names in ascending order, without a search: anything else would be answered wrongly.
+    const unknown = Object.keys(body ?? {}).find((k) => !['prefix', 'limit', 'offset', 'sortBy', 'search'].includes(k));
+    if (unknown) throw storageError(400, `Unsupported list option: ${unknown}`);
+    if (body?.search) throw storageError(400, 'Search is not supported');
+    if (body?.sortBy && (body.sortBy.column !== 'name' || (body.sortBy.order ?? 'asc') !== 'asc'))
+      throw storageError(400, 'Only sorting by name, ascending, is supported');
     const prefix = typeof body?.prefix === 'string' ? body.prefix.replace(/\/$/, '') : '';
     const limit = Math.min(Number.isInteger(body?.limit) ? body.limit : 100, 1000);
     const offset = Number.isInteger(body?.offset) ? body.offset : 0;
@@ -85,6 +91,9 @@ export class StorageService {
   }
 
   async sign(userId: string | null, bucket: string, path: string | null, body: any) {
+    // Image transformations are not offered: a signed URL always serves the stored bytes.
+    const unknown = Object.keys(body ?? {}).find((k) => k !== 'expiresIn' && k !== 'paths');
+    if (unknown) throw storageError(400, `Unsupported signing option: ${unknown}`);
     const expiresIn = Number(body?.expiresIn);
     if (!Number.isFinite(expiresIn) || expiresIn <= 0) throw storageError(400, 'expiresIn must be a positive number');
     const paths: string[] = path !== null ? [path] : Array.isArray(body?.paths) ? body.paths.filter((p: unknown) => typeof p === 'string') : [];
