@@ -69,6 +69,16 @@ describe('loopback cloud service', () => {
     expect(page.data![0].name).toBe('c1000');
   });
 
+  it('matches list filters on the exact values, whatever characters they hold', async () => {
+    const c = await signedIn('lists@example.test');
+    const names = ['plain', 'comma, inside', 'back\\slash', 'line\nbreak', 'tab\there', '{braces}'];
+    expect((await c.from('library_categories').insert(names.map((name) => ({ name })))).error).toBeNull();
+    for (const name of names) {
+      const got = await c.from('library_categories').select('name').in('name', [name, 'absent']);
+      expect(got.data).toEqual([{ name }]);
+    }
+  });
+
   it('refuses parameters it does not understand', async () => {
     const c = await signedIn('odd@example.test');
     const r = await c.from('accounts').select('*').or('name.eq.x,name.eq.y');

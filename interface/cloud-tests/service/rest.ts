@@ -33,6 +33,11 @@ class Sql {
     this.values.push(encodeValue(value, type));
     return `$${this.values.length}::${type}`;
   }
+  /** A list of texts as one array parameter; the driver writes the array literal. */
+  bindTexts(items: string[]): string {
+    this.values.push(items);
+    return `$${this.values.length}::text[]`;
+  }
 }
 
 function encodeValue(value: unknown, type: string): string {
@@ -93,10 +98,10 @@ function whereClause(table: Table, params: URLSearchParams, sql: Sql): string {
       else if (v === 'true' || v === 'false') parts.push(`${id} is ${v}`);
       else throw refuse(`unsupported filter on ${key}: ${raw}`);
     } else if (op === 'in') {
-      const m = /^\((.*)\)$/.exec(value);
+      const m = /^\(([\s\S]*)\)$/.exec(value);
       if (!m) throw refuse(`unsupported filter on ${key}: ${raw}`);
       const items = m[1] === '' ? [] : listItems(m[1]);
-      parts.push(`${id} = any(${sql.bind(`{${items.map((s) => JSON.stringify(s)).join(',')}}`, 'text[]')}::${col.type}[])`);
+      parts.push(`${id} = any(${sql.bindTexts(items)}::${col.type}[])`);
     } else {
       throw refuse(`unsupported filter on ${key}: ${raw}`);
     }
