@@ -156,6 +156,15 @@ describe('loopback cloud service', () => {
     expect(names).toEqual(['One', 'Two']);
   });
 
+  it.each([
+    ['with a count', (c: SupabaseClient) => c.rpc('seed_user_defaults', {}, { count: 'exact' })],
+    ['with a filter on its result', (c: SupabaseClient) => c.rpc('seed_user_defaults').eq('user_id', 'x')],
+  ])('refuses a procedure call %s, running nothing', async (_what, call) => {
+    const c = await signedIn(`rpc-${Math.random().toString(36).slice(2)}@example.test`);
+    expect((await call(c)).error).not.toBeNull();
+    expect((await c.from('instruments').select('symbol')).data).toEqual([]);
+  });
+
   it('runs the seed procedure once per user', async () => {
     const c = await signedIn('seed@example.test');
     expect((await c.rpc('seed_user_defaults')).error).toBeNull();

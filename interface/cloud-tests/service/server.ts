@@ -105,6 +105,9 @@ export async function startCloudService(options: { connectionString?: string } =
       const userId = auth.userFromBearer(authorization, apiKey);
       const rpc = /^\/rest\/v1\/rpc\/([^/]+)$/.exec(path);
       if (rpc && method === 'POST') {
+        // A procedure call takes no filters, shaping or counts here.
+        if ([...url.searchParams.keys()].length || req.headers['prefer'])
+          throw new HttpError(400, { code: 'PGRST100', message: 'unsupported parameters for a procedure call', details: null, hint: null });
         const out = await handleRpc(pool, rpc[1], body, userId);
         return send(res, out.status, out.body);
       }
