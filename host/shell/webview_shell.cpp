@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -132,22 +133,21 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
   return out;
 }
 
-bool read_body(WebKitURISchemeRequest* request, std::string& out) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+// Reads the whole body. Runs on a worker, as GIO's own asynchronous reads do; the
+// stream is used by that one thread only and released on the main loop.
+bool read_body(GInputStream* stream, std::string& out) {
   if (!stream) return true;
-  char buffer[64 * 1024];
+  std::vector<char> buffer(1 << 20);
   for (;;) {
     GError* error = nullptr;
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &error);
+    gssize n = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &error);
     if (n < 0) {
       g_error_free(error);
-      g_object_unref(stream);
       return false;
     }
     if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
+    out.append(buffer.data(), static_cast<std::size_t>(n));
   }
-  g_object_unref(stream);
   return true;
 }
 
@@ -179,13 +179,31 @@ void serve_file(Shell& shell, WebKitURISchemeRequest* request, std::string_view 
   });
 }
 
-void handle_call(Shell& shell, WebKitURISchemeRequest* request, std::string_view path_and_query) {
-  std::string body;
-  if (!read_body(request, body)) return drop(request, "request body could not be read");
+// A bridge call between its arrival and its dispatch. Reading the body and parsing
+// its JSON take time that grows with the body, so they run on a worker; everything
+// that touches WebKit, the window or the dispatcher runs on the main loop.
+struct PendingCall {
+  Shell* shell;
+  WebKitURISchemeRequest* request;  // owned reference
+  GInputStream* body;               // owned reference, or null
+  std::string path_and_query;
+  std::map<std::string, std::string> headers;
+  bool body_read = false;
+  std::optional<bridge::Call> call;
   std::string why;
-  auto headers = request_headers(request);
-  std::optional<bridge::Call> call = bridge::read_call(path_and_query, headers, std::move(body), shell.key, &why);
-  if (!call) return drop(request, why);
+  ~PendingCall() {
+    if (body) g_object_unref(body);
+    g_object_unref(request);
+  }
+};
+
+void dispatch_call(PendingCall& pending) {
+  Shell& shell = *pending.shell;
+  WebKitURISchemeRequest* request = pending.request;
+  if (!pending.body_read) return drop(request, "request body could not be read");
+  if (!pending.call) return drop(request, pending.why);
+  std::optional<bridge::Call>& call = pending.call;
+  const auto& headers = pending.headers;
 
   // The calling page is the view's page; a page on another origin is refused
   // before its command name is looked at.
@@ -207,6 +225,25 @@ void handle_call(Shell& shell, WebKitURISchemeRequest* request, std::string_view
     // Only the responder knows the request; answering through it releases it.
     invoke.responder(CommandReply::fail("Command " + call->name + " not found"));
   }
+}
+
+gboolean dispatch_on_main(gpointer data) {
+  std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
+  dispatch_call(*pending);
+  return G_SOURCE_REMOVE;
+}
+
+void handle_call(Shell& shell, WebKitURISchemeRequest* request, std::string_view path_and_query) {
+  auto* pending = new PendingCall{&shell, WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                  webkit_uri_scheme_request_get_http_body(request), std::string(path_and_query),
+                                  request_headers(request)};
+  shell.pool.spawn([pending, key = shell.key] {
+    std::string body;
+    pending->body_read = read_body(pending->body, body);
+    if (pending->body_read)
+      pending->call = bridge::read_call(pending->path_and_query, pending->headers, std::move(body), key, &pending->why);
+    g_idle_add_full(G_PRIORITY_DEFAULT, dispatch_on_main, pending, nullptr);
+  });
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -56,6 +56,24 @@ describe('host spine', () => {
     assert.deepEqual(readdirSync(app.dataDir).filter((n) => n.startsWith('caf')), []);
   });
 
+  test('large bodies arrive whole: raw bytes to local_write, a long JSON payload to local_read', async () => {
+    const size = 3 * 1024 * 1024 + 17; // several read chunks and a ragged end
+    const result = await app.executeAsync(
+      `const [size, done] = arguments;
+       const bytes = new Uint8Array(size);
+       for (let i = 0; i < size; i++) bytes[i] = (i * 31 + (i >> 12)) & 255;
+       const same = (buf) => { const b = new Uint8Array(buf); return b.length === size && b.every((v, i) => v === bytes[i]); };
+       hostBridge.invoke('local_write', bytes, { headers: { 'x-name': 'large.bin' } })
+         .then(() => hostBridge.invoke('local_read', { pad: 'x'.repeat(size), name: 'large.bin' }))
+         .then((buf) => done(same(buf)), (e) => done(String(e)));`,
+      [size],
+    );
+    assert.equal(result, true);
+    const onDisk = readFileSync(join(app.dataDir, 'large.bin'));
+    assert.equal(onDisk.length, size);
+    assert.ok(onDisk.every((v, i) => v === ((i * 31 + (i >> 12)) & 255)));
+  });
+
   test('calls run side by side and each gets its own reply', async () => {
     const replies = await app.executeAsync(
       `const done = arguments[0];
