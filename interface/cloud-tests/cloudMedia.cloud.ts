@@ -44,6 +44,11 @@ describe('screenshots', () => {
     expect(await bytesAt(listed[1].url)).toEqual([4]);
     expect(svc.requests.slice(before).filter((r) => r.method === 'POST' && r.path.startsWith('/storage/v1/object/sign/'))).toHaveLength(1);
 
+    // Every displayable address asked for, one or many at a time, stays valid for an hour.
+    const signs = svc.requests.filter((r) => r.method === 'POST' && r.path.startsWith('/storage/v1/object/sign/'));
+    expect(signs.length).toBeGreaterThanOrEqual(3);
+    expect(signs.map((r) => (r.body as { expiresIn: number }).expiresIn)).toEqual(signs.map(() => 3600));
+
     await user.store.deleteScreenshot(first);
     expect((await user.store.listScreenshots([t1.id]))).toEqual([]);
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t1.id}`)).data ?? []).toEqual([]);
