@@ -229,7 +229,8 @@ void dispatch_call(PendingCall& pending) {
 
 gboolean dispatch_on_main(gpointer data) {
   std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-  dispatch_call(*pending);
+  // Once the window has closed the shell is gone; the call is only released.
+  if (gtk_main_level() > 0) dispatch_call(*pending);
   return G_SOURCE_REMOVE;
 }
 
