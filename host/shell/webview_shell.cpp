@@ -34,6 +34,7 @@ struct Shell {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool view_handed_to_automation = false;
+  bool closed = false;  // the window has been destroyed
 };
 
 // ---- Replies: built on any thread, delivered to WebKit on the main loop. ----
@@ -229,8 +230,8 @@ void dispatch_call(PendingCall& pending) {
 
 gboolean dispatch_on_main(gpointer data) {
   std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-  // Once the window has closed the shell is gone; the call is only released.
-  if (gtk_main_level() > 0) dispatch_call(*pending);
+  // Once the window has closed there is no page to answer; the call is only released.
+  if (gtk_main_level() > 0 && !pending->shell->closed) dispatch_call(*pending);
   return G_SOURCE_REMOVE;
 }
 
@@ -402,6 +403,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_object_unref(css);
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));
+  g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](Shell* s) { s->closed = true; }), &shell);
   g_signal_connect(shell.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // A close asked of the web view (the driver closing its window) closes the program.
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
