@@ -10,7 +10,7 @@
 
 #include "broker/relay_rules.hpp"
 #include "broker/relay_url.hpp"
-#include "broker/utf8.hpp"
+#include "shell/utf8.hpp"
 
 namespace quill::relay {
 namespace {

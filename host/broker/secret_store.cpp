@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "broker/utf8.hpp"
+#include "shell/utf8.hpp"
 
 namespace quill::vault {
 namespace {

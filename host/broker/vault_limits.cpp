@@ -1,6 +1,6 @@
 #include "broker/vault_limits.hpp"
 
-#include "broker/utf8.hpp"
+#include "shell/utf8.hpp"
 
 namespace quill::vault {
 namespace {

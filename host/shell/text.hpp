@@ -6,7 +6,8 @@
 
 namespace quill {
 
-// Replaces every invalid UTF-8 sequence with U+FFFD, so the text can go into JSON.
+// Replaces every ill-formed UTF-8 sequence with U+FFFD (one per maximal ill-formed
+// subpart), so the text can go into JSON.
 std::string to_valid_utf8(std::string_view bytes);
 
 // Decodes %XX escapes; a "%" not followed by two hex digits stays as it is.

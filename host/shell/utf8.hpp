@@ -1,5 +1,5 @@
-// UTF-8 checks shared by the relay (lossy decoding of reply bodies) and the
-// vault (strict reading of stored secrets, UTF-16 length of values).
+// UTF-8 checks shared by the shell (text handed to the page), the relay (lossy
+// decoding of reply bodies) and the vault (strict reading, UTF-16 length).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "broker/utf8.hpp"
+#include "shell/utf8.hpp"
 
 namespace quill::utf8 {
 namespace {
