@@ -45,11 +45,20 @@ function priceDecimals(instrument?: Pick<Instrument, 'price_decimals'> | null): 
     : DEFAULT_PRICE_DECIMALS;
 }
 
+// One number format per decimal count: building one costs far more than using it,
+// and price columns format many values.
+const priceFormats = new Map<number, Intl.NumberFormat>();
+
 /** A price with the instrument's decimals and thousands separators ("1.08550", "2,345.60"). */
 export function formatPrice(value: MaybeNumber, instrument?: Pick<Instrument, 'price_decimals'> | null): string {
   if (!isFiniteNumber(value)) return DASH;
   const decimals = priceDecimals(instrument);
-  return new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals }).format(value);
+  let format = priceFormats.get(decimals);
+  if (!format) {
+    format = new Intl.NumberFormat('en-US', { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
+    priceFormats.set(decimals, format);
+  }
+  return format.format(value);
 }
 
 /** "+1.50R", "-0.80R", "0.00R". */
