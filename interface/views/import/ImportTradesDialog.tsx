@@ -1,0 +1,5 @@
+'use client';
+// Placeholder: replaced by the real component; kept so that callers build meanwhile.
+export function ImportTradesDialog(_props: { onClose: () => void }) {
+  return null;
+}
