@@ -2,12 +2,15 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.hpp"
 #include "app/dispatch.hpp"
 #include "app/embedded.hpp"
 #include "app/icon.hpp"
@@ -59,14 +62,22 @@ manifest::Context build_context() {
 }  // namespace
 
 int run(int argc, char** argv) {
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  const StartRequest request = read_command_line(args);
+  switch (request.action) {
+    case StartAction::help:
+      std::cout << usage_text(manifest::kIdentity.product_name);
+      return 0;
+    case StartAction::version:
       std::cout << manifest::kIdentity.product_name << ' ' << manifest::kIdentity.version << '\n';
       return 0;
-    }
-    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
+    case StartAction::refuse:
+      std::cerr << manifest::kIdentity.product_name << ": " << request.refusal << '\n';
+      return kUsageExitCode;
+    case StartAction::run:
+      break;
   }
+  const bool automation = request.automation;
 
   manifest::Context context = build_context();
   context.shell.automation = automation;

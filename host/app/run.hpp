@@ -3,7 +3,8 @@
 
 namespace quill {
 
-// Returns the process exit code: 0 when the window closed, 101 when start-up failed.
+// Returns the process exit code: 0 when the window closed (or after --help / --version),
+// 2 for a command line it does not understand, 101 when start-up failed.
 int run(int argc, char** argv);
 
 }  // namespace quill

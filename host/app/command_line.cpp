@@ -1,0 +1,52 @@
+#include "app/command_line.hpp"
+
+namespace quill {
+
+StartRequest read_command_line(const std::vector<std::string_view>& args) {
+  StartRequest request;
+  for (std::string_view arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      request.action = StartAction::help;
+      return request;
+    }
+    if (arg == "--version") {
+      request.action = StartAction::version;
+      return request;
+    }
+    if (arg == "--automation") {
+      request.automation = true;
+      continue;
+    }
+    request.action = StartAction::refuse;
+    request.refusal = (arg.starts_with('-') ? "unknown option: " : "unexpected argument: ") + std::string(arg) +
+                      " (see --help)";
+    return request;
+  }
+  return request;
+}
+
+std::string usage_text(std::string_view program) {
+  std::string text = "Usage: ";
+  text += program;
+  text +=
+      " [--automation]\n"
+      "\n"
+      "Opens the Quillary trading journal.\n"
+      "\n"
+      "Options:\n"
+      "  --help, -h     print this help and exit\n"
+      "  --version      print the program's name and version and exit\n"
+      "  --automation   let WebKitWebDriver drive the window (for tests)\n"
+      "\n"
+      "Environment:\n"
+      "  FH_DATA_DIR      the journal's data folder (default: the XDG Documents folder,\n"
+      "                   sub-folder Quillary, or Fernhollow when that folder exists)\n"
+      "  XDG_DATA_HOME    holds the web view's profile (browser storage)\n"
+      "  XDG_CACHE_HOME   holds the web view's cache\n"
+      "\n"
+      "Exit codes: 0 when the window closed, 2 for a command line it does not understand,\n"
+      "101 when start-up failed.\n";
+  return text;
+}
+
+}  // namespace quill
