@@ -156,17 +156,16 @@ describe('openPositions', () => {
       ['TP2', '7', '', '1', 'sell', 'limit', 'new', '0', null, null, 90],
     ]),
   );
-  const row = (over: unknown[]) => {
+  /** A position row: the base row with the cells at the given indexes replaced. */
+  const row = (over: Record<number, unknown>) => {
     const base: unknown[] = ['P1', '7', 'r', 'buy', '1.5', '100', 'SL1', 'TP1', 1700000000000, '-12.5', 's'];
-    over.forEach((v, i) => {
-      if (v !== undefined) base[i] = v;
-    });
+    for (const [i, v] of Object.entries(over)) base[Number(i)] = v;
     return base;
   };
   const decode = (rows: unknown[][]) => openPositions(decodeRows(DEFAULT_COLUMNS.positions, rows), working);
 
   it('reads a position with its protective orders', () => {
-    expect(decode([row([])])).toEqual([
+    expect(decode([row({})])).toEqual([
       {
         positionId: 'P1',
         instrumentId: '7',
@@ -183,24 +182,24 @@ describe('openPositions', () => {
 
   it('falls back to the other price of a protective order and drops wrong sides', () => {
     // SL2 has only a limit price (98, below entry); TP2 only a stop price (90, below a long's entry).
-    const [p] = decode([row([, , , , , , 'SL2', 'TP2'])]);
+    const [p] = decode([row({ 6: 'SL2', 7: 'TP2' })]);
     expect(p).toMatchObject({ stop: 98, takeProfit: null });
   });
 
   it('leaves stop and target empty when their orders are unknown', () => {
-    const [p] = decode([row([, , , , , , 'nope', '', , null])]);
+    const [p] = decode([row({ 6: 'nope', 7: '', 9: null })]);
     expect(p).toMatchObject({ stop: null, takeProfit: null, unrealizedPl: null });
   });
 
   test.each([
-    ['no id', [''], 0],
-    ['no side', [, , , 'flat'], 0],
-    ['no entry', [, , , , , ''], 0],
-    ['zero lots', [, , , , '0'], 0],
-    ['no open time', [, , , , , , , , null], 0],
-    ['an impossible open time', [, , , , , , , , 1e20], 0],
+    ['no id', { 0: '' }, 0],
+    ['no side', { 3: 'flat' }, 0],
+    ['no entry', { 5: '' }, 0],
+    ['zero lots', { 4: '0' }, 0],
+    ['no open time', { 8: null }, 0],
+    ['an impossible open time', { 8: 1e20 }, 0],
   ])('skips a row with %s', (_name, over, count) => {
-    expect(decode([row(over as unknown[])])).toHaveLength(count);
+    expect(decode([row(over as Record<number, unknown>)])).toHaveLength(count);
   });
 });
 

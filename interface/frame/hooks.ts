@@ -19,8 +19,7 @@ export function useKeydown(handler: (event: KeyboardEvent) => void, dependencies
     const listener = (event: KeyboardEvent) => latest.current(event);
     window.addEventListener('keydown', listener);
     return () => window.removeEventListener('keydown', listener);
-    // The caller's list decides when the listener is renewed.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's list decides when the listener is renewed
   }, dependencies);
 }
 

@@ -134,7 +134,16 @@ export class AuthService {
     return r.rows[0].id;
   }
 
-  async handle(method: string, path: string, params: URLSearchParams, body: any, authorization: string | undefined, apiKey: string) {
+  async handle(
+    method: string,
+    path: string,
+    params: URLSearchParams,
+    raw: unknown,
+    authorization: string | undefined,
+    apiKey: string,
+  ) {
+    // A JSON object's fields, each checked where it is read.
+    const body = raw as Record<string, unknown> | null;
     const route = `${method} ${path}`;
     switch (route) {
       case 'POST /signup': {
@@ -205,7 +214,7 @@ export class AuthService {
         if (!u) throw authError(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
         if (method === 'PUT') {
           // Only a new password is understood; an address or profile change would be silently lost.
-          const other = Object.keys(body ?? {}).find((k) => k !== 'password' && body[k] !== null && body[k] !== undefined);
+          const other = Object.entries(body ?? {}).find(([k, v]) => k !== 'password' && v !== null && v !== undefined)?.[0];
           if (other) throw authError(422, 'validation_failed', `Unsupported user change: ${other}`);
         }
         if (method === 'PUT' && typeof body?.password === 'string') {

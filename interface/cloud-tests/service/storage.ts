@@ -15,6 +15,20 @@ export interface UploadedFile {
   contentType: string;
 }
 
+/** The JSON bodies the storage routes read; anything else in them is refused. */
+interface ListBody {
+  prefix?: unknown;
+  limit?: unknown;
+  offset?: unknown;
+  sortBy?: { column?: unknown; order?: unknown };
+  search?: unknown;
+}
+
+interface SignBody {
+  expiresIn?: unknown;
+  paths?: unknown;
+}
+
 export class StorageService {
   constructor(
     private readonly pool: Pool,
@@ -59,7 +73,8 @@ export class StorageService {
     return { status: 200, body: rows };
   }
 
-  async list(userId: string | null, bucket: string, body: any) {
+  async list(userId: string | null, bucket: string, raw: unknown) {
+    const body = raw as ListBody | null;
     // Names in ascending order, without a search: anything else would be answered wrongly.
     const unknown = Object.keys(body ?? {}).find((k) => !['prefix', 'limit', 'offset', 'sortBy', 'search'].includes(k));
     if (unknown) throw storageError(400, `Unsupported list option: ${unknown}`);
@@ -67,8 +82,8 @@ export class StorageService {
     if (body?.sortBy && (body.sortBy.column !== 'name' || (body.sortBy.order ?? 'asc') !== 'asc'))
       throw storageError(400, 'Only sorting by name, ascending, is supported');
     const prefix = typeof body?.prefix === 'string' ? body.prefix.replace(/\/$/, '') : '';
-    const limit = Math.min(Number.isInteger(body?.limit) ? body.limit : 100, 1000);
-    const offset = Number.isInteger(body?.offset) ? body.offset : 0;
+    const limit = Math.min(Number.isInteger(body?.limit) ? (body?.limit as number) : 100, 1000);
+    const offset = Number.isInteger(body?.offset) ? (body?.offset as number) : 0;
     const rows = await asUser(this.pool, userId, async (c) => {
       const r = await c.query<{ id: string; name: string; created_at: string; content_type: string; size: number }>(
         `select id, name, created_at, content_type, octet_length(data) as size from storage.objects
@@ -90,7 +105,8 @@ export class StorageService {
     };
   }
 
-  async sign(userId: string | null, bucket: string, path: string | null, body: any) {
+  async sign(userId: string | null, bucket: string, path: string | null, raw: unknown) {
+    const body = raw as SignBody | null;
     // Image transformations are not offered: a signed URL always serves the stored bytes.
     const unknown = Object.keys(body ?? {}).find((k) => k !== 'expiresIn' && k !== 'paths');
     if (unknown) throw storageError(400, `Unsupported signing option: ${unknown}`);
