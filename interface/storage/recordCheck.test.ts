@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { UserError } from './errors';
 import { checkRecord } from './recordCheck';
+import { LOCAL_TABLES, parseTableText, renderTable } from './localBackend';
+import { TABLE_COLUMNS } from '../domain';
+import { testTrade } from './journalFixture';
 
 const payout = { id: 'p', account_id: 'a', date: '2026-03-01', amount: 5, notes: null, created_at: 'now' };
 const entry = { id: 'e', title: 't', category_id: null, tags: [], body_md: '', pinned: false, qr_tab: 'quillary', created_at: 'x', updated_at: 'x' };
@@ -48,5 +51,19 @@ describe('checkRecord', () => {
 
   it('accepts a valid record unchanged', () => {
     expect(checkRecord('library_entries', entry)).toEqual(entry);
+  });
+
+  it('holds an empty nullable text as null, as the files give it back after a restart', () => {
+    const table = LOCAL_TABLES.find((t) => t.file === 'payouts.csv')!;
+    const stored = checkRecord('payouts', { ...payout, notes: '', date: '' });
+    expect(stored.notes).toBeNull();
+    expect(stored.date).toBe('');
+    expect(parseTableText(table, renderTable(table, [stored]))).toEqual([stored]);
+    // Every nullable text column of a trade, emptied, reads back as stored.
+    const trades = LOCAL_TABLES.find((t) => t.file === 'trades.csv')!;
+    const nullable = TABLE_COLUMNS.trades.filter(([, code]) => code === 's?').map(([field]) => field);
+    const trade = checkRecord('trades', { ...testTrade('t1'), ...Object.fromEntries(nullable.map((f) => [f, ''])) });
+    for (const field of nullable) expect(trade[field as keyof typeof trade], field).toBeNull();
+    expect(parseTableText(trades, renderTable(trades, [trade]))).toEqual([trade]);
   });
 });

@@ -20,7 +20,8 @@ const RECORD_LABELS: Record<TableName, string> = {
  * could not be written and read back as the same value. The journal's reader
  * refuses a whole table for one bad cell, so such a value must never get in.
  * Absent texts and nullable values become what the reader would give them back
- * as ("" and null, a missing `b0` flag false); fields outside the table are kept.
+ * as ("" and null, a missing `b0` flag false, an empty nullable text null); fields
+ * outside the table are kept.
  */
 export function checkRecord<T extends object>(table: TableName, record: T): T {
   const out: Record<string, unknown> = { ...(record as Record<string, unknown>) };
@@ -33,6 +34,8 @@ export function checkRecord<T extends object>(table: TableName, record: T): T {
       case 's?':
         if (missing) out[field] = code === 's' ? '' : null;
         else if (typeof value !== 'string') throw new UserError(`${label}: ${field} must be text`);
+        // The files hold an empty nullable text as an empty cell, which reads back as null.
+        else if (code === 's?' && value === '') out[field] = null;
         break;
       case 'n':
       case 'n?':
