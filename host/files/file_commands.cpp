@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -79,6 +82,35 @@ int write_file(const std::string& path, const std::string& bytes) {
   return fd.release_close();
 }
 
+// Makes a rename inside `dir` durable: the folder's entry is on disk once this returns 0.
+int sync_folder(const std::string& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
+  return fd.release_close();
+}
+
+// Writes of one file run one after the other: they share "<name>.tmp", and a
+// second write must neither truncate nor rename away the first one's temporary.
+class NameLocks {
+ public:
+  std::shared_ptr<std::mutex> for_path(const std::string& path) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto& slot = locks_[path];
+    if (!slot) slot = std::make_shared<std::mutex>();
+    return slot;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<std::mutex>> locks_;
+};
+
+NameLocks& write_locks() {
+  static NameLocks locks;
+  return locks;
+}
+
 // x-name must be visible ASCII or tabs: anything else counts as no header at all.
 bool is_header_text(const std::string& value) {
   for (unsigned char c : value)
@@ -130,6 +162,8 @@ CommandReply local_write(const CommandRequest& req) {
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (ec) throw Failure(system_error_text(ec.value()));
 
+    const auto name_lock = write_locks().for_path(path);
+    std::lock_guard<std::mutex> one_writer(*name_lock);
     // Readers see the old file or the new one, never a partial one.
     const std::string temp = path + ".tmp";
     if (const int code = write_file(temp, *req.raw_body)) {
@@ -141,6 +175,8 @@ CommandReply local_write(const CommandRequest& req) {
       ::unlink(temp.c_str());
       throw named_failure(name, code);
     }
+    // The new name must survive a power loss too before the write counts as done.
+    if (const int code = sync_folder(fs::path(path).parent_path().string())) throw named_failure(name, code);
     return CommandReply::json(nullptr);
   });
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/dispatch.hpp"
 #include "files/failure.hpp"
@@ -55,6 +56,25 @@ TEST_F(FileCommands, WriteThenReadGivesTheExactBytesAndNoTemporary) {
   const CommandReply read = call("local_read", {{"name", "trades.csv"}});
   ASSERT_TRUE(read.ok()) << *read.error;
   EXPECT_EQ(raw_of(read), bytes);
+}
+
+TEST_F(FileCommands, ConcurrentWritesOfOneNameAllSucceedAndLeaveOneWholeFile) {
+  // Each writer's bytes are its own letter repeated; a mix would show a shared temporary.
+  constexpr int kWriters = 8;
+  std::vector<std::thread> threads;
+  std::vector<CommandReply> replies(kWriters);
+  for (int i = 0; i < kWriters; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 20; ++round)
+        replies[i] = write("trades.csv", std::string(200000, static_cast<char>('a' + i)));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kWriters; ++i) EXPECT_TRUE(replies[i].ok()) << i << ": " << *replies[i].error;
+  const std::string text = slurp(dir / "trades.csv");
+  ASSERT_EQ(text.size(), 200000u);
+  EXPECT_EQ(text.find_first_not_of(text.front()), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
 }
 
 TEST_F(FileCommands, WriteReplacesWholeFilesAndCreatesParents) {
