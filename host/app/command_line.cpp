@@ -44,8 +44,9 @@ std::string usage_text(std::string_view program) {
       "  XDG_DATA_HOME    holds the web view's profile (browser storage)\n"
       "  XDG_CACHE_HOME   holds the web view's cache\n"
       "\n"
-      "Exit codes: 0 when the window closed, 2 for a command line it does not understand,\n"
-      "101 when start-up failed.\n";
+      "A second start shows the window already open. Exit codes: 0 when the window closed\n"
+      "(or the open window was shown), 2 for a command line it does not understand, 3 when\n"
+      "another session's Quillary has the journal folder open, 101 when start-up failed.\n";
   return text;
 }
 

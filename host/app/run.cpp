@@ -14,6 +14,7 @@
 #include "app/dispatch.hpp"
 #include "app/embedded.hpp"
 #include "app/icon.hpp"
+#include "files/data_lock.hpp"
 #include "manifest/context.hpp"
 
 namespace quill {
@@ -82,11 +83,25 @@ int run(int argc, char** argv) {
   manifest::Context context = build_context();
   context.shell.automation = automation;
   context.shell.paint_icon = paint_icon;
+  // One program per journal: a second start shows the first window; a program in
+  // another session on the same folder is refused before it reads or writes anything.
+  context.shell.single_instance = true;
+  files::DataFolderLock folder_lock;
+  context.shell.before_window = [&folder_lock]() -> std::optional<std::string> {
+    auto taken = files::lock_data_folder();
+    if (auto* refusal = std::get_if<std::string>(&taken)) return *refusal;
+    folder_lock = std::move(std::get<files::DataFolderLock>(taken));
+    return std::nullopt;
+  };
 
   TaskPool pool;  // declared before the shell runs, joined after the window closes
   const InvokeHandler handler = [&pool](Invoke& call) { return invoke_handler(call, pool); };
   try {
     run_shell(context.shell, handler, pool);
+  } catch (const ShellForwarded&) {
+    return 0;
+  } catch (const ShellRefused&) {
+    return kRefusedExitCode;
   } catch (const ShellBuildError& e) {
     std::cerr << "error while building the application: " << e.what() << '\n';
     return 101;

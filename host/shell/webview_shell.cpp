@@ -330,12 +330,56 @@ std::string css_colour(const Rgba& c) {
          std::to_string(c.a / 255.0) + ")";
 }
 
+// The window a second start asks for; only touched on the GTK thread.
+GtkWidget* g_presented_window = nullptr;
+
+void on_second_start(GApplication*, gpointer) {
+  if (g_presented_window) gtk_window_present(GTK_WINDOW(g_presented_window));
+}
+
+// Registers the identifier on the session bus. Returns the registered application
+// (kept for the program's lifetime), or null when there is no session bus to ask.
+// Throws ShellForwarded when another program holds the name: that one shows its window.
+GApplication* claim_single_instance(const std::string& identifier) {
+  GApplication* app = g_application_new(identifier.c_str(), G_APPLICATION_FLAGS_NONE);
+  GError* error = nullptr;
+  if (!g_application_register(app, nullptr, &error)) {
+    g_clear_error(&error);
+    g_object_unref(app);
+    return nullptr;
+  }
+  if (g_application_get_is_remote(app)) {
+    g_application_activate(app);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_object_unref(app);
+    throw ShellForwarded{};
+  }
+  g_signal_connect(app, "activate", G_CALLBACK(on_second_start), nullptr);
+  return app;
+}
+
+void show_refusal(const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
+                                             text.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handler, TaskPool& pool) {
   if (!settings.files) throw ShellSetupError("no embedded files");
   if (!gtk_init_check(nullptr, nullptr))
     throw ShellBuildError("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+  GApplication* instance = settings.single_instance ? claim_single_instance(settings.identifier) : nullptr;
+  if (settings.before_window) {
+    if (const std::optional<std::string> refusal = settings.before_window()) {
+      std::cerr << *refusal << '\n';
+      show_refusal(*refusal);
+      if (instance) g_object_unref(instance);
+      throw ShellRefused(*refusal);
+    }
+  }
 
   Shell shell{settings, invoke_handler, pool, application_origin(settings), bridge::make_key()};
 
@@ -411,7 +455,10 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   // Loading first lets the web process start while the window is being mapped.
   webkit_web_view_load_uri(shell.view, (shell.origin + "/" + w.url).c_str());
   gtk_widget_show_all(shell.window);
+  g_presented_window = shell.window;
   gtk_main();
+  g_presented_window = nullptr;
+  if (instance) g_object_unref(instance);
   g_object_unref(context);
 }
 

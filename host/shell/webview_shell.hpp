@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,19 @@ struct ShellSettings {
   std::span<const Capability> capabilities;
   std::function<void(cairo_t*, int size)> paint_icon;  // draws the window icon at size × size
   bool automation = false;  // allow WebKitWebDriver to drive the window
+  // A second start with the same identifier (in the same desktop session) brings this
+  // window to the front, and the second program ends with ShellForwarded.
+  bool single_instance = false;
+  // Runs once the display is open, before the window is made; a returned text refuses
+  // the start: it is shown to the user and run_shell ends with ShellRefused.
+  std::function<std::optional<std::string>()> before_window;
+};
+
+// Another program of the same identifier runs; it was asked to show its window.
+struct ShellForwarded {};
+// The start was refused by `before_window`; what() is the text the user was shown.
+struct ShellRefused : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 // The shell could not be built (no display, no web context).

@@ -202,6 +202,7 @@ export async function startDesktop(options = {}) {
     xdgDataHome,
     dataDir,
     display: x.display,
+    env, // the program's environment, for starting a second program beside it
     log: () => driverLog.text,
     stop,
 
