@@ -5,6 +5,7 @@ import {
   JOURNAL_FILES,
   LOCAL_TABLES,
   makeLocalAdapter,
+  PENDING_SAVE_FILE,
   parseTableText,
   renderTable,
   serializeJournal,
@@ -17,7 +18,10 @@ import { makeStore } from './store';
 const TODAY = '2024-03-05';
 const NOW = '2024-03-05T08:00:00.000Z';
 
-/** Records every write and can make writes of chosen names fail. */
+/**
+ * Records every write of a journal file and can make writes of chosen names fail.
+ * The save record of a several-file save is left out of `writes`: its own tests check it.
+ */
 function watched(files: MemoryFiles) {
   const writes: string[] = [];
   const failing = new Map<string, string>();
@@ -26,7 +30,7 @@ function watched(files: MemoryFiles) {
     async write(name, data) {
       const failure = failing.get(name);
       if (failure !== undefined) throw new Error(failure);
-      writes.push(name);
+      if (name !== PENDING_SAVE_FILE) writes.push(name);
       await files.write(name, data);
     },
   };
@@ -183,13 +187,13 @@ function cellFor(name: string): string {
 }
 
 describe('loading', () => {
-  it('creates the starter journal in an empty folder: marker first, then the eleven files, and no backup', async () => {
+  it('creates the starter journal in an empty folder: the eleven files, then the marker, and no backup', async () => {
     const files = memoryFiles();
     const { adapter, writes } = watched(files);
     const local = adapterOver(adapter);
     const journal = await local.load();
     expect(journal).toEqual(testJournal());
-    expect(writes).toEqual(['journal.json', ...JOURNAL_FILES]);
+    expect(writes).toEqual([...JOURNAL_FILES, 'journal.json']);
     writes.length = 0;
     await local.persist(journal);
     expect(writes).toEqual([]);
@@ -199,7 +203,7 @@ describe('loading', () => {
     const files = memoryFiles();
     const first = watched(files);
     await makeStore(adapterOver(first.adapter)).ensureSeed();
-    expect(first.writes).toEqual(['journal.json', ...JOURNAL_FILES]);
+    expect(first.writes).toEqual([...JOURNAL_FILES, 'journal.json']);
     const second = watched(files);
     await makeStore(adapterOver(second.adapter)).ensureSeed();
     expect(second.writes).toEqual(JOURNAL_FILES.map((f) => `backups/${TODAY}/${f}`));

@@ -356,6 +356,63 @@ async function removeQuietly(files: FileAdapter, day: string): Promise<void> {
 }
 
 // ---------------------------------------------------------------------------
+// Saves that span several files
+
+/**
+ * The record of a save that changes several files. A save writes the new texts into
+ * it first (one write, whole or not at all), then to their files, then removes it; a
+ * start that finds it writes its texts again before reading. So a stop at any moment
+ * leaves the journal as it was before the save or as it is after it, never a mix.
+ */
+export const PENDING_SAVE_FILE = 'pending-save.json';
+
+const JOURNAL_FILE_NAMES: ReadonlySet<string> = new Set([MARKER_FILE, ...JOURNAL_FILES]);
+
+function pendingSaveText(changes: readonly (readonly [file: string, text: string])[]): string {
+  return `${JSON.stringify({ files: changes })}\n`;
+}
+
+/** The texts of a save record, or null when it is not one (only the journal's own files count). */
+export function readPendingSave(text: string): [file: string, text: string][] | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  const files = (parsed as { files?: unknown } | null)?.files;
+  if (!Array.isArray(files)) return null;
+  const valid = files.every(
+    (entry) =>
+      Array.isArray(entry) &&
+      entry.length === 2 &&
+      typeof entry[0] === 'string' &&
+      JOURNAL_FILE_NAMES.has(entry[0]) &&
+      typeof entry[1] === 'string',
+  );
+  return valid ? (files as [string, string][]) : null;
+}
+
+/** Finishes a save that a stop interrupted, before anything is read. */
+async function finishPendingSave(fs: FileAdapter): Promise<void> {
+  const text = await fs.readText(PENDING_SAVE_FILE);
+  if (text === null) return;
+  const changes = readPendingSave(text);
+  if (changes) for (const [file, fileText] of changes) await fs.write(file, fileText);
+  await fs.remove(PENDING_SAVE_FILE);
+}
+
+// ---------------------------------------------------------------------------
+// Files the start would rewrite
+
+/** Where a file the start rewrites keeps its old bytes: beside the day's backup, never over it. */
+export function rewriteCopyName(file: string, today: string, nowIso: string): string {
+  const stamp = nowIso.slice(11, 19).replace(/:/g, '');
+  const dot = file.lastIndexOf('.');
+  return `${BACKUPS_DIR}/${today}/${file.slice(0, dot)}.before-rewrite-${stamp}${file.slice(dot)}`;
+}
+
+// ---------------------------------------------------------------------------
 // The adapter
 
 export interface LocalAdapterOptions {
@@ -405,14 +462,63 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     return texts;
   }
 
-  async function createFirstJournal(fs: FileAdapter): Promise<Journal> {
-    const journal = starter();
-    await fs.write(MARKER_FILE, renderMarker(now()));
-    for (const [file, text] of serializeJournal(journal)) {
-      await fs.write(file, text);
+  // True while a save record of this program may still be in the folder: every save
+  // then goes through a record, so an older record can never be finished over newer files.
+  let recordLeft = false;
+
+  async function writeAllOrNothing(fs: FileAdapter, changes: readonly (readonly [string, string])[]): Promise<void> {
+    const write = async (file: string, text: string) => {
+      try {
+        await fs.write(file, text);
+      } catch (error) {
+        throw new UserError(
+          `Could not save ${file}: ${errorText(error)}. If the file is open in Excel, close it and try again.`,
+        );
+      }
+    };
+    if (changes.length === 0) return;
+    if (changes.length === 1 && !recordLeft) {
+      await write(changes[0][0], changes[0][1]);
+      savedTexts.set(changes[0][0], changes[0][1]);
+      return;
+    }
+    await write(PENDING_SAVE_FILE, pendingSaveText(changes));
+    recordLeft = true;
+    for (const [file, text] of changes) {
+      await write(file, text);
       savedTexts.set(file, text);
     }
+    await fs.remove(PENDING_SAVE_FILE);
+    recordLeft = false;
+  }
+
+  async function createFirstJournal(fs: FileAdapter): Promise<Journal> {
+    const journal = starter();
+    // The marker last: a folder with tables but no marker is still a journal.
+    await writeAllOrNothing(fs, [...serializeJournal(journal), [MARKER_FILE, renderMarker(now())]]);
     return journal;
+  }
+
+  /** Copies each file the first save would rewrite into a text it cannot read back the same. */
+  async function keepRewrittenFiles(fs: FileAdapter, journal: Journal, texts: ReadonlyMap<string, string>) {
+    const day = today();
+    const stamp = now();
+    for (const [file, render] of renderJournal(journal, renderKnown)) {
+      const text = texts.get(file);
+      if (text === undefined) continue;
+      let canonical: string;
+      try {
+        canonical = render();
+      } catch {
+        continue; // the save will refuse it with its own message
+      }
+      if (canonical === dropBom(text)) continue; // a byte-order mark is all the rewrite drops
+      try {
+        await fs.write(rewriteCopyName(file, day, stamp), text);
+      } catch {
+        // Like the daily backup, a copy that cannot be made must not keep the journal closed.
+      }
+    }
   }
 
   return {
@@ -422,6 +528,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
 
     async load() {
       const fs = files();
+      await finishPendingSave(fs);
       const texts = await readAll(fs);
       if (texts.size === 0) return createFirstJournal(fs);
 
@@ -442,11 +549,13 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
       } catch {
         // A backup that cannot be made must not keep the journal from opening.
       }
+      await keepRewrittenFiles(fs, journal, texts);
       return journal;
     },
 
     async persist(journal) {
       const fs = files();
+      const changes: [string, string][] = [];
       for (const [file, render] of renderJournal(journal, renderKnown)) {
         let text: string;
         try {
@@ -455,16 +564,9 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
           if (error instanceof TableWriteError) throw new UserError(`Could not save ${file}: ${error.message}`);
           throw error;
         }
-        if (savedTexts.get(file) === text) continue;
-        try {
-          await fs.write(file, text);
-        } catch (error) {
-          throw new UserError(
-            `Could not save ${file}: ${errorText(error)}. If the file is open in Excel, close it and try again.`,
-          );
-        }
-        savedTexts.set(file, text);
+        if (savedTexts.get(file) !== text) changes.push([file, text]);
       }
+      await writeAllOrNothing(fs, changes);
     },
 
     images: {

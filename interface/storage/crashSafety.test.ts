@@ -1,0 +1,250 @@
+// A save stopped at any moment (a kill, a power cut) leaves the journal, at the next
+// start, as it was before the operation or as it is after it: never a mix, never a
+// record that points at one that is gone.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { memoryFiles, type FileAdapter, type MemoryFiles } from './files';
+import type { Journal } from './journal';
+import { testAccount, testJournal, testTrade, T0 } from './journalFixture';
+import {
+  JOURNAL_FILES,
+  MARKER_FILE,
+  makeLocalAdapter,
+  parseJournalTexts,
+  PENDING_SAVE_FILE,
+  renderMarker,
+  serializeJournal,
+} from './localBackend';
+import { makeStore } from './store';
+import type { JournalBackend } from './backend';
+
+const NOW = '2024-03-05T08:00:00.000Z';
+const TODAY = '2024-03-05';
+
+class Stopped extends Error {}
+
+/** The folder as seen by a program that is stopped after `limit` file changes. */
+function stoppingAfter(files: MemoryFiles, limit: number) {
+  let done = 0;
+  let stopped = false;
+  const step = () => {
+    if (stopped || done >= limit) {
+      stopped = true;
+      throw new Stopped('stopped');
+    }
+    done += 1;
+  };
+  const adapter: FileAdapter = {
+    ...files,
+    async write(name, data) {
+      step();
+      await files.write(name, data);
+    },
+    async remove(name) {
+      step();
+      await files.remove(name);
+    },
+    async removeDir(dir) {
+      step();
+      await files.removeDir(dir);
+    },
+  };
+  return { adapter, stopped: () => stopped };
+}
+
+/** A journal with a second account whose records reach into every table. */
+function richJournal(): Journal {
+  const j = testJournal();
+  j.accounts.push(testAccount('acc-2', { name: 'Live', type: 'live' }), testAccount('acc-demo', { is_demo: true }));
+  j.trades.push(
+    testTrade('tr-3', { account_id: 'acc-2' }),
+    testTrade('tr-demo', { account_id: 'acc-demo', created_at: T0 }),
+  );
+  j.notes.push({ ...j.notes[0], id: 'dn-2', account_id: 'acc-2' });
+  j.shots.push({ ...j.shots[0], id: 'sh-3', trade_id: 'tr-3', path: 'screenshots/tr-3/sh-3.png' });
+  j.tradeLinks.push({ trade_id: 'tr-3', entry_id: 'en-1' } as Journal['tradeLinks'][number]);
+  j.payouts.push({ id: 'po-2', account_id: 'acc-2', date: '2024-03-04', amount: 50, notes: null, created_at: T0 });
+  return j;
+}
+
+function folderOf(journal: Journal | null): Record<string, string> {
+  if (!journal) return {};
+  return { ...Object.fromEntries(serializeJournal(journal)), [MARKER_FILE]: renderMarker(T0) };
+}
+
+function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
+  return makeStore(makeLocalAdapter({ files: () => files, starter, now: () => NOW, today: () => TODAY }));
+}
+
+/** References that must always find their record. */
+function danglingReferences(d: Journal): string[] {
+  const ids = (list: { id: string }[]) => new Set(list.map((r) => r.id));
+  const accounts = ids(d.accounts);
+  const trades = ids(d.trades);
+  const entries = ids(d.entries);
+  const categories = ids(d.categories);
+  const out: string[] = [];
+  for (const t of d.trades) if (!accounts.has(t.account_id)) out.push(`trade ${t.id} → account ${t.account_id}`);
+  for (const n of d.notes) if (!accounts.has(n.account_id)) out.push(`note ${n.id} → account ${n.account_id}`);
+  for (const p of d.payouts) if (!accounts.has(p.account_id)) out.push(`payout ${p.id} → account ${p.account_id}`);
+  for (const l of d.tradeLinks) {
+    if (!trades.has(l.trade_id)) out.push(`trade link → trade ${l.trade_id}`);
+    if (!entries.has(l.entry_id)) out.push(`trade link → entry ${l.entry_id}`);
+  }
+  for (const sh of d.shots) if (!trades.has(sh.trade_id)) out.push(`screenshot ${sh.id} → trade ${sh.trade_id}`);
+  for (const l of d.links) if (l.entry_id !== null && !entries.has(l.entry_id)) out.push(`link ${l.id} → entry ${l.entry_id}`);
+  for (const e of d.entries)
+    if (e.category_id !== null && !categories.has(e.category_id)) out.push(`entry ${e.id} → category ${e.category_id}`);
+  return out;
+}
+
+/** The whole journal (every table) as the folder holds it after a fresh start. */
+async function startAfresh(entries: Map<string, string | Uint8Array>, starter: () => Journal): Promise<Journal> {
+  const files = memoryFiles(Object.fromEntries(entries));
+  await storeOver(files, starter).ensureSeed();
+  expect(files.entries.has(PENDING_SAVE_FILE), 'a save record outlived the start').toBe(false);
+  const texts = new Map<string, string>();
+  for (const file of JOURNAL_FILES) {
+    const text = files.entries.get(file);
+    if (typeof text === 'string') texts.set(file, text);
+  }
+  return parseJournalTexts(texts);
+}
+
+const comparable = (j: Journal) => JSON.stringify(j);
+
+type Operation = (store: JournalBackend) => Promise<unknown>;
+
+const backupOfAnother = () => {
+  const other = testJournal();
+  other.accounts = [testAccount('acc-new', { name: 'Restored' })];
+  other.trades = [testTrade('tr-new', { account_id: 'acc-new' })];
+  other.notes = other.notes.map((n) => ({ ...n, id: 'dn-new', account_id: 'acc-new' }));
+  other.payouts = [];
+  other.shots = [];
+  other.tradeLinks = [];
+  other.entries = other.entries.map((e) => ({ ...e, id: 'en-new', category_id: 'cat-new' }));
+  other.categories = [{ id: 'cat-new', name: 'Restored', sort_order: 9 }];
+  other.links = [];
+  return other;
+};
+
+const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][] = [
+  ['delete an account with trades', richJournal, (s) => s.deleteAccount('acc-2')],
+  ['delete a trade', richJournal, (s) => s.deleteTrade('tr-3')],
+  ['delete a library entry', richJournal, (s) => s.deleteEntry('en-1')],
+  ['delete a category', richJournal, (s) => s.deleteCategory('cat-1')],
+  ['clear the demo data', richJournal, (s) => s.clearDemo()],
+  [
+    'restore a backup',
+    richJournal,
+    async (s) => {
+      const source = storeOver(memoryFiles(folderOf(backupOfAnother())), backupOfAnother);
+      return s.restore(await source.exportAll());
+    },
+  ],
+  ['first start', () => null, (s) => s.ensureSeed()],
+  [
+    'import trades',
+    richJournal,
+    (s) =>
+      s.importTrades([
+        { ...testTrade('ignored', { source: 'import', external_id: 'T-1', needs_reflection: true, reason_pending: true }) },
+      ] as never),
+  ],
+];
+
+describe('a save stopped after any file change', () => {
+  let counter = 0;
+  beforeEach(() => {
+    // Records made during the operation carry the clock's time: the same in every run.
+    vi.useFakeTimers({ now: new Date(NOW), toFake: ['Date'] });
+    vi.spyOn(globalThis.crypto, 'randomUUID').mockImplementation(() => {
+      counter += 1;
+      return `00000000-0000-4000-8000-${String(counter).padStart(12, '0')}` as `${string}-${string}-${string}-${string}-${string}`;
+    });
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it.each(OPERATIONS)('%s: the next start shows the journal before or after, whole', async (_name, initial, op) => {
+    const starter = () => richJournal();
+    const start = folderOf(initial());
+    counter = 0;
+    const before = await startAfresh(new Map(Object.entries(start)), starter);
+
+    counter = 0;
+    const whole = memoryFiles({ ...start });
+    const wholeStore = storeOver(whole, starter);
+    await wholeStore.ensureSeed();
+    await op(wholeStore);
+    counter = 0;
+    const after = await startAfresh(whole.entries, starter);
+    // A first start ends as it began (the starter journal); every other operation changes something.
+    if (initial()) expect(comparable(after)).not.toBe(comparable(before));
+
+    let sawBefore = false;
+    let sawAfter = false;
+    for (let limit = 0; ; limit += 1) {
+      counter = 0;
+      const files = memoryFiles({ ...start });
+      const run = stoppingAfter(files, limit);
+      const store = storeOver(run.adapter, starter);
+      try {
+        await store.ensureSeed();
+        await op(store);
+      } catch (error) {
+        if (!run.stopped()) throw error;
+      }
+      counter = 0;
+      const next = await startAfresh(files.entries, starter);
+      expect(danglingReferences(next), `stopped after ${limit} changes`).toEqual([]);
+      const state = comparable(next);
+      expect([comparable(before), comparable(after)], `stopped after ${limit} changes`).toContain(state);
+      sawBefore ||= state === comparable(before);
+      sawAfter ||= state === comparable(after);
+      if (!run.stopped()) break;
+      expect(limit).toBeLessThan(200);
+    }
+    expect(sawAfter).toBe(true);
+    if (initial()) expect(sawBefore).toBe(true);
+  }, 120_000); // every stop point is a whole start: many small ones
+});
+
+describe('files a start rewrites', () => {
+  it('keeps a hand-added column in a copy beside the day\'s backup, which it never overwrites', async () => {
+    const folder = folderOf(testJournal());
+    const [header, ...rows] = folder['accounts.csv'].split('\r\n');
+    const edited = [`${header},my_column`, ...rows.filter(Boolean).map((r) => `${r},my own words`), ''].join('\r\n');
+    const files = memoryFiles({ ...folder, 'accounts.csv': edited });
+    // Today's backup exists already: the copy must not go over it.
+    files.entries.set(`backups/${TODAY}/accounts.csv`, 'older copy');
+    await storeOver(files, testJournal).ensureSeed();
+    expect(files.entries.get('accounts.csv')).not.toContain('my own words');
+    expect(files.entries.get(`backups/${TODAY}/accounts.csv`)).toBe('older copy');
+    const copies = [...files.entries.keys()].filter((k) => k.includes('before-rewrite'));
+    expect(copies).toEqual([`backups/${TODAY}/accounts.before-rewrite-080000.csv`]);
+    expect(files.entries.get(copies[0])).toBe(edited);
+  });
+
+  it('makes no copy of files already in the program\'s own form', async () => {
+    const files = memoryFiles(folderOf(testJournal()));
+    await storeOver(files, testJournal).ensureSeed();
+    expect([...files.entries.keys()].filter((k) => k.includes('before-rewrite'))).toEqual([]);
+  });
+});
+
+describe('the save record', () => {
+  it('is finished at the next start only with the journal\'s own file names', async () => {
+    const folder = folderOf(testJournal());
+    const files = memoryFiles({
+      ...folder,
+      [PENDING_SAVE_FILE]: JSON.stringify({ files: [['../outside.csv', 'x'], ['trades.csv', 'id\r\n']] }),
+    });
+    const data = await storeOver(files, testJournal).loadAll();
+    expect(files.entries.has('../outside.csv')).toBe(false);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+    expect(data.trades).toHaveLength(testJournal().trades.length);
+  });
+});
