@@ -3,7 +3,14 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import type { JournalData } from '../storage/journal';
 import { BrokerAutoSync } from './BrokerAutoSync';
-import { resetConnectionStoreForTests, saveConnection, type BrokerConnection, type SyncResult } from './connections';
+import {
+  resetConnectionStoreForTests,
+  saveConnection,
+  syncStatusOf,
+  updateSyncStatus,
+  type BrokerConnection,
+  type SyncResult,
+} from './connections';
 import type { SyncOptions } from './sync';
 import { FakeBroker } from './testing/fakeBroker';
 import { FakeHostBridge } from './testing/fakeHostBridge';
@@ -198,3 +205,76 @@ describe('BrokerAutoSync', () => {
 function container(view: ReturnType<typeof render>): string {
   return view.container.innerHTML;
 }
+
+describe('BrokerAutoSync when runs fail', () => {
+  /** A run of connection "a" that fails as syncConnection records it; "b" is fine. */
+  function failingA(status: number, needsLogin = false) {
+    state.sync = vi.fn<typeof state.sync>(async (c) => {
+      events.push(`sync ${c.id}`);
+      if (c.id !== 'a') return result(0, 0, 0);
+      updateSyncStatus('a', { running: false, lastError: 'failed', lastErrorStatus: status, needsLogin });
+      return null;
+    });
+  }
+  const runsOfA = () => events.filter((e) => e === 'sync a').length;
+  async function advance(ms: number) {
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(ms);
+    });
+  }
+
+  it('stops trying a connection whose login was refused until the user reconnects', async () => {
+    failingA(401, true);
+    render(<BrokerAutoSync />);
+    await flush();
+    await advance(30 * 60_000);
+    expect(runsOfA()).toBe(1);
+    expect(events.filter((e) => e === 'sync b').length).toBeGreaterThan(50);
+    // A reconnect clears the status: the next pass tries again.
+    updateSyncStatus('a', { needsLogin: false, lastError: null, failures: 0, retryAt: null });
+    await advance(20_000);
+    expect(runsOfA()).toBe(2);
+  });
+
+  it('backs off by doubling up to 10 minutes, and one good run resets the wait', async () => {
+    failingA(503);
+    render(<BrokerAutoSync />);
+    await flush();
+    // Failures at 0 s, then waits of 40, 80, 160, 320, 600, 600 s (runs fall on the 20-s ticks).
+    const times: number[] = [];
+    let elapsed = 0;
+    let seen = runsOfA();
+    times.push(0);
+    while (elapsed < 40 * 60_000) {
+      await advance(20_000);
+      elapsed += 20_000;
+      if (runsOfA() > seen) {
+        seen = runsOfA();
+        times.push(elapsed / 1000);
+      }
+    }
+    const gaps = times.slice(1).map((t, i) => t - times[i]);
+    expect(gaps.slice(0, 6)).toEqual([40, 80, 160, 320, 600, 600]);
+
+    state.sync = vi.fn<typeof state.sync>(async (c) => {
+      events.push(`sync ${c.id}`);
+      return result(0, 0, 0);
+    });
+    await advance(600_000);
+    expect(syncStatusOf('a').failures).toBe(0);
+    const before = runsOfA();
+    await advance(60_000);
+    expect(runsOfA() - before).toBe(3);
+  });
+
+  it('leaves a busy broker (429) alone for at least a minute', async () => {
+    failingA(429);
+    render(<BrokerAutoSync />);
+    await flush();
+    await advance(40_000);
+    expect(runsOfA()).toBe(1);
+    await advance(20_000);
+    expect(runsOfA()).toBe(2);
+  });
+});
+

@@ -1,14 +1,16 @@
 'use client';
 // The invisible runner that synchronises every broker connection at once and
-// then every 20 s while the journal is loaded inside the desktop program.
+// then every 20 s while the journal is loaded inside the desktop program; a connection
+// whose login was refused waits for a reconnect, and a failing one backs off.
 import { useEffect, useRef } from 'react';
 import { useUi } from '../frame/UiProvider';
 import { useData } from '../storage/DataProvider';
 import { isDesktop } from '../storage/files';
-import { getConnections } from './connections';
+import { getConnections, syncStatusOf, updateSyncStatus } from './connections';
+import { retryWait, RUN_INTERVAL_MS } from './retrySchedule';
 import { syncConnection } from './sync';
 
-export const AUTO_SYNC_INTERVAL_MS = 20_000;
+export const AUTO_SYNC_INTERVAL_MS = RUN_INTERVAL_MS;
 
 function trades(n: number): string {
   return `${n} ${n === 1 ? 'trade' : 'trades'}`;
@@ -38,12 +40,26 @@ export function BrokerAutoSync(): null {
     const pass = async () => {
       for (const connection of getConnections()) {
         if (stopped) return;
+        const before = syncStatusOf(connection.id);
+        // A refused login waits for the user to reconnect; a failing one for its turn.
+        if (before.needsLogin) continue;
+        if (before.retryAt !== null && Date.now() < before.retryAt) continue;
         let changedBeforeFailure = false;
         const result = await syncConnection(connection, backend, latest.current.data, {
           onJournalChanged: () => {
             changedBeforeFailure = true;
           },
         });
+        const after = syncStatusOf(connection.id);
+        if (result) {
+          updateSyncStatus(connection.id, { failures: 0, retryAt: null });
+        } else if (!after.running && after.lastError !== null) {
+          const failures = after.failures + 1;
+          updateSyncStatus(connection.id, {
+            failures,
+            retryAt: Date.now() + retryWait(failures, after.lastErrorStatus),
+          });
+        }
         const changed = result ? result.inserted + result.closed + result.updated > 0 : changedBeforeFailure;
         if (!changed) continue;
         try {

@@ -33,8 +33,13 @@ export interface BrokerSyncStatus {
   running: boolean;
   lastOk: number | null;
   lastError: string | null;
+  /** The broker's HTTP status for the last failure (0 when it was not reached). */
+  lastErrorStatus: number | null;
   needsLogin: boolean;
   lastResult: SyncResult | null;
+  /** Failed background runs in a row, and when the background runner may try again. */
+  failures: number;
+  retryAt: number | null;
 }
 
 /** The identity of one TradeLocker login. */
@@ -45,7 +50,16 @@ export interface BrokerLogin {
 }
 
 export function idleSyncStatus(): BrokerSyncStatus {
-  return { running: false, lastOk: null, lastError: null, needsLogin: false, lastResult: null };
+  return {
+    running: false,
+    lastOk: null,
+    lastError: null,
+    lastErrorStatus: null,
+    needsLogin: false,
+    lastResult: null,
+    failures: 0,
+    retryAt: null,
+  };
 }
 
 let connections: BrokerConnection[] | null = null;
@@ -185,6 +199,8 @@ export async function reconnectConnection(
     );
   }
   await sessionFor(connection).start(pair, password);
+  // A fresh login: the background runner may try this connection again at once.
+  updateSyncStatus(connection.id, { needsLogin: false, lastError: null, lastErrorStatus: null, failures: 0, retryAt: null });
 }
 
 /** Forgets everything held in memory; the next read starts again from browser storage. */

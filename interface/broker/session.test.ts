@@ -120,16 +120,25 @@ describe('TradeLockerSession.token', () => {
     expect(vaultEntry()).toEqual({ refreshToken: 'refresh-1', password: 'secret' });
   });
 
-  test.each([
-    ['refused', '{"refreshToken":"stale","password":"old"}', false],
-    ['unreachable', '{"refreshToken":"stale","password":"secret"}', true],
-  ])('gives the password-login text when the fallback login is %s', async (_name, entry, relayDown) => {
+  it('gives the password-login text when the fallback login is refused, and needs a reconnect', async () => {
+    const entry = '{"refreshToken":"stale","password":"old"}';
     bridge.vault.set(KEY, entry);
-    if (relayDown) bridge.failures.set('http_fetch', 'error sending request');
     const s = session();
     const error = await rejection(s.token());
     expect(error).toMatchObject({ message: LOGIN_FAILED, status: 401, needsLogin: true });
     expect(s.access).toBeNull();
+    expect(bridge.vault.get(KEY)).toBe(entry);
+  });
+
+  it('leaves the password unused while the broker cannot be reached, and asks again later', async () => {
+    const entry = '{"refreshToken":"stale","password":"secret"}';
+    bridge.vault.set(KEY, entry);
+    bridge.failures.set('http_fetch', 'error sending request');
+    const s = session();
+    const error = await rejection(s.token());
+    expect(error).toMatchObject({ needsLogin: false });
+    expect((error as Error).message).toMatch(/^Could not reach TradeLocker/);
+    expect(broker.count('/auth/jwt/token', 'POST')).toBe(0);
     expect(bridge.vault.get(KEY)).toBe(entry);
   });
 

@@ -104,12 +104,18 @@ export class TradeLockerSession {
         throw new BrokerError('no refresh token stored', 401, true);
       }
       pair = await refreshTokens(this.env, entry.refreshToken);
-    } catch {
+    } catch (refreshFailure) {
+      // Only a refused refresh falls back to the password: a broker that cannot be
+      // reached or is busy is asked again later, and the password is not tried on it.
+      if (!isRefusal(refreshFailure)) throw refreshFailure;
       const password = typeof entry.password === 'string' ? entry.password : '';
       if (password === '') throw new BrokerError(LOGIN_EXPIRED, 401, true);
       try {
         pair = await tradeLockerLogin(this.env, this.email, password, this.server);
-      } catch {
+      } catch (loginFailure) {
+        if (!isRefusal(loginFailure)) throw loginFailure;
+        // A refused password stops the connection until the user reconnects, so a
+        // changed password is never tried again and again against the broker's lockout.
         throw new BrokerError(LOGIN_FAILED, 401, true);
       }
     }
@@ -143,4 +149,9 @@ export class TradeLockerSession {
       throw error;
     }
   }
+}
+
+/** The broker answered and said no (as opposed to being out of reach, busy or failing). */
+function isRefusal(error: unknown): boolean {
+  return error instanceof BrokerError && (error.needsLogin || error.status === 400 || error.status === 401 || error.status === 403);
 }

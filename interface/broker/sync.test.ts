@@ -112,7 +112,14 @@ describe('syncConnection', () => {
 
     const result = await pending;
     expect(result).toEqual({ inserted: 2, closed: 0, updated: 0, skippedDuplicates: 0, unknownSymbols: [] });
-    expect(syncStatusOf('c1')).toEqual({ running: false, lastOk: NOW + 2 * REQUEST_SPACING_MS, lastError: null, needsLogin: false, lastResult: result });
+    expect(syncStatusOf('c1')).toMatchObject({
+      running: false,
+      lastOk: NOW + 2 * REQUEST_SPACING_MS,
+      lastError: null,
+      lastErrorStatus: null,
+      needsLogin: false,
+      lastResult: result,
+    });
 
     const trades = brokerTrades(await journal());
     const open = trades.find((t) => t.external_id === 'tl:7:P1')!;
@@ -182,7 +189,14 @@ describe('syncConnection', () => {
     const lastOk = syncStatusOf('c1').lastOk;
     broker.overrides.set('/positions', { status: 500, body: '{"message":"Internal error"}' });
     expect(await run(connection(), await journal())).toBeNull();
-    expect(syncStatusOf('c1')).toEqual({ running: false, lastOk, lastError: 'TradeLocker 500: Internal error', needsLogin: false, lastResult: ok });
+    expect(syncStatusOf('c1')).toMatchObject({
+      running: false,
+      lastOk,
+      lastError: 'TradeLocker 500: Internal error',
+      lastErrorStatus: 500,
+      needsLogin: false,
+      lastResult: ok,
+    });
 
     bridge.vault.clear();
     broker.revokeAccessTokens();

@@ -202,13 +202,19 @@ export async function syncConnection(
       running: false,
       lastOk: Date.now(),
       lastError: null,
+      lastErrorStatus: null,
       needsLogin: false,
       lastResult: result,
     });
     return result;
   } catch (failure) {
     const error = asBrokerError(failure);
-    updateSyncStatus(connection.id, { running: false, lastError: error.message, needsLogin: error.needsLogin });
+    updateSyncStatus(connection.id, {
+      running: false,
+      lastError: error.message,
+      lastErrorStatus: error.status,
+      needsLogin: error.needsLogin,
+    });
     if (progress.changed) options.onJournalChanged?.();
     return null;
   }
