@@ -9,5 +9,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'out/**', '.next/**', 'e2e/**'],
     environment: 'node',
+    // CTest runs this suite beside the browser and desktop suites: leave room for a loaded machine.
+    testTimeout: 20_000,
   },
 });

@@ -1,8 +1,9 @@
 // The journal folder with 50,000 trades over an in-memory file adapter:
 // cold load, one change's save, and the start-up rewrite check.
-import { memoryFiles, type FileAdapter, type MemoryFiles } from '../../interface/storage/files';
+import type { FileAdapter } from '../../interface/storage/files';
+import { memoryFiles, type MemoryFiles } from '../../interface/storage/testing/memoryFiles';
 import { makeLocalAdapter, serializeJournal } from '../../interface/storage/localBackend';
-import { testJournal, testTrade } from '../../interface/storage/journalFixture';
+import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 import type { Journal } from '../../interface/storage/journal';
 
 const TRADES = 50_000;

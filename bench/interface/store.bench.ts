@@ -3,9 +3,9 @@
 // 1,000 trades, and export then restore into the same journal. The per-size
 // figures show how each cost grows with the journal.
 import { accountDefaults, type Account, type Trade } from '../../interface/domain';
-import { makeMemoryAdapter } from '../../interface/storage/memoryAdapter';
+import { makeMemoryAdapter } from '../../interface/storage/testing/memoryAdapter';
 import { makeStore } from '../../interface/storage/store';
-import { closeLog, emptyJournal, EURO, GOLD, importRecord } from '../../interface/storage/storeFixture';
+import { closeLog, emptyJournal, EURO, GOLD, importRecord } from '../../interface/storage/testing/storeFixture';
 import type { Journal } from '../../interface/storage/journal';
 
 const SIZES = [5_000, 25_000, 50_000];

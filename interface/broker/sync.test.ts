@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Trade } from '../domain';
 import type { JournalBackend } from '../storage/backend';
-import { testAccount, testInstrument, testJournal } from '../storage/journalFixture';
+import { testAccount, testInstrument, testJournal } from '../storage/testing/journalFixture';
 import type { JournalData } from '../storage/journal';
-import { makeMemoryAdapter, makeStore } from '../storage/store';
+import { makeStore } from '../storage/store';
+import { makeMemoryAdapter } from '../storage/testing/memoryAdapter';
 import {
   resetConnectionStoreForTests,
   sessionFor,

@@ -150,7 +150,7 @@ describe('restore', () => {
 describe('moving a journal between this computer and the cloud', () => {
   it('a backup of the local journal restores whole into the cloud, and the cloud export restores locally', async () => {
     const { makeStore } = await import('../storage/store');
-    const { makeMemoryAdapter } = await import('../storage/memoryAdapter');
+    const { makeMemoryAdapter } = await import('../storage/testing/memoryAdapter');
     const local = makeStore(makeMemoryAdapter());
     await local.ensureSeed();
     await local.loadDemo();

@@ -15,9 +15,10 @@ import {
   type DataContextValue,
   type SessionWatch,
 } from './DataProvider';
-import { testAccount, testJournal, testTrade } from './journalFixture';
+import { testAccount, testJournal, testTrade } from './testing/journalFixture';
 import type { JournalData } from './journal';
-import { makeMemoryAdapter, makeStore, UserError } from './store';
+import { makeStore, UserError } from './store';
+import { makeMemoryAdapter } from './testing/memoryAdapter';
 import { cloudStore } from './cloud/cloudStore';
 import type { SupabaseClient } from '@supabase/supabase-js';
 

@@ -2,10 +2,10 @@
 import { describe, expect, it, test, vi } from 'vitest';
 import { TRADE_EXPORT_COLUMNS, downloadFile, tradesToCsv, validateBackup } from './backup';
 import { parseCsv } from './csv';
-import { memoryFiles } from './files';
+import { memoryFiles } from './testing/memoryFiles';
 import { makeLocalAdapter, serializeJournal } from './localBackend';
 import { makeStore } from './store';
-import { testInstrument, testJournal, testTrade } from './journalFixture';
+import { testInstrument, testJournal, testTrade } from './testing/journalFixture';
 import type { Backup } from './backend';
 
 function validDoc(): Record<string, unknown> {

@@ -2,9 +2,10 @@
 // start, as it was before the operation or as it is after it: never a mix, never a
 // record that points at one that is gone.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { memoryFiles, type FileAdapter, type MemoryFiles } from './files';
+import { type FileAdapter } from './files';
+import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
-import { testAccount, testJournal, testTrade, T0 } from './journalFixture';
+import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
 import {
   JOURNAL_FILES,
   MARKER_FILE,

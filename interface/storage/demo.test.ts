@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { accountDefaults, defaultSessionWindows, weekdayOf, type SessionWindow, type Trade } from '../domain';
 import { DEMO_OPEN_TRADE_AGE_MS, demoRandom, demoUuid, makeDemoData } from './demo';
 import { checkRecord } from './recordCheck';
-import { EURO, GOLD } from './storeFixture';
+import { EURO, GOLD } from './testing/storeFixture';
 
 // 2026-03-11 is a Wednesday, 2026-03-14 a Saturday.
 const WEDNESDAY_NOON = '2026-03-11T12:00:00.000Z';

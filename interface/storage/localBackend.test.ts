@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, test } from 'vitest';
-import { browserFiles, memoryFiles, type FileAdapter, type MemoryFiles } from './files';
+import { browserFiles, type FileAdapter } from './files';
+import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import {
   BACKUPS_KEPT,
   JOURNAL_FILES,
@@ -11,7 +12,7 @@ import {
   serializeJournal,
   type LocalTable,
 } from './localBackend';
-import { T0, testJournal, testTrade } from './journalFixture';
+import { T0, testJournal, testTrade } from './testing/journalFixture';
 import type { Journal } from './journal';
 import { makeStore } from './store';
 

@@ -3,7 +3,7 @@ import { UserError } from './errors';
 import { checkRecord } from './recordCheck';
 import { LOCAL_TABLES, parseTableText, renderTable } from './localBackend';
 import { TABLE_COLUMNS } from '../domain';
-import { testTrade } from './journalFixture';
+import { testTrade } from './testing/journalFixture';
 
 const payout = { id: 'p', account_id: 'a', date: '2026-03-01', amount: 5, notes: null, created_at: 'now' };
 const entry = { id: 'e', title: 't', category_id: null, tags: [], body_md: '', pinned: false, qr_tab: 'quillary', created_at: 'x', updated_at: 'x' };

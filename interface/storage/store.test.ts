@@ -3,17 +3,7 @@ import type { DailyNote, Payout } from '../domain';
 import type { Backup } from './backend';
 import { UserError } from './errors';
 import { makeStore } from './store';
-import {
-  accountFields,
-  closeLog,
-  emptyJournal,
-  GOLD,
-  imageFile,
-  openFields,
-  refusal,
-  storeWithAccount,
-  testAdapter,
-} from './storeFixture';
+import { accountFields, closeLog, emptyJournal, GOLD, imageFile, openFields, refusal, storeWithAccount, testAdapter } from './testing/storeFixture';
 
 // Generous: the machine running the suite may be busy.
 const WAIT = { timeout: 5000 };

@@ -18,7 +18,6 @@ export { CLOSED_CORRECTABLE_FIELDS, OPEN_CORRECTABLE_FIELDS } from './backend';
 export { deriveTradeFields, imageExtension } from './derive';
 export { starterJournal, STARTER_CATEGORIES, STARTER_INSTRUMENTS } from './starter';
 export { makeDemoData } from './demo';
-export { makeMemoryAdapter } from './memoryAdapter';
 
 /** Operations that only read (or leave the back-end) and so never save. */
 export const NON_PERSISTING_METHODS = [

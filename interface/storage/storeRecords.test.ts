@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountFields, closeLog, EURO, GOLD, imageFile, openFields, refusal, storeWithAccount } from './storeFixture';
+import { accountFields, closeLog, EURO, GOLD, imageFile, openFields, refusal, storeWithAccount } from './testing/storeFixture';
 
 describe('accounts', () => {
   it('gives a new account its own id and timestamps, replacing any given', async () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../domain';
 import type { CloseLog, ImportTradeRecord } from './backend';
-import { closeLog, EURO, imageFile, importRecord, openFields, refusal, storeWithAccount } from './storeFixture';
+import { closeLog, EURO, imageFile, importRecord, openFields, refusal, storeWithAccount } from './testing/storeFixture';
 
 const LOCKED = 'entry_reason is locked after the trade is opened';
 

@@ -83,6 +83,7 @@ export async function startSuite() {
    * are put into browser storage before any page script runs, once per context (a reload keeps
    * what the program wrote). `now` fixes the clock (it still runs forward unless `pauseClock`);
    * `timezoneId` fixes the zone. Requests off the loopback server are refused and listed in `blocked`.
+   * Guided tours are off (`fh_tours`) unless `storage` or the test's own seed says otherwise.
    */
   async function openJournal({
     journal = null,
@@ -103,7 +104,11 @@ export async function startSuite() {
         return route.abort();
       },
     );
-    const entries = storage ?? (journal || Object.keys(files).length ? journalStorage(kit, journal, files) : {});
+    const entries = {
+      // Guided tours would cover the page a second after it opens: off unless a test asks for them.
+      fh_tours: JSON.stringify({ seen: [], auto: false }),
+      ...(storage ?? (journal || Object.keys(files).length ? journalStorage(kit, journal, files) : {})),
+    };
     await context.addInitScript((seed) => {
       // Seed once per context: later navigations and reloads see what the program stored.
       if (sessionStorage.getItem('__seeded') === '1' || localStorage.getItem('__e2e_seeded') === '1') return;
@@ -114,8 +119,9 @@ export async function startSuite() {
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
     if (now) {
-      await page.clock.install({ time: new Date(now) });
-      if (pauseClock) await page.clock.pauseAt(new Date(now));
+      // A paused clock stands still at `now`; otherwise it starts there and runs on.
+      if (pauseClock) await page.clock.setFixedTime(new Date(now));
+      else await page.clock.install({ time: new Date(now) });
     }
     return { context, page, blocked, errors };
   }

@@ -3,5 +3,5 @@
 export { serializeJournal, parseJournalTexts, parseTableText, LOCAL_TABLES, renderTable } from '../../storage/localBackend';
 export { starterJournal } from '../../storage/starter';
 export { makeDemoData } from '../../storage/demo';
-export { testAccount, testInstrument, testTrade, T0 } from '../../storage/journalFixture';
+export { testAccount, testInstrument, testTrade, T0 } from '../../storage/testing/journalFixture';
 export { accountDefaults, defaultSettings, defaultSessionWindows, instrumentPresets } from '../../domain';

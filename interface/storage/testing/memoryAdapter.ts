@@ -1,23 +1,9 @@
-import type { ImageFile, PersistenceAdapter } from './adapter';
-import { newId } from './ids';
-import { copyJson, type Journal } from './journal';
-import { starterJournal } from './starter';
-
-const IMAGE_TYPES: Record<string, string> = {
-  png: 'image/png',
-  jpg: 'image/jpeg',
-  jpeg: 'image/jpeg',
-  gif: 'image/gif',
-  webp: 'image/webp',
-  bmp: 'image/bmp',
-  svg: 'image/svg+xml',
-};
-
-/** MIME type of a stored image, from its path's extension. */
-export function imageMimeType(path: string): string {
-  const dot = path.lastIndexOf('.');
-  return IMAGE_TYPES[dot >= 0 ? path.slice(dot + 1).toLowerCase() : ''] ?? 'application/octet-stream';
-}
+// A journal back-end that keeps everything in memory, for tests and benchmarks.
+import type { ImageFile, PersistenceAdapter } from '../adapter';
+import { newId } from '../ids';
+import { copyJson, type Journal } from '../journal';
+import { imageMimeType } from '../mime';
+import { starterJournal } from '../starter';
 
 export interface MemoryAdapterOptions {
   /** The journal already stored; without one, the first load creates the starter journal. */

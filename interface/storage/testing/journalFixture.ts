@@ -1,6 +1,6 @@
 // A small journal with one record of every kind, for the storage tests and benchmark.
-import { accountDefaults, defaultSessionWindows, defaultSettings, type Account, type Instrument, type Trade } from '../domain';
-import type { Journal } from './journal';
+import { accountDefaults, defaultSessionWindows, defaultSettings, type Account, type Instrument, type Trade } from '../../domain';
+import type { Journal } from '../journal';
 
 export const T0 = '2024-03-04T09:30:00.000Z';
 

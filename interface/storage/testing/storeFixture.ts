@@ -1,11 +1,11 @@
 // Shared set-up for the store's tests: a controllable adapter and sample records.
-import { accountDefaults, type Account, type Instrument } from '../domain';
-import type { PersistenceAdapter } from './adapter';
-import type { CloseLog, ImportTradeRecord, JournalBackend, OpenTradeFields } from './backend';
-import { UserError } from './errors';
-import type { Journal } from './journal';
+import { accountDefaults, type Account, type Instrument } from '../../domain';
+import type { PersistenceAdapter } from '../adapter';
+import type { CloseLog, ImportTradeRecord, JournalBackend, OpenTradeFields } from '../backend';
+import { UserError } from '../errors';
+import type { Journal } from '../journal';
 import { makeMemoryAdapter, type MemoryAdapter } from './memoryAdapter';
-import { makeStore } from './store';
+import { makeStore } from '../store';
 
 /** A memory adapter whose loads, saves and image removals a test can fail or hold back. */
 export interface TestAdapter extends PersistenceAdapter {

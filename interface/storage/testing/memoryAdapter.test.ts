@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { imageMimeType, makeMemoryAdapter } from './memoryAdapter';
+import { makeMemoryAdapter } from './memoryAdapter';
+import { imageMimeType } from '../mime';
 import { emptyJournal, imageFile } from './storeFixture';
 
 describe('makeMemoryAdapter', () => {

@@ -1,0 +1,54 @@
+import { NotUtf8Error, type FileAdapter } from '../files';
+
+/** A FileAdapter over a map of name → text or bytes, for tests and benchmarks. */
+export interface MemoryFiles extends FileAdapter {
+  readonly entries: Map<string, string | Uint8Array>;
+}
+
+export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, desktop = true): MemoryFiles {
+  const entries = new Map<string, string | Uint8Array>(Object.entries(initial));
+  const under = (dir: string) => (dir.endsWith('/') ? dir : `${dir}/`);
+  return {
+    desktop,
+    entries,
+    async where() {
+      return 'memory';
+    },
+    async readBytes(name) {
+      const value = entries.get(name);
+      if (value === undefined) return null;
+      return typeof value === 'string' ? new TextEncoder().encode(value) : value;
+    },
+    async readText(name) {
+      const value = entries.get(name);
+      if (value === undefined) return null;
+      return typeof value === 'string' ? value : new TextDecoder('utf-8').decode(value);
+    },
+    async readExactText(name) {
+      const value = entries.get(name);
+      if (value === undefined || typeof value === 'string') return value ?? null;
+      try {
+        return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(value);
+      } catch {
+        throw new NotUtf8Error(name);
+      }
+    },
+    async write(name, data) {
+      entries.set(name, data);
+    },
+    async remove(name) {
+      entries.delete(name);
+    },
+    async list(dir) {
+      const prefix = under(dir);
+      const names = new Set<string>();
+      for (const key of entries.keys()) if (key.startsWith(prefix)) names.add(key.slice(prefix.length).split('/')[0]);
+      return [...names];
+    },
+    async removeDir(dir) {
+      const prefix = under(dir);
+      for (const key of [...entries.keys()]) if (key.startsWith(prefix)) entries.delete(key);
+    },
+    async openFolder() {},
+  };
+}
