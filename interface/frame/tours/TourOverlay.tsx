@@ -5,7 +5,7 @@ import { createPortal } from 'react-dom';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { clipSpotlight, placeCard, type Box, type Size } from './placement';
-import { findTourTarget, type Tour } from './tourList';
+import { findTourTarget, type Tour, type TourStep } from './tourList';
 
 export interface TourOverlayProps {
   tour: Tour;
@@ -52,8 +52,12 @@ function measure(target: string | undefined, height: number): Box | null {
 }
 
 export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
-  // Steps whose target is missing now are skipped for this run.
-  const [steps] = useState(() => tour.steps.filter((s) => !s.target || findTourTarget(s.target) !== null));
+  // Steps whose target is missing when the overlay comes up are skipped for this run; looked up
+  // once the page's latest changes are on screen, so a form opened just now counts.
+  const [steps, setSteps] = useState<readonly TourStep[] | null>(null);
+  useLayoutEffect(() => {
+    setSteps(tour.steps.filter((s) => !s.target || findTourTarget(s.target) !== null));
+  }, [tour]);
   const [index, setIndex] = useState(0);
   const [spot, setSpot] = useState<Box | null>(null);
   const [win, setWin] = useState<Size>(() => (typeof window === 'undefined' ? { width: 1280, height: 800 } : windowSize()));
@@ -64,8 +68,8 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
   const callbacks = useRef({ onShown, onClose });
   callbacks.current = { onShown, onClose };
 
-  const last = steps.length - 1;
-  const current = steps[Math.min(index, last)];
+  const last = (steps?.length ?? 0) - 1;
+  const current = steps?.[Math.min(index, last)];
 
   const actions = useRef({ next: () => {}, back: () => {}, close: (_turnOff: boolean) => {} });
   actions.current = {
@@ -75,13 +79,14 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
   };
 
   useEffect(() => {
+    if (!steps) return;
     if (steps.length === 0) callbacks.current.onClose(false);
     else callbacks.current.onShown();
   }, [steps]);
 
   // Keys while the card is up; focus goes back where it was when the tour ends.
   useEffect(() => {
-    if (steps.length === 0) return;
+    if (!steps || steps.length === 0) return;
     const previous = document.activeElement as HTMLElement | null;
     const handler = (event: KeyboardEvent): boolean => {
       switch (event.key) {
@@ -150,9 +155,9 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
 
   useEffect(() => {
     primary.current?.focus({ preventScroll: true });
-  }, [index]);
+  }, [index, steps]);
 
-  if (!current || typeof document === 'undefined') return null;
+  if (!steps || !current || typeof document === 'undefined') return null;
   const position = placeCard(spot, cardSize, win);
 
   return createPortal(

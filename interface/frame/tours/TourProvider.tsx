@@ -106,7 +106,7 @@ export function TourProvider({ children }: { children: ReactNode }) {
   const schedule = useCallback(
     (tour: Tour, delay: number) => {
       cancelScheduled();
-      scheduled.current = setTimeout(() => {
+      const openForm = () => {
         const { ui: now } = live.current;
         if (tour.opens === 'trade_form' && !now.openTrade) now.showOpenTrade({});
         if (tour.opens === 'past_trade' && !now.logPast) now.showLogPast();
@@ -117,7 +117,9 @@ export function TourProvider({ children }: { children: ReactNode }) {
           },
           tour.opens ? TOUR_TIMING.withForm : TOUR_TIMING.withoutForm,
         );
-      }, delay);
+      };
+      if (delay > 0) scheduled.current = setTimeout(openForm, delay);
+      else openForm();
     },
     [activate, cancelScheduled],
   );
@@ -148,7 +150,9 @@ export function TourProvider({ children }: { children: ReactNode }) {
   const autoStart = useCallback(
     (id: string) => {
       const { ready: isReady, active: running, pending: waiting } = live.current;
-      if (!isReady || !stateRef.current.auto || stateRef.current.seen.includes(id) || running || waiting) return;
+      // A tour already on its way (scheduled to show) is not replaced by a page's own tour either.
+      const onItsWay = scheduled.current !== null;
+      if (!isReady || !stateRef.current.auto || stateRef.current.seen.includes(id) || running || waiting || onItsWay) return;
       start(id);
     },
     [start],
