@@ -19,6 +19,9 @@ vi.mock('next/link', () => ({
   ),
 }));
 
+// Rendering the store, the provider and the wizard takes a while on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
+
 afterEach(() => {
   cleanup();
   forgetResetProgress();

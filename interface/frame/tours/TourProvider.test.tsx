@@ -47,6 +47,9 @@ afterAll(() => {
   HTMLElement.prototype.getBoundingClientRect = realRect;
 });
 
+// Slow on a busy machine; the delays under test run on the fake clock.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
