@@ -18,7 +18,7 @@ export function ChoiceCard({ on, onClick, icon, title, text }: ChoiceCardProps) 
       aria-pressed={on}
       onClick={onClick}
       className={classNames(
-        'text-left cut-sm ring-1 p-3 flex gap-3 items-start transition-all',
+        'text-left cut-sm ring-1 ring-inset p-3 flex gap-3 items-start transition-colors',
         on ? 'bg-primary/15 ring-primary' : 'bg-black/30 ring-white/10 hover:ring-primary/50',
       )}
     >

@@ -107,7 +107,7 @@ export function FirstRunWizard() {
             ref={title}
             id={fieldId('title')}
             tabIndex={-1}
-            className="font-display text-[28px] font-bold uppercase tracking-[0.08em] outline-none"
+            className="mt-1 font-display text-[28px] leading-9 font-bold uppercase tracking-[0.08em] outline-none"
           >
             {step === 1 ? 'How do you trade?' : 'Your first account'}
           </h1>

@@ -187,7 +187,7 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
-        className="absolute cut-sm shadow-modal ring-1 ring-primary/40 animate-pop p-4 flex flex-col gap-3"
+        className="absolute cut-sm shadow-modal ring-1 ring-inset ring-primary/40 animate-pop p-4 flex flex-col gap-3"
         style={{
           top: position.top,
           left: position.left,
