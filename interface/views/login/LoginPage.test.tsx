@@ -84,6 +84,15 @@ describe('the local card', () => {
     expect(screen.getByRole('button', { name: /Save on this computer/ })).toBeTruthy();
     expect(screen.queryByRole('button', { name: /sign-in link/ })).toBeNull();
   });
+
+  it('when the host cannot name the folder, the card names the usual one', async () => {
+    const invoke = vi.fn(async () => {
+      throw 'unknown path';
+    });
+    (globalThis as { hostBridge?: unknown }).hostBridge = { invoke };
+    render(<LoginPage />);
+    await waitFor(() => expect(screen.getByTestId('local-card-text').textContent).toContain('Saved as CSV files in Documents/Quillary that'));
+  });
 });
 
 describe('account forms', () => {
