@@ -90,8 +90,14 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
     const previous = document.activeElement as HTMLElement | null;
     const handler = (event: KeyboardEvent): boolean => {
       switch (event.key) {
+        case 'Enter': {
+          // Enter on another of the card's buttons (Skip, Back, Turn off tips) presses that button.
+          const focused = document.activeElement;
+          if (focused instanceof HTMLButtonElement && focused !== primary.current && card.current?.contains(focused)) focused.click();
+          else actions.current.next();
+          return true;
+        }
         case 'ArrowRight':
-        case 'Enter':
           actions.current.next();
           return true;
         case 'ArrowLeft':

@@ -220,6 +220,21 @@ describe('the card and its keys', () => {
     }
   });
 
+  it('Enter presses the focused button of the card, and the primary one otherwise', () => {
+    mount();
+    advance(1050);
+    key('ArrowRight');
+    (screen.getByRole('button', { name: 'Back' }) as HTMLButtonElement).focus();
+    key('Enter');
+    expect(eyebrow()).toBe('Dashboard & the basics · 1/14');
+    key('Enter');
+    expect(eyebrow()).toBe('Dashboard & the basics · 2/14');
+    (screen.getByRole('button', { name: 'Turn off tips' }) as HTMLButtonElement).focus();
+    key('Enter');
+    expect(eyebrow()).toBeNull();
+    expect(stored()).toEqual({ seen: ['dashboard'], auto: false });
+  });
+
   it('"Turn off tips" closes the tour and stores auto off; later pages start nothing', () => {
     mount({ '/': DASHBOARD_TARGETS, '/trades/': ['trades-filters'] });
     advance(1050);
