@@ -95,7 +95,7 @@ export function EquityPanel({ active }: { active: Account }) {
           </label>
           <select
             id={selectId}
-            className="field py-1"
+            className="field w-auto py-1"
             value={account ? account.id : 'all'}
             onChange={(event) => setSelected(event.target.value)}
           >
