@@ -172,3 +172,31 @@ describe('load failure', () => {
     await context.close();
   });
 });
+
+describe('login page forms', () => {
+  it('mode switches, password checks before any request, and a build without a cloud project says so', async () => {
+    const { context, page, blocked } = await suite.openJournal({ now: NOW });
+    await page.goto(suite.url('/login/'));
+    await page.getByRole('button', { name: 'Create account' }).click();
+    await page.getByLabel('Email').fill('ana@example.test');
+    await page.getByLabel(/^Password/).fill('short');
+    await page.getByLabel('Repeat password').fill('short');
+    await page.getByRole('button', { name: /Create account/ }).last().click();
+    await page.getByText('Use a password of at least 8 characters.').waitFor();
+    await page.getByLabel(/^Password/).fill('long enough');
+    await page.getByLabel('Repeat password').fill('long enougH');
+    await page.getByRole('button', { name: /Create account/ }).last().click();
+    await page.getByText("The passwords don't match.").waitFor();
+
+    await page.getByRole('button', { name: 'Sign in', exact: true }).first().click();
+    await page.getByRole('button', { name: 'Forgot password?' }).click();
+    await page.getByText('Reset your password').waitFor();
+    assert.equal(await page.getByLabel('Email').inputValue(), 'ana@example.test', 'the e-mail stays across modes');
+    await page.getByRole('button', { name: /Send code/ }).click();
+    await page.getByText('This build has no cloud project configured.').waitFor();
+    assert.match(page.url(), /\/login\/$/);
+    await suite.shot(page, 'frame-login-forgot');
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
+});

@@ -6,6 +6,9 @@ import { DataProvider, EMPTY_DATA } from '../storage/DataProvider';
 import { NoAccountOnboarding } from './NoAccountOnboarding';
 import { UiProvider, useUi } from './UiProvider';
 
+// Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
+vi.setConfig({ testTimeout: 20_000 });
+
 afterEach(cleanup);
 
 let toasts: ReturnType<typeof useUi>['toasts'] = [];

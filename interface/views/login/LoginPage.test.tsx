@@ -19,6 +19,9 @@ vi.mock('../../storage/cloud/client', () => ({ getCloudClient: () => ({ auth }) 
 
 import { LoginPage } from './LoginPage';
 
+// Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
+vi.setConfig({ testTimeout: 20_000 });
+
 const NO_SESSION = { data: { session: null }, error: null };
 
 beforeEach(() => {
