@@ -1,3 +1,5 @@
+import { DashboardPage } from '@/views/dashboard/DashboardPage';
+
 export default function DashboardRoute() {
-  return <h1>Dashboard</h1>;
+  return <DashboardPage />;
 }

@@ -1,0 +1,127 @@
+import { describe, expect, it } from 'vitest';
+import { accountDefaults, type Account, type Trade } from '@/domain';
+import { testTrade } from '@/storage/journalFixture';
+import {
+  accountSeries,
+  axisMoney,
+  chartWindow,
+  combinedSeries,
+  distinctDays,
+  inScope,
+  payoutMarkers,
+  rangeStart,
+  showsDots,
+  windowTrades,
+  yDomain,
+  type ChartPoint,
+} from './equitySeries';
+
+function account(fields: Partial<Account> = {}): Account {
+  return { ...accountDefaults, id: 'acc-1', name: 'A', type: 'prop', starting_balance: 10000, created_at: '', updated_at: '', ...fields } as Account;
+}
+
+function closed(id: string, close: string, pnl: number, fields: Partial<Trade> = {}): Trade {
+  return testTrade(id, { open_time: close, close_time: close, pnl_usd: pnl, result: pnl > 0 ? 'win' : 'loss', peak_floating_profit_usd: null, ...fields });
+}
+
+const point = (i: number, t: string | null, equity = 0): ChartPoint => ({ i, t, equity, floor: null, pnl: 0, r: null });
+
+describe('scope and range', () => {
+  it.each([
+    ['prop', 'live', true],
+    ['live', 'live', true],
+    ['backtest', 'live', false],
+    ['backtest', 'backtest', true],
+    ['prop', 'backtest', false],
+  ] as const)('%s account in %s scope: %s', (type, scope, expected) => {
+    expect(inScope({ type }, scope)).toBe(expected);
+  });
+
+  it('windows trades by close time, open time while open, on a rolling range', () => {
+    const start = rangeStart('7D', '2024-03-20T12:00:00.000Z');
+    expect(start).toBe('2024-03-13T12:00:00.000Z');
+    expect(rangeStart('ALL', '2024-03-20T12:00:00.000Z')).toBeNull();
+    const trades = [
+      closed('old', '2024-03-13T11:59:59.000Z', 10),
+      closed('edge', '2024-03-13T12:00:00.000Z', 10),
+      testTrade('open', { status: 'open', open_time: '2024-03-19T08:00:00.000Z', close_time: null, pnl_usd: null }),
+    ];
+    expect(windowTrades(trades, start).map((t) => t.id)).toEqual(['edge', 'open']);
+    expect(distinctDays(windowTrades(trades, start))).toBe(2);
+  });
+});
+
+describe('series', () => {
+  it('draws the floor only for prop accounts', () => {
+    const trades = [closed('b', '2024-03-05T10:00:00.000Z', -50), closed('a', '2024-03-04T10:00:00.000Z', 100)];
+    const prop = accountSeries(trades, account({ max_dd_pct: 10, max_dd_type: 'trailing', trailing_basis: 'realtime', trailing_locks_at_start: false }), '2024-03-06T00:00:00.000Z');
+    expect(prop.map((p) => [p.i, p.equity, p.floor])).toEqual([
+      [0, 10000, 9000],
+      [1, 10100, 9100],
+      [2, 10050, 9100],
+    ]);
+    expect(accountSeries(trades, account({ type: 'live' }), '2024-03-06T00:00:00.000Z').every((p) => p.floor === null)).toBe(true);
+  });
+
+  it('adds several accounts from zero in close order, rounding to cents at every step', () => {
+    const trades = [
+      closed('x', '2024-03-05T10:00:00.000Z', 0.2, { account_id: 'b' }),
+      closed('y', '2024-03-04T10:00:00.000Z', 0.1),
+      testTrade('o', { status: 'open', close_time: null, pnl_usd: null }),
+    ];
+    expect(combinedSeries(trades).map((p) => [p.i, p.t, p.equity])).toEqual([
+      [0, null, 0],
+      [1, '2024-03-04T10:00:00.000Z', 0.1],
+      [2, '2024-03-05T10:00:00.000Z', 0.3],
+    ]);
+  });
+
+  it('a range starts from the equity reached before it, or shows the first point alone', () => {
+    const series = [point(0, null, 100), point(1, '2024-03-01T00:00:00Z', 110), point(2, '2024-03-10T00:00:00Z', 120), point(3, '2024-03-12T00:00:00Z', 90)];
+    expect(chartWindow(series, '2024-03-05T00:00:00Z').map((p) => p.i)).toEqual([1, 2, 3]);
+    expect(chartWindow(series, '2024-02-01T00:00:00Z').map((p) => p.i)).toEqual([0, 1, 2, 3]);
+    expect(chartWindow(series, '2024-04-01T00:00:00Z').map((p) => p.i)).toEqual([0]);
+    expect(chartWindow(series, null)).toHaveLength(4);
+  });
+});
+
+describe('payoutMarkers', () => {
+  const points = [point(0, null), point(1, '2024-03-04T22:00:00.000Z'), point(2, '2024-03-06T09:00:00.000Z'), point(3, '2024-03-08T09:00:00.000Z')];
+
+  it.each([
+    ['before the first trade', '2024-03-01', 1],
+    ['on a trade close date (UTC)', '2024-03-04', 1],
+    ['between trades', '2024-03-05', 2],
+    ['after the last trade', '2024-03-20', 3],
+  ])('a payout %s sits at point %i', (_name, date, i) => {
+    expect(payoutMarkers(points, [{ date, amount: 1500 }], '$')).toEqual([{ i, label: 'PAYOUT $1,500' }]);
+  });
+
+  it('rounds the amount to whole units and needs two points', () => {
+    expect(payoutMarkers(points, [{ date: '2024-03-01', amount: 1234.56 }], '€')[0].label).toBe('PAYOUT €1,235');
+    expect(payoutMarkers(points.slice(0, 1), [{ date: '2024-03-01', amount: 100 }], '$')).toEqual([]);
+  });
+});
+
+describe('chart scale', () => {
+  it('draws dots below 60 points only', () => {
+    expect([1, 59, 60, 200].map(showsDots)).toEqual([true, true, false, false]);
+  });
+
+  it('pads the y range around equity, floor and start', () => {
+    const points = [{ ...point(0, null, 10000), floor: 9000 }, { ...point(1, 't', 11000), floor: 9100 }];
+    expect(yDomain(points, 10000, true)).toEqual([9000 - 240, 11000 + 240]);
+    expect(yDomain(points, 10000, false)).toEqual([10000 - 120, 11000 + 120]);
+    // A flat line still gets air: 0.2 % of the level, at least 1.
+    expect(yDomain([point(0, null, 0)], 0, false)).toEqual([-1, 1]);
+  });
+
+  it.each([
+    [10500, '$', '$10.5k'],
+    [9999, '$', '$9999'],
+    [-250, '$', '-$250'],
+    [-12345, '€', '-€12.3k'],
+  ])('axis label of %d', (value, prefix, text) => {
+    expect(axisMoney(value, prefix)).toBe(text);
+  });
+});
