@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Account } from '../domain';
 import type { JournalBackend } from '../storage/backend';
 import { DataProvider, EMPTY_DATA, type BackendChoice } from '../storage/DataProvider';
-import { testAccount, testTrade } from '../storage/journalFixture';
+import { testAccount, testTrade } from '../storage/testing/journalFixture';
 import type { JournalData } from '../storage/journal';
 
 const replace = vi.fn();

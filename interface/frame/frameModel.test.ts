@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testAccount, testTrade } from '../storage/journalFixture';
+import { testAccount, testTrade } from '../storage/testing/journalFixture';
 import {
   accountEquity,
   blownAccountIds,

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Account, Breach } from '../../domain';
 import type { JournalBackend } from '../../storage/backend';
 import { makeStore } from '../../storage/store';
-import { accountFields, closeLog, emptyJournal, openFields, testAdapter } from '../../storage/storeFixture';
+import { accountFields, closeLog, emptyJournal, openFields, testAdapter } from '../../storage/testing/storeFixture';
 import { createAccountOnce, forgetResetProgress, newCreationMemo, resetBlownAccount, resetProgressFor } from './blownReset';
 
 afterEach(() => forgetResetProgress());

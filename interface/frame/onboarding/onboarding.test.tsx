@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { smartMoneyChecklist, type Account, type Breach } from '../../domain';
 import { DataProvider, useData } from '../../storage/DataProvider';
 import { makeStore } from '../../storage/store';
-import { accountFields, closeLog, emptyJournal, openFields, testAdapter, type TestAdapter } from '../../storage/storeFixture';
+import { accountFields, closeLog, emptyJournal, openFields, testAdapter, type TestAdapter } from '../../storage/testing/storeFixture';
 import { UiProvider, useUi } from '../UiProvider';
 import { BlownAccountDialog, useBlownState } from './BlownAccountDialog';
 import { forgetResetProgress } from './blownReset';

@@ -38,11 +38,13 @@ export function EquityPanel({ active }: { active: Account }) {
   const [range, setRange] = useState<RangeKey>('ALL');
   const selectId = useId();
 
+  // Another active account starts the panel afresh: its own scope, itself, the whole range.
+  const { id: activeId, type: activeType } = active;
   useEffect(() => {
-    setScope(scopeOf(active));
-    setSelected(active.id);
+    setScope(scopeOf({ type: activeType }));
+    setSelected(activeId);
     setRange('ALL');
-  }, [active.id, active.type]);
+  }, [activeId, activeType]);
 
   const accounts = useMemo(() => data.accounts.filter((a) => !a.archived && inScope(a, scope)), [data.accounts, scope]);
   const account = selected === 'all' ? null : (data.accounts.find((a) => a.id === selected) ?? null);

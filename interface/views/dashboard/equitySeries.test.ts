@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { accountDefaults, type Account, type Trade } from '@/domain';
-import { testTrade } from '@/storage/journalFixture';
+import { testTrade } from '@/storage/testing/journalFixture';
 import {
   accountSeries,
   axisMoney,

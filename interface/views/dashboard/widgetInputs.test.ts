@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testInstrument, testTrade } from '@/storage/journalFixture';
+import { testInstrument, testTrade } from '@/storage/testing/journalFixture';
 import { defaultSessionWindows, setDisplayTz } from '@/domain';
 import { floatingSave, isBrokerSynced, positionMoney, sessionHint } from './OpenPositionsWidget';
 import { ledgerRows, rulesCell } from './TradeLedger';
