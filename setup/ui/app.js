@@ -58,7 +58,8 @@
     }
   }
 
-  function show(name) {
+  // focus: false when the caller places the focus itself.
+  function show(name, focus = true) {
     for (const page of document.querySelectorAll('.page')) page.hidden = page.dataset.page !== name;
     const at = ORDER.indexOf(name);
     for (const item of document.querySelectorAll('.steps li')) {
@@ -70,7 +71,7 @@
     }
     const page = document.querySelector(`.page[data-page="${name}"]`);
     const primary = page && page.querySelector('.btn.primary');
-    if (primary && isDisplayed(primary)) setTimeout(() => primary.focus(), 50);
+    if (focus && primary && isDisplayed(primary)) setTimeout(() => primary.focus(), 50);
   }
 
   function isDisplayed(el) {
@@ -158,7 +159,7 @@
     if (busy) return;
     const folder = $('dir').value.trim();
     if (!folder) {
-      show('location');
+      show('location', false);
       $('dir').focus();
       return;
     }
