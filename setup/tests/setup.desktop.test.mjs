@@ -9,7 +9,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 
 const SETUP = process.env.QUILLARY_SETUP_BINARY;
-const SHOTS = join(dirname(fileURLToPath(import.meta.url)), '../../test-results');
+const SHOTS = process.env.QUILL_SHOTS_DIR || join(dirname(fileURLToPath(import.meta.url)), '../../build/test-results');
 
 async function startSetup(t, prepare) {
   const app = await startDesktop({ binary: SETUP, bridge: 'setupBridge' });

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   const char* code = std::getenv("STUB_EXIT");
   const int exit_code = code ? std::atoi(code) : 0;
   if (std::getenv("STUB_MAKE_EXE") && !folder.empty()) {
-    ::mkdir(folder.c_str(), 0755);
+    std::filesystem::create_directories(folder);
     std::ofstream((folder + "/Quillary").c_str()) << "program";
   }
   return exit_code;
