@@ -12,7 +12,7 @@ APT_PACKAGES=(
   gnome-keyring libsecret-tools dbus dbus-x11
   chromium xdg-user-dirs xdg-utils openssl
   postgresql postgresql-contrib
-  nodejs libidn2-dev
+  nodejs libidn2-dev clang-format
 )
 
 missing=()

@@ -17,7 +17,7 @@ std::string make_key() {
   return key;
 }
 
-std::string page_script(std::string_view key, std::string_view origin) {
+std::string page_script(std::string_view key, std::string_view origin, std::string_view global_name) {
   std::string s = R"JS((() => {
   const ORIGIN = '@ORIGIN@';
   if (window.location.origin !== ORIGIN || window.top !== window) return;
@@ -45,8 +45,26 @@ std::string page_script(std::string_view key, std::string_view origin) {
     if (kind === 'json') return JSON.parse(text);
     throw text;
   }
-  Object.defineProperty(window, 'hostBridge', {
-    value: Object.freeze({ invoke }), writable: false, enumerable: false, configurable: false,
+  // Host events: the shell calls the hidden deliver function with the event's name
+  // and payload; each listener gets { event, payload }.
+  const listeners = new Map();
+  function listen(event, handler) {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = (e) => handler(e);
+    listeners.get(name).add(entry);
+    return () => { const set = listeners.get(name); if (set) set.delete(entry); };
+  }
+  function deliver(event, payload) {
+    for (const fn of Array.from(listeners.get(event) || [])) {
+      try { fn({ event, payload }); } catch (e) { console.error(e); }
+    }
+  }
+  Object.defineProperty(window, '@GLOBAL@', {
+    value: Object.freeze({ invoke, listen }), writable: false, enumerable: false, configurable: false,
+  });
+  Object.defineProperty(window, '__@GLOBAL@Deliver', {
+    value: deliver, writable: false, enumerable: false, configurable: false,
   });
 })();)JS";
   const auto put = [&s](std::string_view mark, std::string_view value) {
@@ -58,7 +76,15 @@ std::string page_script(std::string_view key, std::string_view origin) {
   put("@KEYH@", kKeyHeader);
   put("@PREFIX@", kPathPrefix);
   put("@REPLY@", kReplyHeader);
+  put("@GLOBAL@", global_name);
   return s;
+}
+
+std::string event_script(std::string_view global_name, std::string_view event, std::string_view payload_json) {
+  // The event name goes in as a JSON string, so no name can break out of it.
+  const std::string name = nlohmann::json(std::string(event)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return "window.__" + std::string(global_name) + "Deliver && window.__" + std::string(global_name) + "Deliver(" +
+         name + ", " + std::string(payload_json) + ");";
 }
 
 namespace {

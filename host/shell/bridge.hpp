@@ -22,7 +22,12 @@ inline constexpr std::string_view kReplyHeader = "x-hostbridge-reply";  // "json
 std::string make_key();
 
 // The script placed at document start into the top frame of the program's own pages.
-std::string page_script(std::string_view key, std::string_view origin);
+// It defines the global object `global_name` with invoke(command, payload, options)
+// and listen(event, handler) → unlisten().
+std::string page_script(std::string_view key, std::string_view origin, std::string_view global_name = "hostBridge");
+
+// The script the shell runs in the page to hand it one host event (payload: JSON text).
+std::string event_script(std::string_view global_name, std::string_view event, std::string_view payload_json);
 
 struct Call {
   std::string name;        // the command name as sent, bytes unchanged

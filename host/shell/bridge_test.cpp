@@ -76,6 +76,18 @@ TEST(BridgeScript, CarriesKeyAndOriginAndNoPlaceholders) {
   EXPECT_NE(script.find(key), std::string::npos);
   EXPECT_NE(script.find("'quillary://localhost'"), std::string::npos);
   EXPECT_EQ(script.find('@'), std::string::npos);
+  EXPECT_NE(script.find("defineProperty(window, 'hostBridge'"), std::string::npos);
+  const std::string setup = page_script(key, "quillary-setup://localhost", "setupBridge");
+  EXPECT_NE(setup.find("defineProperty(window, 'setupBridge'"), std::string::npos);
+  EXPECT_EQ(setup.find("hostBridge"), std::string::npos);
+}
+
+TEST(EventScript, NameTravelsAsAJsonString) {
+  EXPECT_EQ(event_script("setupBridge", "install-step", R"({"step":2})"),
+            R"(window.__setupBridgeDeliver && window.__setupBridgeDeliver("install-step", {"step":2});)");
+  // A name cannot break out of its string.
+  EXPECT_EQ(event_script("b", "x\"); alert(1); (\"", "null"),
+            R"(window.__bDeliver && window.__bDeliver("x\"); alert(1); (\"", null);)");
 }
 
 }  // namespace

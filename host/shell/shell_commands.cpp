@@ -32,10 +32,30 @@ CommandReply run_shell_command(const ShellSettings& settings, GtkWidget* widget,
                                    {"height", gtk_widget_get_allocated_height(widget) * scale}});
   }
   if (name == "plugin:window|internal_toggle_maximize") {
+    if (!settings.window.maximizable) return CommandReply::json(nullptr);
     if (gtk_window_is_maximized(window))
       gtk_window_unmaximize(window);
     else
       gtk_window_maximize(window);
+    return CommandReply::json(nullptr);
+  }
+  // The page's own window (granted only to programs that draw their own title bar).
+  if (name == "plugin:window|minimize") {
+    gtk_window_iconify(window);
+    return CommandReply::json(nullptr);
+  }
+  if (name == "plugin:window|close") {
+    gtk_window_close(window);
+    return CommandReply::json(nullptr);
+  }
+  if (name == "plugin:window|start_dragging") {
+    // The press that asked for the drag is still held: move from where the pointer is.
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return CommandReply::fail("no pointer to drag with");
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
     return CommandReply::json(nullptr);
   }
   return CommandReply::fail(std::string(name) + " is not available in this shell");

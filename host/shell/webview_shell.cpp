@@ -265,6 +265,32 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     serve_file(shell, request, rest);
 }
 
+// ---- Host events. ----
+
+struct PendingEvent {
+  EventChannel* channel;
+  std::string script;
+};
+
+}  // namespace
+
+void EventChannel::emit(std::string_view event, const nlohmann::json& payload) {
+  const std::string json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto* pending = new PendingEvent{this, bridge::event_script(global_name_, event, json)};
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        std::unique_ptr<PendingEvent> p(static_cast<PendingEvent*>(data));
+        if (auto* view = static_cast<WebKitWebView*>(p->channel->view_))
+          webkit_web_view_evaluate_javascript(view, p->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      pending, nullptr);
+}
+
+namespace {
+
 // ---- Links that ask for a new window. ----
 
 // The program has one window: a page's "open in a new window" goes to the user's
@@ -383,9 +409,13 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
 
   Shell shell{settings, invoke_handler, pool, application_origin(settings), bridge::make_key()};
 
-  // The profile (browser storage, caches) lives in a folder named by the identifier.
-  const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + settings.identifier;
-  const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + settings.identifier;
+  // The profile (browser storage, caches) lives in a folder named by the identifier,
+  // unless the program names one of its own.
+  const bool own_dir = !settings.webview_data_dir.empty();
+  const std::string data_dir =
+      own_dir ? settings.webview_data_dir : std::string(g_get_user_data_dir()) + "/" + settings.identifier;
+  const std::string cache_dir =
+      own_dir ? settings.webview_data_dir + "/cache" : std::string(g_get_user_cache_dir()) + "/" + settings.identifier;
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data_manager);
@@ -407,7 +437,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const std::string pattern = shell.origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
-  const std::string script = bridge::page_script(shell.key, shell.origin);
+  const std::string script = bridge::page_script(shell.key, shell.origin, settings.bridge_name);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
@@ -422,7 +452,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
 
   const WindowSettings& w = settings.window;
   const GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0,
-                           w.background.a / 255.0};
+                           w.transparent ? 0.0 : w.background.a / 255.0};
   webkit_web_view_set_background_color(shell.view, &background);
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -436,11 +466,20 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   hints.min_height = w.min_height;
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(window, w.resizable);
+  gtk_window_set_decorated(window, w.decorated);
+  if (w.transparent) {
+    // An RGBA visual where the screen has one (a compositing desktop); elsewhere the
+    // transparent parts show black.
+    gtk_widget_set_app_paintable(shell.window, TRUE);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(shell.window)))
+      gtk_widget_set_visual(shell.window, rgba);
+  }
   if (w.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   set_window_icon(window, settings.paint_icon);
 
   GtkCssProvider* css = gtk_css_provider_new();
-  const std::string rule = "window { background-color: " + css_colour(w.background) + "; }";
+  const std::string rule =
+      "window { background-color: " + (w.transparent ? std::string("transparent") : css_colour(w.background)) + "; }";
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(shell.window), GTK_STYLE_PROVIDER(css),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -452,6 +491,13 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   // A close asked of the web view (the driver closing its window) closes the program.
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   if (w.maximized) gtk_window_maximize(window);
+  if (settings.events) {
+    settings.events->global_name_ = settings.bridge_name;
+    settings.events->view_ = shell.view;
+    // Events sent after the window closed find no page.
+    g_signal_connect_swapped(shell.window, "destroy",
+                             G_CALLBACK(+[](EventChannel* c) { c->view_ = nullptr; }), settings.events);
+  }
   // Loading first lets the web process start while the window is being mapped.
   webkit_web_view_load_uri(shell.view, (shell.origin + "/" + w.url).c_str());
   gtk_widget_show_all(shell.window);

@@ -34,7 +34,25 @@ struct WindowSettings {
   bool center = true;
   bool maximized = false;
   bool resizable = true;
+  bool maximizable = true;                // false: the maximize toggle does nothing
+  bool decorated = true;                  // false: no system title bar or border
+  bool transparent = false;               // window and web view let the desktop show through
   Rgba background{255, 255, 255, 255};    // painted before the first page renders
+};
+
+struct ShellSettings;
+
+// Carries host events to the page from any thread. Declared by the program before
+// the shell runs; the shell attaches its web view while the window lives.
+class EventChannel {
+ public:
+  // Sends `event` with its payload to the program's page; dropped when no page is open.
+  void emit(std::string_view event, const nlohmann::json& payload);
+
+ private:
+  friend void run_shell(const ShellSettings&, const InvokeHandler&, TaskPool&);
+  std::string global_name_ = "hostBridge";
+  void* view_ = nullptr;  // the web view, touched on the main loop only
 };
 
 struct ShellSettings {
@@ -53,6 +71,11 @@ struct ShellSettings {
   // Runs once the display is open, before the window is made; a returned text refuses
   // the start: it is shown to the user and run_shell ends with ShellRefused.
   std::function<std::optional<std::string>()> before_window;
+  std::string bridge_name = "hostBridge";  // the page's global bridge object
+  // Where the web view keeps its profile; empty: folders named by the identifier
+  // under the user's data and cache folders.
+  std::string webview_data_dir;
+  EventChannel* events = nullptr;  // host events to the page, when the program sends any
 };
 
 // Another program of the same identifier runs; it was asked to show its window.

@@ -22,7 +22,7 @@
  *     // app.dataDir, app.home, app.xdgDataHome: the folders the program uses in this run
  *   });
  *
- * startDesktop(options): { binary, env, dataDir, root } override the program path
+ * startDesktop(options): { binary, env, dataDir, root, bridge } override the program path
  * (default $QUILLARY_BINARY), extra environment, the data folder, or the folder that
  * holds HOME and the XDG folders (pass the `root` of an earlier run to start again on
  * the same browser profile; a root you pass is not deleted by stop()). The program is
@@ -134,6 +134,7 @@ export async function startDesktop(options = {}) {
   if (!binary || !existsSync(binary)) throw new Error(`program not found: ${binary} (set QUILLARY_BINARY)`);
 
   const ownRoot = !options.root;
+  const bridgeName = options.bridge || 'hostBridge';
   const root = options.root || mkdtempSync(join(tmpdir(), 'quill-desktop-'));
   const home = join(root, 'home');
   const xdgDataHome = join(root, 'xdg-data');
@@ -233,7 +234,9 @@ export async function startDesktop(options = {}) {
     async waitForBridge(timeoutMs = 20000) {
       return waitFor(
         'hostBridge',
-        async () => (await app.execute('return document.readyState === "complete" && !!window.hostBridge')) === true,
+        async () =>
+          (await app.execute('return document.readyState === "complete" && !!window[arguments[0]]', [bridgeName])) ===
+          true,
         timeoutMs,
       );
     },
@@ -246,13 +249,13 @@ export async function startDesktop(options = {}) {
       const raw = payload instanceof Uint8Array ? Buffer.from(payload).toString('base64') : null;
       const result = await app.executeAsync(
         `const done = arguments[arguments.length - 1];
-         const [command, json, raw, options] = arguments;
+         const [command, json, raw, options, bridgeName] = arguments;
          const fromB64 = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
          const toB64 = (buf) => { let s = ''; for (const b of new Uint8Array(buf)) s += String.fromCharCode(b); return btoa(s); };
-         window.hostBridge.invoke(command, raw !== null ? fromB64(raw) : json, options || undefined).then(
+         window[bridgeName].invoke(command, raw !== null ? fromB64(raw) : json, options || undefined).then(
            (v) => done(v instanceof ArrayBuffer ? { ok: true, bytes: toB64(v) } : { ok: true, value: v === undefined ? null : v }),
            (e) => done({ ok: false, error: typeof e === 'string' ? e : 'non-text rejection: ' + String(e) }));`,
-        [command, raw === null ? (payload ?? null) : null, raw, invokeOptions ?? null],
+        [command, raw === null ? (payload ?? null) : null, raw, invokeOptions ?? null, bridgeName],
       );
       if (result && typeof result.bytes === 'string') return { ok: true, bytes: Buffer.from(result.bytes, 'base64') };
       return result;
