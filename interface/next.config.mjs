@@ -5,6 +5,8 @@ const nextConfig = {
   images: { unoptimized: true },
   poweredByHeader: false,
   reactStrictMode: true,
+  // Lint runs as its own test (npm run lint); the export build does not run it again.
+  eslint: { ignoreDuringBuilds: true },
 };
 
 export default nextConfig;

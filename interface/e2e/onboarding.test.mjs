@@ -197,7 +197,9 @@ describe('guided tours', () => {
   it('shows the dashboard tour on the first visit, walks it by keyboard and stores "Turn off tips"', async (t) => {
     const journal = blownJournal(suite.kit);
     journal.trades = [];
-    const { page, context, errors } = await suite.openJournal({ journal, now: NOW });
+    // Tips as a new user has them: no stored tour state.
+    const storage = { ...journalStorage(suite.kit, journal), fh_tours: null };
+    const { page, context, errors } = await suite.openJournal({ storage, now: NOW });
     try {
       await page.goto(suite.url('/'));
       await ready(page);

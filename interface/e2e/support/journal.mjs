@@ -109,6 +109,8 @@ export async function startSuite() {
       fh_tours: JSON.stringify({ seen: [], auto: false }),
       ...(storage ?? (journal || Object.keys(files).length ? journalStorage(kit, journal, files) : {})),
     };
+    // A key given as null is left out, e.g. `fh_tours: null` for a test of the tours themselves.
+    for (const [key, value] of Object.entries(entries)) if (value === null) delete entries[key];
     await context.addInitScript((seed) => {
       // Seed once per context: later navigations and reloads see what the program stored.
       if (sessionStorage.getItem('__seeded') === '1' || localStorage.getItem('__e2e_seeded') === '1') return;
