@@ -146,8 +146,18 @@ export function NumberTile({ label, value, onChange, tone, tag, foot, unit, auto
         />
         {unit && <span className="font-label-micro text-label-micro text-outline">{unit}</span>}
       </div>
-      <div className="font-label-micro text-label-micro text-outline min-h-[14px]">{foot}</div>
+      <div className="flex justify-between gap-1 font-label-micro text-label-micro text-outline min-h-[14px]">{foot}</div>
     </div>
+  );
+}
+
+/** A tile's foot of two parts, one at each end. */
+function Foot({ left, right }: { left: React.ReactNode; right?: React.ReactNode }) {
+  return (
+    <>
+      <span>{left}</span>
+      {right ? <span>{right}</span> : null}
+    </>
   );
 }
 
@@ -373,7 +383,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 value={stopText}
                 onChange={setStopText}
                 tag={figures.stopDistance !== 0 && figures.distanceText !== '—' ? `-${figures.distanceText}` : null}
-                foot={`${figures.riskAmount ? '-' + money(figures.riskAmount) : '—'}; -1.00R`}
+                foot={<Foot left={figures.riskAmount ? '-' + money(figures.riskAmount) : '—'} right="-1.00R" />}
               />
               <NumberTile
                 label="Take Profit (TP)"
@@ -381,14 +391,19 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 value={tpText}
                 onChange={setTpText}
                 tag={figures.tpDistanceText && figures.tpDistanceText !== '—' ? `+${figures.tpDistanceText}` : null}
-                foot={`${figures.rewardAmount ? '+' + money(figures.rewardAmount) : '—'}${figures.plannedR !== null ? `; +${figures.plannedR.toFixed(2)}R` : ''}`}
+                foot={<Foot left={figures.rewardAmount ? '+' + money(figures.rewardAmount) : '—'} right={figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : null} />}
               />
               <NumberTile
                 label="Lot Size"
                 unit="LOTS"
                 value={lotsText}
                 onChange={setLotsText}
-                foot={`Step ${instrument ? instrument.lot_step : 0.01}${instrument ? `; ${instrument.distance_unit === 'usd' ? `${instrument.contract_size} oz/lot` : `${(instrument.contract_size / 1000).toFixed(0)}k/lot`}` : ''}`}
+                foot={
+                  <Foot
+                    left={`Step ${instrument ? instrument.lot_step : 0.01}`}
+                    right={instrument ? (instrument.distance_unit === 'usd' ? `${instrument.contract_size} oz/lot` : `${(instrument.contract_size / 1000).toFixed(0)}k/lot`) : null}
+                  />
+                }
               />
             </div>
             <div className="flex flex-wrap items-center gap-3 font-label-data text-label-data">

@@ -73,14 +73,14 @@ export function CtrlEnter({ onPress }: { onPress: () => void }) {
 export function FooterStatus({ error, missing, prefix = 'Missing: ', title }: { error: string | null; missing: string | null; prefix?: string; title?: string }) {
   if (error) {
     return (
-      <span role="alert" className="font-label-data text-label-data text-tertiary-container min-w-0 break-words">
+      <span role="alert" className="flex-1 text-right font-label-data text-label-data text-tertiary-container min-w-0 break-words">
         {error}
       </span>
     );
   }
   if (!missing) return null;
   return (
-    <span className="font-label-data text-label-data text-outline truncate min-w-0" title={title ?? prefix + missing} data-testid="missing">
+    <span className="flex-1 text-right font-label-data text-label-data text-outline truncate min-w-0" title={title ?? prefix + missing} data-testid="missing">
       {prefix}
       {missing}
     </span>
