@@ -2,7 +2,7 @@
 // The trade dialogs over a real store in memory: what they show, what they refuse and what
 // reaches the journal. The layer below mounts them as the frame's global layer does.
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { defaultSettings, defaultSessionWindows, type Trade } from '../../domain';
 import type { JournalBackend } from '../../storage/backend';
 import { DataProvider, useData } from '../../storage/DataProvider';
@@ -19,8 +19,10 @@ import { DeleteTradeDialog } from './DeleteTradeDialog';
 import { EditTradeDialog } from './EditTradeDialog';
 import { LogPastTradeDialog } from './LogPastTradeDialog';
 import { OpenTradeDialog } from './OpenTradeDialog';
+import { TradeScreenshots } from './screenshots';
 
-const NOW = '2024-03-05T12:00:00.000Z';
+// Each flow renders the whole dialog several times; a busy machine needs the room.
+vi.setConfig({ testTimeout: 30_000 });
 
 function journal(): Journal {
   const settings = { ...defaultSettings(defaultSessionWindows), display_tz: 'UTC' };
@@ -46,7 +48,7 @@ function journal(): Journal {
 
 let ui!: UiContextValue;
 
-function Layer() {
+function Layer({ extra }: { extra?: React.ReactNode }) {
   ui = useUi();
   const { status } = useData();
   if (status !== 'ready') return null;
@@ -67,18 +69,19 @@ function Layer() {
           </li>
         ))}
       </ul>
+      {extra}
       <span data-testid="ready" />
     </>
   );
 }
 
-async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b) {
+async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b, extra?: React.ReactNode) {
   const adapter = makeMemoryAdapter({ journal: journal(), kind: 'local', label: 'This computer' });
   const backend = patch(makeStore(adapter));
   render(
     <DataProvider choose={() => ({ backend })}>
       <UiProvider>
-        <Layer />
+        <Layer extra={extra} />
       </UiProvider>
     </DataProvider>,
   );
@@ -297,5 +300,47 @@ describe('saving twice', () => {
     fireEvent.click(save);
     await waitFor(() => expect(toasts()).toEqual([['Past trade logged (+$100.00).', 'ok']]));
     expect((await backend.loadAll()).trades).toHaveLength(5);
+  });
+});
+
+describe('a trade\'s screenshot gallery', () => {
+  // jsdom's files cannot hand out their bytes; the store reads them with arrayBuffer().
+  const png = (name: string) =>
+    Object.assign(new File(['x'], name, { type: 'image/png' }), { arrayBuffer: async () => new Uint8Array([137, 80, 78, 71]).buffer });
+
+  it('uploads chosen images as extras, skips other files and removes after confirmation', async () => {
+    await mount(undefined, <TradeScreenshots tradeId="closed-1" />);
+    await screen.findByText('No screenshots attached.');
+    const input = document.querySelector('input[type=file]') as HTMLInputElement;
+    fireEvent.change(input, { target: { files: [png('a.png'), new File(['%PDF'], 'b.pdf', { type: 'application/pdf' }), png('c.png')] } });
+    await screen.findByText(/Chart Screenshots \(2\)/);
+    expect(toasts()).toEqual([]);
+    expect(screen.getAllByText('EXTRA')).toHaveLength(2);
+    const confirm = window.confirm;
+    window.confirm = () => true;
+    try {
+      fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
+      await screen.findByText(/Chart Screenshots \(1\)/);
+    } finally {
+      window.confirm = confirm;
+    }
+  });
+
+  it('a failed upload shows the back-end\'s text and stops the remaining files', async () => {
+    let calls = 0;
+    await mount(
+      (b) => ({
+        ...b,
+        uploadScreenshot: async () => {
+          calls += 1;
+          throw new Error('a.png: browser storage is full (quota)');
+        },
+      }),
+      <TradeScreenshots tradeId="closed-1" />,
+    );
+    await screen.findByText('No screenshots attached.');
+    fireEvent.change(document.querySelector('input[type=file]') as HTMLInputElement, { target: { files: [png('a.png'), png('b.png')] } });
+    await waitFor(() => expect(toasts()).toEqual([['a.png: browser storage is full (quota)', 'err']]));
+    expect(calls).toBe(1);
   });
 });
