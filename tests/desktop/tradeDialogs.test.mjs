@@ -98,7 +98,7 @@ test('opening a trade with a pasted screenshot writes the row and the image file
   await app.click('[role="dialog"] button.btn-go');
 
   const shotsCsv = join(dataDir, 'screenshots.csv');
-  const rows = await until('the screenshot row', () => {
+  const rows = await until('the screenshot row', async () => {
     const lines = readFileSync(shotsCsv, 'utf8').split('\r\n').filter(Boolean);
     return lines.length === 2 ? lines : null;
   });
