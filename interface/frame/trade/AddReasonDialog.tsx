@@ -10,7 +10,7 @@ import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { FooterStatus } from './parts';
+import { FooterStatus, DialogFocus } from './parts';
 
 export function AddReasonDialog({ tradeId }: { tradeId: string }) {
   const { data, instrumentsById, mutate } = useData();
@@ -52,6 +52,7 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissAddReason} width="max-w-2xl">
+      <DialogFocus />
       <ModalHeader
         icon="edit_note"
         title="Why did you take it?"

@@ -24,7 +24,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistView } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags } from './parts';
+import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { closeErrors, drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
@@ -121,6 +121,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
   return (
     <Modal onClose={dismissClose}>
       <CtrlEnter onPress={() => void submit()} />
+      <DialogFocus />
       <ModalHeader
         icon="verified"
         title="Close & Log Trade"

@@ -12,7 +12,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { DecimalInput, FooterStatus, MistakeTags } from './parts';
+import { DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
 import { closeErrors, completeMissing, numberText, rMultiple, stopWrongSide } from './tradeForms';
 
 export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
@@ -93,6 +93,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissComplete}>
+      <DialogFocus />
       <ModalHeader
         icon="edit_note"
         title={broker ? 'Complete Trade Log' : 'Complete Imported Trade'}

@@ -11,7 +11,7 @@ import { ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, DialogFocus } from './parts';
 import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
@@ -102,6 +102,7 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissEdit} width="max-w-3xl">
+      <DialogFocus />
       <ModalHeader
         icon="edit"
         title="Edit Trade"

@@ -15,7 +15,7 @@ import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { defaultInstrumentId, SetupPicker } from './OpenTradeDialog';
-import { accountLabel, DecimalInput, FooterStatus, MistakeTags } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
 import { closeErrors, given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
 export const EMPTY_PAST_TRADE_FIELDS = { entry: '', stop: '', tp: '', exit: '', lots: '', pnl: '', fees: '' };
@@ -161,6 +161,7 @@ export function LogPastTradeDialog() {
 
   return (
     <Modal onClose={dismissLogPast} width="max-w-6xl">
+      <DialogFocus />
       <ModalHeader
         icon="history"
         title="Log Past Trade"

@@ -25,7 +25,7 @@ import { Modal, ModalHeader } from '../Modal';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi, type OpenTradePrefill } from '../UiProvider';
 import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, sessionName } from './parts';
+import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { openFormFigures } from './tradeForms';
 
@@ -287,6 +287,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
   return (
     <Modal onClose={dismissOpen}>
       <CtrlEnter onPress={() => void submit()} />
+      <DialogFocus />
       <ModalHeader
         icon="bolt"
         title="Open Trade"

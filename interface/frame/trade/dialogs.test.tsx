@@ -344,3 +344,32 @@ describe('a trade\'s screenshot gallery', () => {
     expect(calls).toBe(1);
   });
 });
+
+describe('keyboard focus', () => {
+  it('starts in the reason, stays inside the dialog on Tab and goes back to the opener on close', async () => {
+    await mount(
+      undefined,
+      <button type="button" onClick={() => ui.showAddReason('tl-1')}>
+        Add reason
+      </button>,
+    );
+    const opener = screen.getByRole('button', { name: 'Add reason' });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = await screen.findByRole('dialog', { name: 'Why did you take it?' });
+    expect(document.activeElement).toBe(screen.getByLabelText('Reason for entry'));
+    const save = within(dialog).getByRole('button', { name: /Save & lock reason/ });
+    expect(save).toHaveProperty('disabled', true);
+    const later = within(dialog).getByRole('button', { name: 'Later' });
+    later.focus();
+    // The disabled save button is skipped: Tab from "Later" wraps to the first control.
+    fireEvent.keyDown(window, { key: 'Tab' });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).not.toBe(later);
+    fireEvent.keyDown(window, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(later);
+    fireEvent.click(later);
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(document.activeElement).toBe(opener);
+  });
+});
