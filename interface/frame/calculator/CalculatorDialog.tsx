@@ -7,7 +7,7 @@ import { classNames, currencySymbol, formatMoney, parseNumberInput } from '../fo
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { CtrlEnter, DecimalInput, DialogFocus } from '../trade/parts';
-import { defaultInstrumentId } from '../trade/OpenTradeDialog';
+import { defaultInstrumentId } from '../trade/tradeForms';
 import { useUi, type CalculatorPrefill } from '../UiProvider';
 import { calculatorView, contractNote, R_TARGET_PRESETS } from './calculatorMath';
 

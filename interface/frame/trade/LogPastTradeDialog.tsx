@@ -14,9 +14,9 @@ import { useBlownState } from '../onboarding/BlownAccountDialog';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { defaultInstrumentId, SetupPicker } from './OpenTradeDialog';
+import { SetupPicker } from './OpenTradeDialog';
 import { accountLabel, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
-import { closeErrors, given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
+import { closeErrors, defaultInstrumentId, given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
 export const EMPTY_PAST_TRADE_FIELDS = { entry: '', stop: '', tp: '', exit: '', lots: '', pnl: '', fees: '' };
 type PastFields = typeof EMPTY_PAST_TRADE_FIELDS;

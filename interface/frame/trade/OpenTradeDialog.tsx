@@ -27,19 +27,13 @@ import { useUi, type OpenTradePrefill } from '../UiProvider';
 import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
 import { ScreenshotPicker } from './screenshots';
-import { openFormFigures } from './tradeForms';
+import { defaultInstrumentId, openFormFigures } from './tradeForms';
 
 const REASON_LIMIT = 2000;
 
 /** A prefill number as the text of its field. */
 function prefillText(value: number | null | undefined): string {
   return typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
-}
-
-/** The instrument to start with: the named one, else XAUUSD, else the first. */
-export function defaultInstrumentId(instruments: readonly Instrument[], wanted?: string): string {
-  if (wanted) return wanted;
-  return (instruments.find((i) => i.symbol === 'XAUUSD') ?? instruments[0])?.id ?? '';
 }
 
 /** "$100 per $1 / lot" or "$10 per pip / lot". */

@@ -3,6 +3,7 @@ import { testAccount, testInstrument, testTrade } from '../../storage/journalFix
 import type { Instrument } from '../../domain';
 import {
   closeErrors,
+  defaultInstrumentId,
   completeMissing,
   distanceText,
   drawdownPreview,
@@ -182,5 +183,16 @@ describe('drawdown preview', () => {
   });
   it('moves the buffer by the typed P&L', () => {
     expect(drawdownPreview(prop, [openTrade], 't-open', { pnl: -120, closeTime: '2024-03-05T11:00:00Z', peak: null }, now)).toEqual({ before: 1000, after: 880 });
+  });
+});
+
+describe('the instrument a form starts with', () => {
+  it.each([
+    ['the named one', [eurusd, gold], 'ins-2', 'ins-2'],
+    ['XAUUSD when none is named', [eurusd, gold], undefined, 'ins-1'],
+    ['the first without XAUUSD', [eurusd], undefined, 'ins-2'],
+    ['none without instruments', [], undefined, ''],
+  ])('%s', (_name, instruments, wanted, id) => {
+    expect(defaultInstrumentId(instruments, wanted)).toBe(id);
   });
 });

@@ -22,6 +22,12 @@ import {
 } from '../../domain';
 import { DASH, formatDistance } from '../format';
 
+/** The instrument to start with: the named one, else XAUUSD, else the first. */
+export function defaultInstrumentId(instruments: readonly Instrument[], wanted?: string): string {
+  if (wanted) return wanted;
+  return (instruments.find((i) => i.symbol === 'XAUUSD') ?? instruments[0])?.id ?? '';
+}
+
 /** Present and not zero. */
 export function given(value: number | null | undefined): value is number {
   return typeof value === 'number' && Number.isFinite(value) && value !== 0;
