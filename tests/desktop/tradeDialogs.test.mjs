@@ -63,9 +63,9 @@ test('opening a trade with a pasted screenshot writes the row and the image file
   t.after(() => app.stop());
   await app.waitForBridge();
   if ((await app.execute(`return localStorage.getItem('fh_storage')`)) !== 'local') {
-    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.replace('/index.html'); return null;`);
-    await sleep(500);
-    await app.waitForBridge();
+    // Without a choice the program shows the login page; choose this computer there.
+    await until('the login page', () => app.execute(`return location.pathname === '/login/' && !!document.querySelector('[data-testid="local-card-text"]')`));
+    await app.click('[data-testid="local-card-text"]');
   }
   await until('the header', () => app.execute(`return !!document.querySelector('[data-tour="new-trade"]')`));
   await app.click('[data-tour="new-trade"]');
