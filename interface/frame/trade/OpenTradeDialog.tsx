@@ -14,6 +14,7 @@ import {
   tzLabel,
   type Direction,
   type Instrument,
+  type TradeChecklist,
 } from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -253,7 +254,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
           had_sweep: Boolean(checklist.sweep),
           setup: setup.trim() || 'General',
           entry_reason: reason.trim(),
-          checklist: checklist as never,
+          checklist: checklist as TradeChecklist,
         }),
       );
       opened = true;
