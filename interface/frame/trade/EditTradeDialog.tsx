@@ -1,5 +1,189 @@
 'use client';
-// Placeholder: replaced by the real component; kept so that callers build meanwhile.
-export function EditTradeDialog(_props: { tradeId: string }) {
-  return null;
+// Corrects typing errors in times, prices, size and, for closed trades, net P&L and fees.
+// Reason and checklist stay locked and are never sent.
+import { useRef, useState } from 'react';
+import { displayTz, sessionOf, tzLabel, type Direction } from '../../domain';
+import type { TradeCorrection } from '../../storage/backend';
+import { useData } from '../../storage/DataProvider';
+import { errorMessage } from '../../storage/errors';
+import { classNames, currencySymbol, formatR, fromLocalInput, parseNumberInput, pnlClass, toLocalInput } from '../format';
+import { ResultBadge } from '../kit/Chip';
+import { Icon } from '../kit/Icon';
+import { Modal, ModalHeader } from '../Modal';
+import { useUi } from '../UiProvider';
+import { accountLabel, DecimalInput, FooterStatus, DialogFocus } from './parts';
+import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
+
+/** The stored instant while its field still shows it (seconds survive), else the typed one. */
+export function editedInstant(stored: string | null, text: string): string | null {
+  if (stored && text === toLocalInput(stored)) return stored;
+  return fromLocalInput(text);
+}
+
+export function EditTradeDialog({ tradeId }: { tradeId: string }) {
+  const { data, accountsById, instrumentsById, mutate } = useData();
+  const { toast, dismissEdit } = useUi();
+  const trade = data.trades.find((t) => t.id === tradeId) ?? null;
+  const [direction, setDirection] = useState<Direction>(() => trade?.direction ?? 'long');
+  const [openText, setOpenText] = useState(() => (trade ? toLocalInput(trade.open_time) : ''));
+  const [closeText, setCloseText] = useState(() => (trade?.close_time ? toLocalInput(trade.close_time) : ''));
+  const [texts, setTexts] = useState(() => ({
+    entry: numberText(trade?.entry),
+    stop: numberText(trade?.stop),
+    take_profit: numberText(trade?.take_profit),
+    exit: numberText(trade?.exit),
+    lots: numberText(trade?.lots),
+    pnl_usd: numberText(trade?.pnl_usd),
+    fees: numberText(trade?.fees),
+  }));
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const busy = useRef(false);
+
+  if (!trade) return null;
+  const account = accountsById.get(trade.account_id) ?? null;
+  const instrument = instrumentsById.get(trade.instrument_id) ?? null;
+  const closed = trade.status === 'closed';
+  const prefix = currencySymbol(account);
+  const set = (key: keyof typeof texts) => (text: string) => setTexts((current) => ({ ...current, [key]: text }));
+
+  const openInstant = editedInstant(trade.open_time, openText);
+  const closeInstant = closed ? editedInstant(trade.close_time, closeText) : null;
+  const entry = parseNumberInput(texts.entry);
+  const stop = parseNumberInput(texts.stop);
+  const tp = parseNumberInput(texts.take_profit);
+  const exit = closed ? parseNumberInput(texts.exit) : null;
+  const lots = parseNumberInput(texts.lots);
+  const pnl = closed ? parseNumberInput(texts.pnl_usd) : null;
+  const fees = parseNumberInput(texts.fees) ?? 0;
+  const errors = editErrors(
+    { direction, open_time: openInstant ?? openText, close_time: closeInstant, entry, stop, take_profit: tp, exit, lots, pnl_usd: pnl },
+    trade,
+  );
+  const result = closed ? resultOf(pnl, account) : null;
+  const r = given(entry) && given(stop) && given(exit) ? rMultiple(direction, entry, stop, exit) : null;
+
+  const save = async () => {
+    if (errors.length > 0 || busy.current || !openInstant) return;
+    busy.current = true;
+    setSaving(true);
+    setError(null);
+    const patch: TradeCorrection = {
+      direction,
+      open_time: openInstant,
+      entry: entry as number,
+      stop,
+      take_profit: tp,
+      lots: lots as number,
+      session: sessionOf(openInstant, data.settings.session_windows ?? []),
+    };
+    if (closed) Object.assign(patch, { close_time: closeInstant, exit, pnl_usd: pnl, fees });
+    try {
+      await mutate((b) => b.editTrade(trade.id, patch));
+      toast('Trade corrected. Stats recalculated.', 'ok');
+      dismissEdit();
+    } catch (err) {
+      setError(errorMessage(err));
+      setSaving(false);
+    } finally {
+      busy.current = false;
+    }
+  };
+
+  const zone = tzLabel(displayTz);
+  const field = (key: keyof typeof texts, label: string, labelClass?: string) => (
+    <div>
+      <label className={classNames('eyebrow block', labelClass)} htmlFor={`et-${key}`}>
+        {label}
+      </label>
+      <DecimalInput id={`et-${key}`} label={label} className="field w-full" placeholder="0.00" value={texts[key]} onChange={set(key)} />
+    </div>
+  );
+
+  return (
+    <Modal onClose={dismissEdit} width="max-w-3xl">
+      <DialogFocus />
+      <ModalHeader
+        icon="edit"
+        title="Edit Trade"
+        sub={`${instrument?.symbol ?? '—'} · ${account ? accountLabel(account) : '—'} · fix typos in times, prices, size or P&L. Reason and checklist stay locked.`}
+        onClose={dismissEdit}
+      />
+      <div className="p-5 flex flex-col gap-4">
+        <div className="flex flex-wrap items-end gap-4">
+          <div>
+            <span className="eyebrow block">Direction</span>
+            <div className="inline-flex gap-1" role="group" aria-label="Direction">
+              {(['long', 'short'] as const).map((d) => (
+                <button
+                  key={d}
+                  type="button"
+                  aria-pressed={direction === d}
+                  onClick={() => setDirection(d)}
+                  className={classNames(
+                    'cut-sm px-3 py-1 font-display font-bold',
+                    direction === d ? (d === 'long' ? 'bg-secondary text-[#00140c]' : 'bg-tertiary-container text-white') : 'bg-surface-container-high text-on-surface-variant',
+                  )}
+                >
+                  {d === 'long' ? 'BUY' : 'SELL'}
+                </button>
+              ))}
+            </div>
+          </div>
+          <div>
+            <label className="eyebrow block" htmlFor="et-open">
+              Open time ({zone})
+            </label>
+            <input id="et-open" type="datetime-local" className="field" value={openText} onChange={(event) => setOpenText(event.target.value)} />
+          </div>
+          {closed && (
+            <div>
+              <label className="eyebrow block" htmlFor="et-close">
+                Close time ({zone})
+              </label>
+              <input id="et-close" type="datetime-local" className="field" value={closeText} onChange={(event) => setCloseText(event.target.value)} />
+            </div>
+          )}
+        </div>
+        <div className={classNames('grid gap-3', closed ? 'grid-cols-3 md:grid-cols-5' : 'grid-cols-4')}>
+          {field('entry', 'Entry')}
+          {field('stop', 'Stop', 'text-tertiary-container')}
+          {field('take_profit', 'TP (opt.)', 'text-secondary')}
+          {closed && field('exit', 'Exit')}
+          {field('lots', 'Lots')}
+        </div>
+        {closed && (
+          <div className="flex flex-wrap items-end gap-4">
+            <div>
+              <label className={classNames('eyebrow block', pnlClass(pnl))} htmlFor="et-pnl_usd">
+                Net P&amp;L {prefix} (after fees)
+              </label>
+              <DecimalInput id="et-pnl_usd" label={`Net P&L ${prefix} (after fees)`} className={classNames('field', pnlClass(pnl))} placeholder="0.00" value={texts.pnl_usd} onChange={set('pnl_usd')} />
+            </div>
+            <div>
+              <label className="eyebrow block" htmlFor="et-fees">
+                Fees {prefix}
+              </label>
+              <DecimalInput id="et-fees" label={`Fees ${prefix}`} className="field" placeholder="0.00" value={texts.fees} onChange={set('fees')} />
+            </div>
+            {result && <ResultBadge result={result} size="lg" />}
+            <span className="font-bold">{formatR(r)}</span>
+            <p className="basis-full font-label-micro text-label-micro text-outline">
+              Use the platform&apos;s <b>net</b> profit (the figure after commission), as the prop firm counts it.
+            </p>
+          </div>
+        )}
+      </div>
+      <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
+        <FooterStatus error={error} missing={errors.length > 0 ? errors.join(' · ') : null} prefix="" />
+        <button type="button" className="btn-ghost" onClick={dismissEdit}>
+          Cancel
+        </button>
+        <button type="button" className="btn-go" disabled={errors.length > 0 || saving} aria-busy={saving} onClick={() => void save()}>
+          <Icon name="save" />
+          {saving ? 'Saving...' : 'Save changes'}
+        </button>
+      </div>
+    </Modal>
+  );
 }

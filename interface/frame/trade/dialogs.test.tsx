@@ -1,0 +1,375 @@
+// @vitest-environment jsdom
+// The trade dialogs over a real store in memory: what they show, what they refuse and what
+// reaches the journal. The layer below mounts them as the frame's global layer does.
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { defaultSettings, defaultSessionWindows, type Trade } from '../../domain';
+import type { JournalBackend } from '../../storage/backend';
+import { DataProvider, useData } from '../../storage/DataProvider';
+import { testAccount, testInstrument, testTrade } from '../../storage/journalFixture';
+import type { Journal } from '../../storage/journal';
+import { makeMemoryAdapter } from '../../storage/memoryAdapter';
+import { makeStore } from '../../storage/store';
+import { CalculatorDialog } from '../calculator/CalculatorDialog';
+import { UiProvider, useUi, type UiContextValue } from '../UiProvider';
+import { AddReasonDialog } from './AddReasonDialog';
+import { CloseTradeDialog } from './CloseTradeDialog';
+import { CompleteLogDialog } from './CompleteLogDialog';
+import { DeleteTradeDialog } from './DeleteTradeDialog';
+import { EditTradeDialog } from './EditTradeDialog';
+import { LogPastTradeDialog } from './LogPastTradeDialog';
+import { OpenTradeDialog } from './OpenTradeDialog';
+import { TradeScreenshots } from './screenshots';
+
+// Each flow renders the whole dialog several times; a busy machine needs the room.
+vi.setConfig({ testTimeout: 30_000 });
+
+function journal(): Journal {
+  const settings = { ...defaultSettings(defaultSessionWindows), display_tz: 'UTC' };
+  return {
+    accounts: [testAccount('acc-1', { type: 'live', name: 'Main' })],
+    instruments: [testInstrument()],
+    trades: [
+      testTrade('open-1', { status: 'open', open_time: '2024-03-05T09:30:17.250Z', close_time: null, exit: null, pnl_usd: null, result: null, r_multiple: null, entry: 2000, stop: 1990, take_profit: 2020, lots: 0.1, fees: 0, reflection: null, followed_rules: null }),
+      testTrade('imp-1', { source: 'import', needs_reflection: true, reason_pending: true, stop: null, entry_reason: 'Imported from a.csv. Write the entry reason when completing the log.', checklist: { h1_bias: null, inside_session: true, setup_valid: false, risk_ok: false }, reflection: null, followed_rules: null, pnl_usd: 40, exit: 2054.5 }),
+      testTrade('tl-1', { status: 'open', source: 'import', external_id: 'tl:1:9', reason_pending: true, needs_reflection: true, close_time: null, exit: null, pnl_usd: null, result: null, entry_reason: 'Auto-logged from TradeLocker. Write your entry reason.' }),
+      testTrade('closed-1', { pnl_usd: -12.5, result: 'loss', open_time: '2024-03-01T09:00:00.000Z', close_time: '2024-03-01T10:00:00.000Z' }),
+    ],
+    notes: [],
+    shots: [],
+    settings,
+    categories: [],
+    entries: [],
+    links: [],
+    tradeLinks: [],
+    payouts: [],
+  };
+}
+
+let ui!: UiContextValue;
+
+function Layer({ extra }: { extra?: React.ReactNode }) {
+  ui = useUi();
+  const { status } = useData();
+  if (status !== 'ready') return null;
+  return (
+    <>
+      {ui.openTrade && <OpenTradeDialog prefill={ui.openTrade} />}
+      {ui.logPast && <LogPastTradeDialog />}
+      {ui.closeTradeId && <CloseTradeDialog tradeId={ui.closeTradeId} />}
+      {ui.completeTradeId && <CompleteLogDialog tradeId={ui.completeTradeId} />}
+      {ui.editTradeId && <EditTradeDialog key={ui.editTradeId} tradeId={ui.editTradeId} />}
+      {ui.deleteTradeId && <DeleteTradeDialog tradeId={ui.deleteTradeId} />}
+      {ui.addReasonTradeId && <AddReasonDialog key={ui.addReasonTradeId} tradeId={ui.addReasonTradeId} />}
+      {ui.calculator && <CalculatorDialog prefill={ui.calculator} />}
+      <ul>
+        {ui.toasts.map((t) => (
+          <li key={t.id} data-testid="toast" data-kind={t.kind}>
+            {t.text}
+          </li>
+        ))}
+      </ul>
+      {extra}
+      <span data-testid="ready" />
+    </>
+  );
+}
+
+async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b, extra?: React.ReactNode) {
+  const adapter = makeMemoryAdapter({ journal: journal(), kind: 'local', label: 'This computer' });
+  const backend = patch(makeStore(adapter));
+  render(
+    <DataProvider choose={() => ({ backend })}>
+      <UiProvider>
+        <Layer extra={extra} />
+      </UiProvider>
+    </DataProvider>,
+  );
+  await screen.findByTestId('ready');
+  const stored = async (id: string): Promise<Trade | undefined> => (await backend.loadAll()).trades.find((t) => t.id === id);
+  return { backend, stored };
+}
+
+const type = (label: string | RegExp, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+const button = (name: string | RegExp) => screen.getByRole('button', { name });
+const missing = () => screen.queryByTestId('missing')?.textContent ?? '';
+const toasts = () => screen.queryAllByTestId('toast').map((t) => [t.textContent, t.getAttribute('data-kind')]);
+
+afterEach(() => cleanup());
+
+describe('closing and logging an open trade', () => {
+  it('keeps the button off until the log is whole, then closes the trade with its log', async () => {
+    const { stored } = await mount();
+    act(() => ui.showCloseTrade('open-1'));
+    await screen.findByText('Close & Log Trade', { selector: 'h2' });
+    expect(missing()).toBe('Exit price is required');
+    expect(button(/Close & Log Trade/)).toHaveProperty('disabled', true);
+
+    type('Exit Price', '2010');
+    type('Fees (commission + swap)', '7');
+    // 10 × 0.1 lots × 100 − 7 fees
+    fireEvent.click(screen.getByRole('button', { name: /Use \+\$93\.00 \(from prices − fees\)/ }));
+    expect(screen.getByLabelText('Net P&L $')).toHaveProperty('value', '93.00');
+    type('Close Time (UTC)', '2024-03-05T09:00');
+    fireEvent.click(button('NO · PLAN BREACH'));
+    type('How did I get this win?', 'Held to target');
+    expect(missing()).toBe('Close time is before open time');
+    type('Close Time (UTC)', '2024-03-05T11:45');
+    expect(missing()).toBe('Explain the rule break');
+    type(/Explain the rule break \(mandatory\)/, 'moved my stop');
+    fireEvent.click(button('YES · FULL PLAN'));
+    fireEvent.click(button('[Moved Stop]'));
+    fireEvent.click(button('[Oversized]'));
+    expect(screen.queryByTestId('missing')).toBeNull();
+
+    fireEvent.click(button(/Close & Log Trade/));
+    await waitFor(() => expect(toasts()).toEqual([['Trade closed and logged.', 'ok']]));
+    expect(screen.queryByText('Close & Log Trade', { selector: 'h2' })).toBeNull();
+    expect(await stored('open-1')).toMatchObject({
+      status: 'closed',
+      exit: 2010,
+      close_time: '2024-03-05T11:45:00.000Z',
+      pnl_usd: 93,
+      fees: 7,
+      reflection: 'Held to target',
+      followed_rules: true,
+      mistake_tags: ['moved stop', 'oversized'],
+      rule_break_notes: null,
+      result: 'win',
+    });
+  });
+
+  it('a failed screenshot upload after the close toasts the files and never closes the trade twice', async () => {
+    let uploads = 0;
+    const { stored } = await mount((b) => ({
+      ...b,
+      uploadScreenshot: async () => {
+        uploads += 1;
+        throw new Error('disk full');
+      },
+    }));
+    act(() => ui.showCloseTrade('open-1'));
+    await screen.findByText('Close & Log Trade', { selector: 'h2' });
+    const input = document.querySelector('input[type=file]') as HTMLInputElement;
+    const shots = [new File(['a'], 'entry.png', { type: 'image/png' }), new File(['b'], 'notes.pdf', { type: 'application/pdf' }), new File(['c'], 'exit.png', { type: 'image/png' })];
+    fireEvent.change(input, { target: { files: shots } });
+    expect(screen.getAllByTitle('Remove')).toHaveLength(2);
+    type('Exit Price', '2010');
+    type('Net P&L $', '93');
+    type('How did I get this win?', 'ok');
+    fireEvent.click(button('YES · FULL PLAN'));
+    fireEvent.click(button(/Close & Log Trade/));
+    await waitFor(() =>
+      expect(toasts()).toEqual([['Trade closed and logged, but these screenshots were not saved: entry.png, exit.png (disk full)', 'err']]),
+    );
+    expect(uploads).toBe(1);
+    expect(screen.queryByText('Close & Log Trade', { selector: 'h2' })).toBeNull();
+    expect((await stored('open-1'))?.status).toBe('closed');
+  });
+
+  it('shows "Trade not found" for a trade that is gone', async () => {
+    await mount();
+    act(() => ui.showCloseTrade('nope'));
+    expect(await screen.findByText('Trade not found')).toBeTruthy();
+  });
+});
+
+describe('completing an imported trade', () => {
+  it('asks for the reason while it is pending and locks it on save', async () => {
+    const { stored } = await mount();
+    act(() => ui.showCompleteLog('imp-1'));
+    await screen.findByText('Complete Imported Trade');
+    expect(missing()).toBe('Missing: Entry reason, Reflection is required to close the trade, Answer: did you follow your rules?');
+    type('Stop loss (optional)', '2060');
+    expect(screen.getByText('Must be on the losing side of entry.')).toBeTruthy();
+    expect(missing()).toContain('Stop is on the wrong side of entry');
+    type('Stop loss (optional)', '');
+    type('Reason for entry', 'Sweep and BOS');
+    type('How did I get this win? · required', 'Patient');
+    fireEvent.click(button('YES · FULL PLAN'));
+    fireEvent.click(button(/Complete log/));
+    await waitFor(() => expect(toasts()).toEqual([['Log completed. Entry reason and checklist are now locked.', 'ok']]));
+    expect(await stored('imp-1')).toMatchObject({ needs_reflection: false, reason_pending: false, entry_reason: 'Sweep and BOS', stop: null, reflection: 'Patient' });
+  });
+});
+
+describe('adding the reason of a broker trade', () => {
+  it('saves and locks the reason', async () => {
+    const { stored } = await mount();
+    act(() => ui.showAddReason('tl-1'));
+    await screen.findByText('Why did you take it?');
+    expect(button(/Save & lock reason/)).toHaveProperty('disabled', true);
+    type('Reason for entry', 'Asia low swept');
+    fireEvent.click(button(/Save & lock reason/));
+    await waitFor(() => expect(toasts()).toEqual([['Entry reason saved and locked.', 'ok']]));
+    expect(await stored('tl-1')).toMatchObject({ reason_pending: false, entry_reason: 'Asia low swept' });
+  });
+});
+
+describe('editing a trade', () => {
+  it('an open trade shows no close fields and keeps its stored seconds', async () => {
+    const { stored } = await mount();
+    act(() => ui.showEditTrade('open-1'));
+    await screen.findByText('Edit Trade');
+    expect(screen.queryByLabelText('Exit')).toBeNull();
+    type('Stop', '');
+    expect(missing()).toBe('Stop is required');
+    expect(button(/Save changes/)).toHaveProperty('disabled', true);
+    type('Stop', '1995');
+    type('Lots', '0.2');
+    fireEvent.click(button(/Save changes/));
+    await waitFor(() => expect(toasts()).toEqual([['Trade corrected. Stats recalculated.', 'ok']]));
+    expect(await stored('open-1')).toMatchObject({ stop: 1995, lots: 0.2, open_time: '2024-03-05T09:30:17.250Z', status: 'open' });
+  });
+
+  it('a closed trade changes its P&L and result', async () => {
+    const { stored } = await mount();
+    act(() => ui.showEditTrade('closed-1'));
+    await screen.findByText('Edit Trade');
+    type('Net P&L $ (after fees)', '25');
+    fireEvent.click(button(/Save changes/));
+    await waitFor(() => expect(toasts()).toHaveLength(1));
+    expect(await stored('closed-1')).toMatchObject({ pnl_usd: 25, result: 'win' });
+  });
+});
+
+describe('deleting a trade', () => {
+  it('toasts the P&L of the trade as it was', async () => {
+    const { stored } = await mount();
+    act(() => ui.showDeleteTrade('closed-1'));
+    await screen.findByText('Delete Trade');
+    fireEvent.click(button(/Delete trade/));
+    await waitFor(() => expect(toasts()).toEqual([['Trade deleted (-$12.50). Stats recalculated.', 'info']]));
+    expect(await stored('closed-1')).toBeUndefined();
+  });
+});
+
+describe('the top-most dialog', () => {
+  it('takes Ctrl+Enter alone: the open form under the calculator is not submitted', async () => {
+    const { backend } = await mount();
+    act(() => ui.showOpenTrade({}));
+    await screen.findByText('Open Trade');
+    type('Entry Price', '2000');
+    type('Stop Loss (SL)', '1990');
+    type('Lot Size', '0.01');
+    type('Reason for Entry', 'ok');
+    expect(screen.queryByTestId('missing')).toBeNull();
+    act(() => ui.showCalculator({}));
+    await screen.findByText('Lot Size & Risk Calculator');
+    fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
+    await new Promise((r) => setTimeout(r, 50));
+    expect((await backend.loadAll()).trades).toHaveLength(4);
+    act(() => ui.dismissCalculator());
+    fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
+    await waitFor(() => expect(toasts()).toEqual([['Trade opened. Entry reason and checklist are now locked.', 'ok']]));
+    expect((await backend.loadAll()).trades).toHaveLength(5);
+  });
+
+  it('Enter in a number field submits nothing and unreadable text shows at once', async () => {
+    const { backend } = await mount();
+    act(() => ui.showOpenTrade({}));
+    await screen.findByText('Open Trade');
+    type('Entry Price', '2000');
+    type('Stop Loss (SL)', '1990');
+    type('Lot Size', '0.0x');
+    expect(screen.getByRole('alert').textContent).toBe('Not a number');
+    type('Lot Size', '0.01');
+    type('Reason for Entry', 'ok');
+    fireEvent.keyDown(screen.getByLabelText('Lot Size'), { key: 'Enter' });
+    await new Promise((r) => setTimeout(r, 50));
+    expect((await backend.loadAll()).trades).toHaveLength(4);
+  });
+});
+
+describe('saving twice', () => {
+  it('a double click on "Save trade" logs one past trade', async () => {
+    const { backend } = await mount();
+    act(() => ui.showLogPast());
+    await screen.findByText('Log Past Trade');
+    type('Entry', '2000');
+    type('Stop', '1990');
+    type('Exit', '2010');
+    type('Lots', '0.1');
+    type('Net P&L $ (after fees)', '100');
+    type(/^Reason for entry/, 'why');
+    type(/^How did I get this win\?/, 'good');
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'YES' }));
+    expect(screen.queryByTestId('missing')).toBeNull();
+    const save = button(/Save trade/);
+    fireEvent.click(save);
+    fireEvent.click(save);
+    await waitFor(() => expect(toasts()).toEqual([['Past trade logged (+$100.00).', 'ok']]));
+    expect((await backend.loadAll()).trades).toHaveLength(5);
+  });
+});
+
+describe('a trade\'s screenshot gallery', () => {
+  // jsdom's files cannot hand out their bytes; the store reads them with arrayBuffer().
+  const png = (name: string) =>
+    Object.assign(new File(['x'], name, { type: 'image/png' }), { arrayBuffer: async () => new Uint8Array([137, 80, 78, 71]).buffer });
+
+  it('uploads chosen images as extras, skips other files and removes after confirmation', async () => {
+    await mount(undefined, <TradeScreenshots tradeId="closed-1" />);
+    await screen.findByText('No screenshots attached.');
+    const input = document.querySelector('input[type=file]') as HTMLInputElement;
+    fireEvent.change(input, { target: { files: [png('a.png'), new File(['%PDF'], 'b.pdf', { type: 'application/pdf' }), png('c.png')] } });
+    await screen.findByText(/Chart Screenshots \(2\)/);
+    expect(toasts()).toEqual([]);
+    expect(screen.getAllByText('EXTRA')).toHaveLength(2);
+    const confirm = window.confirm;
+    window.confirm = () => true;
+    try {
+      fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
+      await screen.findByText(/Chart Screenshots \(1\)/);
+    } finally {
+      window.confirm = confirm;
+    }
+  });
+
+  it('a failed upload shows the back-end\'s text and stops the remaining files', async () => {
+    let calls = 0;
+    await mount(
+      (b) => ({
+        ...b,
+        uploadScreenshot: async () => {
+          calls += 1;
+          throw new Error('a.png: browser storage is full (quota)');
+        },
+      }),
+      <TradeScreenshots tradeId="closed-1" />,
+    );
+    await screen.findByText('No screenshots attached.');
+    fireEvent.change(document.querySelector('input[type=file]') as HTMLInputElement, { target: { files: [png('a.png'), png('b.png')] } });
+    await waitFor(() => expect(toasts()).toEqual([['a.png: browser storage is full (quota)', 'err']]));
+    expect(calls).toBe(1);
+  });
+});
+
+describe('keyboard focus', () => {
+  it('starts in the reason, stays inside the dialog on Tab and goes back to the opener on close', async () => {
+    await mount(
+      undefined,
+      <button type="button" onClick={() => ui.showAddReason('tl-1')}>
+        Add reason
+      </button>,
+    );
+    const opener = screen.getByRole('button', { name: 'Add reason' });
+    opener.focus();
+    fireEvent.click(opener);
+    const dialog = await screen.findByRole('dialog', { name: 'Why did you take it?' });
+    expect(document.activeElement).toBe(screen.getByLabelText('Reason for entry'));
+    const save = within(dialog).getByRole('button', { name: /Save & lock reason/ });
+    expect(save).toHaveProperty('disabled', true);
+    const later = within(dialog).getByRole('button', { name: 'Later' });
+    later.focus();
+    // The disabled save button is skipped: Tab from "Later" wraps to the first control.
+    fireEvent.keyDown(window, { key: 'Tab' });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).not.toBe(later);
+    fireEvent.keyDown(window, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(later);
+    fireEvent.click(later);
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(document.activeElement).toBe(opener);
+  });
+});

@@ -1,0 +1,179 @@
+'use client';
+// Small pieces the trade dialogs share: decimal fields that flag unreadable text, the footer's
+// status line, the top-most-only Ctrl+Enter, mistake-tag toggles and account labels.
+import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import type { Account } from '../../domain';
+import { classNames, parseNumberInput } from '../format';
+import { Icon } from '../kit/Icon';
+import { useDialogKeydown } from '../Modal';
+
+const FOCUSABLE =
+  'a[href],button:not([disabled]),input:not([disabled]):not([type=hidden]),select:not([disabled]),textarea:not([disabled]),[tabindex]:not([tabindex="-1"])';
+
+export function accountLabel(account: Pick<Account, 'type' | 'name'>): string {
+  return `[${account.type}] ${account.name}`;
+}
+
+/** Text that is neither blank nor a number. */
+export function unreadable(text: string): boolean {
+  return text.trim() !== '' && parseNumberInput(text) === null;
+}
+
+/** "Moved stop" → "[Moved Stop]", "off-setup" → "[Off-Setup]". */
+export function tagLabel(tag: string): string {
+  return `[${tag.replace(/(^|[\s-])(\p{L})/gu, (_, lead: string, letter: string) => lead + letter.toUpperCase())}]`;
+}
+
+type DecimalInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'onChange' | 'value'> & {
+  value: string;
+  onChange: (text: string) => void;
+  label: string;
+};
+
+/**
+ * A decimal field. Enter never submits anything (the dialogs have no form element); text that
+ * cannot be read as a number is flagged at once.
+ */
+export function DecimalInput({ value, onChange, label, className, ...rest }: DecimalInputProps) {
+  const bad = unreadable(value);
+  const hint = useId();
+  return (
+    <>
+      <input
+        {...rest}
+        type="text"
+        inputMode="decimal"
+        aria-label={label}
+        aria-invalid={bad || undefined}
+        aria-describedby={bad ? hint : undefined}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === 'Enter' && !event.ctrlKey && !event.metaKey) event.preventDefault();
+        }}
+        className={classNames(className, bad && 'ring-1 ring-tertiary-container')}
+      />
+      {bad && (
+        <span id={hint} role="alert" className="block font-label-micro text-label-micro text-tertiary-container">
+          Not a number
+        </span>
+      )}
+    </>
+  );
+}
+
+/** Runs on Ctrl+Enter or Cmd+Enter while the surrounding dialog is the top-most one. Render it inside the modal. */
+export function CtrlEnter({ onPress }: { onPress: () => void }) {
+  useDialogKeydown((event) => {
+    if (event.key !== 'Enter' || !(event.ctrlKey || event.metaKey)) return;
+    event.preventDefault();
+    onPress();
+  });
+  return null;
+}
+
+/** The footer's status: the store's error in red, else the first text (or the whole list). */
+export function FooterStatus({ error, missing, prefix = 'Missing: ', title }: { error: string | null; missing: string | null; prefix?: string; title?: string }) {
+  if (error) {
+    return (
+      <span role="alert" className="flex-1 text-right font-label-data text-label-data text-tertiary-container min-w-0 break-words">
+        {error}
+      </span>
+    );
+  }
+  if (!missing) return null;
+  return (
+    <span className="flex-1 text-right font-label-data text-label-data text-outline truncate min-w-0" title={title ?? prefix + missing} data-testid="missing">
+      {prefix}
+      {missing}
+    </span>
+  );
+}
+
+export function MistakeTags({ tags, selected, onChange, style = 'brackets' }: { tags: string[]; selected: string[]; onChange: (next: string[]) => void; style?: 'brackets' | 'caps' }) {
+  return (
+    <div className="flex flex-wrap gap-1">
+      {tags.map((tag) => {
+        const on = selected.includes(tag);
+        return (
+          <button
+            key={tag}
+            type="button"
+            aria-pressed={on}
+            onClick={() => onChange(on ? selected.filter((t) => t !== tag) : [...selected, tag])}
+            className={classNames(
+              'chip px-2 py-[2px] font-label-micro text-label-micro inline-flex items-center gap-1',
+              style === 'caps' && 'uppercase',
+              on ? 'bg-tertiary-container/20 text-tertiary shadow-[inset_0_0_0_1px_rgba(255,0,60,.5)]' : 'bg-white/5 text-on-surface-variant',
+            )}
+          >
+            {on && <Icon name="check" size={12} />}
+            {style === 'brackets' ? tagLabel(tag) : tag}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+export function FieldLabel({ children, htmlFor, className }: { children: ReactNode; htmlFor?: string; className?: string }) {
+  return (
+    <label htmlFor={htmlFor} className={classNames('eyebrow block mb-1', className)}>
+      {children}
+    </label>
+  );
+}
+
+/** "NY" is shown as "New York"; other names as stored. */
+export function sessionName(name: string): string {
+  return name === 'NY' ? 'New York' : name;
+}
+
+/**
+ * Keeps keyboard focus inside the surrounding dialog while it is the top-most one, names the
+ * dialog after its title for screen readers, and gives focus back to where it was on close.
+ * Render it inside the modal.
+ */
+export function DialogFocus() {
+  const marker = useRef<HTMLSpanElement>(null);
+  const dialogOf = () => marker.current?.closest('[role="dialog"]') as HTMLElement | null;
+  // Read while rendering, before a field of the dialog takes focus on mount.
+  const [before] = useState(() => (typeof document === 'undefined' ? null : (document.activeElement as HTMLElement | null)));
+
+  useEffect(() => {
+    const dialog = dialogOf();
+    const title = dialog?.querySelector('h2')?.textContent;
+    if (dialog && title) dialog.setAttribute('aria-label', title);
+    if (dialog && !dialog.contains(document.activeElement)) {
+      dialog.setAttribute('tabindex', '-1');
+      dialog.focus({ preventScroll: true });
+    }
+    return () => {
+      // Only when focus went down with this dialog: a dialog opened in its place keeps its own.
+      const now = document.activeElement;
+      if (before && before !== document.body && before.isConnected && (now === null || now === document.body || !now.isConnected)) before.focus({ preventScroll: true });
+    };
+  }, [before]);
+
+  useDialogKeydown((event) => {
+    if (event.key !== 'Tab') return;
+    const dialog = dialogOf();
+    if (!dialog) return;
+    const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => !el.closest('[hidden]') && !el.matches(':disabled'));
+    if (items.length === 0) return;
+    const first = items[0];
+    const last = items[items.length - 1];
+    const active = document.activeElement;
+    if (!dialog.contains(active)) {
+      event.preventDefault();
+      first.focus();
+    } else if (event.shiftKey && (active === first || active === dialog)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && active === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  });
+  return <span ref={marker} hidden />;
+}

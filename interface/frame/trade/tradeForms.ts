@@ -1,0 +1,283 @@
+// The figures and checks the trade dialogs show, computed from their typed fields. Every rule
+// comes from the domain; this module only feeds it and turns the answers into the dialogs' texts.
+import {
+  accountStatus,
+  classifyResult,
+  ddBuffer,
+  ddFloor,
+  directionFromStop,
+  distanceUnitLabel,
+  peakEquity,
+  plannedR,
+  rMultiple,
+  roundCents,
+  toDistanceUnits,
+  validateClose,
+  validateTrade,
+  type Account,
+  type Direction,
+  type Instrument,
+  type Trade,
+  type TradeResult,
+} from '../../domain';
+import { DASH, formatDistance } from '../format';
+
+/** The instrument to start with: the named one, else XAUUSD, else the first. */
+export function defaultInstrumentId(instruments: readonly Instrument[], wanted?: string): string {
+  if (wanted) return wanted;
+  return (instruments.find((i) => i.symbol === 'XAUUSD') ?? instruments[0])?.id ?? '';
+}
+
+/** Present and not zero. */
+export function given(value: number | null | undefined): value is number {
+  return typeof value === 'number' && Number.isFinite(value) && value !== 0;
+}
+
+/** Present and above zero: a price or size the store can take. */
+function positive(value: number | null | undefined): value is number {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0;
+}
+
+/** A distance in the instrument's own unit ("$12.50", "15.0 pips"), "—" when it cannot be shown. */
+export function distanceText(distance: number, instrument: Pick<Instrument, 'distance_unit' | 'pip_size'> | null | undefined): string {
+  if (!instrument || !given(distance)) return DASH;
+  const units = toDistanceUnits(distance, instrument);
+  return Number.isFinite(units) ? formatDistance(units, distanceUnitLabel(instrument)) : DASH;
+}
+
+/** A take profit on the losing side of the entry; a non-positive one never fits. */
+export function takeProfitWrongSide(direction: Direction, entry: number | null, tp: number | null): boolean {
+  if (!given(entry) || !given(tp)) return false;
+  if (tp <= 0) return true;
+  return direction === 'long' ? tp <= entry : tp >= entry;
+}
+
+export interface OpenFormInput {
+  account: Pick<Account, 'risk_per_trade_usd' | 'max_lot'> | null;
+  instrument: Pick<Instrument, 'value_per_unit_per_lot' | 'distance_unit' | 'pip_size'> | null;
+  direction: Direction;
+  entry: number | null;
+  stop: number | null;
+  tp: number | null;
+  lots: number | null;
+  reason: string;
+  blown: boolean;
+}
+
+export interface OpenFormFigures {
+  stopSide: Direction | null;
+  wrongSide: boolean;
+  stopDistance: number;
+  riskAmount: number;
+  rewardAmount: number;
+  plannedR: number | null;
+  tpWrongSide: boolean;
+  distanceText: string;
+  tpDistanceText: string | null;
+  overMaxLot: boolean;
+  riskAbovePlan: boolean;
+  /** Risk as a whole percentage of the per-trade plan; null when there is no plan to compare with. */
+  planPct: number | null;
+  missing: string[];
+}
+
+const MAX_LOT_TOLERANCE = 0.000000001;
+
+export function openFormFigures(f: OpenFormInput): OpenFormFigures {
+  const { account, instrument, direction, entry, stop, tp, lots } = f;
+  const stopSide = given(entry) && given(stop) ? directionFromStop(entry, stop) : null;
+  const wrongSide = stopSide !== null && stopSide !== direction;
+  const stopDistance = given(entry) && given(stop) ? Math.abs(entry - stop) : 0;
+  const value = instrument?.value_per_unit_per_lot ?? 0;
+  const risk = instrument && given(lots) && given(stopDistance) ? roundCents(stopDistance * lots * value) : 0;
+  const reward = instrument && given(lots) && given(entry) && given(tp) ? roundCents(Math.abs(tp - entry) * lots * value) : 0;
+  const riskAmount = Number.isFinite(risk) ? risk : 0;
+  const rewardAmount = Number.isFinite(reward) ? reward : 0;
+  const planned = given(entry) && given(stop) ? plannedR(entry, stop, given(tp) ? tp : null) : null;
+  const tpWrongSide = takeProfitWrongSide(direction, entry, tp);
+  const plan = account?.risk_per_trade_usd ?? 0;
+  const maxLot = account?.max_lot;
+  const overMaxLot = given(maxLot) && given(lots) && lots > maxLot + MAX_LOT_TOLERANCE;
+  const riskAbovePlan = account !== null && riskAmount > plan + 0.005;
+  const planPct = account !== null && riskAmount !== 0 && positive(plan) ? Math.round((riskAmount / plan) * 100) : null;
+
+  const missing: string[] = [];
+  if (!account) missing.push('Pick an account');
+  if (!instrument) missing.push('Pick an instrument');
+  if (!positive(entry)) missing.push('Entry price');
+  if (!positive(stop)) missing.push('Stop loss');
+  if (wrongSide) missing.push(direction === 'long' ? 'Stop must be below entry for a BUY' : 'Stop must be above entry for a SELL');
+  if (!positive(lots)) missing.push('Lot size');
+  if (tpWrongSide) missing.push('Take profit is on the wrong side of entry');
+  if (f.reason.trim() === '') missing.push('Reason for entry');
+  if (f.blown) missing.push('This account is blown: reset it first (Trade button) or pick another account');
+
+  return {
+    stopSide,
+    wrongSide,
+    stopDistance,
+    riskAmount,
+    rewardAmount,
+    plannedR: planned,
+    tpWrongSide,
+    distanceText: distanceText(stopDistance, instrument),
+    tpDistanceText: instrument && given(entry) && given(tp) ? distanceText(Math.abs(tp - entry), instrument) : null,
+    overMaxLot,
+    riskAbovePlan,
+    planPct,
+    missing,
+  };
+}
+
+/** The money the price move makes, less the typed fees; only ever a suggestion. */
+export function pnlFromPrices(
+  direction: Direction,
+  entry: number | null,
+  exit: number | null,
+  lots: number | null,
+  instrument: Pick<Instrument, 'value_per_unit_per_lot'> | null,
+  fees: number,
+): number | null {
+  if (!instrument || !given(entry) || !given(exit) || !given(lots)) return null;
+  const side = direction === 'long' ? 1 : -1;
+  const amount = roundCents((exit - entry) * side * lots * instrument.value_per_unit_per_lot - fees);
+  return Number.isFinite(amount) ? amount : null;
+}
+
+export interface CloseLogInput {
+  open_time: unknown;
+  close_time: string | null;
+  exit: number | null;
+  pnl: number | null;
+  reflection: string;
+  followed: boolean | null;
+  note: string;
+}
+
+/** The close check's error texts in its own order. */
+export function closeErrors(input: CloseLogInput): string[] {
+  return Object.values(
+    validateClose({
+      open_time: input.open_time,
+      close_time: input.close_time,
+      exit: input.exit,
+      pnl_usd: input.pnl,
+      reflection: input.reflection,
+      followed_rules: input.followed,
+      rule_break_notes: input.note,
+    }).errors,
+  );
+}
+
+export function resultOf(pnl: number | null, account: Pick<Account, 'breakeven_threshold_usd'> | null): TradeResult | null {
+  return account ? classifyResult(pnl, account.breakeven_threshold_usd) : null;
+}
+
+export interface PastFormInput {
+  blown: boolean;
+  account: unknown;
+  instrument: unknown;
+  openInstant: string | null;
+  direction: Direction;
+  entry: number | null;
+  stop: number | null;
+  tp: number | null;
+  lots: number | null;
+  reason: string;
+  closeErrors: string[];
+}
+
+/**
+ * What the past-trade form still lacks. Negative prices and sizes and a take profit on the
+ * wrong side are named with the open form's texts, so the store never has to refuse them.
+ */
+export function pastFormMissing(f: PastFormInput): string[] {
+  const missing: string[] = [];
+  if (f.blown) missing.push('This account is blown: reset it first or pick another account');
+  if (!f.account) missing.push('Account');
+  if (!f.instrument) missing.push('Instrument');
+  if (!f.openInstant) missing.push('Open time');
+  if (!given(f.entry)) missing.push('Entry');
+  else if (f.entry < 0) missing.push('Entry price');
+  if (!given(f.stop)) missing.push('Stop');
+  else if (f.stop < 0) missing.push('Stop loss');
+  const side = given(f.entry) && given(f.stop) ? directionFromStop(f.entry, f.stop) : null;
+  if (side !== null && side !== f.direction) missing.push(f.direction === 'long' ? 'Stop must be below entry' : 'Stop must be above entry');
+  if (!given(f.lots)) missing.push('Lots');
+  else if (f.lots < 0) missing.push('Lot size');
+  if (takeProfitWrongSide(f.direction, f.entry, f.tp)) missing.push('Take profit is on the wrong side of entry');
+  if (f.reason.trim() === '') missing.push('Entry reason');
+  missing.push(...f.closeErrors);
+  return missing;
+}
+
+/** A stop on the losing side is required; equal to the entry counts as wrong. */
+export function stopWrongSide(direction: Direction, entry: number, stop: number | null): boolean {
+  if (stop === null) return false;
+  return direction === 'long' ? stop >= entry : stop <= entry;
+}
+
+export function completeMissing(reason: string, wrongStop: boolean, errors: string[]): string[] {
+  const missing: string[] = [];
+  if (reason.trim() === '') missing.push('Entry reason');
+  if (wrongStop) missing.push('Stop is on the wrong side of entry');
+  return [...missing, ...errors];
+}
+
+export interface EditCandidate {
+  direction: Direction;
+  open_time: string;
+  close_time: string | null;
+  entry: number | null;
+  stop: number | null;
+  take_profit: number | null;
+  exit: number | null;
+  lots: number | null;
+  pnl_usd: number | null;
+}
+
+export function editErrors(candidate: EditCandidate, trade: Pick<Trade, 'status' | 'source'>): string[] {
+  return Object.values(validateTrade({ ...candidate, status: trade.status, stop_optional: trade.source === 'import' }).errors);
+}
+
+type PreviewAccount = Parameters<typeof accountStatus>[0];
+
+/**
+ * The drawdown buffer before and after closing the trade with the typed P&L, close time and
+ * peak; after is null while the P&L cannot be read.
+ */
+export function drawdownPreview(
+  account: PreviewAccount,
+  trades: readonly Trade[],
+  tradeId: string,
+  close: { pnl: number | null; closeTime: string | null; peak: number | null },
+  now: Date,
+): { before: number; after: number | null } {
+  const before = accountStatus(account, trades, now).buffer.buffer;
+  if (close.pnl === null) return { before, after: null };
+  const next = trades.map((t) =>
+    t.id === tradeId
+      ? {
+          ...t,
+          status: 'closed' as const,
+          pnl_usd: close.pnl,
+          close_time: close.closeTime,
+          peak_floating_profit_usd: close.peak,
+          current_floating_pnl_usd: null,
+        }
+      : t,
+  );
+  const peak = peakEquity(next, account);
+  const floor = ddFloor(account, peak.used);
+  let sum = 0;
+  for (const t of next) sum += (t.status === 'closed' ? t.pnl_usd : t.current_floating_pnl_usd) ?? 0;
+  const after = ddBuffer(account.starting_balance + sum, floor.floor, floor.maxDdAmount).buffer;
+  return { before, after: Number.isFinite(after) ? after : null };
+}
+
+export { rMultiple };
+
+/** A stored number as the text of its field. */
+export function numberText(value: number | null | undefined): string {
+  return typeof value === 'number' && Number.isFinite(value) ? String(value) : '';
+}
