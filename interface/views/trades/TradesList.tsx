@@ -54,6 +54,7 @@ export function FilterSelect({ label, value, onChange, options }: FilterSelectPr
     <label className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
       <span className="eyebrow">{label}:</span>
       <select
+        aria-label={label}
         className="bg-transparent border-0 font-mono text-[12px] text-on-surface focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary max-w-[11rem]"
         value={value}
         onChange={(e) => onChange(e.target.value)}
@@ -395,7 +396,6 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
       tabIndex={0}
       data-trade-id={t.id}
       aria-current={selected ? 'true' : undefined}
-      aria-label={`${symbol} ${t.direction} ${formatShortDateTime(t.open_time)}`}
       className={classNames(
         'group h-9 border-b border-white/5 cursor-pointer outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary focus-visible:-outline-offset-1',
         selected ? 'bg-surface-container-high shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
