@@ -71,9 +71,9 @@ export function TradeDetail({ id }: { id: string | null }) {
 function Tile({ label, value, valueClass, sub, subClass }: { label: string; value: ReactNode; valueClass?: string; sub: ReactNode; subClass?: string }) {
   return (
     <div className="flex flex-col min-w-0 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]" role="group" aria-label={label}>
-      <div className="eyebrow truncate">{label}</div>
+      <div className="eyebrow">{label}</div>
       <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>{value}</div>
-      <div className={classNames('font-label-micro text-label-micro truncate', subClass ?? 'text-outline')}>{sub}</div>
+      <div className={classNames('font-label-micro text-label-micro', subClass ?? 'text-outline')}>{sub}</div>
     </div>
   );
 }
@@ -131,7 +131,7 @@ function TradeDetailBody({
         <div className="font-mono text-[12px] text-on-surface-variant">
           {`${accountName} · ${sessionName} session · setup ${t.setup || DASH}`}
         </div>
-        <div className="grid grid-cols-2 md:grid-cols-4 gap-space-sm">
+        <div className="grid grid-cols-2 2xl:grid-cols-4 gap-space-sm">
           <Tile
             label="Net realized P&L"
             value={open ? 'OPEN' : money(t.pnl_usd, true)}

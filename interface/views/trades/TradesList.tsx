@@ -298,19 +298,19 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
         ) : (
           <>
             <div className="overflow-x-auto">
-              <table className="w-full font-mono text-[12px]">
+              <table className="w-full font-mono text-[11.5px]">
                 <thead>
                   <tr className="eyebrow h-8 border-b border-white/10">
-                    <th className="th">{`Date / ${tzLabel()}`}</th>
-                    <th className="th">Inst</th>
-                    <th className="th">Dir</th>
-                    <th className="th">Session</th>
-                    <th className="th !text-right">Lots</th>
-                    <th className="th !text-right">Entry → Exit</th>
-                    <th className="th !text-right">R</th>
-                    <th className="th !text-right">Net P&amp;L</th>
-                    <th className="th">Result</th>
-                    <th className="th">
+                    <th className="th !px-[6px]">{`Date / ${tzLabel()}`}</th>
+                    <th className="th !px-[6px]">Inst</th>
+                    <th className="th !px-[6px]">Dir</th>
+                    <th className="th !px-[6px]">Session</th>
+                    <th className="th !px-[6px] !text-right">Lots</th>
+                    <th className="th !px-[6px] !text-right">Entry → Exit</th>
+                    <th className="th !px-[6px] !text-right">R</th>
+                    <th className="th !px-[6px] !text-right">Net P&amp;L</th>
+                    <th className="th !px-[6px]">Result</th>
+                    <th className="th !px-[6px]">
                       <span className="sr-only">Actions</span>
                     </th>
                   </tr>
@@ -369,9 +369,9 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
 function StatCell({ label, value, sub, valueClass }: { label: string; value: string; sub?: string; valueClass?: string }) {
   return (
     <div className="flex flex-col min-w-0" role="group" aria-label={label}>
-      <div className="eyebrow truncate">{label}</div>
+      <div className="eyebrow">{label}</div>
       <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>{value}</div>
-      {sub && <div className="font-label-micro text-label-micro text-outline truncate">{sub}</div>}
+      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
     </div>
   );
 }
@@ -409,23 +409,23 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
         }
       }}
     >
-      <td className="px-[10px] whitespace-nowrap">
+      <td className="px-[6px] whitespace-nowrap">
         {open && <span className="inline-block w-1.5 h-1.5 mr-1.5 rounded-full bg-secondary animate-pulse align-middle" aria-label="Open" />}
         {formatShortDateTime(t.open_time)}
       </td>
-      <td className="px-[10px] font-bold">{symbol}</td>
-      <td className="px-[10px]">
+      <td className="px-[6px] font-bold">{symbol}</td>
+      <td className="px-[6px]">
         <DirectionBadge direction={t.direction} />
       </td>
-      <td className="px-[10px] text-on-surface-variant">{sessionText(t.session)}</td>
-      <td className="px-[10px] text-right">{formatFixed2(t.lots)}</td>
-      <td className="px-[10px] text-right whitespace-nowrap">{`${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}`}</td>
-      <td className={classNames('px-[10px] text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
-      <td className={classNames('px-[10px] text-right whitespace-nowrap', pnlClass(t.pnl_usd))}>
+      <td className="px-[6px] text-on-surface-variant">{sessionText(t.session)}</td>
+      <td className="px-[6px] text-right">{formatFixed2(t.lots)}</td>
+      <td className="px-[6px] text-right">{`${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}`}</td>
+      <td className={classNames('px-[6px] text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
+      <td className={classNames('px-[6px] text-right whitespace-nowrap', pnlClass(t.pnl_usd))}>
         {open ? DASH : formatMoney(t.pnl_usd, { prefix, sign: true })}
       </td>
-      <td className="px-[10px]">
-        <span className="inline-flex items-center gap-1">
+      <td className="px-[6px]">
+        <span className="inline-flex flex-wrap items-center gap-1">
           <ResultBadge result={t.result} />
           {t.followed_rules === false && <Icon name="warning" size={14} className="text-tertiary-container" />}
           {t.needs_reflection && (
