@@ -30,6 +30,7 @@ import {
   plural,
   rangePreset,
   sortNewestFirst,
+  thinCurve,
   type RangePreset,
   type TradeFilters,
 } from './tradeFilters';
@@ -465,6 +466,7 @@ const CumulativePanel = memo(function CumulativePanel({
   prefix: string;
 }) {
   const last = curve[curve.length - 1].v;
+  const drawn = useMemo(() => thinCurve(curve), [curve]);
   return (
     <div className="panel flex flex-col gap-space-sm" aria-label="Cumulative P&L">
       <div className="flex items-center justify-between gap-space-md">
@@ -483,7 +485,7 @@ const CumulativePanel = memo(function CumulativePanel({
       </div>
       <div className="h-24">
         <ResponsiveContainer width="100%" height="100%">
-          <AreaChart data={curve} margin={{ top: 4, right: 4, bottom: 4, left: 4 }}>
+          <AreaChart data={drawn} margin={{ top: 4, right: 4, bottom: 4, left: 4 }}>
             <defs>
               <linearGradient id="tg" x1="0" y1="0" x2="0" y2="1">
                 <stop offset="0%" stopColor="#00ff9f" stopOpacity={0.3} />

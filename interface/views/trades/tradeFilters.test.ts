@@ -12,6 +12,7 @@ import {
   pageSlice,
   rangePreset,
   sortNewestFirst,
+  thinCurve,
   type TradeFilters,
 } from './tradeFilters';
 import { checklistTicks, isBrokerSynced, tradeRisk } from './tradeDetailMath';
@@ -212,5 +213,23 @@ describe('trade detail figures', () => {
       max_favorable_price: null,
     });
     expect(notesPatch({ notes: '   ', adverse: '', favorable: '1' }).notes).toBeNull();
+  });
+});
+
+describe('thinCurve', () => {
+  it('keeps short curves whole and long ones to their extremes and end', () => {
+    const short = [1, 2, 3].map((v) => ({ v }));
+    expect(thinCurve(short, 10)).toEqual(short);
+    const long = Array.from({ length: 10_000 }, (_, i) => ({ v: Math.sin(i / 50) * 100 + (i === 4321 ? 500 : 0) + (i === 777 ? -500 : 0) }));
+    const thin = thinCurve(long, 500);
+    expect(thin.length).toBeLessThanOrEqual(502);
+    const values = thin.map((p) => p.v);
+    expect(Math.max(...values)).toBe(Math.max(...long.map((p) => p.v)));
+    expect(Math.min(...values)).toBe(Math.min(...long.map((p) => p.v)));
+    expect(thin[thin.length - 1]).toBe(long[long.length - 1]);
+    expect(thin[0]).toBe(long[0]);
+    // Order is kept.
+    const indices = thin.map((p) => long.indexOf(p));
+    expect(indices).toEqual([...indices].sort((a, b) => a - b));
   });
 });

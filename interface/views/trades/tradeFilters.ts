@@ -213,3 +213,28 @@ export function filtersChanged(filters: TradeFilters): boolean {
 export function plural(n: number, word: string): string {
   return `${n} ${word}${n === 1 ? '' : 's'}`;
 }
+
+/**
+ * At most about `limit` points of a curve for drawing: each run of neighbouring points keeps
+ * its lowest and highest in their order, and the last point stays, so the drawn line keeps
+ * its extremes and its end. A chart a few hundred pixels wide shows no more anyway, and
+ * drawing every one of ten thousand points would hold up each keystroke of the search.
+ */
+export function thinCurve<T extends { v: number }>(points: readonly T[], limit = 500): T[] {
+  if (points.length <= limit) return points.slice();
+  const size = Math.ceil(points.length / Math.max(1, Math.floor(limit / 2)));
+  const out: T[] = [];
+  for (let start = 0; start < points.length; start += size) {
+    const end = Math.min(points.length, start + size);
+    let lo = start;
+    let hi = start;
+    for (let i = start + 1; i < end; i++) {
+      if (points[i].v < points[lo].v) lo = i;
+      if (points[i].v > points[hi].v) hi = i;
+    }
+    if (lo === hi) out.push(points[lo]);
+    else out.push(points[Math.min(lo, hi)], points[Math.max(lo, hi)]);
+  }
+  if (out[out.length - 1] !== points[points.length - 1]) out.push(points[points.length - 1]);
+  return out;
+}
