@@ -1,6 +1,6 @@
 // The trade list's filters, search, paging and cumulative curve: pure functions over the
 // journal's trades, so the page only renders what they give.
-import { dayKey, displayTz, instantMs, roundCents, zonedParts, type InstantInput, type Trade } from '@/domain';
+import { dayKey, displayTz, instantMs, roundCents, zonedParts, type InstantInput, type Trade } from '../../domain';
 
 export type OutcomeFilter = 'all' | 'win' | 'loss' | 'breakeven' | 'open';
 export type SessionFilter = 'all' | 'Asia' | 'London' | 'NY' | 'other';
