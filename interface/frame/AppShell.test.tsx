@@ -41,6 +41,9 @@ vi.mock('./onboarding/BlownAccountDialog', async () => {
 import { AppShell } from './AppShell';
 import { UiProvider, useUi } from './UiProvider';
 
+// Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
+vi.setConfig({ testTimeout: 20_000 });
+
 const loss = (id: string, account: string) =>
   testTrade(id, { account_id: account, status: 'closed', open_time: '2024-03-04T10:00:00Z', close_time: '2024-03-04T11:00:00Z', pnl_usd: -50_000 });
 const blownTrades = [loss('b1', 'prop-blown')];

@@ -19,6 +19,9 @@ vi.mock('../../storage/cloud/client', () => ({ getCloudClient: () => ({ auth }) 
 
 import { LoginPage } from './LoginPage';
 
+// Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
+vi.setConfig({ testTimeout: 20_000 });
+
 const NO_SESSION = { data: { session: null }, error: null };
 
 beforeEach(() => {
@@ -83,6 +86,15 @@ describe('the local card', () => {
     );
     expect(screen.getByRole('button', { name: /Save on this computer/ })).toBeTruthy();
     expect(screen.queryByRole('button', { name: /sign-in link/ })).toBeNull();
+  });
+
+  it('when the host cannot name the folder, the card names the usual one', async () => {
+    const invoke = vi.fn(async () => {
+      throw 'unknown path';
+    });
+    (globalThis as { hostBridge?: unknown }).hostBridge = { invoke };
+    render(<LoginPage />);
+    await waitFor(() => expect(screen.getByTestId('local-card-text').textContent).toContain('Saved as CSV files in Documents/Quillary that'));
   });
 });
 
