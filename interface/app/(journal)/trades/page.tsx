@@ -1,3 +1,3 @@
-export default function TradesRoute() {
-  return <h1>Trades</h1>;
-}
+import TradesPage from '@/views/trades/TradesView';
+
+export default TradesPage;

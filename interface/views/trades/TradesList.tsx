@@ -1,0 +1,502 @@
+'use client';
+// Filters, statistics strip, the paged trade table and the cumulative P&L of the filtered trades.
+import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
+import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
+import { useData } from '@/storage/DataProvider';
+import { useUi } from '@/frame/UiProvider';
+import { DirectionBadge, EmptyState, Icon, ResultBadge, Segmented } from '@/frame/kit';
+import {
+  DASH,
+  classNames,
+  currencySymbol,
+  formatFixed2,
+  formatMoney,
+  formatPct,
+  formatPrice,
+  formatR,
+  formatShortDateTime,
+  pnlClass,
+} from '@/frame/format';
+import { ImportTradesDialog } from '@/views/import/ImportTradesDialog';
+import {
+  INITIAL_FILTERS,
+  PAGE_SIZE,
+  cumulativePnl,
+  filterTrades,
+  filtersChanged,
+  needsLogCount,
+  pageSlice,
+  plural,
+  rangePreset,
+  sortNewestFirst,
+  thinCurve,
+  type RangePreset,
+  type TradeFilters,
+} from './tradeFilters';
+
+export interface TradesListProps {
+  trades: Trade[];
+  filters: TradeFilters;
+  setFilters: Dispatch<SetStateAction<TradeFilters>>;
+  selectedId: string | null;
+  onSelect: (id: string) => void;
+}
+
+export interface FilterSelectProps {
+  label: string;
+  value: string;
+  onChange: (value: string) => void;
+  options: ReadonlyArray<readonly [string, string]>;
+}
+
+export function FilterSelect({ label, value, onChange, options }: FilterSelectProps) {
+  return (
+    <label className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
+      <span className="eyebrow">{label}:</span>
+      <select
+        aria-label={label}
+        className="bg-transparent border-0 font-mono text-[12px] text-on-surface focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary max-w-[11rem]"
+        value={value}
+        onChange={(e) => onChange(e.target.value)}
+      >
+        {options.map(([v, text]) => (
+          <option key={v} value={v}>
+            {text}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+const RANGE_OPTIONS = [
+  { value: '7D' as RangePreset, label: '7D' },
+  { value: '30D' as RangePreset, label: '30D' },
+  { value: 'MTD' as RangePreset, label: 'MTD' },
+  { value: 'ALL' as RangePreset, label: 'ALL' },
+];
+
+const sessionText = (s: string | null) => (s === 'NY' ? 'New York' : s || DASH);
+
+export function TradesList({ trades, filters, setFilters, selectedId, onSelect }: TradesListProps) {
+  const { data, accountsById, instrumentsById } = useData();
+  const { showLogPast, showDeleteTrade } = useUi();
+  const [page, setPage] = useState(0);
+  const [importing, setImporting] = useState(false);
+
+  // The search box follows every key at once; the list catches up as soon as it can, so typing
+  // never waits for a large journal to be filtered.
+  const shown = useDeferredValue(filters);
+  const zone = displayTz;
+  const sorted = useMemo(() => sortNewestFirst(trades, zone), [trades, zone]);
+  const filtered = useMemo(() => filterTrades(sorted, shown, { zone, sorted: true }), [sorted, shown, zone]);
+  const stats = useMemo(() => summarizeTrades(filtered), [filtered]);
+  const closed = useMemo(() => filtered.filter((t) => t.status === 'closed'), [filtered]);
+  const followed = useMemo(() => closed.filter((t) => t.followed_rules === true).length, [closed]);
+  const curve = useMemo(() => cumulativePnl(filtered), [filtered]);
+  const waiting = useMemo(() => needsLogCount(trades, filters.account), [trades, filters.account]);
+
+  const filterAccount: Account | undefined =
+    filters.account === 'all' ? data.accounts[0] : accountsById.get(filters.account);
+  const prefix = currencySymbol(filterAccount);
+  const adherence = closed.length ? followed / closed.length : null;
+
+  // Deletions and narrower filters can leave the stored page past the end: always show a page that exists.
+  const view = pageSlice(filtered, page);
+
+  // A newly selected trade (a link from another page, for example) shows on its page of the list.
+  const pendingJump = useRef<string | null>(selectedId);
+  useEffect(() => {
+    pendingJump.current = selectedId;
+  }, [selectedId]);
+  useEffect(() => {
+    const id = pendingJump.current;
+    if (!id) return;
+    const at = filtered.findIndex((t) => t.id === id);
+    if (at < 0) return;
+    pendingJump.current = null;
+    setPage(Math.floor(at / PAGE_SIZE));
+  }, [filtered, selectedId]);
+
+  const update = (patch: Partial<TradeFilters>) => {
+    pendingJump.current = null;
+    setFilters((f) => ({ ...f, ...patch }));
+    setPage(0);
+  };
+
+  const accountOptions = useMemo(
+    () => [['all', 'All accounts'] as const, ...data.accounts.map((a) => [a.id, a.name] as const)],
+    [data.accounts],
+  );
+  const instrumentOptions = useMemo(
+    () => [['all', 'All'] as const, ...data.instruments.map((i) => [i.id, i.symbol] as const)],
+    [data.instruments],
+  );
+
+  return (
+    <div className="flex flex-col gap-space-lg">
+      <div className="panel flex flex-col gap-space-md">
+        {/* Search row */}
+        <div className="flex flex-wrap items-center gap-space-md">
+          <div className="flex items-center gap-2 flex-1 min-w-[16rem] relative">
+            <Icon name="search" size={18} className="text-outline absolute left-2 pointer-events-none" />
+            <input
+              type="search"
+              className="field pl-8 pr-8"
+              aria-label="Search trades"
+              placeholder="Search entry reasons, reflections, notes, mistake tags..."
+              value={filters.q}
+              onChange={(e) => update({ q: e.target.value })}
+            />
+            {filters.q && (
+              <button
+                type="button"
+                className="absolute right-2 text-outline hover:text-on-surface"
+                aria-label="Clear search"
+                title="Clear search"
+                onClick={() => update({ q: '' })}
+              >
+                <Icon name="close" size={16} />
+              </button>
+            )}
+          </div>
+          <button type="button" className="btn-ghost" data-tour="log-past" onClick={() => showLogPast()}>
+            <Icon name="history" size={16} />
+            Log past trade
+          </button>
+          <button type="button" className="btn-ghost" data-tour="import-csv" onClick={() => setImporting(true)}>
+            <Icon name="upload_file" size={16} />
+            Import CSV
+          </button>
+        </div>
+
+        {waiting > 0 && filters.rules !== 'needs' && (
+          <button
+            type="button"
+            className="chip self-start px-space-md py-1 bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)] hover:bg-warn/20"
+            onClick={() => update({ rules: 'needs' })}
+          >
+            <Icon name="edit_note" size={16} />
+            {`${plural(waiting, 'imported trade')} waiting for a log: show them`}
+          </button>
+        )}
+
+        {/* Filter row */}
+        <div className="flex flex-wrap items-center gap-space-sm" data-tour="trades-filters">
+          <FilterSelect label="Account" value={filters.account} onChange={(v) => update({ account: v })} options={accountOptions} />
+          <FilterSelect label="Pair" value={filters.instrument} onChange={(v) => update({ instrument: v })} options={instrumentOptions} />
+          <FilterSelect
+            label="Outcome"
+            value={filters.outcome}
+            onChange={(v) => update({ outcome: v as TradeFilters['outcome'] })}
+            options={[
+              ['all', 'All'],
+              ['win', 'Wins'],
+              ['loss', 'Losses'],
+              ['breakeven', 'Breakeven'],
+              ['open', 'Open'],
+            ]}
+          />
+          <FilterSelect
+            label="Session"
+            value={filters.session}
+            onChange={(v) => update({ session: v as TradeFilters['session'] })}
+            options={[
+              ['all', 'All'],
+              ['Asia', 'Asia'],
+              ['London', 'London'],
+              ['NY', 'New York'],
+              ['other', 'Other'],
+            ]}
+          />
+          <FilterSelect
+            label="Rules"
+            value={filters.rules}
+            onChange={(v) => update({ rules: v as TradeFilters['rules'] })}
+            options={[
+              ['all', 'All'],
+              ['followed', 'Followed'],
+              ['broken', 'Broken'],
+              ['needs', 'Needs log'],
+            ]}
+          />
+          <div className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
+            <Icon name="date_range" size={16} className="text-outline" />
+            <input
+              type="date"
+              aria-label="From date"
+              className="bg-transparent font-mono text-[12px] text-on-surface [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary"
+              value={filters.from}
+              onChange={(e) => update({ from: e.target.value })}
+            />
+            <span className="text-outline">-</span>
+            <input
+              type="date"
+              aria-label="To date"
+              className="bg-transparent font-mono text-[12px] text-on-surface [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary"
+              value={filters.to}
+              onChange={(e) => update({ to: e.target.value })}
+            />
+          </div>
+          <Segmented<RangePreset | null>
+            options={RANGE_OPTIONS}
+            value={null}
+            onChange={(preset) => preset && update(rangePreset(preset, new Date()))}
+          />
+          {filtersChanged(filters) && (
+            <button
+              type="button"
+              className="font-mono text-[11px] text-primary underline underline-offset-2 hover:text-on-surface"
+              onClick={() => {
+                pendingJump.current = null;
+                setFilters({ ...INITIAL_FILTERS });
+                setPage(0);
+              }}
+            >
+              Reset filters
+            </button>
+          )}
+        </div>
+      </div>
+
+      {/* Statistics strip */}
+      <div className="panel grid grid-cols-2 md:grid-cols-5 gap-space-md" data-tour="trades-stats" aria-label="Statistics of the filtered trades">
+        <StatCell label="Sample" value={String(filtered.length)} sub={`trades (${filtered.length - closed.length} open)`} />
+        <StatCell
+          label="Net realized P&L"
+          value={formatMoney(stats.netPnl, { prefix, sign: true })}
+          valueClass={pnlClass(stats.netPnl)}
+          sub={filters.account === 'all' ? 'mixed accounts' : undefined}
+        />
+        <StatCell
+          label={`Win rate (${stats.wins}W / ${stats.losses}L)`}
+          value={stats.winRate === null ? DASH : formatPct(100 * stats.winRate)}
+          valueClass="text-secondary"
+          sub={stats.profitFactor !== null ? `${stats.profitFactor.toFixed(2)} PF` : undefined}
+        />
+        <StatCell
+          label="Expectancy / Avg R"
+          value={formatR(stats.expectancyR)}
+          valueClass={stats.expectancyR !== null && stats.expectancyR < 0 ? 'text-tertiary-container' : 'text-secondary'}
+          sub={`avg ${formatR(stats.avgR)}`}
+        />
+        <StatCell
+          label="Rule adherence"
+          value={adherence === null ? DASH : formatPct(100 * adherence)}
+          sub={closed.length ? `(${followed}/${closed.length} clean)` : undefined}
+        />
+      </div>
+
+      {/* List */}
+      <div className="panel">
+        {filtered.length === 0 ? (
+          <EmptyState
+            icon="manage_search"
+            title={trades.length ? 'No trades match these filters' : 'No trades logged yet'}
+            text={trades.length ? 'Loosen the filters or reset them.' : 'Open your first trade from the top bar (+ Trade) or the dashboard.'}
+          />
+        ) : (
+          <>
+            <div className="overflow-x-auto">
+              <table className="w-full font-mono text-[11.5px]">
+                <thead>
+                  <tr className="eyebrow h-8 border-b border-white/10">
+                    <th className="th !px-[6px]">{`Date / ${tzLabel()}`}</th>
+                    <th className="th !px-[6px]">Inst</th>
+                    <th className="th !px-[6px]">Dir</th>
+                    <th className="th !px-[6px]">Session</th>
+                    <th className="th !px-[6px] !text-right">Lots</th>
+                    <th className="th !px-[6px] !text-right">Entry → Exit</th>
+                    <th className="th !px-[6px] !text-right">R</th>
+                    <th className="th !px-[6px] !text-right">Net P&amp;L</th>
+                    <th className="th !px-[6px]">Result</th>
+                    <th className="th !px-[6px]">
+                      <span className="sr-only">Actions</span>
+                    </th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {view.rows.map((t) => (
+                    <TradeRow
+                      key={t.id}
+                      t={t}
+                      selected={t.id === selectedId}
+                      symbol={instrumentsById.get(t.instrument_id)?.symbol ?? DASH}
+                      decimals={instrumentsById.get(t.instrument_id)?.price_decimals}
+                      prefix={currencySymbol(accountsById.get(t.account_id))}
+                      onSelect={onSelect}
+                      onDelete={showDeleteTrade}
+                    />
+                  ))}
+                </tbody>
+              </table>
+            </div>
+            <div className="flex items-center justify-between gap-space-md pt-space-md font-mono text-[11px] text-outline">
+              <span>{`Showing ${view.first}-${view.last} of ${filtered.length} trades`}</span>
+              <div className="flex items-center gap-space-sm">
+                <button
+                  type="button"
+                  className="btn-ghost !px-2"
+                  aria-label="Previous page"
+                  disabled={view.index === 0}
+                  onClick={() => setPage(view.index - 1)}
+                >
+                  <Icon name="chevron_left" size={16} />
+                </button>
+                <span>{`${view.index + 1} / ${view.pages}`}</span>
+                <button
+                  type="button"
+                  className="btn-ghost !px-2"
+                  aria-label="Next page"
+                  disabled={view.index >= view.pages - 1}
+                  onClick={() => setPage(view.index + 1)}
+                >
+                  <Icon name="chevron_right" size={16} />
+                </button>
+              </div>
+            </div>
+          </>
+        )}
+      </div>
+
+      {curve.length > 1 && <CumulativePanel curve={curve} closedCount={closed.length} prefix={prefix} />}
+
+      {importing && <ImportTradesDialog onClose={() => setImporting(false)} />}
+    </div>
+  );
+}
+
+function StatCell({ label, value, sub, valueClass }: { label: string; value: string; sub?: string; valueClass?: string }) {
+  return (
+    <div className="flex flex-col min-w-0" role="group" aria-label={label}>
+      <div className="eyebrow">{label}</div>
+      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>{value}</div>
+      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
+    </div>
+  );
+}
+
+interface TradeRowProps {
+  t: Trade;
+  selected: boolean;
+  symbol: string;
+  decimals: number | undefined;
+  prefix: string;
+  onSelect: (id: string) => void;
+  onDelete: (id: string) => void;
+}
+
+// Rows re-render only when their own trade or selection changes, so a keystroke in the
+// search box redraws at most one page of rows.
+const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix, onSelect, onDelete }: TradeRowProps) {
+  const instrument = decimals === undefined ? null : { price_decimals: decimals };
+  const open = t.status === 'open';
+  return (
+    <tr
+      tabIndex={0}
+      data-trade-id={t.id}
+      aria-current={selected ? 'true' : undefined}
+      className={classNames(
+        'group h-9 border-b border-white/5 cursor-pointer outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary focus-visible:-outline-offset-1',
+        selected ? 'bg-surface-container-high shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
+      )}
+      onClick={() => onSelect(t.id)}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget) return;
+        if (e.key === 'Enter' || e.key === ' ') {
+          e.preventDefault();
+          onSelect(t.id);
+        }
+      }}
+    >
+      <td className="px-[6px] whitespace-nowrap">
+        {open && <span className="inline-block w-1.5 h-1.5 mr-1.5 rounded-full bg-secondary animate-pulse align-middle" aria-label="Open" />}
+        {formatShortDateTime(t.open_time)}
+      </td>
+      <td className="px-[6px] font-bold">{symbol}</td>
+      <td className="px-[6px]">
+        <DirectionBadge direction={t.direction} />
+      </td>
+      <td className="px-[6px] text-on-surface-variant">{sessionText(t.session)}</td>
+      <td className="px-[6px] text-right">{formatFixed2(t.lots)}</td>
+      <td className="px-[6px] text-right">{`${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}`}</td>
+      <td className={classNames('px-[6px] text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
+      <td className={classNames('px-[6px] text-right whitespace-nowrap', pnlClass(t.pnl_usd))}>
+        {open ? DASH : formatMoney(t.pnl_usd, { prefix, sign: true })}
+      </td>
+      <td className="px-[6px]">
+        <span className="inline-flex flex-wrap items-center gap-1">
+          <ResultBadge result={t.result} />
+          {t.followed_rules === false && <Icon name="warning" size={14} className="text-tertiary-container" />}
+          {t.needs_reflection && (
+            <span className="chip px-1 text-[10px] font-bold bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)]">NEEDS LOG</span>
+          )}
+        </span>
+      </td>
+      <td className="px-[6px] text-right">
+        <button
+          type="button"
+          title="Delete trade"
+          aria-label="Delete trade"
+          className={classNames(
+            'p-1 text-outline hover:text-tertiary-container hover:opacity-100 focus-visible:opacity-100',
+            selected ? 'opacity-100' : 'opacity-40',
+          )}
+          onClick={(e) => {
+            e.stopPropagation();
+            onDelete(t.id);
+          }}
+          onKeyDown={(e) => e.stopPropagation()}
+        >
+          <Icon name="delete" size={16} />
+        </button>
+      </td>
+    </tr>
+  );
+});
+
+const CumulativePanel = memo(function CumulativePanel({
+  curve,
+  closedCount,
+  prefix,
+}: {
+  curve: { v: number }[];
+  closedCount: number;
+  prefix: string;
+}) {
+  const last = curve[curve.length - 1].v;
+  const drawn = useMemo(() => thinCurve(curve), [curve]);
+  return (
+    <div className="panel flex flex-col gap-space-sm" aria-label="Cumulative P&L">
+      <div className="flex items-center justify-between gap-space-md">
+        <div className="flex items-center gap-2">
+          <Icon name="monitoring" size={18} className="text-primary glow-y" />
+          <h3 className="font-headline-md text-headline-md">{`Cumulative P&L (filtered, ${closedCount} closed)`}</h3>
+        </div>
+        <span
+          className={classNames(
+            'chip px-space-sm py-[3px] font-mono font-bold',
+            last >= 0 ? 'bg-secondary-container/15 text-secondary' : 'bg-error-container/30 text-error',
+          )}
+        >
+          {formatMoney(last, { prefix, sign: true })}
+        </span>
+      </div>
+      <div className="h-24">
+        <ResponsiveContainer width="100%" height="100%">
+          <AreaChart data={drawn} margin={{ top: 4, right: 4, bottom: 4, left: 4 }}>
+            <defs>
+              <linearGradient id="tg" x1="0" y1="0" x2="0" y2="1">
+                <stop offset="0%" stopColor="#00ff9f" stopOpacity={0.3} />
+                <stop offset="100%" stopColor="#00ff9f" stopOpacity={0} />
+              </linearGradient>
+            </defs>
+            <YAxis hide domain={['dataMin', 'dataMax']} />
+            <Area type="monotone" dataKey="v" stroke="#00ff9f" strokeWidth={1.5} fill="url(#tg)" isAnimationActive={false} />
+          </AreaChart>
+        </ResponsiveContainer>
+      </div>
+    </div>
+  );
+});

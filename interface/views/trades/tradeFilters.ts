@@ -1,0 +1,240 @@
+// The trade list's filters, search, paging and cumulative curve: pure functions over the
+// journal's trades, so the page only renders what they give.
+import { dayKey, displayTz, instantMs, roundCents, zonedParts, type InstantInput, type Trade } from '../../domain';
+
+export type OutcomeFilter = 'all' | 'win' | 'loss' | 'breakeven' | 'open';
+export type SessionFilter = 'all' | 'Asia' | 'London' | 'NY' | 'other';
+export type RulesFilter = 'all' | 'followed' | 'broken' | 'needs';
+
+export interface TradeFilters {
+  q: string;
+  account: string;
+  instrument: string;
+  outcome: OutcomeFilter;
+  session: SessionFilter;
+  rules: RulesFilter;
+  from: string;
+  to: string;
+}
+
+export const INITIAL_FILTERS: Readonly<TradeFilters> = Object.freeze({
+  q: '',
+  account: 'all',
+  instrument: 'all',
+  outcome: 'all',
+  session: 'all',
+  rules: 'all',
+  from: '',
+  to: '',
+});
+
+export const PAGE_SIZE = 25;
+
+/** Milliseconds of a stored instant, or NaN when it cannot be read ("Z" and "+00:00" texts alike). */
+export function instantOrNaN(value: InstantInput | null | undefined): number {
+  if (value === null || value === undefined || value === '') return NaN;
+  try {
+    return instantMs(value);
+  } catch {
+    return NaN;
+  }
+}
+
+/** The calendar day of an instant in the display zone ("" when the instant is unreadable). */
+export function displayDayOf(instant: InstantInput, zone: string = displayTz): string {
+  const ms = instantOrNaN(instant);
+  if (Number.isNaN(ms)) return '';
+  return dayKey(zonedParts(ms, zone));
+}
+
+// What the list needs of each trade beyond its fields, worked out once per stored record:
+// the search text, the open instant and the opening day in the display zone. Records are
+// replaced, never changed, when the journal reloads or a trade is patched, so a record
+// object is a safe key.
+interface Prepared {
+  text: string;
+  openMs: number;
+  zone: string;
+  day: string;
+}
+
+const prepared = new WeakMap<Trade, Prepared>();
+
+/** The text that search looks in, lower-cased. */
+export function searchTextOf(t: Trade): string {
+  return [
+    t.entry_reason ?? '',
+    t.reflection ?? '',
+    t.notes ?? '',
+    t.rule_break_notes ?? '',
+    t.setup ?? '',
+    Array.isArray(t.mistake_tags) ? t.mistake_tags.join(' ') : '',
+    t.id,
+  ]
+    .join(' ')
+    .toLowerCase();
+}
+
+function prep(t: Trade, zone: string): Prepared {
+  let p = prepared.get(t);
+  if (!p) {
+    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), zone: '', day: '' };
+    prepared.set(t, p);
+  }
+  return p;
+}
+
+function dayOf(t: Trade, zone: string): string {
+  const p = prep(t, zone);
+  if (p.zone !== zone) {
+    p.day = Number.isNaN(p.openMs) ? '' : dayKey(zonedParts(p.openMs, zone));
+    p.zone = zone;
+  }
+  return p.day;
+}
+
+/** Latest open first by instant; equal or unreadable times keep their given order. */
+export function sortNewestFirst(trades: readonly Trade[], zone: string = displayTz): Trade[] {
+  const keyed = trades.map((t, i) => ({ t, i, ms: prep(t, zone).openMs }));
+  keyed.sort((a, b) => {
+    const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
+    const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
+    return am === bm ? a.i - b.i : bm - am;
+  });
+  return keyed.map((k) => k.t);
+}
+
+/** Whether one trade passes every filter but the search text. */
+function passes(t: Trade, f: TradeFilters, zone: string): boolean {
+  if (f.account !== 'all' && t.account_id !== f.account) return false;
+  if (f.instrument !== 'all' && t.instrument_id !== f.instrument) return false;
+  if (f.outcome === 'open') {
+    if (t.status !== 'open') return false;
+  } else if (f.outcome !== 'all' && t.result !== f.outcome) return false;
+  if (f.session !== 'all' && t.session !== f.session) return false;
+  if (f.rules === 'followed' && t.followed_rules !== true) return false;
+  if (f.rules === 'broken' && t.followed_rules !== false) return false;
+  if (f.rules === 'needs' && !t.needs_reflection) return false;
+  if (f.from || f.to) {
+    const day = dayOf(t, zone);
+    if (f.from && !(day >= f.from)) return false;
+    if (f.to && !(day !== '' && day <= f.to)) return false;
+  }
+  return true;
+}
+
+/**
+ * The trades that pass the filters, latest open first. `sorted` may be handed in already
+ * sorted (by `sortNewestFirst`) so that typing in the search box does not sort again.
+ */
+export function filterTrades(
+  trades: readonly Trade[],
+  filters: TradeFilters,
+  { zone = displayTz, sorted = false }: { zone?: string; sorted?: boolean } = {},
+): Trade[] {
+  const list = sorted ? trades : sortNewestFirst(trades, zone);
+  const q = filters.q.trim().toLowerCase();
+  const out: Trade[] = [];
+  for (const t of list) {
+    if (!passes(t, filters, zone)) continue;
+    if (q && !prep(t, zone).text.includes(q)) continue;
+    out.push(t);
+  }
+  return out;
+}
+
+/** The number of pages for a count of rows (at least one). */
+export function pageCount(count: number, size: number = PAGE_SIZE): number {
+  return Math.max(1, Math.ceil(count / size));
+}
+
+/** A page index brought inside the pages that exist, so a shrunk list never shows an empty page. */
+export function clampPage(page: number, count: number, size: number = PAGE_SIZE): number {
+  const last = pageCount(count, size) - 1;
+  if (!Number.isFinite(page) || page < 0) return 0;
+  return Math.min(Math.floor(page), last);
+}
+
+/** The rows of a (clamped) page and its "Showing a-b of n" bounds. */
+export function pageSlice<T>(rows: readonly T[], page: number, size: number = PAGE_SIZE) {
+  const index = clampPage(page, rows.length, size);
+  const start = index * size;
+  const end = Math.min(rows.length, start + size);
+  return {
+    index,
+    pages: pageCount(rows.length, size),
+    rows: rows.slice(start, end),
+    first: rows.length === 0 ? 0 : start + 1,
+    last: end,
+  };
+}
+
+/** Running net P&L over the closed trades by close instant (a missing close sorts first). */
+export function cumulativePnl(trades: readonly Trade[]): { v: number }[] {
+  const closed = trades
+    .filter((t) => t.status === 'closed')
+    .map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
+  closed.sort((a, b) => {
+    const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
+    const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
+    return am === bm ? a.i - b.i : am - bm;
+  });
+  let total = 0;
+  return closed.map(({ t }) => {
+    total = roundCents(total + (t.pnl_usd ?? 0));
+    return { v: total };
+  });
+}
+
+export type RangePreset = '7D' | '30D' | 'MTD' | 'ALL';
+
+/** The date bounds a range preset sets, counted from `now` in the display zone. */
+export function rangePreset(preset: RangePreset, now: InstantInput, zone: string = displayTz): { from: string; to: string } {
+  const nowMs = instantMs(now);
+  if (preset === 'ALL') return { from: '', to: '' };
+  if (preset === 'MTD') return { from: displayDayOf(nowMs, zone).slice(0, 8) + '01', to: '' };
+  const days = preset === '7D' ? 7 : 30;
+  return { from: displayDayOf(nowMs - days * 86_400_000, zone), to: '' };
+}
+
+/** Trades of the filtered account (all accounts for "all") still waiting for their log. */
+export function needsLogCount(trades: readonly Trade[], account: string): number {
+  let n = 0;
+  for (const t of trades) if (t.needs_reflection && (account === 'all' || t.account_id === account)) n++;
+  return n;
+}
+
+/** Whether the filters differ from the initial ones, as "Reset filters" decides. */
+export function filtersChanged(filters: TradeFilters): boolean {
+  return (Object.keys(INITIAL_FILTERS) as (keyof TradeFilters)[]).some((key) => filters[key] !== INITIAL_FILTERS[key]);
+}
+
+/** "trade" or "trades" after a count. */
+export function plural(n: number, word: string): string {
+  return `${n} ${word}${n === 1 ? '' : 's'}`;
+}
+
+/**
+ * At most about `limit` points of a curve for drawing: each run of neighbouring points keeps
+ * its lowest and highest in their order, and the last point stays, so the drawn line keeps
+ * its extremes and its end. A chart a few hundred pixels wide shows no more anyway, and
+ * drawing every one of ten thousand points would hold up each keystroke of the search.
+ */
+export function thinCurve<T extends { v: number }>(points: readonly T[], limit = 500): T[] {
+  if (points.length <= limit) return points.slice();
+  const size = Math.ceil(points.length / Math.max(1, Math.floor(limit / 2)));
+  const out: T[] = [];
+  for (let start = 0; start < points.length; start += size) {
+    const end = Math.min(points.length, start + size);
+    let lo = start;
+    let hi = start;
+    for (let i = start + 1; i < end; i++) {
+      if (points[i].v < points[lo].v) lo = i;
+      if (points[i].v > points[hi].v) hi = i;
+    }
+    if (lo === hi) out.push(points[lo]);
+    else out.push(points[Math.min(lo, hi)], points[Math.max(lo, hi)]);
+  }
+  if (out[out.length - 1] !== points[points.length - 1]) out.push(points[points.length - 1]);
+  return out;
+}
