@@ -1,0 +1,60 @@
+'use client';
+// The frame of every settings section, and two small form pieces used inside them.
+import type { ReactNode } from 'react';
+import { Icon } from '../../frame/kit/Icon';
+import { classNames } from '../../frame/format';
+
+export interface SettingsSectionProps {
+  id: string;
+  icon: string;
+  title: ReactNode;
+  sub?: ReactNode;
+  right?: ReactNode;
+  children?: ReactNode;
+}
+
+export function SettingsSection({ id, icon, title, sub, right, children }: SettingsSectionProps) {
+  const headingId = `${id}-title`;
+  return (
+    <section id={id} aria-labelledby={headingId} className="panel flex flex-col gap-space-md scroll-mt-16">
+      <div className="flex items-start justify-between gap-2">
+        <div className="min-w-0">
+          <h2 id={headingId} className="font-headline-md text-headline-md flex items-center gap-2">
+            <Icon name={icon} size={18} className="text-primary" />
+            {title}
+          </h2>
+          {sub && <p className="font-body-dense text-body-dense text-outline">{sub}</p>}
+        </div>
+        {right && <div className="flex items-center gap-2 shrink-0">{right}</div>}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+export interface SettingsFieldProps {
+  label: ReactNode;
+  hint?: ReactNode;
+  className?: string;
+  children?: ReactNode;
+}
+
+/** A labelled control: the label wraps the control so screen readers name it. */
+export function SettingsField({ label, hint, className, children }: SettingsFieldProps) {
+  return (
+    <label className={classNames('flex flex-col gap-1 min-w-0', className)}>
+      <span className="eyebrow">{label}</span>
+      {children}
+      {hint && <span className="font-label-micro text-label-micro text-outline">{hint}</span>}
+    </label>
+  );
+}
+
+export function FormGroupHeading({ icon, children }: { icon: string; children?: ReactNode }) {
+  return (
+    <h3 className="font-headline-sm text-headline-sm flex items-center gap-2">
+      <Icon name={icon} size={16} className="text-primary" />
+      {children}
+    </h3>
+  );
+}
