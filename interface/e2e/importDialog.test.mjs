@@ -48,11 +48,15 @@ async function openSettings(options) {
 
 const toasts = (page) => page.locator('[data-toast-kind]');
 
-async function lastToast(page) {
-  const t = toasts(page).last();
-  await t.waitFor();
-  return { text: (await t.locator('span').last().textContent()).trim(), kind: await t.getAttribute('data-toast-kind') };
+/** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
+async function expectToast(page, text, kind) {
+  const toast = page.locator(`[data-toast-kind="${kind}"]`).filter({
+    has: page.locator('span', { hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text }),
+  });
+  await toast.first().waitFor();
+  return (await toast.first().locator('span').last().textContent()).trim();
 }
+
 
 async function chooseFile(page, file) {
   await page.getByTestId('import-file').setInputFiles(file);
@@ -107,10 +111,7 @@ describe('import dialog', () => {
     await shot(page, 'import-preview-mt5');
 
     await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
-    assert.deepEqual(await lastToast(page), {
-      text: 'Imported 3 trades. Complete their logs from the Trades page.',
-      kind: 'ok',
-    });
+    await expectToast(page, 'Imported 3 trades. Complete their logs from the Trades page.', 'ok');
     await dialog.waitFor({ state: 'detached' });
 
     const stored = await suite.storedTable(page, 'trades.csv');
@@ -148,7 +149,7 @@ describe('import dialog', () => {
     await page.getByRole('button', { name: 'Import CSV' }).click();
     const dialog = page.getByRole('dialog');
     await chooseFile(page, HEADER_ONLY);
-    assert.deepEqual(await lastToast(page), { text: 'That file has no rows', kind: 'err' });
+    await expectToast(page, 'That file has no rows', 'err');
     await dialog.getByText('Drop a CSV here or click to choose').waitFor();
 
     await chooseFile(page, MT5);
@@ -198,7 +199,7 @@ describe('import dialog', () => {
       ],
     );
     await dialog.getByRole('button', { name: 'Import 1 trade' }).click();
-    assert.equal((await lastToast(page)).text, 'Imported 1 trade. Complete their logs from the Trades page.');
+    await expectToast(page, 'Imported 1 trade. Complete their logs from the Trades page.', 'ok');
     const stored = await suite.storedTable(page, 'trades.csv');
     assert.deepEqual(
       stored.filter((t) => t.source === 'import').map((t) => [t.external_id, t.open_time, t.pnl_usd, t.fees, t.stop]),
@@ -222,9 +223,7 @@ describe('import dialog', () => {
       };
     });
     await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
-    const failure = await lastToast(page);
-    assert.equal(failure.kind, 'err');
-    assert.match(failure.text, /trades\.csv: browser storage is full/);
+    await expectToast(page, /^trades\.csv: browser storage is full/, 'err');
     assert.deepEqual(await chipTexts(page), ['to import: 0', 'duplicate: 3', 'skipped: 1', 'error: 1']);
     await dialog.getByRole('heading', { name: 'Import trades (CSV)' }).waitFor();
     await context.close();

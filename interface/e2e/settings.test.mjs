@@ -54,11 +54,15 @@ async function openSettings(journal, options = {}) {
   return opened;
 }
 
-async function lastToast(page) {
-  const t = page.locator('[data-toast-kind]').last();
-  await t.waitFor();
-  return { text: (await t.locator('span').last().textContent()).trim(), kind: await t.getAttribute('data-toast-kind') };
+/** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
+async function expectToast(page, text, kind) {
+  const toast = page.locator(`[data-toast-kind="${kind}"]`).filter({
+    has: page.locator('span', { hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text }),
+  });
+  await toast.first().waitFor();
+  return (await toast.first().locator('span').last().textContent()).trim();
 }
+
 
 /** Answers the next browser prompt or confirmation and returns its message. */
 function answerNextDialog(page, answer) {
@@ -129,10 +133,10 @@ describe('settings page', () => {
 
     await section.getByLabel('Checklist item 3').fill('   ');
     await save.click();
-    assert.deepEqual(await lastToast(page), { text: 'Every checklist item needs a name', kind: 'err' });
+    await expectToast(page, 'Every checklist item needs a name', 'err');
     await section.getByLabel('Checklist item 3').fill('  Setup matches  ');
     await save.click();
-    assert.deepEqual(await lastToast(page), { text: 'Personal settings saved', kind: 'ok' });
+    await expectToast(page, 'Personal settings saved', 'ok');
 
     const settings = await suite.storedJson(page, 'settings.json');
     assert.deepEqual(settings.setups, ['London breakout']);
@@ -159,23 +163,23 @@ describe('settings page', () => {
     await form.getByLabel('Name').fill('FTMO 100K');
     await form.getByLabel('Max trades / day').fill('');
     await form.getByRole('button', { name: 'Create account' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'max trades per day is required', kind: 'err' });
+    await expectToast(page, 'max trades per day is required', 'err');
     await form.getByLabel('Max trades / day').fill('2');
     for (const bad of ['930', '24:00']) {
-      await form.getByLabel('Day reset time').fill(bad);
+      await form.getByLabel('Day reset time', { exact: true }).fill(bad);
       await form.getByRole('button', { name: 'Create account' }).click();
-      assert.deepEqual(await lastToast(page), { text: 'Day reset time must be HH:MM', kind: 'err' });
+      await expectToast(page, 'Day reset time must be HH:MM', 'err');
     }
-    await form.getByLabel('Day reset time').fill('9:30');
+    await form.getByLabel('Day reset time', { exact: true }).fill('9:30');
     await form.getByLabel('Stop after N losses').fill('2.5');
     await form.getByLabel('Firm', { exact: true }).selectOption({ index: 1 });
     await form.getByRole('button', { name: 'Fill in these rules' }).click();
     assert.equal(await form.getByLabel('Name').inputValue(), 'FTMO 100K');
-    await form.getByLabel('Day reset time').fill('9:30');
+    await form.getByLabel('Day reset time', { exact: true }).fill('9:30');
     await form.getByLabel('Stop after N losses').fill('2.5');
     await shot(page, 'settings-account-form');
     await form.getByRole('button', { name: 'Create account' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'Account created', kind: 'ok' });
+    await expectToast(page, 'Account created', 'ok');
 
     let accounts = await suite.storedTable(page, 'accounts.csv');
     const created = accounts.find((a) => a.name === 'FTMO 100K');
@@ -202,7 +206,7 @@ describe('settings page', () => {
     const confirmed = answerNextDialog(page, 'Challenge 10k');
     await row.getByRole('button', { name: 'Delete Challenge 10k' }).click();
     await confirmed;
-    assert.deepEqual(await lastToast(page), { text: 'Account deleted', kind: 'info' });
+    await expectToast(page, 'Account deleted', 'info');
     assert.deepEqual((await suite.storedTable(page, 'accounts.csv')).map((a) => a.name), ['FTMO 100K']);
     assert.deepEqual(await suite.storedTable(page, 'trades.csv'), []);
     await context.close();
@@ -228,12 +232,12 @@ describe('settings page', () => {
       const before = await input.inputValue();
       await input.fill(value);
       await gold.getByRole('button', { name: 'Save' }).click();
-      assert.deepEqual(await lastToast(page), { text: message, kind: 'err' });
+      await expectToast(page, message, 'err');
       await input.fill(before);
     }
     await gold.getByLabel('XAUUSD typical spread').fill('0');
     await gold.getByRole('button', { name: 'Save' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'XAUUSD saved', kind: 'ok' });
+    await expectToast(page, 'XAUUSD saved', 'ok');
     let instruments = await suite.storedTable(page, 'instruments.csv');
     assert.equal(instruments.find((i) => i.symbol === 'XAUUSD').typical_spread, 0);
 
@@ -244,12 +248,12 @@ describe('settings page', () => {
     assert.equal(await form.getByRole('button', { name: 'Add XAUUSD' }).isDisabled(), true);
     await form.getByLabel('Start from').selectOption({ label: 'Bitcoin (BTCUSD)' });
     await form.getByRole('button', { name: 'Add BTCUSD' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'BTCUSD added. It is now in every trade form.', kind: 'ok' });
+    await expectToast(page, 'BTCUSD added. It is now in every trade form.', 'ok');
     instruments = await suite.storedTable(page, 'instruments.csv');
     assert.deepEqual(instruments.map((i) => i.symbol), ['XAUUSD', 'EURUSD', 'BTCUSD']);
 
     await euro.getByRole('button', { name: 'Remove EURUSD' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'EURUSD removed', kind: 'info' });
+    await expectToast(page, 'EURUSD removed', 'info');
     assert.deepEqual((await suite.storedTable(page, 'instruments.csv')).map((i) => i.symbol), ['XAUUSD', 'BTCUSD']);
     await context.close();
   });
@@ -266,7 +270,7 @@ describe('settings page', () => {
     assert.equal(await sessions.getByText(/^Today/).count(), 0);
     await london.getByLabel('Start').fill('07:00');
     await saveWindows.click();
-    assert.deepEqual(await lastToast(page), { text: 'Session windows saved', kind: 'ok' });
+    await expectToast(page, 'Session windows saved', 'ok');
     const settings = await suite.storedJson(page, 'settings.json');
     assert.equal(settings.session_windows[1].start, '07:00');
 
@@ -284,24 +288,24 @@ describe('settings page', () => {
     await rows.first().getByRole('textbox').fill('   ');
     await rows.first().getByRole('textbox').blur();
     assert.ok((await suite.storedTable(page, 'library_categories.csv')).some((c) => c.name === second));
-    await categories.getByLabel('New category').fill('Psychology');
+    await categories.getByLabel('New category').fill('Risk scripts');
     await categories.getByRole('button', { name: 'Add', exact: true }).click();
-    await rows.filter({ has: page.locator('[value="Psychology"]') }).waitFor();
-    const added = (await suite.storedTable(page, 'library_categories.csv')).find((c) => c.name === 'Psychology');
+    await rows.filter({ has: page.locator('[value="Risk scripts"]') }).waitFor();
+    const added = (await suite.storedTable(page, 'library_categories.csv')).find((c) => c.name === 'Risk scripts');
     assert.equal(added.sort_order, 8);
 
     const demo = page.locator('#demo');
     await demo.getByText('No demo data loaded').waitFor();
     assert.equal(await demo.getByRole('button', { name: 'Clear demo data' }).isDisabled(), true);
     await demo.getByRole('button', { name: 'Load demo data' }).click();
-    assert.deepEqual(await lastToast(page), { text: 'Demo data loaded', kind: 'ok' });
+    await expectToast(page, 'Demo data loaded', 'ok');
     const count = (await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length;
     assert.ok(count > 0);
     await demo.getByText(`${count} demo accounts loaded`).waitFor();
     const asked = answerNextDialog(page, true);
     await demo.getByRole('button', { name: 'Clear demo data' }).click();
     assert.equal(await asked, `Remove ${count} demo account(s) and all their trades?`);
-    assert.deepEqual(await lastToast(page), { text: 'Demo data cleared', kind: 'ok' });
+    await expectToast(page, 'Demo data cleared', 'ok');
     assert.equal((await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length, 0);
     await context.close();
   });
@@ -313,14 +317,14 @@ describe('settings page', () => {
 
     const [backupDownload] = await Promise.all([page.waitForEvent('download'), data.getByRole('button', { name: 'Export JSON' }).click()]);
     assert.equal(backupDownload.suggestedFilename(), 'quillary-backup-2024-03-05-12-00.json');
-    assert.deepEqual(await lastToast(page), { text: 'Backup saved to Downloads: 1 trades, 1 accounts', kind: 'ok' });
+    await expectToast(page, 'Backup saved to Downloads: 1 trades, 1 accounts', 'ok');
     const backupText = await readFile(await backupDownload.path(), 'utf8');
     const backup = JSON.parse(backupText);
     assert.equal(backup.trades[0].id, 't-1');
 
     const [csvDownload] = await Promise.all([page.waitForEvent('download'), data.getByRole('button', { name: 'Export CSV' }).click()]);
     assert.equal(csvDownload.suggestedFilename(), 'quillary-trades-2024-03-05-12-00.csv');
-    assert.deepEqual(await lastToast(page), { text: 'Exported 1 trades to Downloads', kind: 'ok' });
+    await expectToast(page, 'Exported 1 trades to Downloads', 'ok');
     const csvLines = (await readFile(await csvDownload.path(), 'utf8')).split(/\r?\n/).filter(Boolean);
     assert.equal(csvLines.length, 2);
     assert.match(csvLines[0], /^id,account,symbol,direction,status,open_time_utc,close_time_utc,entry,stop,take_profit,exit,lots,fees,pnl_usd,/);
@@ -333,7 +337,7 @@ describe('settings page', () => {
       await asked,
       'Restore "mine.json"?\n\n1 accounts, 1 trades, 1 library entries.\nOnly rows that don\'t exist yet are added. Nothing is overwritten or deleted.',
     );
-    assert.deepEqual(await lastToast(page), { text: 'Nothing new to restore: everything is already here', kind: 'info' });
+    await expectToast(page, 'Nothing new to restore: everything is already here', 'info');
     assert.equal(await suite.storedText(page, 'trades.csv'), before);
 
     // Cancelling adds nothing, and the same file can be chosen again.
@@ -342,22 +346,20 @@ describe('settings page', () => {
     await cancelled;
 
     await page.getByTestId('restore-file').setInputFiles({ name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('not json') });
-    const refused = await lastToast(page);
-    assert.equal(refused.kind, 'err');
-    assert.match(refused.text, /^Restore failed: .*JSON/);
+    await expectToast(page, /^Restore failed: .*JSON/, 'err');
     await page.getByTestId('restore-file').setInputFiles({
       name: 'other.json',
       mimeType: 'application/json',
       buffer: Buffer.from(JSON.stringify({ app: 'Something else' })),
     });
-    assert.deepEqual(await lastToast(page), { text: 'Restore failed: Not a Quillary backup', kind: 'err' });
+    await expectToast(page, 'Restore failed: Not a Quillary backup', 'err');
 
     // A backup from elsewhere adds its rows.
     const extra = { ...backup, accounts: [...backup.accounts, { ...backup.accounts[0], id: 'acc-2', name: 'Second' }] };
     const added = answerNextDialog(page, true);
     await page.getByTestId('restore-file').setInputFiles({ name: 'more.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(extra)) });
     await added;
-    assert.deepEqual(await lastToast(page), { text: 'Restored: 1 accounts', kind: 'ok' });
+    await expectToast(page, 'Restored: 1 accounts', 'ok');
     assert.deepEqual((await suite.storedTable(page, 'accounts.csv')).map((a) => a.name), ['Challenge 10k', 'Second']);
     await context.close();
   });

@@ -1,6 +1,6 @@
 'use client';
 // The frame of every settings section, and two small form pieces used inside them.
-import type { ReactNode } from 'react';
+import { cloneElement, isValidElement, useId, type ReactNode } from 'react';
 import { Icon } from '../../frame/kit/Icon';
 import { classNames } from '../../frame/format';
 
@@ -39,14 +39,25 @@ export interface SettingsFieldProps {
   children?: ReactNode;
 }
 
-/** A labelled control: the label wraps the control so screen readers name it. */
+/** A labelled control: the label names the control and the hint describes it, for screen readers too. */
 export function SettingsField({ label, hint, className, children }: SettingsFieldProps) {
+  const id = useId();
+  const control = isValidElement<{ id?: string; 'aria-describedby'?: string }>(children)
+    ? cloneElement(children, { id: children.props.id ?? id, 'aria-describedby': hint ? `${id}-hint` : undefined })
+    : children;
+  const forId = isValidElement<{ id?: string }>(children) ? children.props.id ?? id : undefined;
   return (
-    <label className={classNames('flex flex-col gap-1 min-w-0', className)}>
-      <span className="eyebrow">{label}</span>
-      {children}
-      {hint && <span className="font-label-micro text-label-micro text-outline">{hint}</span>}
-    </label>
+    <div className={classNames('flex flex-col gap-1 min-w-0', className)}>
+      <label className="eyebrow" htmlFor={forId}>
+        {label}
+      </label>
+      {control}
+      {hint && (
+        <span id={`${id}-hint`} className="font-label-micro text-label-micro text-outline">
+          {hint}
+        </span>
+      )}
+    </div>
   );
 }
 
