@@ -40,7 +40,9 @@ function journalWith(kit, { currency = 'USD', trades = [] } = {}) {
 }
 
 async function openSettings(options) {
+  // The clock stands still: toasts stay until read on a busy machine, and no tour starts by itself.
   const opened = await suite.openJournal(options);
+  await opened.page.clock.pauseAt(new Date(Date.parse('2024-03-05T12:00:00.000Z') + 5000));
   await opened.page.goto(suite.url('/settings/'));
   await opened.page.locator('#data').waitFor();
   return opened;

@@ -48,7 +48,9 @@ function seeded(kit, { trades = true } = {}) {
 }
 
 async function openSettings(journal, options = {}) {
+  // The clock stands still: toasts stay until read on a busy machine, and no tour starts by itself.
   const opened = await suite.openJournal({ journal, now: NOW, ...options });
+  await opened.page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
   await opened.page.goto(suite.url('/settings/'));
   await opened.page.locator('#auth').waitFor();
   return opened;
@@ -175,8 +177,10 @@ describe('settings page', () => {
     await form.getByLabel('Firm', { exact: true }).selectOption({ index: 1 });
     await form.getByRole('button', { name: 'Fill in these rules' }).click();
     assert.equal(await form.getByLabel('Name').inputValue(), 'FTMO 100K');
+    assert.equal(await form.getByLabel('Max trades / day').inputValue(), '3'); // other edits are discarded
     await form.getByLabel('Day reset time', { exact: true }).fill('9:30');
     await form.getByLabel('Stop after N losses').fill('2.5');
+    await form.getByLabel('Max trades / day').fill('2');
     await shot(page, 'settings-account-form');
     await form.getByRole('button', { name: 'Create account' }).click();
     await expectToast(page, 'Account created', 'ok');
