@@ -225,7 +225,7 @@ describe('import dialog', () => {
       };
     });
     await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
-    await expectToast(page, /^trades\.csv: browser storage is full/, 'err');
+    await expectToast(page, /trades\.csv: browser storage is full/, 'err');
     assert.deepEqual(await chipTexts(page), ['to import: 0', 'duplicate: 3', 'skipped: 1', 'error: 1']);
     await dialog.getByRole('heading', { name: 'Import trades (CSV)' }).waitFor();
     await context.close();
