@@ -44,7 +44,7 @@ export function AccountSwitcher() {
     <div className="relative" ref={ref}>
       <button
         type="button"
-        aria-haspopup="listbox"
+        aria-haspopup="true"
         aria-expanded={open}
         aria-label={`Account: ${activeAccount.name}. Switch account`}
         onClick={() => setOpen((o) => !o)}
