@@ -104,6 +104,12 @@ describe('settings page', () => {
     await shot(page, 'settings-page');
     // Outside the desktop program the broker section explains why it cannot work.
     await page.locator('#brokers').getByText('Available in the desktop app').waitFor();
+    // Tutorials: one row per tour, each playable; the tips can be shown again.
+    const tutorials = page.locator('#tutorials');
+    assert.equal(await tutorials.getByRole('button', { name: /^Play / }).count(), 9);
+    await tutorials.getByText('Settings', { exact: true }).waitFor();
+    await tutorials.getByRole('button', { name: 'Show all tips again' }).click();
+    await expectToast(page, 'Tips will show again on each page', 'info');
     assert.deepEqual(errors, []);
     await context.close();
   });
