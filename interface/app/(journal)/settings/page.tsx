@@ -1,3 +1,5 @@
+import { SettingsPage } from '../../../views/settings/SettingsPage';
+
 export default function SettingsRoute() {
-  return <h1>Settings</h1>;
+  return <SettingsPage />;
 }

@@ -1,0 +1,233 @@
+// The CSV import dialog over realistic exports of other platforms: MetaTrader-style
+// semicolons, day-first dates and decimal commas; a TradeLocker-style history with
+// quoted thousands and a trade already in the account.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { startSuite } from './support/journal.mjs';
+
+const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'import');
+const MT5 = path.join(fixtures, 'mt5-positions-semicolon.csv');
+const TL = path.join(fixtures, 'tradelocker-history.csv');
+const HEADER_ONLY = path.join(fixtures, 'header-only.csv');
+
+/** Screenshots are records of the screens, not checks: a slow machine's timeout is only logged. */
+async function shot(page, name) {
+  try {
+    await suite.shot(page, name);
+  } catch (error) {
+    console.log(`# screenshot ${name} not saved: ${String(error).split('\n')[0]}`);
+  }
+}
+
+let suite;
+before(async () => {
+  suite = await startSuite();
+});
+after(async () => {
+  await suite?.close();
+});
+
+function journalWith(kit, { currency = 'USD', trades = [] } = {}) {
+  let n = 0;
+  const journal = kit.starterJournal(() => `id-${++n}`);
+  journal.settings.display_tz = 'Europe/Bucharest';
+  journal.accounts.push(kit.testAccount('acc-1', { name: 'Challenge 10k', currency }));
+  journal.accounts.push(kit.testAccount('acc-old', { name: 'Old one', archived: true }));
+  journal.trades.push(...trades);
+  return journal;
+}
+
+async function openSettings(options) {
+  // The clock stands still: toasts stay until read on a busy machine, and no tour starts by itself.
+  const opened = await suite.openJournal(options);
+  await opened.page.clock.pauseAt(new Date(Date.parse('2024-03-05T12:00:00.000Z') + 5000));
+  await opened.page.goto(suite.url('/settings/'));
+  await opened.page.locator('#data').waitFor();
+  return opened;
+}
+
+const toasts = (page) => page.locator('[data-toast-kind]');
+
+/** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
+async function expectToast(page, text, kind) {
+  const toast = page.locator(`[data-toast-kind="${kind}"]`).filter({
+    has: page.locator('span', { hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text }),
+  });
+  await toast.first().waitFor();
+  return (await toast.first().locator('span').last().textContent()).trim();
+}
+
+
+async function chooseFile(page, file) {
+  await page.getByTestId('import-file').setInputFiles(file);
+}
+
+async function chipTexts(page) {
+  const counts = page.getByTestId('import-counts');
+  await counts.waitFor();
+  return (await counts.locator('span').allTextContents()).map((t) => t.trim());
+}
+
+async function previewRows(page) {
+  return page.locator('[role=dialog] tbody tr').evaluateAll((rows) =>
+    rows.map((r) => [...r.querySelectorAll('td')].map((td) => td.textContent.trim())),
+  );
+}
+
+describe('import dialog', () => {
+  it('reads a MetaTrader export with semicolons, day-first dates and decimal commas; a re-import is all duplicates', async () => {
+    const { page, context, errors } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByText('Import trades (CSV)').waitFor();
+    // Only unarchived accounts are offered, the active one chosen.
+    const options = await dialog.locator('select option').allTextContents();
+    assert.deepEqual(options, ['[prop] Challenge 10k']);
+
+    await chooseFile(page, MT5);
+    await dialog.getByText('· 5 rows · 13 columns').waitFor();
+    assert.equal(await dialog.getByLabel('Close time').inputValue(), '8'); // the second "Time" column
+    assert.equal(await dialog.getByLabel('Close price').inputValue(), '9');
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+
+    assert.deepEqual(await chipTexts(page), ['to import: 3', 'duplicate: 0', 'skipped: 1', 'error: 1']);
+    await dialog.getByRole('columnheader', { name: 'Open (Bucharest)' }).waitFor();
+    const rows = await previewRows(page);
+    assert.deepEqual(
+      rows.map((r) => r.slice(0, 4)),
+      [
+        ['2', 'ok', 'XAUUSD', 'BUY'],
+        ['3', 'ok', 'XAUUSD', 'SELL'],
+        ['4', 'skipped', '—', '—'],
+        ['5', 'error', 'BTCUSD', '—'],
+        ['6', 'ok', 'EURUSD', 'SELL'],
+      ],
+    );
+    assert.deepEqual(rows[0].slice(4, 8), ['04 Mar, 10:01', '0.10', '2,010.50 → 2,015.50', '+$49.30']);
+    assert.equal(rows[1][7], '-$41.75');
+    assert.equal(rows[2][8], 'Not a buy/sell row (balance)');
+    assert.equal(rows[3][8], 'Unknown symbol "BTCUSD"');
+    assert.match(rows[4][8], /SL was at\/past entry/);
+    await shot(page, 'import-preview-mt5');
+
+    await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
+    await expectToast(page, 'Imported 3 trades. Complete their logs from the Trades page.', 'ok');
+    await dialog.waitFor({ state: 'detached' });
+
+    const stored = await suite.storedTable(page, 'trades.csv');
+    const imported = stored.filter((t) => t.source === 'import').sort((a, b) => a.open_time.localeCompare(b.open_time));
+    assert.deepEqual(
+      imported.map((t) => [t.external_id, t.direction, t.status, t.open_time, t.close_time, t.lots, t.entry, t.exit, t.fees, t.pnl_usd, t.stop]),
+      [
+        ['5001', 'long', 'closed', '2024-03-04T08:01:05.000Z', '2024-03-04T09:15:00.000Z', 0.1, 2010.5, 2015.5, 0.7, 49.3, 2005],
+        ['5002', 'short', 'closed', '2024-03-05T07:30:00.000Z', '2024-03-05T08:00:00.000Z', 0.2, 2030, 2032, 1.75, -41.75, 2035],
+        ['5004', 'short', 'closed', '2024-03-05T10:00:00.000Z', '2024-03-05T11:00:00.000Z', 1, 1.085, 1.083, 7, 193, null],
+      ],
+    );
+    for (const t of imported) {
+      assert.equal(t.account_id, 'acc-1');
+      assert.equal(t.needs_reflection, true);
+      assert.equal(t.reason_pending, true);
+      assert.equal(t.entry_reason, 'Imported from mt5-positions-semicolon.csv. Write the entry reason when completing the log.');
+    }
+
+    // The same file again: every row imported before is a duplicate, nothing to import.
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    await chooseFile(page, MT5);
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    assert.deepEqual(await chipTexts(page), ['to import: 0', 'duplicate: 3', 'skipped: 1', 'error: 1']);
+    assert.equal(await dialog.getByRole('button', { name: 'Import 0 trades' }).isDisabled(), true);
+    assert.equal((await previewRows(page))[0][8], 'Already in this account');
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  it('refuses a file with only a header, and asks for unmapped required columns', async () => {
+    const { page, context } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, HEADER_ONLY);
+    await expectToast(page, 'That file has no rows', 'err');
+    await dialog.getByText('Drop a CSV here or click to choose').waitFor();
+
+    await chooseFile(page, MT5);
+    await dialog.getByLabel('Close price').selectOption('');
+    await dialog.getByText('Map: Close price').waitFor();
+    assert.equal(await dialog.getByRole('button', { name: 'Preview' }).isDisabled(), true);
+    await shot(page, 'import-mapping');
+
+    // Month-first reading changes the times the preview shows.
+    await dialog.getByLabel('Close price').selectOption('9');
+    await dialog.getByRole('switch', { name: /Slash dates are day first/ }).click();
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    const rows = await previewRows(page);
+    assert.equal(rows[0][4], '03 Apr, 10:01');
+    await context.close();
+  });
+
+  it('marks a trade already in the account and a row repeated in the file as duplicates; one row says "trade"', async () => {
+    const { kit } = suite;
+    const existing = kit.testTrade('t-7002', {
+      account_id: 'acc-1',
+      instrument_id: 'id-2',
+      external_id: '7002',
+      direction: 'short',
+      open_time: '2024-03-04T16:00:00.000Z',
+      close_time: '2024-03-04T17:30:00.000Z',
+      entry: 1.09,
+      exit: 1.089,
+      lots: 1,
+      pnl_usd: 93,
+      status: 'closed',
+    });
+    const { page, context } = await openSettings({ journal: journalWith(kit, { currency: 'EUR', trades: [existing] }) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, TL);
+    await dialog.getByLabel('Times in the file are in').selectOption('UTC');
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    assert.deepEqual(await chipTexts(page), ['to import: 1', 'duplicate: 2', 'skipped: 0', 'error: 0']);
+    const rows = await previewRows(page);
+    assert.deepEqual(
+      rows.map((r) => [r[0], r[1], r[7]]),
+      [
+        ['2', 'ok', '+€246.50'],
+        ['3', 'duplicate', '+€93.00'],
+        ['4', 'duplicate', '+€246.50'],
+      ],
+    );
+    await dialog.getByRole('button', { name: 'Import 1 trade' }).click();
+    await expectToast(page, 'Imported 1 trade. Complete their logs from the Trades page.', 'ok');
+    const stored = await suite.storedTable(page, 'trades.csv');
+    assert.deepEqual(
+      stored.filter((t) => t.source === 'import').map((t) => [t.external_id, t.open_time, t.pnl_usd, t.fees, t.stop]),
+      [['7001', '2024-03-04T14:00:00.000Z', 246.5, 3.5, 2095]],
+    );
+    await context.close();
+  });
+
+  it('after a failed save the preview shows the kept rows as duplicates, so a retry stores nothing twice', async () => {
+    const { page, context } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, MT5);
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    await chipTexts(page);
+    await page.evaluate(() => {
+      const original = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === 'fh_local:trades.csv') throw new DOMException('quota', 'QuotaExceededError');
+        return original.call(this, key, value);
+      };
+    });
+    await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
+    await expectToast(page, /trades\.csv: browser storage is full/, 'err');
+    assert.deepEqual(await chipTexts(page), ['to import: 0', 'duplicate: 3', 'skipped: 1', 'error: 1']);
+    await dialog.getByRole('heading', { name: 'Import trades (CSV)' }).waitFor();
+    await context.close();
+  });
+});

@@ -1,0 +1,57 @@
+'use client';
+import { useState } from 'react';
+import { Icon } from '../../frame/kit/Icon';
+import { useUi } from '../../frame/UiProvider';
+import { useData } from '../../storage/DataProvider';
+import { errorMessage } from '../../storage/errors';
+import { SettingsSection } from './SettingsSection';
+
+export function DemoDataSection() {
+  const { data, mutate } = useData();
+  const { toast } = useUi();
+  const [busy, setBusy] = useState(false);
+  const demo = data.accounts.filter((a) => a.is_demo).length;
+
+  const run = async (fn: Parameters<typeof mutate>[0], done: string) => {
+    setBusy(true);
+    try {
+      await mutate(fn);
+      toast(done);
+    } catch (failure) {
+      toast(errorMessage(failure), 'err');
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <SettingsSection
+      id="demo"
+      icon="science"
+      title="Demo data"
+      sub="Fake accounts and trades so you can see the UI populated. They are flagged as demo and can be removed in one click. Your real accounts are never touched."
+    >
+      <div className="flex flex-wrap items-center gap-2">
+        <button type="button" className="btn-primary" disabled={busy} onClick={() => void run((b) => b.loadDemo(), 'Demo data loaded')}>
+          <Icon name="download" size={14} />
+          Load demo data
+        </button>
+        <button
+          type="button"
+          className="btn-danger"
+          disabled={busy || demo === 0}
+          onClick={() => {
+            if (!window.confirm(`Remove ${demo} demo account(s) and all their trades?`)) return;
+            void run((b) => b.clearDemo(), 'Demo data cleared');
+          }}
+        >
+          <Icon name="delete_sweep" size={14} />
+          Clear demo data
+        </button>
+        <span className="font-label-data text-label-data text-outline">
+          {demo > 0 ? `${demo} demo accounts loaded` : 'No demo data loaded'}
+        </span>
+      </div>
+    </SettingsSection>
+  );
+}
