@@ -68,7 +68,7 @@ function derivations(kit: Kit) {
     for (let run = 0; run < 5; run++) {
       const trades = journal(kit, n).trades.map((t: object) => ({ ...t })); // fresh records: nothing cached
       let t0 = performance.now();
-      const sorted = sortNewestFirst(trades, 'America/New_York');
+      const sorted = sortNewestFirst(trades);
       filterTrades(sorted, { ...INITIAL_FILTERS }, { zone: 'America/New_York', sorted: true });
       sorts.push(performance.now() - t0);
       t0 = performance.now();

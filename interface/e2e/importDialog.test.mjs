@@ -48,7 +48,6 @@ async function openSettings(options) {
   return opened;
 }
 
-const toasts = (page) => page.locator('[data-toast-kind]');
 
 /** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
 async function expectToast(page, text, kind) {

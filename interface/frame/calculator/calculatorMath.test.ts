@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testAccount, testInstrument } from '../../storage/journalFixture';
+import { testAccount, testInstrument } from '../../storage/testing/journalFixture';
 import type { Instrument } from '../../domain';
 import { calculatorView, contractNote, riskMathRows, type CalculatorInput } from './calculatorMath';
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testAccount, testInstrument, testTrade } from '../../storage/journalFixture';
+import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import type { Instrument } from '../../domain';
 import {
   closeErrors,

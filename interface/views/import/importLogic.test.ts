@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { parseImportRows } from '../../broker';
 import { defaultSessionWindows } from '../../domain';
-import { testAccount, testInstrument, testTrade } from '../../storage/journalFixture';
+import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import { countByStatus, existingKeys, importOptions, importTargets, previewInSlices, unmappedRequired } from './importLogic';
 
 const gold = testInstrument('ins-1', 'XAUUSD');

@@ -10,8 +10,9 @@ import { FakeHostBridge } from '../../broker/testing/fakeHostBridge';
 import { UiProvider, useUi } from '../../frame/UiProvider';
 import type { JournalBackend } from '../../storage/backend';
 import { DataProvider } from '../../storage/DataProvider';
-import { testAccount, testInstrument, testJournal } from '../../storage/journalFixture';
-import { makeMemoryAdapter, makeStore } from '../../storage/store';
+import { testAccount, testInstrument, testJournal } from '../../storage/testing/journalFixture';
+import { makeStore } from '../../storage/store';
+import { makeMemoryAdapter } from '../../storage/testing/memoryAdapter';
 import { BrokerConnectionsSection, commissionsOf, lastSyncText } from './BrokerConnectionsSection';
 
 let broker: FakeBroker;

@@ -2,7 +2,7 @@
 // The selected trade: what was decided before it (locked), what was learnt after it
 // (post-mortem, screenshots, library links, notes) and every action its state allows.
 import { useEffect, useState, type ReactNode } from 'react';
-import { distanceUnitLabel, roundCents, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
+import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUi } from '@/frame/UiProvider';
 import { DirectionBadge, EmptyState, Icon, ResultBadge } from '@/frame/kit';
@@ -12,7 +12,6 @@ import {
   currencySymbol,
   formatDistance,
   formatFixed2,
-  formatHoldTime,
   formatLongDateTime,
   formatMoney,
   formatPrice,

@@ -89,7 +89,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   // never waits for a large journal to be filtered.
   const shown = useDeferredValue(filters);
   const zone = displayTz;
-  const sorted = useMemo(() => sortNewestFirst(trades, zone), [trades, zone]);
+  const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
   const filtered = useMemo(() => filterTrades(sorted, shown, { zone, sorted: true }), [sorted, shown, zone]);
   const stats = useMemo(() => summarizeTrades(filtered), [filtered]);
   const closed = useMemo(() => filtered.filter((t) => t.status === 'closed'), [filtered]);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { testTrade } from '@/storage/journalFixture';
+import { testTrade } from '@/storage/testing/journalFixture';
 import type { Trade } from '@/domain';
 import {
   INITIAL_FILTERS,
@@ -106,7 +106,7 @@ describe('filterTrades', () => {
 
   it('an unreadable open time sorts last and never passes a date bound', () => {
     const list = [testTrade('bad', { open_time: 'not a time' }), testTrade('good', { open_time: '2024-01-01T00:00:00Z' })];
-    expect(ids(sortNewestFirst(list, 'UTC'))).toEqual(['good', 'bad']);
+    expect(ids(sortNewestFirst(list))).toEqual(['good', 'bad']);
     expect(ids(filterTrades(list, f({ to: '2030-01-01' }), { zone: 'UTC' }))).toEqual(['good']);
   });
 });

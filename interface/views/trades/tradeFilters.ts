@@ -75,7 +75,7 @@ export function searchTextOf(t: Trade): string {
     .toLowerCase();
 }
 
-function prep(t: Trade, zone: string): Prepared {
+function prep(t: Trade): Prepared {
   let p = prepared.get(t);
   if (!p) {
     p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), zone: '', day: '' };
@@ -85,7 +85,7 @@ function prep(t: Trade, zone: string): Prepared {
 }
 
 function dayOf(t: Trade, zone: string): string {
-  const p = prep(t, zone);
+  const p = prep(t);
   if (p.zone !== zone) {
     p.day = Number.isNaN(p.openMs) ? '' : dayKey(zonedParts(p.openMs, zone));
     p.zone = zone;
@@ -94,8 +94,8 @@ function dayOf(t: Trade, zone: string): string {
 }
 
 /** Latest open first by instant; equal or unreadable times keep their given order. */
-export function sortNewestFirst(trades: readonly Trade[], zone: string = displayTz): Trade[] {
-  const keyed = trades.map((t, i) => ({ t, i, ms: prep(t, zone).openMs }));
+export function sortNewestFirst(trades: readonly Trade[]): Trade[] {
+  const keyed = trades.map((t, i) => ({ t, i, ms: prep(t).openMs }));
   keyed.sort((a, b) => {
     const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
     const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
@@ -132,12 +132,12 @@ export function filterTrades(
   filters: TradeFilters,
   { zone = displayTz, sorted = false }: { zone?: string; sorted?: boolean } = {},
 ): Trade[] {
-  const list = sorted ? trades : sortNewestFirst(trades, zone);
+  const list = sorted ? trades : sortNewestFirst(trades);
   const q = filters.q.trim().toLowerCase();
   const out: Trade[] = [];
   for (const t of list) {
     if (!passes(t, filters, zone)) continue;
-    if (q && !prep(t, zone).text.includes(q)) continue;
+    if (q && !prep(t).text.includes(q)) continue;
     out.push(t);
   }
   return out;
