@@ -1,5 +1,36 @@
 'use client';
-// Placeholder: replaced by the real component; kept so that callers build meanwhile.
+import { useState } from 'react';
+import { useData } from '../storage/DataProvider';
+import { errorText } from '../storage/files';
+import { Icon } from './kit/Icon';
+import { FirstRunWizard } from './onboarding/FirstRunWizard';
+import { useUi } from './UiProvider';
+
+/** What a page shows while there is no account: the first-run wizard, or the demo journal. */
 export function NoAccountOnboarding() {
-  return null;
+  const { mutate } = useData();
+  const { toast } = useUi();
+  const [busy, setBusy] = useState(false);
+  const loadDemo = async () => {
+    setBusy(true);
+    try {
+      await mutate((backend) => backend.loadDemo());
+      toast('Demo data loaded. Clear it any time in Settings → Demo data.');
+    } catch (failure) {
+      toast(errorText(failure), 'err');
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <div className="py-space-lg flex flex-col gap-space-lg">
+      <FirstRunWizard />
+      <div className="flex flex-col items-center gap-2">
+        <span className="font-label-micro text-label-micro text-outline">Just looking around?</span>
+        <button type="button" className="btn-ghost h-7" disabled={busy} onClick={() => void loadDemo()}>
+          <Icon name="science" /> Load demo data
+        </button>
+      </div>
+    </div>
+  );
 }

@@ -1,3 +1,5 @@
+import { LoginPage } from '../../views/login/LoginPage';
+
 export default function LoginRoute() {
-  return <h1>Login</h1>;
+  return <LoginPage />;
 }

@@ -1,0 +1,5 @@
+import { PageLoading } from '../../frame/PageLoading';
+
+export default function JournalRouteLoading() {
+  return <PageLoading />;
+}

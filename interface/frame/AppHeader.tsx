@@ -1,0 +1,216 @@
+'use client';
+import Link from 'next/link';
+import { useRouter } from 'next/navigation';
+import { useMemo, useState } from 'react';
+import { displayTz, tzLabel, type Account } from '../domain';
+import { useData } from '../storage/DataProvider';
+import { classNames, currencySymbol, formatMoney, formatTime } from './format';
+import {
+  accountEquity,
+  ACCOUNT_TYPE_COLORS,
+  ACCOUNT_TYPE_LABELS,
+  blownAccountIds,
+  groupAccountsByType,
+} from './frameModel';
+import { useNow } from './hooks';
+import { Icon } from './kit/Icon';
+import { useUi } from './UiProvider';
+import { useClickOutside } from './useClickOutside';
+
+const DROPDOWN =
+  'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
+
+const BlownChip = () => <span className="chip bg-tertiary-container text-white font-bold">BLOWN</span>;
+
+/** The active account with its equity, and the list to switch to another one. */
+export function AccountSwitcher() {
+  const { data, activeAccount, setActiveAccount } = useData();
+  const [open, setOpen] = useState(false);
+  const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  // Only new accounts or trades recompute the rules; the clock's ticks don't.
+  const blown = useMemo(() => blownAccountIds(data.accounts, data.trades, new Date()), [data.accounts, data.trades]);
+  const groups = useMemo(() => groupAccountsByType(data.accounts), [data.accounts]);
+  const equityText = (account: Account) =>
+    formatMoney(accountEquity(account, data.trades), { prefix: currencySymbol(account) });
+
+  if (!activeAccount) {
+    return (
+      <Link href="/settings/" className="btn-ghost h-9">
+        <Icon name="add" /> Add an account
+      </Link>
+    );
+  }
+  return (
+    <div className="relative" ref={ref}>
+      <button
+        type="button"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-label={`Account: ${activeAccount.name}. Switch account`}
+        onClick={() => setOpen((o) => !o)}
+        className="h-9 cut-sm bg-black/50 shadow-[inset_0_0_0_1px_#2a2a35] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,0.6)] flex items-center gap-2 px-3 font-label-data text-label-data transition-shadow focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
+      >
+        <span className={classNames('w-2 h-2 rotate-45 shrink-0', ACCOUNT_TYPE_COLORS[activeAccount.type])} aria-hidden="true" />
+        <span className="truncate max-w-[300px]">
+          [{ACCOUNT_TYPE_LABELS[activeAccount.type]}] {activeAccount.name} · Equity {equityText(activeAccount)}
+        </span>
+        {blown.has(activeAccount.id) && <BlownChip />}
+        <Icon name="arrow_drop_down" size={16} />
+      </button>
+      {open && (
+        <div className={classNames(DROPDOWN, 'w-[380px] p-2')} data-testid="account-list">
+          {groups.map((group) => (
+            <div key={group.type} className="mb-2" role="group" aria-label={ACCOUNT_TYPE_LABELS[group.type]}>
+              <div className="eyebrow px-2 py-1">{ACCOUNT_TYPE_LABELS[group.type]}</div>
+              {group.accounts.map((account) => {
+                const active = account.id === activeAccount.id;
+                return (
+                  <button
+                    key={account.id}
+                    type="button"
+                    aria-current={active ? 'true' : undefined}
+                    onClick={() => {
+                      setActiveAccount(account.id);
+                      setOpen(false);
+                    }}
+                    className={classNames(
+                      'w-full flex items-center gap-2 px-2 py-2 text-left hover:bg-white/5 focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary',
+                      active && 'bg-primary/10 shadow-[inset_3px_0_0_#fcee0a]',
+                    )}
+                  >
+                    <span className={classNames('w-2 h-2 rounded-full shrink-0', ACCOUNT_TYPE_COLORS[account.type])} aria-hidden="true" />
+                    <span className="truncate flex-1 min-w-0">{account.name}</span>
+                    {account.is_demo && <span className="chip bg-warn/15 text-warn">DEMO</span>}
+                    {blown.has(account.id) && <BlownChip />}
+                    <span className="font-label-data text-label-data text-on-surface-variant">{equityText(account)}</span>
+                  </button>
+                );
+              })}
+            </div>
+          ))}
+          <div className="border-t border-white/10 pt-2">
+            <Link
+              href="/settings/"
+              onClick={() => setOpen(false)}
+              className="flex items-center gap-2 px-2 py-2 text-primary font-label-data text-label-data hover:bg-white/5"
+            >
+              <Icon name="tune" /> Manage accounts &amp; rules
+            </Link>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The user's address, a link to the settings and the way out: sign out or switch storage. */
+export function UserMenu() {
+  const { email, backend } = useData();
+  const router = useRouter();
+  const [open, setOpen] = useState(false);
+  const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  const local = backend.kind === 'local';
+  const leave = async () => {
+    try {
+      await backend.signOut();
+    } catch {
+      // The user stays where they are.
+      return;
+    }
+    setOpen(false);
+    router.replace('/login/');
+  };
+  return (
+    <div className="relative" ref={ref}>
+      <button
+        type="button"
+        title={email ?? ''}
+        aria-label="User menu"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+        className="w-9 h-9 cut-sm bg-tertiary-container flex items-center justify-center focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
+      >
+        <Icon name="person" size={18} className="text-white" />
+      </button>
+      {open && (
+        <div className={classNames(DROPDOWN, 'w-56 p-2 flex flex-col')} role="menu">
+          <div className="px-2 py-2 font-label-data text-label-data text-on-surface-variant truncate">{email}</div>
+          <Link
+            href="/settings/"
+            role="menuitem"
+            onClick={() => setOpen(false)}
+            className="flex items-center gap-2 px-2 py-2 hover:bg-white/5 font-label-data text-label-data"
+          >
+            <Icon name="settings" /> Settings
+          </Link>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => void leave()}
+            className="flex items-center gap-2 px-2 py-2 hover:bg-white/5 text-error font-label-data text-label-data text-left"
+          >
+            <Icon name={local ? 'swap_horiz' : 'logout'} /> {local ? 'Switch storage' : 'Sign out'}
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function AppHeader() {
+  const now = useNow(1000);
+  const { showOpenTrade, showLogPast, showCalculator, quickRef, setQuickRef } = useUi();
+  const zone = displayTz;
+  return (
+    <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur border-b border-primary/15">
+      <div
+        className="absolute left-0 right-0 -bottom-px h-px bg-gradient-to-r from-primary/70 via-tertiary-container/40 to-transparent"
+        aria-hidden="true"
+      />
+      <div
+        className="hidden lg:flex h-9 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_#24232e] items-center gap-2 px-3 font-label-data text-label-data"
+        data-testid="clock-chip"
+      >
+        <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
+        <span className="text-primary glow-y">{formatTime(now, zone, true)}</span>
+        <span className="text-outline">|</span>
+        <span className="text-outline">UTC</span>
+        <span>{formatTime(now, 'UTC', true)}</span>
+      </div>
+      <div className="flex items-center gap-2 ml-auto">
+        <div data-tour="account-switcher">
+          <AccountSwitcher />
+        </div>
+        <button type="button" className="btn-go h-9" title="Open a trade" data-tour="new-trade" onClick={() => showOpenTrade({})}>
+          <Icon name="add" /> Trade
+        </button>
+        <button
+          type="button"
+          className="btn-ghost h-9"
+          title="Log a trade that already happened"
+          data-tour="past-trade"
+          onClick={() => showLogPast()}
+        >
+          <Icon name="history" /> Past trade
+        </button>
+        <button type="button" className="btn-primary h-9" data-tour="calculator" onClick={() => showCalculator({})}>
+          <Icon name="calculate" /> Lot Calculator
+        </button>
+        <button
+          type="button"
+          className={classNames('btn-ghost h-9', quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]')}
+          title="Quick Reference (F1)"
+          aria-label="Quick Reference (F1)"
+          aria-pressed={quickRef}
+          data-tour="quickref"
+          onClick={() => setQuickRef((o) => !o)}
+        >
+          <Icon name={quickRef ? 'bookmark' : 'bookmark_border'} />
+          <span className="kbd">F1</span>
+        </button>
+        <UserMenu />
+      </div>
+    </header>
+  );
+}
