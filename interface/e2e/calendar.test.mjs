@@ -6,6 +6,11 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Sequential ids, so seeded journals come out the same every run. */
+function idMaker() {
+  let n = 0;
+  return () => `id-${++n}`;
+}
 before(async () => {
   suite = await startSuite();
 });
@@ -18,7 +23,7 @@ const NOW = '2024-03-08T15:00:00.000Z';
 /** A New York account cut at 17:00, with trades around the cut and a breakeven-ish day. */
 function nyJournal() {
   const { kit } = suite;
-  const journal = kit.starterJournal();
+  const journal = kit.starterJournal(idMaker());
   journal.instruments = [kit.testInstrument('ins-1', 'XAUUSD'), kit.testInstrument('ins-2', 'EURUSD')];
   journal.accounts = [
     kit.testAccount('acc-1', { name: 'NY 50k', day_reset_time: '17:00', day_reset_tz: 'America/New_York', best_day_pct: null }),
@@ -98,10 +103,12 @@ describe('calendar month', () => {
     await page.keyboard.press('Enter');
     const dossier = page.getByRole('region', { name: 'Day dossier' });
     await dossier.getByRole('heading', { name: /WEDNESDAY, 06 MARCH 2024/i }).waitFor();
-    assert.match(await dossier.innerText(), /Trades \(1\)/);
-    // Left from Monday skips the hidden weekend to the previous Friday, in February.
-    await page.keyboard.press('ArrowLeft');
-    await page.keyboard.press('ArrowLeft');
+    assert.match(await dossier.innerText(), /Trades \(1\)/i);
+    // Left from Monday skips the hidden weekend to Friday the 1st, then leaves for February.
+    for (const expected of ['2024-03-05', '2024-03-04', '2024-03-01']) {
+      await page.keyboard.press('ArrowLeft');
+      assert.equal(await page.evaluate(() => document.activeElement?.dataset.day), expected);
+    }
     await page.keyboard.press('ArrowLeft');
     await page.getByRole('heading', { name: /FEBRUARY\s+2024/ }).waitFor();
     assert.equal(await page.evaluate(() => document.activeElement?.dataset.day), '2024-02-29');

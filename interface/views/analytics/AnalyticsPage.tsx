@@ -81,8 +81,8 @@ export function AnalyticsView() {
         <Icon name="monitoring" size={20} className="text-primary" />
         <h1 className="font-display text-[20px] font-bold uppercase tracking-wider">Analytics</h1>
         <label className="flex items-center gap-2 font-label-data text-label-data">
-          Account:
-          <select className="field w-auto" value={selected ? selected.id : 'all'} onChange={(e) => setFilter(e.target.value)}>
+          <span id="analytics-account-label">Account:</span>
+          <select className="field w-auto" aria-labelledby="analytics-account-label" value={selected ? selected.id : 'all'} onChange={(e) => setFilter(e.target.value)}>
             <option value="all">All {mode} accounts</option>
             {eligible.map((a) => (
               <option key={a.id} value={a.id}>
