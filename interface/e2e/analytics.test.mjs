@@ -6,6 +6,15 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
+async function shot(page, name) {
+  try {
+    await suite.shot(page, name);
+  } catch (error) {
+    console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
+  }
+}
+
 /** Sequential ids, so seeded journals come out the same every run. */
 function idMaker() {
   let n = 0;
@@ -62,7 +71,7 @@ describe('analytics', () => {
     assert.deepEqual(await firstColumn(page, 'Session'), ['ASIA', 'LONDON', 'NEW YORK', 'UNSET']);
     const discipline = page.getByRole('region', { name: 'Rule discipline' });
     assert.match(await discipline.innerText(), /Breaking rules cost you\s*-\$100\.00/);
-    await suite.shot(page, 'analytics');
+    await shot(page, 'analytics');
 
     await page.getByRole('tab', { name: 'Hour of day' }).click();
     // Open times in Bucharest: 02:30, 09:05, 14:00 (×2 days), 12:00, 23:10.
@@ -105,7 +114,7 @@ describe('analytics', () => {
     assert.equal(await panel.getByLabel('Payout amount').inputValue(), '');
     assert.match(await panel.innerText(), /08 Mar 2024/);
     assert.match(await panel.innerText(), /Total\s*\$1,500\.00/);
-    await suite.shot(page, 'analytics-payouts');
+    await shot(page, 'analytics-payouts');
 
     page.once('dialog', (dialog) => {
       assert.equal(dialog.message(), 'Delete this payout?');
