@@ -92,13 +92,19 @@ describe('library entries', () => {
     const categories = await page.getByRole('navigation', { name: 'Categories' }).getByRole('button').allInnerTexts();
     assert.match(categories.join('|'), /Psychology.*Setups/s);
 
-    // Typing, deleting and retyping within the debounce: one write, the final draft.
+    // Typing, deleting and retyping within the debounce: one write, the final draft. The page's
+    // clock is held while typing, so a slow machine cannot stretch the burst past 800 ms.
     const title = editor.getByLabel('Title');
+    await page.clock.pauseAt(new Date(Date.parse(NOW) + 60_000));
     await title.fill('Draft');
     await editor.getByLabel('Tags').fill('#fvg, ob, , ##x');
     await title.press('End');
     for (let i = 0; i < 5; i++) await title.press('Backspace');
     await title.pressSequentially('Final');
+    await page.clock.runFor(700);
+    assert.equal(await writes(page), 0);
+    await page.clock.runFor(200);
+    await page.clock.resume();
     await editor.getByRole('status').filter({ hasText: /Saved/ }).waitFor();
     assert.equal(await writes(page), 1);
     const row = await entryRow(page, 'e-1');

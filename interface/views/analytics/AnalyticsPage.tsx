@@ -166,11 +166,13 @@ type PanelsProps = {
 };
 
 function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistItems }: PanelsProps) {
-  const adherence = rulesAdherence(filtered);
-  const mistakes = mistakeStats(filtered);
-  const streaks = streakStats(filtered);
-  const checklist = checklistStats(filtered, checklistItems);
-  const excursions = excursionStats(closed);
+  // A breakdown switch redraws the page; only its own table needs computing again.
+  const adherence = useMemo(() => rulesAdherence(filtered), [filtered]);
+  const mistakes = useMemo(() => mistakeStats(filtered), [filtered]);
+  const streaks = useMemo(() => streakStats(filtered), [filtered]);
+  const checklistKey = JSON.stringify(checklistItems);
+  const checklist = useMemo(() => checklistStats(filtered, checklistItems), [filtered, checklistKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  const excursions = useMemo(() => excursionStats(closed), [closed]);
   const rows = useMemo(() => breakdownRows(filtered, breakdown), [filtered, breakdown]);
   const option = breakdownOption(breakdown);
   const costly = adherence.broken.total > 0 && adherence.costOfBreaksUsd < 0;
