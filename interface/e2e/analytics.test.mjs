@@ -59,6 +59,16 @@ async function openAnalytics(j = journal()) {
   return opened;
 }
 
+/** Notes every toast text as it appears: a busy machine may draw a short-lived toast too late to be seen. */
+const recordToasts = (page) =>
+  page.evaluate(() => {
+    window.__toasts = [];
+    new MutationObserver(() => {
+      for (const t of document.querySelectorAll('[data-toast-kind]')) if (!window.__toasts.includes(t.textContent)) window.__toasts.push(t.textContent);
+    }).observe(document.body, { subtree: true, childList: true });
+  });
+/** Lets the toasts run out: their blurred backdrop makes every frame slow in a software-rendered browser. */
+const clearToasts = (page) => page.clock.runFor(7000);
 const accountSelect = (page) => page.getByRole('combobox', { name: 'Account:', exact: true });
 const firstColumn = (page, label) =>
   page.getByRole('table', { name: `${label} breakdown` }).locator('tbody tr td:first-child').allInnerTexts();
@@ -96,18 +106,21 @@ describe('analytics', () => {
     const { page } = await openAnalytics();
     const panel = page.getByRole('region', { name: 'Payouts' });
     await panel.getByText('No payouts yet').waitFor();
+    await recordToasts(page);
 
     for (const bad of ['0', '-5', 'abc', '']) {
       await panel.getByLabel('Payout amount').fill(bad);
       await panel.getByRole('button', { name: 'Log payout' }).click();
       await page.getByText('Enter a payout amount').first().waitFor();
+      await clearToasts(page);
     }
     assert.equal((await suite.storedTable(page, 'payouts.csv')).length, 0);
 
     await panel.getByLabel('Payout amount').fill('1,500');
     await panel.getByLabel('Payout notes').fill('  First payout ');
     await panel.getByRole('button', { name: 'Log payout' }).click();
-    await page.getByText('Payout logged').waitFor();
+    await page.waitForFunction(() => window.__toasts.some((t) => t.includes('Payout logged')));
+    await clearToasts(page);
     const rows = await suite.storedTable(page, 'payouts.csv');
     assert.equal(rows.length, 1);
     assert.deepEqual([rows[0].account_id, rows[0].date, rows[0].amount, rows[0].notes], ['acc-1', '2024-03-08', 1500, 'First payout']);

@@ -145,6 +145,7 @@ describe('daily notes', () => {
     await dossier.getByLabel('Post-session review').fill('Followed the plan');
     await dossier.getByRole('button', { name: 'Save notes' }).click();
     await page.getByText('Daily notes saved').waitFor();
+    await page.clock.runFor(4000);
     let rows = await suite.storedTable(page, 'daily_notes.csv');
     assert.equal(rows.length, 1);
     assert.deepEqual(

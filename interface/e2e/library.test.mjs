@@ -79,6 +79,8 @@ async function openLibrary(path = '/library/') {
   return opened;
 }
 
+/** Lets the toasts run out: their blurred backdrop makes every frame slow in a software-rendered browser. */
+const clearToasts = (page) => page.clock.runFor(7000);
 const entryRow = async (page, id) => (await suite.storedTable(page, 'library_entries.csv')).find((e) => e.id === id);
 const writes = (page) => page.evaluate(() => window.__writes['fh_local:library_entries.csv'] ?? 0);
 
@@ -180,6 +182,7 @@ describe('curated resources', () => {
       await panel.getByLabel('URL').fill(bad);
       await panel.getByRole('button', { name: 'Add' }).click();
       await page.getByText('Enter a full URL (https://...)').first().waitFor();
+      await clearToasts(page);
     }
     assert.equal((await suite.storedTable(page, 'library_links.csv')).length, 1);
 

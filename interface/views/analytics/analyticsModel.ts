@@ -23,12 +23,24 @@ export interface BreakdownOption {
   order: readonly string[];
 }
 
+// Reading a wall clock goes through Intl and dominates a weekday or hour breakdown of
+// thousands of trades; open times repeat across switches, so their parts are kept.
+const zonedCache = new Map<string, ReturnType<typeof zonedParts> | null>();
+const ZONED_CACHE_LIMIT = 100_000;
+
 function zoned(t: Trade) {
-  try {
-    return zonedParts(t.open_time, displayTz);
-  } catch {
-    return null;
+  const key = `${displayTz}|${t.open_time}`;
+  let parts = zonedCache.get(key);
+  if (parts === undefined) {
+    try {
+      parts = zonedParts(t.open_time, displayTz);
+    } catch {
+      parts = null;
+    }
+    if (zonedCache.size >= ZONED_CACHE_LIMIT) zonedCache.clear();
+    zonedCache.set(key, parts);
   }
+  return parts;
 }
 
 export const BREAKDOWN_OPTIONS: readonly BreakdownOption[] = [

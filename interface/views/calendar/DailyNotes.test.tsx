@@ -9,6 +9,9 @@ import { CalendarPage } from './CalendarPage';
 
 afterEach(cleanup);
 
+// The store loads asynchronously; on a busy machine that takes longer than the default second.
+const SLOW = { timeout: 5000 };
+
 function setup() {
   const journal = testJournal();
   journal.accounts = [testAccount('acc-1', { day_reset_time: '00:00', day_reset_tz: 'UTC' })];
@@ -48,7 +51,7 @@ describe('daily notes when the list cannot be loaded', () => {
       let fail = true;
       backend.listDailyNotes = vi.fn((id: string) => (fail ? Promise.reject(new Error('offline')) : realList(id)));
       mount(backend);
-      await screen.findByText(/Could not load the daily notes/);
+      await screen.findByText(/Could not load the daily notes/, undefined, SLOW);
       const edit = screen.getByRole('button', { name: 'Edit Notes' }) as HTMLButtonElement;
       expect(edit.disabled).toBe(true);
       expect(screen.queryByText('Save notes')).toBeNull();
@@ -56,8 +59,8 @@ describe('daily notes when the list cannot be loaded', () => {
 
       fail = false;
       await act(async () => fireEvent.click(screen.getByRole('button', { name: 'Retry' })));
-      await screen.findByText('Stored plan');
-      await waitFor(() => expect((screen.getByRole('button', { name: 'Edit Notes' }) as HTMLButtonElement).disabled).toBe(false));
+      await screen.findByText('Stored plan', undefined, SLOW);
+      await waitFor(() => expect((screen.getByRole('button', { name: 'Edit Notes' }) as HTMLButtonElement).disabled).toBe(false), SLOW);
     } finally {
       vi.useRealTimers();
     }
@@ -70,11 +73,11 @@ describe('daily notes when the list cannot be loaded', () => {
       const { backend, upsert } = setup();
       upsert.mockRejectedValueOnce(new Error('disk full'));
       mount(backend);
-      await screen.findByText('Stored plan');
+      await screen.findByText('Stored plan', undefined, SLOW);
       fireEvent.click(screen.getByRole('button', { name: 'Edit Notes' }));
       fireEvent.change(screen.getByLabelText('Pre-session plan'), { target: { value: 'New plan' } });
       await act(async () => fireEvent.click(screen.getByRole('button', { name: /Save notes/ })));
-      await screen.findByText('err: disk full');
+      await screen.findByText('err: disk full', undefined, SLOW);
       expect((screen.getByLabelText('Pre-session plan') as HTMLTextAreaElement).value).toBe('New plan');
       fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
       expect(screen.getByText('Stored plan')).toBeTruthy();
