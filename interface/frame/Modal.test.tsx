@@ -94,6 +94,22 @@ describe('Modal', () => {
     expect(log).toEqual(['second:ctrl+enter', 'second:paste', 'first:ctrl+enter']);
   });
 
+  it('leaves keys that a tour or the drawer already handled to them', () => {
+    const { log } = renderStack();
+    const handledFirst = (event: KeyboardEvent) => event.preventDefault();
+    window.addEventListener('keydown', handledFirst, { capture: true });
+    try {
+      press('Escape');
+      press('Enter', { ctrlKey: true });
+    } finally {
+      window.removeEventListener('keydown', handledFirst, { capture: true });
+    }
+    expect(screen.getAllByRole('dialog')).toHaveLength(2);
+    expect(log).toEqual([]);
+    press('Escape');
+    expect(screen.getAllByRole('dialog')).toHaveLength(1);
+  });
+
   it('marks Escape as handled only when it closed something', () => {
     renderStack(true);
     const ignored = new KeyboardEvent('keydown', { key: 'Escape', cancelable: true });

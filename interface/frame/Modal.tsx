@@ -30,11 +30,14 @@ export function useIsTopDialog(): () => boolean {
   return () => (number ? isTopModal(number.current) : true);
 }
 
-/** A window key listener that runs only while the surrounding dialog is the top-most one. */
+/**
+ * A window key listener that runs only while the surrounding dialog is the top-most one, and
+ * never for a key that a running tour or the drawer has already handled.
+ */
 export function useDialogKeydown(handler: (event: KeyboardEvent) => void): void {
   const isTop = useIsTopDialog();
   useKeydown((event) => {
-    if (isTop()) handler(event);
+    if (!event.defaultPrevented && isTop()) handler(event);
   });
 }
 
@@ -72,7 +75,8 @@ export function Modal({ onClose, children, width = 'max-w-5xl', className }: Mod
     const own = number.current;
     modalStack.push(own);
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || !isTopModal(own)) return;
+      // An Escape already handled (by a running tour, the drawer or a newer layer) closes nothing more.
+      if (event.key !== 'Escape' || event.defaultPrevented || !isTopModal(own)) return;
       event.preventDefault();
       close.current();
     };

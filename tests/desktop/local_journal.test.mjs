@@ -67,10 +67,13 @@ async function startLocal(root) {
   await app.waitForBridge();
   const chosen = await app.execute(`return localStorage.getItem('fh_storage')`);
   if (chosen !== 'local') {
-    // The login page makes this choice; until the program shows it, make it here.
-    await app.execute(`localStorage.setItem('fh_storage', 'local'); location.replace('/index.html'); return null;`);
-    await sleep(500);
-    await app.waitForBridge();
+    // Without a choice the program shows the login page; choose this computer there.
+    const until = Date.now() + 30000;
+    while (!(await app.execute(`return location.pathname === '/login/' && !!document.querySelector('[data-testid="local-card-text"]')`))) {
+      if (Date.now() > until) throw new Error('the login page did not appear');
+      await sleep(200);
+    }
+    await app.click('[data-testid="local-card-text"]');
   }
   return app;
 }

@@ -48,7 +48,8 @@ function passwordMatches(password: string, stored: string): boolean {
 
 const normalEmail = (v: unknown) => (typeof v === 'string' ? v.trim().toLowerCase() : '');
 
-function userJson(u: UserRow) {
+/** A user as the hosted service shows one; a confirmed address asked to sign up again shows no identities. */
+function userJson(u: UserRow, identities: 0 | 1 = 1) {
   return {
     id: u.id,
     aud: 'authenticated',
@@ -60,7 +61,7 @@ function userJson(u: UserRow) {
     updated_at: u.created_at,
     app_metadata: { provider: 'email', providers: ['email'] },
     user_metadata: {},
-    identities: [],
+    identities: identities ? [{ id: u.id, user_id: u.id, provider: 'email', identity_data: { email: u.email } }] : [],
   };
 }
 
@@ -150,9 +151,18 @@ export class AuthService {
           );
           u = r.rows[0];
         }
-        // An existing address gets the same answer, so sign-up tells nobody who has an account.
+        // As the hosted service does: a confirmed address gets no new mail and a user without
+        // identities; a new or unconfirmed one gets a code.
         if (!u.email_confirmed_at) this.mail(email, 'signup');
-        return { status: 200, body: { ...userJson(u), confirmation_sent_at: new Date().toISOString() } };
+        const answer = { ...userJson(u, u.email_confirmed_at ? 0 : 1), confirmation_sent_at: new Date().toISOString() };
+        return { status: 200, body: answer };
+      }
+      case 'POST /resend': {
+        const email = normalEmail(body?.email);
+        if (body?.type !== 'signup') throw authError(400, 'validation_failed', `Unsupported resend type: ${String(body?.type)}`);
+        const u = await this.findUser(email);
+        if (u && !u.email_confirmed_at) this.mail(email, 'signup');
+        return { status: 200, body: {} };
       }
       case 'POST /verify': {
         const email = normalEmail(body?.email);

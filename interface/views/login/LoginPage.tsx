@@ -28,7 +28,7 @@ import {
   type LoginMode,
 } from './loginFlows';
 
-// Where the desktop program keeps the journal until the host names the real folder.
+// The usual data folder, named only when the host cannot tell the real one.
 const DEFAULT_FOLDER_TEXT = 'Documents/Quillary';
 
 const auth = (): LoginAuth => getCloudClient().auth as unknown as LoginAuth;
@@ -96,7 +96,7 @@ export function LoginPage() {
   const [running, setRunning] = useState<AuthAction | null>(null);
   const [message, setMessage] = useState<LoginMessage | null>(null);
   const [desktop, setDesktop] = useState(false);
-  const [folder, setFolder] = useState(DEFAULT_FOLDER_TEXT);
+  const [folder, setFolder] = useState<string | null>(null);
 
   useEffect(() => {
     let alive = true;
@@ -108,8 +108,8 @@ export function LoginPage() {
     }
     if (inDesktop) {
       desktopFiles.where().then(
-        (dir) => alive && dir && setFolder(dir),
-        () => {}, // the card keeps its usual wording
+        (dir) => alive && setFolder(dir || DEFAULT_FOLDER_TEXT),
+        () => alive && setFolder(DEFAULT_FOLDER_TEXT),
       );
     }
     (async () => {
@@ -290,7 +290,7 @@ export function LoginPage() {
                 No account, free, private.{' '}
                 {desktop ? (
                   <>
-                    Saved as CSV files in <b className="break-all">{folder}</b> that open in Excel, with a daily backup.
+                    Saved as CSV files in <b className="break-all">{folder ?? '…'}</b> that open in Excel, with a daily backup.
                   </>
                 ) : (
                   'Stored in this browser only.'
