@@ -3,7 +3,6 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   consistencyRule,
   dayKey,
-  dayPnl,
   dayStats,
   evaluateConsistency,
   mergePriorConsistency,
@@ -71,14 +70,10 @@ function CalendarView({ acc }: { acc: Account }) {
   const days = useMemo(() => safeDays(trades, acc), [trades, acc]);
   const consistency = useMemo(() => {
     const rule = consistencyRule(acc);
-    let daily: Map<string, number>;
-    try {
-      daily = dayPnl(trades, acc.day_reset_time, acc.day_reset_tz);
-    } catch {
-      daily = new Map();
-    }
+    // The day map already holds each day's P&L (`dayPnl` of the same trades); it is not summed twice.
+    const daily = new Map([...days].map(([day, summary]) => [day, summary.pnl]));
     return mergePriorConsistency(evaluateConsistency(daily, rule, today), priorHistory(acc), rule);
-  }, [trades, acc, today]);
+  }, [days, acc, today]);
 
   // Notes: loaded on mount, after every journal reload, on an account change and after a save.
   const request = useRef(0);
