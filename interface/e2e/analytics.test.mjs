@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
+const STILL = { reducedMotion: 'reduce' };
 /** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
 async function shot(page, name) {
   try {
@@ -53,7 +55,7 @@ function journal() {
 }
 
 async function openAnalytics(j = journal()) {
-  const opened = await suite.openJournal({ journal: j, now: NOW, timezoneId: 'Europe/Bucharest' });
+  const opened = await suite.openJournal({ journal: j, now: NOW, timezoneId: 'Europe/Bucharest', contextOptions: STILL });
   await opened.page.goto(suite.url('/analytics/'));
   await opened.page.getByRole('heading', { name: 'Analytics' }).waitFor();
   return opened;

@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
+const STILL = { reducedMotion: 'reduce' };
 /** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
 async function shot(page, name) {
   try {
@@ -63,7 +65,7 @@ function nyJournal() {
 }
 
 async function openCalendar(journal, options = {}) {
-  const opened = await suite.openJournal({ journal, now: NOW, timezoneId: 'America/New_York', ...options });
+  const opened = await suite.openJournal({ journal, now: NOW, timezoneId: 'America/New_York', ...options, contextOptions: STILL });
   await opened.page.goto(suite.url('/calendar/'));
   await opened.page.getByRole('grid', { name: 'Month of trading days' }).waitFor();
   return opened;

@@ -7,6 +7,8 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
+const STILL = { reducedMotion: 'reduce' };
 before(async () => {
   suite = await startSuite();
 });
@@ -51,7 +53,7 @@ function journal({ withOpen = true } = {}) {
 }
 
 async function openChart(options = {}) {
-  const opened = await suite.openJournal({ journal: journal(options), now: '2024-03-08T10:00:00.000Z', timezoneId: 'Europe/Prague' });
+  const opened = await suite.openJournal({ journal: journal(options), now: '2024-03-08T10:00:00.000Z', timezoneId: 'Europe/Prague', contextOptions: STILL });
   await opened.page.goto(suite.url('/chart/'));
   await opened.page.getByRole('group', { name: 'Instruments' }).waitFor();
   return opened;

@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
 
 let suite;
+/** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
+const STILL = { reducedMotion: 'reduce' };
 before(async () => {
   suite = await startSuite();
 });
@@ -72,7 +74,7 @@ async function countWrites(context) {
 }
 
 async function openLibrary(path = '/library/') {
-  const opened = await suite.openJournal({ journal: journal(), now: NOW, timezoneId: 'Europe/Bucharest' });
+  const opened = await suite.openJournal({ journal: journal(), now: NOW, timezoneId: 'Europe/Bucharest', contextOptions: STILL });
   await countWrites(opened.context);
   await opened.page.goto(suite.url(path));
   await opened.page.getByRole('tab', { name: /Playbook & Knowledge Base/ }).waitFor();
