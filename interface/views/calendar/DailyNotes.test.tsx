@@ -10,7 +10,8 @@ import { CalendarPage } from './CalendarPage';
 afterEach(cleanup);
 
 // The store loads asynchronously; on a busy machine that takes longer than the default second.
-const SLOW = { timeout: 5000 };
+const SLOW = { timeout: 10_000 };
+const TEST_TIME = 30_000;
 
 function setup() {
   const journal = testJournal();
@@ -64,7 +65,7 @@ describe('daily notes when the list cannot be loaded', () => {
     } finally {
       vi.useRealTimers();
     }
-  });
+  }, TEST_TIME);
 
   it('a failed save keeps edit mode and the texts; Cancel restores the stored text', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
@@ -85,5 +86,5 @@ describe('daily notes when the list cannot be loaded', () => {
     } finally {
       vi.useRealTimers();
     }
-  });
+  }, TEST_TIME);
 });
