@@ -9,5 +9,6 @@ if [ ${#files[@]} -eq 0 ]; then files=("$here"/bench/interface/*.ts); fi
 cd "$here/interface"
 for f in "${files[@]}"; do
   echo "== $(basename "$f")"
-  npx vite-node "$f"
+  # The interface config gives the "@/" path alias and JSX that page benches need.
+  npx vite-node --config vitest.config.ts "$f"
 done
