@@ -81,6 +81,20 @@ async function openLibrary(path = '/library/') {
   return opened;
 }
 
+/** Notes every toast as it appears (a busy machine may draw a short-lived toast too late to be seen). */
+const recordToasts = (page) =>
+  page.evaluate(() => {
+    window.__toasts = [];
+    const seen = new Set();
+    new MutationObserver(() => {
+      for (const t of document.querySelectorAll('[data-toast-kind]')) {
+        if (!seen.has(t)) {
+          seen.add(t);
+          window.__toasts.push(t.textContent);
+        }
+      }
+    }).observe(document.body, { subtree: true, childList: true });
+  });
 /** Lets the toasts run out: their blurred backdrop makes every frame slow in a software-rendered browser. */
 const clearToasts = (page) => page.clock.runFor(7000);
 const entryRow = async (page, id) => (await suite.storedTable(page, 'library_entries.csv')).find((e) => e.id === id);
@@ -180,10 +194,13 @@ describe('curated resources', () => {
     await hostile.waitFor();
     assert.equal(await hostile.locator('a').count(), 0);
 
+    await recordToasts(page);
+    let tries = 0;
     for (const bad of ['example.com/article', 'javascript:alert(1)', 'ftp://example.com']) {
+      tries++;
       await panel.getByLabel('URL').fill(bad);
       await panel.getByRole('button', { name: 'Add' }).click();
-      await page.getByText('Enter a full URL (https://...)').first().waitFor();
+      await page.waitForFunction((n) => window.__toasts.filter((t) => t.includes('Enter a full URL (https://...)')).length >= n, tries);
       await clearToasts(page);
     }
     assert.equal((await suite.storedTable(page, 'library_links.csv')).length, 1);
