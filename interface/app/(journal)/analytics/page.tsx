@@ -1,3 +1,5 @@
+import { AnalyticsPage } from '../../../views/analytics/AnalyticsPage';
+
 export default function AnalyticsRoute() {
-  return <h1>Analytics</h1>;
+  return <AnalyticsPage />;
 }

@@ -1,3 +1,5 @@
+import { CalendarPage } from '../../../views/calendar/CalendarPage';
+
 export default function CalendarRoute() {
-  return <h1>Calendar</h1>;
+  return <CalendarPage />;
 }

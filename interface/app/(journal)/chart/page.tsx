@@ -1,3 +1,5 @@
+import { ChartPage } from '../../../views/chart/ChartPage';
+
 export default function ChartRoute() {
-  return <h1>Chart</h1>;
+  return <ChartPage />;
 }

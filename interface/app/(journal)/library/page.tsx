@@ -1,3 +1,5 @@
+import { LibraryPage } from '../../../views/library/LibraryPage';
+
 export default function LibraryRoute() {
-  return <h1>Library</h1>;
+  return <LibraryPage />;
 }
