@@ -116,7 +116,7 @@ describe('the frame over a seeded journal', () => {
     // Client-side navigation keeps the frame; only the page changes.
     await page.locator('nav').getByRole('link', { name: /Trades/ }).click();
     await page.waitForURL(suite.url('/trades/'));
-    await page.getByRole('heading', { name: 'Trades' }).waitFor();
+    await page.locator('[data-tour="trades-filters"]').waitFor();
     assert.match(await page.locator('nav a[aria-current="page"]').innerText(), /Trades/i);
     assert.ok(await page.getByTestId('clock-chip').isVisible());
     await page.locator('nav').getByRole('link', { name: /Dashboard/ }).click();

@@ -34,7 +34,7 @@ function journal() {
 async function openApp() {
   const opened = await suite.openJournal({ journal: journal(), now: NOW, timezoneId: 'Europe/Bucharest' });
   await opened.page.goto(suite.url('/'));
-  await opened.page.getByRole('button', { name: 'Trade', exact: true }).waitFor();
+  await opened.page.locator('header').getByRole('button', { name: 'Trade', exact: true }).waitFor();
   return opened;
 }
 
@@ -62,7 +62,7 @@ async function fillOpenForm(form) {
 describe('opening a trade', () => {
   it('shows the plan, lists what is missing, and stores the trade with a pasted screenshot', async () => {
     const { page, context, errors } = await openApp();
-    await page.getByRole('button', { name: 'Trade', exact: true }).click();
+    await page.locator('header').getByRole('button', { name: 'Trade', exact: true }).click();
     const form = dialog(page, 'Open Trade');
     await form.waitFor();
     assert.equal(
@@ -103,7 +103,7 @@ describe('opening a trade', () => {
 
   it('a failing screenshot upload closes the form with an error naming the file; the trade is saved once', async () => {
     const { page, context } = await openApp();
-    await page.getByRole('button', { name: 'Trade', exact: true }).click();
+    await page.locator('header').getByRole('button', { name: 'Trade', exact: true }).click();
     const form = dialog(page, 'Open Trade');
     await fillOpenForm(form);
     await form.getByLabel('Lot Size').fill('0.01');
@@ -130,7 +130,7 @@ describe('opening a trade', () => {
 describe('logging past trades', () => {
   it('refuses negative prices and lots and a wrong-side take profit with the open form texts', async () => {
     const { page, context } = await openApp();
-    await page.getByRole('button', { name: 'Past trade' }).click();
+    await page.locator('header').getByRole('button', { name: 'Past trade' }).click();
     const form = dialog(page, 'Log Past Trade');
     await form.getByLabel('Instrument / direction').selectOption('ins-1');
     await form.getByLabel('Entry', { exact: true }).fill('-2000');
@@ -149,7 +149,7 @@ describe('logging past trades', () => {
 
   it('warns of a duplicate, deletes it from the banner above the form, and saves two in a row', async () => {
     const { page, context } = await openApp();
-    await page.getByRole('button', { name: 'Past trade' }).click();
+    await page.locator('header').getByRole('button', { name: 'Past trade' }).click();
     const form = dialog(page, 'Log Past Trade');
     await form.getByLabel('Instrument / direction').selectOption('ins-1');
     const banner = form.getByTestId('duplicates');
@@ -227,7 +227,7 @@ describe('the lot calculator', () => {
 describe('the quick reference', () => {
   it('F1 opens it over a dialog; Escape closes the drawer first, then the dialog', async () => {
     const { page, context } = await openApp();
-    await page.getByRole('button', { name: 'Trade', exact: true }).click();
+    await page.locator('header').getByRole('button', { name: 'Trade', exact: true }).click();
     const form = dialog(page, 'Open Trade');
     await form.waitFor();
     const drawer = page.locator('[data-drawer-open]');
