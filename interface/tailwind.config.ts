@@ -53,7 +53,9 @@ const config: Config = {
       addUtilities({
         '.font-mono': { fontVariantNumeric: 'tabular-nums', letterSpacing: '0' },
         ...Object.fromEntries(
-          typeSteps.filter(([, step]) => Object.keys(step.extra).length > 0).map(([name, step]) => [`.font-${name}`, step.extra]),
+          typeSteps
+            .filter(([, step]) => Object.keys(step.extra).length > 0)
+            .map(([name, step]) => [`.font-${name}`, step.extra]),
         ),
       });
     }),

@@ -7,7 +7,7 @@ namespace quill::manifest {
 
 struct Identity {
   std::string_view product_name;
-  std::string_view identifier;    // names the web view's profile folder
+  std::string_view identifier;  // names the web view's profile folder
   std::string_view version;
   std::string_view package_name;
   std::string_view authors;

@@ -36,10 +36,10 @@ TEST(Manifest, GrantsAreTheDefaultSetsAndNothingElse) {
   EXPECT_TRUE(allowed("plugin:app|name"));
   EXPECT_TRUE(allowed("plugin:window|is_maximized"));
   EXPECT_TRUE(allowed("plugin:window|internal_toggle_maximize"));
-  for (std::string_view changing : {"plugin:window|set_size", "plugin:window|set_position", "plugin:window|close",
-                                    "plugin:window|hide", "plugin:window|minimize", "plugin:window|set_title",
-                                    "plugin:window|set_always_on_top", "plugin:webview|create_webview",
-                                    "plugin:shell|open", "local_read"})
+  for (std::string_view changing :
+       {"plugin:window|set_size", "plugin:window|set_position", "plugin:window|close", "plugin:window|hide",
+        "plugin:window|minimize", "plugin:window|set_title", "plugin:window|set_always_on_top",
+        "plugin:webview|create_webview", "plugin:shell|open", "local_read"})
     EXPECT_FALSE(allowed(changing)) << changing;
   EXPECT_FALSE(allowed("plugin:app|version", /*own=*/false));  // no grant covers a remote page
   EXPECT_FALSE(is_granted(caps, "other", true, "plugin:app|version"));

@@ -18,8 +18,8 @@ StartRequest read_command_line(const std::vector<std::string_view>& args) {
       continue;
     }
     request.action = StartAction::refuse;
-    request.refusal = (arg.starts_with('-') ? "unknown option: " : "unexpected argument: ") + std::string(arg) +
-                      " (see --help)";
+    request.refusal =
+        (arg.starts_with('-') ? "unknown option: " : "unexpected argument: ") + std::string(arg) + " (see --help)";
     return request;
   }
   return request;

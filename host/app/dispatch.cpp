@@ -40,14 +40,22 @@ CommandFn match(const std::array<Entry, N>& candidates, std::string_view name) {
 
 CommandFn find_command(std::string_view name) {
   switch (name.size()) {
-    case 9: return match(k9, name);
-    case 10: return match(k10, name);
-    case 11: return match(k11, name);
-    case 12: return match(k12, name);
-    case 13: return match(k13, name);
-    case 14: return match(k14, name);
-    case 16: return match(k16, name);
-    default: return nullptr;  // no command has any other length, 15 included
+    case 9:
+      return match(k9, name);
+    case 10:
+      return match(k10, name);
+    case 11:
+      return match(k11, name);
+    case 12:
+      return match(k12, name);
+    case 13:
+      return match(k13, name);
+    case 14:
+      return match(k14, name);
+    case 16:
+      return match(k16, name);
+    default:
+      return nullptr;  // no command has any other length, 15 included
   }
 }
 

@@ -29,8 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"secret_delete", secret_delete}, NameCase{"local_open_dir", local_open_dir},
                       NameCase{"local_remove_dir", local_remove_dir},
                       // near misses
-                      NameCase{"LOCAL_DIR", nullptr}, NameCase{"local_reae", nullptr},
-                      NameCase{"local_read ", nullptr}, NameCase{" local_read", nullptr},
+                      NameCase{"LOCAL_DIR", nullptr}, NameCase{"local_reae", nullptr}, NameCase{"local_read ", nullptr},
+                      NameCase{" local_read", nullptr},
                       NameCase{"local_remove_di", nullptr},  // 15 bytes: no command has that length
                       NameCase{std::string("local_dir\0", 10), nullptr}, NameCase{"", nullptr},
                       NameCase{"nope", nullptr}, NameCase{"plugin:app|version", nullptr}));

@@ -18,12 +18,13 @@ std::vector<std::pair<std::string, std::string>> require_headers(const CommandRe
     throw InvalidArgs(invalid_args_text(req.name, key, "command " + req.name + " missing required key " + key));
   const auto& v = req.args.at(key);
   if (!v.is_object())
-    throw InvalidArgs(invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a map"));
+    throw InvalidArgs(
+        invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a map"));
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& [name, value] : v.items()) {
     if (!value.is_string())
-      throw InvalidArgs(invalid_args_text(req.name, key, "invalid type: " + std::string(value.type_name()) +
-                                                             ", expected a string"));
+      throw InvalidArgs(
+          invalid_args_text(req.name, key, "invalid type: " + std::string(value.type_name()) + ", expected a string"));
     out.emplace_back(name, value.get<std::string>());
   }
   return out;

@@ -22,9 +22,11 @@ std::string outcome(Command command, const char* name, json args, std::optional<
 }
 
 std::string missing(const std::string& command, const std::string& key) {
-  return "invalid args `" + key + "` for command `" + command + "`: command " + command + " missing required key " + key;
+  return "invalid args `" + key + "` for command `" + command + "`: command " + command + " missing required key " +
+         key;
 }
-std::string wrong(const std::string& command, const std::string& key, const std::string& type, const std::string& want) {
+std::string wrong(const std::string& command, const std::string& key, const std::string& type,
+                  const std::string& want) {
   return "invalid args `" + key + "` for command `" + command + "`: invalid type: " + type + ", expected a " + want;
 }
 
@@ -42,8 +44,10 @@ TEST(BrokerCommandArgs, HttpFetchReadsMethodUrlHeadersBodyInOrder) {
       {{{"method", "GET"}, {"url", "https://x.tradelocker.com/"}}, missing("http_fetch", "headers")},
       {{{"method", "GET"}, {"url", "u"}, {"headers", json::array()}}, wrong("http_fetch", "headers", "array", "map")},
       {{{"method", "GET"}, {"url", "u"}, {"headers", nullptr}}, wrong("http_fetch", "headers", "null", "map")},
-      {{{"method", "GET"}, {"url", "u"}, {"headers", {{"accNum", 7}}}}, wrong("http_fetch", "headers", "number", "string")},
-      {{{"method", "GET"}, {"url", "u"}, {"headers", ok_headers}, {"body", 1}}, wrong("http_fetch", "body", "number", "string")},
+      {{{"method", "GET"}, {"url", "u"}, {"headers", {{"accNum", 7}}}},
+       wrong("http_fetch", "headers", "number", "string")},
+      {{{"method", "GET"}, {"url", "u"}, {"headers", ok_headers}, {"body", 1}},
+       wrong("http_fetch", "body", "number", "string")},
       {{{"method", "GET"}, {"url", "u"}, {"headers", ok_headers}, {"body", json::object()}},
        wrong("http_fetch", "body", "object", "string")},
       // Arguments fine: the URL rules answer next, still before any network access.

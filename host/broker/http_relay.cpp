@@ -1,12 +1,12 @@
 #include "broker/http_relay.hpp"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
 #include <mutex>
-
-#include <curl/curl.h>
 
 #include "broker/relay_rules.hpp"
 #include "broker/relay_url.hpp"
@@ -150,16 +150,19 @@ bool configure(CURL* c, const ParsedUrl& url, const Hop& hop, curl_slist* header
 }
 
 constexpr std::array<std::string_view, 4> kBodyHeaders{"content-type", "content-length", "content-encoding",
-                                                      "transfer-encoding"};
+                                                       "transfer-encoding"};
 constexpr std::array<std::string_view, 5> kSensitive{"authorization", "cookie", "cookie2", "proxy-authorization",
-                                                    "www-authenticate"};
+                                                     "www-authenticate"};
 
-bool is_redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // How the request changes when it follows a redirect: 303 (and 301/302 after
 // a POST) turn into a bodiless GET; leaving the host or port drops credentials.
 void follow(Hop& hop, long status, const ParsedUrl& from, const ParsedUrl& to) {
-  const bool to_get = (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
+  const bool to_get =
+      (status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST");
   const bool other_origin = from.host != to.host || from.port != to.port;
   std::erase_if(hop.headers, [&](const auto& h) {
     const std::string name = lower(h.first);

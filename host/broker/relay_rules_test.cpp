@@ -16,7 +16,7 @@ TEST(RelayRules, HeaderValuesRefuseControlsOtherThanTab) {
   for (const char* ok : {"", "Bearer abc.def", "a\tb", "caf\xC3\xA9", " spaced "})
     EXPECT_TRUE(is_header_value(ok)) << ok;
   for (const std::string& bad : {std::string("a\nb"), std::string("a\r\nX-Evil: 1"), std::string("a\0b", 3),
-                                std::string("\x1b[0m"), std::string("del\x7f")})
+                                 std::string("\x1b[0m"), std::string("del\x7f")})
     EXPECT_FALSE(is_header_value(bad));
 }
 

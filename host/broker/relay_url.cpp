@@ -1,12 +1,12 @@
 #include "broker/relay_url.hpp"
 
+#include <idn2.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-
-#include <idn2.h>
 
 namespace quill::relay {
 namespace {
@@ -94,12 +94,17 @@ std::string curl_text(CURLU* h, CURLUPart part, unsigned flags = 0) {
 
 std::string_view describe(CURLUcode rc, bool special) {
   switch (rc) {
-    case CURLUE_BAD_PORT_NUMBER: return kPort;
-    case CURLUE_BAD_IPV6: return kIpv6;
-    case CURLUE_NO_HOST: return special ? kEmptyHost : kDomainChar;
+    case CURLUE_BAD_PORT_NUMBER:
+      return kPort;
+    case CURLUE_BAD_IPV6:
+      return kIpv6;
+    case CURLUE_NO_HOST:
+      return special ? kEmptyHost : kDomainChar;
     case CURLUE_BAD_SCHEME:
-    case CURLUE_NO_SCHEME: return kRelative;
-    default: return kDomainChar;
+    case CURLUE_NO_SCHEME:
+      return kRelative;
+    default:
+      return kDomainChar;
   }
 }
 
@@ -167,8 +172,7 @@ UrlResult finish(CurlUrlHandle handle, std::string scheme) {
     curl_free(raw_host);
     if (auto* fault = std::get_if<std::string_view>(&host)) return std::string(*fault);
     url.host = std::get<std::string>(host);
-    if (curl_url_set(handle.get(), CURLUPART_HOST, url.host.c_str(), 0) != CURLUE_OK)
-      return std::string(kDomainChar);
+    if (curl_url_set(handle.get(), CURLUPART_HOST, url.host.c_str(), 0) != CURLUE_OK) return std::string(kDomainChar);
   }
   url.port = curl_text(handle.get(), CURLUPART_PORT);
   if (url.port == default_port(url.scheme)) {
@@ -207,8 +211,8 @@ UrlResult parse_url(std::string_view raw) {
   const std::string text = special ? normalise_special(scheme, rest) : scheme + ":" + std::string(rest);
   CurlUrlHandle handle(curl_url());
   if (!handle) return std::string(kDomainChar);
-  const CURLUcode rc = curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
-                                    CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
+  const CURLUcode rc =
+      curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
   if (rc != CURLUE_OK) return std::string(describe(rc, special));
   return finish(std::move(handle), scheme);
 }
@@ -223,8 +227,8 @@ UrlResult resolve_url(const ParsedUrl& base, std::string_view location) {
   std::string ref = cleaned;
   const std::size_t end = std::min(ref.find('?'), ref.find('#'));
   std::replace(ref.begin(), ref.begin() + static_cast<std::ptrdiff_t>(std::min(end, ref.size())), '\\', '/');
-  const CURLUcode rc = curl_url_set(joined.get(), CURLUPART_URL, ref.c_str(),
-                                    CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
+  const CURLUcode rc =
+      curl_url_set(joined.get(), CURLUPART_URL, ref.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE);
   if (rc != CURLUE_OK) return std::string(describe(rc, is_special(base.scheme)));
   return parse_url(curl_text(joined.get(), CURLUPART_URL));
 }

@@ -3,12 +3,12 @@
 // checked is the host that is connected to.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <curl/curl.h>
 
 namespace quill::relay {
 

@@ -12,15 +12,21 @@ namespace {
 // Matched on the attributes only, so an item that another program wrote for
 // the same service and account is the same entry.
 const SecretSchema* schema() {
-  static const SecretSchema s = {
-      "org.fernhollow.Vault",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {
-          {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"org.fernhollow.Vault",
+                                 SECRET_SCHEMA_DONT_MATCH_NAME,
+                                 {
+                                     {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                 },
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -66,8 +72,8 @@ StoreFailure failure_of(GError* e) {
 // once the new value is safely stored, so that the key has one entry again.
 std::optional<StoreFailure> remove_foreign_items(const std::string& key) {
   ErrorGuard err;
-  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &err.error, "service",
-                                             kServiceName, "account", key.c_str(), nullptr);
+  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &err.error, "service", kServiceName,
+                                             "account", key.c_str(), nullptr);
   if (err.error) return failure_of(err.error);
   std::optional<StoreFailure> failure;
   for (GList* i = items; i && !failure; i = i->next) {

@@ -19,7 +19,8 @@ std::optional<std::string> key_limit_error(std::string_view key) {
 }
 
 std::optional<std::string> value_limit_error(std::string_view value) {
-  if (utf8::utf16_length(value) * 2 > kMaxValueUtf16Bytes) return too_long("password encoded as UTF-16", kMaxValueUtf16Bytes);
+  if (utf8::utf16_length(value) * 2 > kMaxValueUtf16Bytes)
+    return too_long("password encoded as UTF-16", kMaxValueUtf16Bytes);
   return std::nullopt;
 }
 

@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UserDirsCase{"XDG_DOCUMENTS_DIR=\"a\"\nXDG_DOCUMENTS_DIR=\"/b\"", "/b"},
                       UserDirsCase{"XDG_DOCUMENTS_DIR=\"relative\"", std::nullopt},
                       UserDirsCase{"XDG_DOCUMENTS_DIR=\"/unterminated", std::nullopt},
-                      UserDirsCase{"# XDG_DOCUMENTS_DIR=\"/c\"", std::nullopt},
-                      UserDirsCase{"", std::nullopt}));
+                      UserDirsCase{"# XDG_DOCUMENTS_DIR=\"/c\"", std::nullopt}, UserDirsCase{"", std::nullopt}));
 
 }  // namespace
 }  // namespace quill::files

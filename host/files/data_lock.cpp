@@ -1,11 +1,11 @@
 #include "files/data_lock.hpp"
 
-#include <cerrno>
-#include <filesystem>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "files/data_dir.hpp"
 #include "files/failure.hpp"

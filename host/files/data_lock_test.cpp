@@ -1,12 +1,11 @@
 #include "files/data_lock.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <variant>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "files/test_support.hpp"
 
@@ -30,8 +29,8 @@ TEST(DataFolderLock, SecondHolderIsRefusedWithTheFolderNamedAndFreedWhenTheFirst
   const pid_t child = ::fork();
   if (child == 0) {
     auto second = lock_data_folder();
-    const bool refused = std::holds_alternative<std::string>(second) &&
-                         std::get<std::string>(second) == folder_in_use_text(dir.path());
+    const bool refused =
+        std::holds_alternative<std::string>(second) && std::get<std::string>(second) == folder_in_use_text(dir.path());
     ::_exit(refused ? 0 : 1);
   }
   int status = 0;

@@ -1,18 +1,18 @@
 #include "files/file_commands.hpp"
 
-#include <cerrno>
-#include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <thread>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "files/data_dir.hpp"
 #include "files/failure.hpp"
@@ -42,9 +42,7 @@ CommandReply attempt(Body&& body) {
 // "Not found" in the sense of the page: the file, or a folder on its path, is missing.
 bool is_not_found(int code) { return code == ENOENT || code == ENOTDIR; }
 
-Failure named_failure(const std::string& name, int code) {
-  return Failure(name + ": " + system_error_text(code));
-}
+Failure named_failure(const std::string& name, int code) { return Failure(name + ": " + system_error_text(code)); }
 
 class Fd {
  public:

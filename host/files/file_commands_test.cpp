@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,11 +17,11 @@ namespace quill {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::MatchesRegex;
 using testing_support::EnvOverride;
 using testing_support::ScratchDir;
 using testing_support::slurp;
 using testing_support::spit;
-using ::testing::MatchesRegex;
 
 // Every test gets its own data folder through FH_DATA_DIR.
 class FileCommands : public ::testing::Test {
@@ -245,20 +244,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgsCase{"local_read", nlohmann::json::object(),
                  "invalid args `name` for command `local_read`: command local_read missing required key name"},
-        ArgsCase{"local_read", {{"name", 5}},
+        ArgsCase{"local_read",
+                 {{"name", 5}},
                  "invalid args `name` for command `local_read`: invalid type: number, expected a string"},
-        ArgsCase{"local_list", {{"dir", nullptr}},
+        ArgsCase{"local_list",
+                 {{"dir", nullptr}},
                  "invalid args `dir` for command `local_list`: invalid type: null, expected a string"},
-        ArgsCase{"local_remove", {{"Name", "a"}},
+        ArgsCase{"local_remove",
+                 {{"Name", "a"}},
                  "invalid args `name` for command `local_remove`: command local_remove missing required key name"},
-        ArgsCase{"local_remove_dir", nlohmann::json::array(),
-                 "invalid args `dir` for command `local_remove_dir`: command local_remove_dir missing required key dir"}));
+        ArgsCase{
+            "local_remove_dir", nlohmann::json::array(),
+            "invalid args `dir` for command `local_remove_dir`: command local_remove_dir missing required key dir"}));
 
 TEST_F(FileCommands, RawBodyWhereArgumentsAreExpected) {
   CommandRequest req;
   req.name = "local_read";
   req.raw_body = "name=trades.csv";
-  EXPECT_THAT(*run_command(local_read, req).error, ::testing::StartsWith("invalid args `name` for command `local_read`"));
+  EXPECT_THAT(*run_command(local_read, req).error,
+              ::testing::StartsWith("invalid args `name` for command `local_read`"));
 }
 
 }  // namespace

@@ -27,9 +27,8 @@ TEST_P(RefusedName, FailsWithInvalidPathAndTheNameAsSent) {
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
                          ::testing::Values("", "/accounts.csv", "\\accounts.csv", "C:accounts.csv",
-                                           "C:\\x\\accounts.csv", "./accounts.csv", ".", "..", "a/../b",
-                                           "../x", "a/..", "\\\\server\\share\\x", "//x", "/",
-                                           std::string("a\0b", 3)));
+                                           "C:\\x\\accounts.csv", "./accounts.csv", ".", "..", "a/../b", "../x", "a/..",
+                                           "\\\\server\\share\\x", "//x", "/", std::string("a\0b", 3)));
 
 struct Accepted {
   std::string name, joined;

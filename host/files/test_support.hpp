@@ -1,14 +1,14 @@
 // Fixtures for the file-command tests: a scratch folder and environment overrides.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace quill::testing_support {
 

@@ -1,8 +1,7 @@
 #include "shell/assets.hpp"
 
-#include <gtest/gtest.h>
-
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <vector>
@@ -26,7 +25,8 @@ class Export {
       raws_.push_back(raw.size());
     }
     for (std::size_t i = 0; i < keys_.size(); ++i)
-      entries_.push_back({keys_[i], reinterpret_cast<const unsigned char*>(blobs_[i].data()), blobs_[i].size(), raws_[i]});
+      entries_.push_back(
+          {keys_[i], reinterpret_cast<const unsigned char*>(blobs_[i].data()), blobs_[i].size(), raws_[i]});
   }
   EmbeddedFileTable table() const { return {entries_.data(), entries_.size()}; }
 
@@ -72,14 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"/analytics", "/analytics/index.html"},
                       ResolveCase{"/analytics/index.txt?_rsc=1x2", "/analytics/index.txt"},
                       ResolveCase{"/index.txt?anything=at&all", "/index.txt"},
-                      ResolveCase{"/analytics/#section", "/analytics/index.html"},
-                      ResolveCase{"/notes", "/notes.html"},
-                      ResolveCase{"/404.html", "/404.html"},
-                      ResolveCase{"/no/such/folder/", "/index.html"},
+                      ResolveCase{"/analytics/#section", "/analytics/index.html"}, ResolveCase{"/notes", "/notes.html"},
+                      ResolveCase{"/404.html", "/404.html"}, ResolveCase{"/no/such/folder/", "/index.html"},
                       ResolveCase{"/analytics//", "/index.html"},  // only one slash is dropped
                       ResolveCase{"/r%C3%A9sum%C3%A9/", "/r\xC3\xA9sum\xC3\xA9/index.html"},
-                      ResolveCase{"/a%20b/", "/a b/index.html"},
-                      ResolveCase{"/%FF", "/index.html"},
+                      ResolveCase{"/a%20b/", "/a b/index.html"}, ResolveCase{"/%FF", "/index.html"},
                       ResolveCase{"/_next/static/chunks/main.js?v=3", "/_next/static/chunks/main.js"}));
 
 TEST(AssetPath, StripsQueryOneSlashAndDecodes) {

@@ -82,7 +82,8 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
 
 std::string event_script(std::string_view global_name, std::string_view event, std::string_view payload_json) {
   // The event name goes in as a JSON string, so no name can break out of it.
-  const std::string name = nlohmann::json(std::string(event)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string name =
+      nlohmann::json(std::string(event)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return "window.__" + std::string(global_name) + "Deliver && window.__" + std::string(global_name) + "Deliver(" +
          name + ", " + std::string(payload_json) + ");";
 }
@@ -135,12 +136,10 @@ std::optional<Call> read_call(std::string_view path, const std::map<std::string,
 
 WireReply write_reply(const CommandReply& reply) {
   if (!reply.ok()) return {"error", "text/plain; charset=utf-8", to_valid_utf8(*reply.error)};
-  if (const auto* raw = std::get_if<RawBytes>(&reply.value))
-    return {"raw", "application/octet-stream", raw->bytes};
+  if (const auto* raw = std::get_if<RawBytes>(&reply.value)) return {"raw", "application/octet-stream", raw->bytes};
   if (const auto* text = std::get_if<JsonText>(&reply.value)) return {"json", "application/json", text->text};
   const auto& value = std::get<nlohmann::json>(reply.value);
-  return {"json", "application/json",
-          value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  return {"json", "application/json", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 }  // namespace quill::bridge

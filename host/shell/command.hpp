@@ -4,20 +4,19 @@
 #pragma once
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 namespace quill {
 
 struct CommandRequest {
-  std::string name;                        // command name as sent by the page
+  std::string name;                                // command name as sent by the page
   nlohmann::json args = nlohmann::json::object();  // JSON arguments (object) when no raw body
-  std::optional<std::string> raw_body;     // raw bytes when the page sent bytes
-  std::map<std::string, std::string> headers;  // request headers, names lower-cased
+  std::optional<std::string> raw_body;             // raw bytes when the page sent bytes
+  std::map<std::string, std::string> headers;      // request headers, names lower-cased
 };
 
 struct RawBytes {
@@ -54,36 +53,30 @@ struct InvalidArgs : std::runtime_error {
 };
 
 // The argument error texts all begin "invalid args `<key>` for command `<command>`: ".
-inline std::string invalid_args_text(const std::string& command, const std::string& key,
-                                     const std::string& detail) {
+inline std::string invalid_args_text(const std::string& command, const std::string& key, const std::string& detail) {
   return "invalid args `" + key + "` for command `" + command + "`: " + detail;
 }
 
 // A required text argument; a raw body, a missing key or a non-text value is refused.
 inline std::string require_string(const CommandRequest& req, const std::string& key) {
   if (req.raw_body || !req.args.is_object() || !req.args.contains(key))
-    throw InvalidArgs(invalid_args_text(req.name, key,
-                                        "command " + req.name + " missing required key " + key));
+    throw InvalidArgs(invalid_args_text(req.name, key, "command " + req.name + " missing required key " + key));
   const auto& v = req.args.at(key);
   if (!v.is_string())
-    throw InvalidArgs(invalid_args_text(req.name, key,
-                                        "invalid type: " + std::string(v.type_name()) +
-                                            ", expected a string"));
+    throw InvalidArgs(
+        invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a string"));
   return v.get<std::string>();
 }
 
 // An optional text argument: absent or null gives nullopt; any other non-text is refused.
 inline std::optional<std::string> optional_string(const CommandRequest& req, const std::string& key) {
   if (req.raw_body)
-    throw InvalidArgs(invalid_args_text(req.name, key,
-                                        "command " + req.name + " missing required key " + key));
-  if (!req.args.is_object() || !req.args.contains(key) || req.args.at(key).is_null())
-    return std::nullopt;
+    throw InvalidArgs(invalid_args_text(req.name, key, "command " + req.name + " missing required key " + key));
+  if (!req.args.is_object() || !req.args.contains(key) || req.args.at(key).is_null()) return std::nullopt;
   const auto& v = req.args.at(key);
   if (!v.is_string())
-    throw InvalidArgs(invalid_args_text(req.name, key,
-                                        "invalid type: " + std::string(v.type_name()) +
-                                            ", expected a string"));
+    throw InvalidArgs(
+        invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a string"));
   return v.get<std::string>();
 }
 

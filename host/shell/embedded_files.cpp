@@ -1,15 +1,15 @@
 #include "shell/embedded_files.hpp"
 
-#include <algorithm>
-
 #include <brotli/decode.h>
+
+#include <algorithm>
 
 namespace quill {
 
 const EmbeddedFile* EmbeddedFileTable::find(std::string_view key) const {
   const EmbeddedFile* end = entries + count;
-  const EmbeddedFile* it = std::lower_bound(
-      entries, end, key, [](const EmbeddedFile& e, std::string_view k) { return e.key < k; });
+  const EmbeddedFile* it =
+      std::lower_bound(entries, end, key, [](const EmbeddedFile& e, std::string_view k) { return e.key < k; });
   return (it != end && it->key == key) ? it : nullptr;
 }
 

@@ -12,10 +12,10 @@
 namespace quill {
 
 struct EmbeddedFile {
-  std::string_view key;           // path from the export root, beginning "/"
-  const unsigned char* data;      // brotli stream
-  std::size_t size;               // compressed size in bytes
-  std::size_t raw_size;           // size once decompressed
+  std::string_view key;       // path from the export root, beginning "/"
+  const unsigned char* data;  // brotli stream
+  std::size_t size;           // compressed size in bytes
+  std::size_t raw_size;       // size once decompressed
 };
 
 struct EmbeddedFileTable {

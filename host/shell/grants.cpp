@@ -5,8 +5,8 @@
 
 namespace quill {
 
-bool is_granted(std::span<const Capability> capabilities, std::string_view window,
-                bool own_origin, std::string_view command) {
+bool is_granted(std::span<const Capability> capabilities, std::string_view window, bool own_origin,
+                std::string_view command) {
   return std::any_of(capabilities.begin(), capabilities.end(), [&](const Capability& c) {
     return c.window == window && (own_origin || !c.local_only) &&
            std::find(c.commands.begin(), c.commands.end(), command) != c.commands.end();

@@ -9,13 +9,13 @@
 namespace quill {
 
 struct Capability {
-  std::string_view window;                      // window label the grant applies to
-  bool local_only;                              // only the program's own pages
-  std::span<const std::string_view> commands;   // "plugin:<family>|<command>"
+  std::string_view window;                     // window label the grant applies to
+  bool local_only;                             // only the program's own pages
+  std::span<const std::string_view> commands;  // "plugin:<family>|<command>"
 };
 
-bool is_granted(std::span<const Capability> capabilities, std::string_view window,
-                bool own_origin, std::string_view command);
+bool is_granted(std::span<const Capability> capabilities, std::string_view window, bool own_origin,
+                std::string_view command);
 
 // True when the page URL lies on the given origin ("scheme://host"), so that
 // "quillary://localhost.example/" does not pass for "quillary://localhost".

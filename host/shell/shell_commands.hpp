@@ -3,9 +3,9 @@
 // carry are answered with a plain failure.
 #pragma once
 
-#include <string_view>
-
 #include <gtk/gtk.h>
+
+#include <string_view>
 
 #include "shell/command.hpp"
 #include "shell/webview_shell.hpp"

@@ -17,8 +17,7 @@ void TaskPool::spawn(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
-    if (idle_ < queue_.size() && threads_.size() < max_threads_)
-      threads_.emplace_back([this] { work(); });
+    if (idle_ < queue_.size() && threads_.size() < max_threads_) threads_.emplace_back([this] { work(); });
   }
   wake_.notify_one();
 }

@@ -1,5 +1,9 @@
 #include "shell/webview_shell.hpp"
 
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -9,19 +13,13 @@
 #include <mutex>
 #include <vector>
 
-#include <gtk/gtk.h>
-#include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
-
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
 #include "shell/shell_commands.hpp"
 
 namespace quill {
 
-std::string application_origin(const ShellSettings& settings) {
-  return settings.scheme + "://localhost";
-}
+std::string application_origin(const ShellSettings& settings) { return settings.scheme + "://localhost"; }
 
 namespace {
 
@@ -56,8 +54,8 @@ gboolean deliver_on_main(gpointer data) {
   auto* body = new std::string(std::move(d->response.body));
   const gint64 length = static_cast<gint64>(body->size());
   // The bytes live until WebKit has read the stream.
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
@@ -282,8 +280,7 @@ void EventChannel::emit(std::string_view event, const nlohmann::json& payload) {
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingEvent> p(static_cast<PendingEvent*>(data));
         if (auto* view = static_cast<WebKitWebView*>(p->channel->view_))
-          webkit_web_view_evaluate_javascript(view, p->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr);
+          webkit_web_view_evaluate_javascript(view, p->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
         return G_SOURCE_REMOVE;
       },
       pending, nullptr);
@@ -376,7 +373,8 @@ GApplication* claim_single_instance(const std::string& identifier) {
   }
   if (g_application_get_is_remote(app)) {
     g_application_activate(app);
-    if (GDBusConnection* bus = g_application_get_dbus_connection(app)) g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    if (GDBusConnection* bus = g_application_get_dbus_connection(app))
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
     g_object_unref(app);
     throw ShellForwarded{};
   }
@@ -385,8 +383,8 @@ GApplication* claim_single_instance(const std::string& identifier) {
 }
 
 void show_refusal(const std::string& text) {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s",
-                                             text.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", text.c_str());
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
@@ -438,9 +436,8 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   const std::string pattern = shell.origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   const std::string script = bridge::page_script(shell.key, shell.origin, settings.bridge_name);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, user_script);
   webkit_user_script_unref(user_script);
 
@@ -495,8 +492,8 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
     settings.events->global_name_ = settings.bridge_name;
     settings.events->view_ = shell.view;
     // Events sent after the window closed find no page.
-    g_signal_connect_swapped(shell.window, "destroy",
-                             G_CALLBACK(+[](EventChannel* c) { c->view_ = nullptr; }), settings.events);
+    g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](EventChannel* c) { c->view_ = nullptr; }),
+                             settings.events);
   }
   // Loading first lets the web process start while the window is being mapped.
   webkit_web_view_load_uri(shell.view, (shell.origin + "/" + w.url).c_str());

@@ -5,14 +5,14 @@
 // commands do, so any program built on it brings its own.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
-
-#include <cairo.h>
 
 #include "shell/embedded_files.hpp"
 #include "shell/grants.hpp"
@@ -27,17 +27,17 @@ struct Rgba {
 
 struct WindowSettings {
   std::string label;
-  std::string url;     // relative to the application origin
+  std::string url;  // relative to the application origin
   std::string title;
-  int width = 800, height = 600;          // size when restored
+  int width = 800, height = 600;  // size when restored
   int min_width = 0, min_height = 0;
   bool center = true;
   bool maximized = false;
   bool resizable = true;
-  bool maximizable = true;                // false: the maximize toggle does nothing
-  bool decorated = true;                  // false: no system title bar or border
-  bool transparent = false;               // window and web view let the desktop show through
-  Rgba background{255, 255, 255, 255};    // painted before the first page renders
+  bool maximizable = true;              // false: the maximize toggle does nothing
+  bool decorated = true;                // false: no system title bar or border
+  bool transparent = false;             // window and web view let the desktop show through
+  Rgba background{255, 255, 255, 255};  // painted before the first page renders
 };
 
 struct ShellSettings;
@@ -58,13 +58,13 @@ class EventChannel {
 struct ShellSettings {
   std::string app_name;
   std::string app_version;
-  std::string identifier;   // names the web view's profile folder under XDG_DATA_HOME
-  std::string scheme;       // application origin is "<scheme>://localhost"
+  std::string identifier;  // names the web view's profile folder under XDG_DATA_HOME
+  std::string scheme;      // application origin is "<scheme>://localhost"
   WindowSettings window;
   const EmbeddedFileTable* files = nullptr;
   std::span<const Capability> capabilities;
   std::function<void(cairo_t*, int size)> paint_icon;  // draws the window icon at size × size
-  bool automation = false;  // allow WebKitWebDriver to drive the window
+  bool automation = false;                             // allow WebKitWebDriver to drive the window
   // A second start with the same identifier (in the same desktop session) brings this
   // window to the front, and the second program ends with ShellForwarded.
   bool single_instance = false;

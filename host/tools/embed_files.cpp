@@ -3,6 +3,8 @@
 // program finds a file by binary search over constant data.
 //
 //   embed_files <export folder> <output .cpp> <table symbol>
+#include <brotli/encode.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -13,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <brotli/encode.h>
 
 namespace fs = std::filesystem;
 
@@ -38,9 +38,8 @@ std::string compress(const std::string& raw, const std::string& key) {
   const bool font = key.ends_with(".woff2") || key.ends_with(".woff");
   std::string out(BrotliEncoderMaxCompressedSize(raw.size()) + 64, '\0');
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
-                             font ? BROTLI_MODE_FONT : BROTLI_MODE_TEXT, raw.size(),
-                             reinterpret_cast<const uint8_t*>(raw.data()), &size,
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, font ? BROTLI_MODE_FONT : BROTLI_MODE_TEXT,
+                             raw.size(), reinterpret_cast<const uint8_t*>(raw.data()), &size,
                              reinterpret_cast<uint8_t*>(out.data())))
     throw std::runtime_error("brotli failed on " + key);
   out.resize(size);
@@ -105,7 +104,8 @@ int main(int argc, char** argv) {
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     for (unsigned w = 0; w < workers; ++w)
       jobs.push_back(std::async(std::launch::async, [&] {
-        for (std::size_t i; (i = next++) < entries.size();) entries[i].packed = compress(entries[i].raw, entries[i].key);
+        for (std::size_t i; (i = next++) < entries.size();)
+          entries[i].packed = compress(entries[i].raw, entries[i].key);
       }));
     for (auto& j : jobs) j.get();
 

@@ -32,7 +32,9 @@ const state = vi.hoisted(() => ({
 }));
 
 vi.mock('../storage/DataProvider', () => ({ useData: () => state.data }));
-vi.mock('../frame/UiProvider', () => ({ useUi: () => ({ toast: (text: string, kind?: string) => state.toast(text, kind) }) }));
+vi.mock('../frame/UiProvider', () => ({
+  useUi: () => ({ toast: (text: string, kind?: string) => state.toast(text, kind) }),
+}));
 vi.mock('./sync', () => ({
   syncConnection: (c: BrokerConnection, b: unknown, d: unknown, o?: SyncOptions) => state.sync(c, b, d, o),
 }));
@@ -126,7 +128,11 @@ describe('BrokerAutoSync', () => {
     [
       'new and closed trades',
       result(1, 3, 0),
-      ['reload', 'ok: TradeLocker: 1 trade logged. Add your reason.', 'ok: TradeLocker: 3 trades closed. Finish the log.'],
+      [
+        'reload',
+        'ok: TradeLocker: 1 trade logged. Add your reason.',
+        'ok: TradeLocker: 3 trades closed. Finish the log.',
+      ],
     ],
     ['only floating profit', result(0, 0, 2), ['reload']],
     ['no change', result(0, 0, 0), []],
@@ -277,4 +283,3 @@ describe('BrokerAutoSync when runs fail', () => {
     expect(runsOfA()).toBe(2);
   });
 });
-

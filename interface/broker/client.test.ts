@@ -44,7 +44,10 @@ describe('tradeLockerRequest', () => {
   it('sends one relay call with the JSON body, or null for none', async () => {
     await tradeLockerLogin('demo', 'trader@example.com', 'secret', 'FIRM-Live');
     // The fake refuses the made-up token; only what was sent matters here.
-    await tradeLockerRequest('GET', `${apiBase('demo')}/trade/config`, { Authorization: 'Bearer x', accNum: '7' }).catch(() => null);
+    await tradeLockerRequest('GET', `${apiBase('demo')}/trade/config`, {
+      Authorization: 'Bearer x',
+      accNum: '7',
+    }).catch(() => null);
     expect(bridge.calls.map((c) => c.args)).toEqual([
       {
         method: 'POST',
@@ -101,7 +104,8 @@ describe('tradeLockerRequest', () => {
     bridge.failures.set('http_fetch', 'error sending request for url (https://live.tradelocker.com/backend-api/x)');
     const error = await failure(tradeLockerRequest('GET', `${apiBase('live')}/x`, {}));
     expect(error).toMatchObject({
-      message: 'Could not reach TradeLocker: error sending request for url (https://live.tradelocker.com/backend-api/x)',
+      message:
+        'Could not reach TradeLocker: error sending request for url (https://live.tradelocker.com/backend-api/x)',
       status: 0,
       needsLogin: false,
     });

@@ -97,7 +97,11 @@ describe('connection store', () => {
   });
 
   test.each([
-    ['another connection of the same login (e-mail in other case) remains', connection('b', { email: 'TRADER@example.com' }), true],
+    [
+      'another connection of the same login (e-mail in other case) remains',
+      connection('b', { email: 'TRADER@example.com' }),
+      true,
+    ],
     ['the remaining connection has another server', connection('b', { server: 'firm' }), false],
     ['the remaining connection has another environment', connection('b', { env: 'demo' }), false],
   ])('keeps the vault entry on removal when %s: %s', async (_name, other, kept) => {
@@ -156,8 +160,16 @@ describe('sessions', () => {
 
   it('stores a reconnect under the connection own login', async () => {
     const conn = connection('a');
-    await reconnectConnection(conn, { env: 'live', server: 'FIRM', email: 'Trader@example.com' }, { accessToken: 'a', refreshToken: 'r' }, 'pw');
-    expect(JSON.parse(bridge.vault.get('tradelocker/live/FIRM/trader@example.com')!)).toEqual({ refreshToken: 'r', password: 'pw' });
+    await reconnectConnection(
+      conn,
+      { env: 'live', server: 'FIRM', email: 'Trader@example.com' },
+      { accessToken: 'a', refreshToken: 'r' },
+      'pw',
+    );
+    expect(JSON.parse(bridge.vault.get('tradelocker/live/FIRM/trader@example.com')!)).toEqual({
+      refreshToken: 'r',
+      password: 'pw',
+    });
   });
 
   test.each([
@@ -165,7 +177,9 @@ describe('sessions', () => {
     ['another server', { env: 'live', server: 'OTHER', email: 'trader@example.com' }],
     ['another environment', { env: 'demo', server: 'FIRM', email: 'trader@example.com' }],
   ])('refuses to keep the tokens of %s for a reconnect', async (_name, login) => {
-    await expect(reconnectConnection(connection('a'), login, { accessToken: 'a', refreshToken: 'r' }, null)).rejects.toThrow(
+    await expect(
+      reconnectConnection(connection('a'), login, { accessToken: 'a', refreshToken: 'r' }, null),
+    ).rejects.toThrow(
       'This connection belongs to trader@example.com on FIRM (live). Log in with that login to reconnect it.',
     );
     expect(bridge.vault.size).toBe(0);

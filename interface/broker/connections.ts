@@ -200,7 +200,13 @@ export async function reconnectConnection(
   }
   await sessionFor(connection).start(pair, password);
   // A fresh login: the background runner may try this connection again at once.
-  updateSyncStatus(connection.id, { needsLogin: false, lastError: null, lastErrorStatus: null, failures: 0, retryAt: null });
+  updateSyncStatus(connection.id, {
+    needsLogin: false,
+    lastError: null,
+    lastErrorStatus: null,
+    failures: 0,
+    retryAt: null,
+  });
 }
 
 /** Forgets everything held in memory; the next read starts again from browser storage. */

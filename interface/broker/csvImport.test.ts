@@ -33,7 +33,21 @@ function instrument(id: string, symbol: string): Instrument {
 describe('autoMapColumns', () => {
   it('maps an MT5 history header with repeated time and price columns', () => {
     // parseCsv numbers repeated headers: the second Time and Price become "Time 2", "Price 2".
-    const headers = ['Time', 'Position', 'Symbol', 'Type', 'Volume', 'Price', 'S / L', 'T / P', 'Time 2', 'Price 2', 'Commission', 'Swap', 'Profit'];
+    const headers = [
+      'Time',
+      'Position',
+      'Symbol',
+      'Type',
+      'Volume',
+      'Price',
+      'S / L',
+      'T / P',
+      'Time 2',
+      'Price 2',
+      'Commission',
+      'Swap',
+      'Profit',
+    ];
     expect(autoMapColumns(headers)).toEqual({
       open_time: 0,
       external_id: 1,
@@ -63,11 +77,30 @@ describe('autoMapColumns', () => {
 
   it('lists the fourteen fields with the required ones marked', () => {
     expect(importFields.map((f) => f.key)).toEqual([
-      'external_id', 'symbol', 'direction', 'lots', 'open_time', 'entry', 'close_time',
-      'exit', 'stop', 'take_profit', 'profit', 'commission', 'swap', 'fees',
+      'external_id',
+      'symbol',
+      'direction',
+      'lots',
+      'open_time',
+      'entry',
+      'close_time',
+      'exit',
+      'stop',
+      'take_profit',
+      'profit',
+      'commission',
+      'swap',
+      'fees',
     ]);
     expect(importFields.filter((f) => f.required).map((f) => f.key)).toEqual([
-      'symbol', 'direction', 'lots', 'open_time', 'entry', 'close_time', 'exit', 'profit',
+      'symbol',
+      'direction',
+      'lots',
+      'open_time',
+      'entry',
+      'close_time',
+      'exit',
+      'profit',
     ]);
   });
 });
@@ -104,12 +137,9 @@ describe('parseImportNumber', () => {
     expect(parseImportNumber(cell)).toBeCloseTo(expected, 10);
   });
 
-  test.each([['-'], ['abc'], [''], ['   '], ['1,2,3'], ['1.2.3'], ['1e999'], ['--5']])(
-    '%j reads as none',
-    (cell) => {
-      expect(parseImportNumber(cell)).toBeNull();
-    },
-  );
+  test.each([['-'], ['abc'], [''], ['   '], ['1,2,3'], ['1.2.3'], ['1e999'], ['--5']])('%j reads as none', (cell) => {
+    expect(parseImportNumber(cell)).toBeNull();
+  });
 
   it('reads a missing cell as none', () => {
     expect(parseImportNumber(undefined)).toBeNull();
@@ -241,17 +271,15 @@ describe('duplicateKeys', () => {
   });
 
   it('adds the ticket key and keeps a ticketed shape apart', () => {
-    expect(duplicateKeys({ open_time: '2026-01-05T10:30:00Z', lots: 0.5, entry: 100, external_id: ' 42 ' }, 'US30')).toEqual([
-      'kt:US30|2026-01-05T10:30|0.50|100',
-      'id:42',
-    ]);
+    expect(
+      duplicateKeys({ open_time: '2026-01-05T10:30:00Z', lots: 0.5, entry: 100, external_id: ' 42 ' }, 'US30'),
+    ).toEqual(['kt:US30|2026-01-05T10:30|0.50|100', 'id:42']);
   });
 
   it('treats a broker id as no file ticket', () => {
-    expect(duplicateKeys({ open_time: '2026-01-05T10:30:00Z', lots: 1, entry: 1.0825, external_id: 'tl:7:9' }, 'EURUSD')).toEqual([
-      'k:EURUSD|2026-01-05T10:30|1.00|1.0825',
-      'id:tl:7:9',
-    ]);
+    expect(
+      duplicateKeys({ open_time: '2026-01-05T10:30:00Z', lots: 1, entry: 1.0825, external_id: 'tl:7:9' }, 'EURUSD'),
+    ).toEqual(['k:EURUSD|2026-01-05T10:30|1.00|1.0825', 'id:tl:7:9']);
   });
 
   it('gives only the id key for an unreadable open time', () => {
@@ -261,7 +289,21 @@ describe('duplicateKeys', () => {
 
 describe('parseImportRows', () => {
   const xau = instrument('inst-xau', 'XAUUSD');
-  const headers = ['Ticket', 'Symbol', 'Type', 'Volume', 'Open time', 'Open price', 'Close time', 'Close price', 'S/L', 'T/P', 'Profit', 'Commission', 'Swap'];
+  const headers = [
+    'Ticket',
+    'Symbol',
+    'Type',
+    'Volume',
+    'Open time',
+    'Open price',
+    'Close time',
+    'Close price',
+    'S/L',
+    'T/P',
+    'Profit',
+    'Commission',
+    'Swap',
+  ];
   const mapping: ImportMapping = autoMapColumns(headers);
   const windows: SessionWindow[] = [
     { name: 'London', start: '08:00', end: '12:00', tz: 'UTC', enabled: true } as SessionWindow,
@@ -353,7 +395,14 @@ describe('parseImportRows', () => {
     [{ Symbol: '' }, 'error', 'Unknown symbol ""'],
     [{ Volume: '0', 'Close time': '' }, 'error', 'Missing / unreadable: volume, close time'],
     [
-      { Volume: '-1', 'Open price': 'x', 'Close price': '0', Profit: '', 'Open time': '31.02.2026 10:00', 'Close time': 'soon' },
+      {
+        Volume: '-1',
+        'Open price': 'x',
+        'Close price': '0',
+        Profit: '',
+        'Open time': '31.02.2026 10:00',
+        'Close time': 'soon',
+      },
       'error',
       'Missing / unreadable: volume, open price, close price, profit, open time, close time',
     ],
@@ -365,7 +414,11 @@ describe('parseImportRows', () => {
   });
 
   it('names the symbol cell on an unknown symbol and nothing on a skipped row', () => {
-    const [unknown, skipped] = parseImportRows([row({ Symbol: 'eurusd' }), row({ Type: 'deposit' })], mapping, options());
+    const [unknown, skipped] = parseImportRows(
+      [row({ Symbol: 'eurusd' }), row({ Type: 'deposit' })],
+      mapping,
+      options(),
+    );
     expect(unknown.symbol).toBe('eurusd');
     expect(skipped.symbol).toBeUndefined();
     const [missing] = parseImportRows([row()], { ...mapping, symbol: undefined }, options());
@@ -428,8 +481,16 @@ describe('parseImportRows', () => {
   test.each([
     ['a ticket already imported, whatever its times', { 'Open time': '2026.01.04 23:00' }, ['id:1001']],
     ['a hand-logged trade of the same shape', { Ticket: '555' }, ['k:XAUUSD|2026-01-05T09:00|1.00|2345.5']],
-    ['a synchronised trade of the same shape', { Ticket: '555' }, ['k:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:tl:1:77']],
-    ['a ticketed trade of the same shape, row without ticket', { Ticket: '' }, ['kt:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:9']],
+    [
+      'a synchronised trade of the same shape',
+      { Ticket: '555' },
+      ['k:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:tl:1:77'],
+    ],
+    [
+      'a ticketed trade of the same shape, row without ticket',
+      { Ticket: '' },
+      ['kt:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:9'],
+    ],
   ])('finds %s', (_name, over, existing) => {
     const [c] = parseImportRows([row(over)], mapping, options({ existing: new Set(existing) }));
     expect(c.status).toBe('duplicate');
@@ -458,7 +519,16 @@ describe('parseImportRows', () => {
 
   it('reads European number and date cells', () => {
     const [c] = parseImportRows(
-      [row({ Volume: '0,5', 'Open price': '2.345,50', 'Close price': '2.350,00', Profit: '1.234,56', Commission: '-3,5', Swap: '0' })],
+      [
+        row({
+          Volume: '0,5',
+          'Open price': '2.345,50',
+          'Close price': '2.350,00',
+          Profit: '1.234,56',
+          Commission: '-3,5',
+          Swap: '0',
+        }),
+      ],
       mapping,
       options(),
     );

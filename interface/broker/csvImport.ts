@@ -147,7 +147,9 @@ const DECIMAL_NUMERAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
 export function parseImportNumber(cell: string | null | undefined): number | null {
   if (cell == null) return null;
   // The typographic minus sign is a minus, not a character to drop.
-  let text = String(cell).trim().replace(/\u2212/g, '-');
+  let text = String(cell)
+    .trim()
+    .replace(/\u2212/g, '-');
   if (text === '') return null;
   let negative = false;
   if (text.startsWith('(') && text.endsWith(')')) {
@@ -157,9 +159,7 @@ export function parseImportNumber(cell: string | null | undefined): number | nul
   // Drop words such as currency codes, keeping a lone "e" that is an exponent.
   text = text.replace(/[A-Za-z]+/g, (word, offset: number, whole: string) => {
     const isExponent =
-      word.length === 1 &&
-      /[\d.]$/.test(whole.slice(0, offset)) &&
-      /^[+-]?\d/.test(whole.slice(offset + 1));
+      word.length === 1 && /[\d.]$/.test(whole.slice(0, offset)) && /^[+-]?\d/.test(whole.slice(offset + 1));
     return isExponent ? word : ' ';
   });
   text = text.replace(/[^0-9.,+\-eE\s]/g, '').replace(/\s+/g, '');
@@ -180,8 +180,7 @@ export function parseImportNumber(cell: string | null | undefined): number | nul
 
 // ---------------------------------------------------------------- dates
 
-const ISO_WITH_OFFSET =
-  /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(Z|[+-]\d{2}:?\d{2})$/i;
+const ISO_WITH_OFFSET = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(Z|[+-]\d{2}:?\d{2})$/i;
 const SEP = '[./-]';
 const TIME = '[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?(.*)$';
 const YEAR_FIRST = new RegExp(`^(\\d{4})${SEP}(\\d{1,2})${SEP}(\\d{1,2})${TIME}`);
@@ -295,11 +294,7 @@ function readWallTime(text: string, dayFirst: boolean): WallTime | null {
  * times are taken in `tz` unless the cell carries its own offset. Impossible
  * dates and out-of-range times are unreadable rather than rolled over.
  */
-export function parseImportDate(
-  cell: string | null | undefined,
-  tz: string,
-  dayFirst = true,
-): string | null {
+export function parseImportDate(cell: string | null | undefined, tz: string, dayFirst = true): string | null {
   if (cell == null) return null;
   const text = String(cell).trim();
   if (text === '') return null;
@@ -324,7 +319,11 @@ export function parseImportDate(
 // ---------------------------------------------------------------- direction
 
 export function parseImportDirection(cell: string | null | undefined): 'long' | 'short' | null {
-  const words = new Set(String(cell ?? '').toLowerCase().match(/[a-z0-9_]+/g) ?? []);
+  const words = new Set(
+    String(cell ?? '')
+      .toLowerCase()
+      .match(/[a-z0-9_]+/g) ?? [],
+  );
   if (words.has('buy') || words.has('long')) return 'long';
   if (words.has('sell') || words.has('short')) return 'short';
   return null;

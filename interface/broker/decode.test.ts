@@ -80,7 +80,30 @@ describe('decodeRows', () => {
 
 describe('mapOrders', () => {
   it('decodes a default-layout order row', () => {
-    const row = ['11', '42', 'r', '2', 'BUY', 'market', 'Filled', '2', '100.5', '0', '', 'GTC', null, 1000, 2000, true, 'P1', 95, 'ABSOLUTE', 110, 'offset', 's'];
+    const row = [
+      '11',
+      '42',
+      'r',
+      '2',
+      'BUY',
+      'market',
+      'Filled',
+      '2',
+      '100.5',
+      '0',
+      '',
+      'GTC',
+      null,
+      1000,
+      2000,
+      true,
+      'P1',
+      95,
+      'ABSOLUTE',
+      110,
+      'offset',
+      's',
+    ];
     expect(mapOrders(decodeRows(DEFAULT_COLUMNS.orders, [row]))).toEqual([
       {
         id: '11',
@@ -207,7 +230,16 @@ describe('closedPositions', () => {
   it('averages scaled-in fills and the closing fills', () => {
     const history = [
       order({ id: 'c', side: 'short', filledQty: 2, avgPrice: 105, modifiedMs: 3000 }),
-      order({ id: 'a', filledQty: 1, avgPrice: 100, modifiedMs: 1000, isOpen: true, stopLoss: 95, stopLossType: 'absolute', takeProfit: 120 }),
+      order({
+        id: 'a',
+        filledQty: 1,
+        avgPrice: 100,
+        modifiedMs: 1000,
+        isOpen: true,
+        stopLoss: 95,
+        stopLossType: 'absolute',
+        takeProfit: 120,
+      }),
       order({ id: 'b', filledQty: 1, avgPrice: 102, modifiedMs: 2000 }),
     ];
     expect(closedPositions(history)).toEqual([
@@ -248,7 +280,13 @@ describe('closedPositions', () => {
       order({ side: 'long', filledQty: 1, avgPrice: 100, createdMs: 9 }),
       order({ side: 'short', filledQty: 1, avgPrice: 99, createdMs: 4 }),
     ];
-    expect(closedPositions(byTime)[0]).toMatchObject({ direction: 'short', entry: 99, exit: 100, openMs: 4, closeMs: 9 });
+    expect(closedPositions(byTime)[0]).toMatchObject({
+      direction: 'short',
+      entry: 99,
+      exit: 100,
+      openMs: 4,
+      closeMs: 9,
+    });
   });
 
   it('ignores unfilled, unpriced and position-less orders', () => {

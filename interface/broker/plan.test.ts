@@ -18,7 +18,14 @@ const xau: Instrument = {
   price_decimals: 2,
   distance_unit: 'usd',
 };
-const eur: Instrument = { ...xau, id: 'i-eur', symbol: 'EURUSD', contract_size: 100000, value_per_unit_per_lot: 100000, price_decimals: 5 };
+const eur: Instrument = {
+  ...xau,
+  id: 'i-eur',
+  symbol: 'EURUSD',
+  contract_size: 100000,
+  value_per_unit_per_lot: 100000,
+  price_decimals: 5,
+};
 const btc: Instrument = { ...xau, id: 'i-btc', symbol: 'BTCUSD', contract_size: 1, value_per_unit_per_lot: 1 };
 
 const windows: SessionWindow[] = [{ name: 'London', start: '08:00', end: '12:00', tz: 'UTC', enabled: true }];
@@ -168,7 +175,11 @@ describe('planSync: new open positions', () => {
   it('reports each unmatched broker name once, the id standing in for a missing name', () => {
     const plan = planSync(
       input({
-        open: [openPos({ positionId: 'a', instrumentId: '300' }), openPos({ positionId: 'b', instrumentId: '300' }), openPos({ positionId: 'c', instrumentId: '999' })],
+        open: [
+          openPos({ positionId: 'a', instrumentId: '300' }),
+          openPos({ positionId: 'b', instrumentId: '300' }),
+          openPos({ positionId: 'c', instrumentId: '999' }),
+        ],
       }),
     );
     expect(plan.inserts).toEqual([]);
@@ -240,7 +251,9 @@ describe('planSync: known trades', () => {
   it('lets the later of two trades with one external id win', () => {
     const first = trade({ id: 'first', external_id: 'tl:7:P1', current_floating_pnl_usd: 0 });
     const second = trade({ id: 'second', external_id: 'tl:7:P1', current_floating_pnl_usd: 0 });
-    expect(planSync(input({ trades: [first, second], open: [openPos({})] })).floating).toEqual([{ id: 'second', pnl: 12.5 }]);
+    expect(planSync(input({ trades: [first, second], open: [openPos({})] })).floating).toEqual([
+      { id: 'second', pnl: 12.5 },
+    ]);
   });
 
   it('leaves a known open trade open when its instrument no longer matches', () => {
@@ -287,7 +300,10 @@ describe('planSync: closed positions', () => {
     const plan = planSync(
       input({
         trades: [knownA, knownB],
-        open: [openPos({ positionId: 'O2', openMs: T0 + 2 }), openPos({ positionId: 'O1', instrumentId: '200', openMs: T0 + 1 })],
+        open: [
+          openPos({ positionId: 'O2', openMs: T0 + 2 }),
+          openPos({ positionId: 'O1', instrumentId: '200', openMs: T0 + 1 }),
+        ],
         closed: [
           closedPos({ positionId: 'KB', closeMs: T0 + 9000 }),
           closedPos({ positionId: 'N2', instrumentId: '400', closeMs: T0 + 8000 }),
@@ -327,7 +343,9 @@ describe('commissionFor', () => {
   });
 
   it('falls back to the broker name when the journal symbol has no entry', () => {
-    const plan = planSync(input({ closed: [closedPos({ lots: 1 })], commissions: { 'XAUUSD.PRO': { perLot: 5, pct: 0 } } }));
+    const plan = planSync(
+      input({ closed: [closedPos({ lots: 1 })], commissions: { 'XAUUSD.PRO': { perLot: 5, pct: 0 } } }),
+    );
     expect(plan.inserts[0]).toMatchObject({ fees: 5, pnl_usd: 395 });
   });
 });

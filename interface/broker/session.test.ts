@@ -152,7 +152,9 @@ describe('TradeLockerSession.token', () => {
     bridge.failures.set('secret_get', "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION");
     const error = await rejection(session().token());
     expect(error).not.toBeInstanceOf(BrokerError);
-    expect((error as Error).message).toBe("Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION");
+    expect((error as Error).message).toBe(
+      "Couldn't access platform secure storage: Windows ERROR_NO_SUCH_LOGON_SESSION",
+    );
   });
 
   it('shares one renewal between callers, so a rotated refresh token is used once', async () => {
@@ -227,7 +229,12 @@ describe('TradeLockerSession.get', () => {
 
   it('sends an authorised GET with the account number and the query', async () => {
     const s = await started();
-    broker.data.set('1001', { instruments: [{ tradableInstrumentId: 5, name: 'XAUUSD' }], positions: [], orders: [], ordersHistory: [] });
+    broker.data.set('1001', {
+      instruments: [{ tradableInstrumentId: 5, name: 'XAUUSD' }],
+      positions: [],
+      orders: [],
+      ordersHistory: [],
+    });
     const reply = await s.get('/trade/accounts/1001/instruments', '7', { from: 1700000000000, q: 'a b&c' });
     expect(reply).toEqual({ s: 'ok', d: { instruments: [{ tradableInstrumentId: 5, name: 'XAUUSD' }] } });
     const sent = bridge.calls.at(-1)!.args;
@@ -274,7 +281,10 @@ describe('TradeLockerSession.get', () => {
   it('passes other failures on without a repeat', async () => {
     const s = await started();
     broker.overrides.set('/trade/config', { status: 500, body: '{"message":"down"}' });
-    expect(await rejection(s.get('/trade/config', '7'))).toMatchObject({ message: 'TradeLocker 500: down', status: 500 });
+    expect(await rejection(s.get('/trade/config', '7'))).toMatchObject({
+      message: 'TradeLocker 500: down',
+      status: 500,
+    });
     expect(broker.count('/trade/config')).toBe(1);
   });
 

@@ -153,5 +153,8 @@ export class TradeLockerSession {
 
 /** The broker answered and said no (as opposed to being out of reach, busy or failing). */
 function isRefusal(error: unknown): boolean {
-  return error instanceof BrokerError && (error.needsLogin || error.status === 400 || error.status === 401 || error.status === 403);
+  return (
+    error instanceof BrokerError &&
+    (error.needsLogin || error.status === 400 || error.status === 401 || error.status === 403)
+  );
 }

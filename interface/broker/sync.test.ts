@@ -43,14 +43,53 @@ function connection(over: Partial<BrokerConnection> = {}): BrokerConnection {
 }
 
 // Rows in the broker's default layouts.
-function positionRow(id: string, side: string, qty: number, price: number, openMs: number, pl: number | null, instrument = 100): Row {
+function positionRow(
+  id: string,
+  side: string,
+  qty: number,
+  price: number,
+  openMs: number,
+  pl: number | null,
+  instrument = 100,
+): Row {
   return [id, instrument, 'r', side, qty, price, `SL-${id}`, null, openMs, pl, 's'];
 }
 function stopOrderRow(id: string, stopPrice: number): Row {
   return [id, 100, 'r', 1, 'sell', 'stop', 'New', 0, null, null, stopPrice, 'GTC', null, NOW, NOW, false, null];
 }
-function fillRow(id: string, positionId: string, side: string, qty: number, price: number, atMs: number, isOpen: boolean): Row {
-  return [id, 100, 'r', qty, side, 'market', 'Filled', qty, price, null, null, 'IOC', null, atMs, atMs, isOpen, positionId, null, null, null, null, 's'];
+function fillRow(
+  id: string,
+  positionId: string,
+  side: string,
+  qty: number,
+  price: number,
+  atMs: number,
+  isOpen: boolean,
+): Row {
+  return [
+    id,
+    100,
+    'r',
+    qty,
+    side,
+    'market',
+    'Filled',
+    qty,
+    price,
+    null,
+    null,
+    'IOC',
+    null,
+    atMs,
+    atMs,
+    isOpen,
+    positionId,
+    null,
+    null,
+    null,
+    null,
+    's',
+  ];
 }
 
 async function run(conn: BrokerConnection, data: JournalData, onJournalChanged?: () => void) {
@@ -73,13 +112,20 @@ beforeEach(async () => {
   resetConnectionStoreForTests();
   resetSyncCachesForTests();
   broker = new FakeBroker();
-  broker.accountData('1001').instruments = [{ tradableInstrumentId: 100, name: 'XAUUSD.pro' }, { tradableInstrumentId: 300, name: 'DE40' }];
+  broker.accountData('1001').instruments = [
+    { tradableInstrumentId: 100, name: 'XAUUSD.pro' },
+    { tradableInstrumentId: 300, name: 'DE40' },
+  ];
   bridge = new FakeHostBridge(broker).install();
   const j = testJournal();
   j.trades = [];
   j.accounts = [testAccount('acc-1'), testAccount('acc-2', { name: 'Archived', archived: true })];
   j.instruments = [testInstrument('ins-1', 'XAUUSD')];
-  j.settings = { ...j.settings, session_windows: [{ name: 'London', start: '08:00', end: '12:00', tz: 'UTC', enabled: true }], setups: ['Breakout', 'Range'] };
+  j.settings = {
+    ...j.settings,
+    session_windows: [{ name: 'London', start: '08:00', end: '12:00', tz: 'UTC', enabled: true }],
+    setups: ['Breakout', 'Range'],
+  };
   backend = makeStore(makeMemoryAdapter({ journal: j }));
   await sessionFor(connection()).start(broker.issueTokens(), null);
 });
@@ -94,7 +140,10 @@ describe('syncConnection', () => {
     const d = broker.accountData('1001');
     d.positions = [positionRow('P1', 'buy', 1, 2000, NOW - H, 12.5)];
     d.orders = [stopOrderRow('SL-P1', 1990)];
-    d.ordersHistory = [fillRow('F1', 'C1', 'buy', 2, 2010, SINCE + H, true), fillRow('F2', 'C1', 'sell', 2, 2015, SINCE + 2 * H, false)];
+    d.ordersHistory = [
+      fillRow('F1', 'C1', 'buy', 2, 2010, SINCE + H, true),
+      fillRow('F2', 'C1', 'sell', 2, 2015, SINCE + 2 * H, false),
+    ];
 
     const pending = syncConnection(connection(), backend, await journal());
     await vi.advanceTimersByTimeAsync(0);
@@ -124,9 +173,25 @@ describe('syncConnection', () => {
 
     const trades = brokerTrades(await journal());
     const open = trades.find((t) => t.external_id === 'tl:7:P1')!;
-    expect(open).toMatchObject({ status: 'open', stop: 1990, current_floating_pnl_usd: 12.5, setup: 'Breakout', source: 'import', needs_reflection: true, reason_pending: true });
+    expect(open).toMatchObject({
+      status: 'open',
+      stop: 1990,
+      current_floating_pnl_usd: 12.5,
+      setup: 'Breakout',
+      source: 'import',
+      needs_reflection: true,
+      reason_pending: true,
+    });
     const closed = trades.find((t) => t.external_id === 'tl:7:C1')!;
-    expect(closed).toMatchObject({ status: 'closed', entry: 2010, exit: 2015, lots: 2, fees: 7, pnl_usd: 993, session: 'London' });
+    expect(closed).toMatchObject({
+      status: 'closed',
+      entry: 2010,
+      exit: 2015,
+      lots: 2,
+      fees: 7,
+      pnl_usd: 993,
+      session: 'London',
+    });
   });
 
   it('follows floating profit and closes the trade once the history shows the close', async () => {
@@ -140,9 +205,18 @@ describe('syncConnection', () => {
     expect(brokerTrades(await journal())[0].current_floating_pnl_usd).toBe(-4);
 
     d.positions = [];
-    d.ordersHistory = [fillRow('F1', 'P1', 'buy', 1, 2000, SINCE + H, true), fillRow('F2', 'P1', 'sell', 1, 1995, NOW, false)];
+    d.ordersHistory = [
+      fillRow('F1', 'P1', 'buy', 1, 2000, SINCE + H, true),
+      fillRow('F2', 'P1', 'sell', 1, 1995, NOW, false),
+    ];
     expect(await run(connection(), await journal())).toMatchObject({ inserted: 0, updated: 0, closed: 1 });
-    expect(brokerTrades(await journal())[0]).toMatchObject({ status: 'closed', exit: 1995, pnl_usd: -503.5, fees: 3.5, current_floating_pnl_usd: null });
+    expect(brokerTrades(await journal())[0]).toMatchObject({
+      status: 'closed',
+      exit: 1995,
+      pnl_usd: -503.5,
+      fees: 3.5,
+      current_floating_pnl_usd: null,
+    });
 
     // Configuration and instrument names are fetched once per connection.
     expect(broker.count('/trade/config')).toBe(configRequests);
@@ -162,7 +236,9 @@ describe('syncConnection', () => {
     broker.accounts = [{ id: 'a/b c?', accNum: '7' }];
     broker.accountData('a/b c?');
     await run(connection({ tlAccountId: 'a/b c?' }), await journal());
-    expect(broker.requests[1].url).toBe('https://live.tradelocker.com/backend-api/trade/accounts/a%2Fb%20c%3F/instruments');
+    expect(broker.requests[1].url).toBe(
+      'https://live.tradelocker.com/backend-api/trade/accounts/a%2Fb%20c%3F/instruments',
+    );
     expect(syncStatusOf('c1').lastError).toBeNull();
   });
 
@@ -235,10 +311,28 @@ describe('syncConnection', () => {
   });
 
   it('uses the column layouts of the configuration', async () => {
-    broker.config = { d: { positionsConfig: { columns: [{ id: 'side' }, { id: 'id' }, { id: 'tradableInstrumentId' }, { id: 'qty' }, { id: 'avgPrice' }, { id: 'openDate' }] } } };
+    broker.config = {
+      d: {
+        positionsConfig: {
+          columns: [
+            { id: 'side' },
+            { id: 'id' },
+            { id: 'tradableInstrumentId' },
+            { id: 'qty' },
+            { id: 'avgPrice' },
+            { id: 'openDate' },
+          ],
+        },
+      },
+    };
     broker.accountData('1001').positions = [['sell', 'S1', 100, 0.5, 2100, SINCE + H]];
     await run(connection(), await journal());
-    expect(brokerTrades(await journal())[0]).toMatchObject({ external_id: 'tl:7:S1', direction: 'short', lots: 0.5, entry: 2100 });
+    expect(brokerTrades(await journal())[0]).toMatchObject({
+      external_id: 'tl:7:S1',
+      direction: 'short',
+      lots: 0.5,
+      entry: 2100,
+    });
   });
 });
 
@@ -246,25 +340,54 @@ describe('syncConnection against journal data older than its own changes', () =>
   it('does not insert again after a run that failed half-way', async () => {
     const d = broker.accountData('1001');
     d.positions = [positionRow('P2', 'buy', 1, 2000, SINCE + 2 * H, 1)];
-    d.ordersHistory = [fillRow('F1', 'P1', 'buy', 1, 2000, SINCE + H, true), fillRow('F2', 'P1', 'sell', 1, 2010, NOW - 1000, false)];
+    d.ordersHistory = [
+      fillRow('F1', 'P1', 'buy', 1, 2000, SINCE + H, true),
+      fillRow('F2', 'P1', 'sell', 1, 2010, NOW - 1000, false),
+    ];
     // An open trade for P1 from an earlier run, which this run closes.
     await backend.importTrades([
       {
-        account_id: 'acc-1', instrument_id: 'ins-1', direction: 'long', status: 'open', open_time: new Date(SINCE + H).toISOString(),
-        close_time: null, entry: 2000, stop: null, take_profit: null, exit: null, lots: 1, fees: 0, pnl_usd: null, session: 'London',
-        h1_bias: null, had_sweep: null, setup: 'General', entry_reason: 'x', checklist: null, source: 'import', needs_reflection: true,
-        reason_pending: true, external_id: 'tl:7:P1',
+        account_id: 'acc-1',
+        instrument_id: 'ins-1',
+        direction: 'long',
+        status: 'open',
+        open_time: new Date(SINCE + H).toISOString(),
+        close_time: null,
+        entry: 2000,
+        stop: null,
+        take_profit: null,
+        exit: null,
+        lots: 1,
+        fees: 0,
+        pnl_usd: null,
+        session: 'London',
+        h1_bias: null,
+        had_sweep: null,
+        setup: 'General',
+        entry_reason: 'x',
+        checklist: null,
+        source: 'import',
+        needs_reflection: true,
+        reason_pending: true,
+        external_id: 'tl:7:P1',
       },
     ]);
     const stale = await journal();
-    const flaky = { ...backend, syncClose: vi.fn(async () => Promise.reject(new Error('Save failed'))) } as JournalBackend;
+    const flaky = {
+      ...backend,
+      syncClose: vi.fn(async () => Promise.reject(new Error('Save failed'))),
+    } as JournalBackend;
 
     const changed = vi.fn();
     const pending = syncConnection(connection(), flaky, stale, { onJournalChanged: changed });
     await vi.runAllTimersAsync();
     expect(await pending).toBeNull();
     expect(changed).toHaveBeenCalledOnce();
-    expect(brokerTrades(await journal()).map((t) => t.external_id).sort()).toEqual(['tl:7:P1', 'tl:7:P2']);
+    expect(
+      brokerTrades(await journal())
+        .map((t) => t.external_id)
+        .sort(),
+    ).toEqual(['tl:7:P1', 'tl:7:P2']);
 
     // The caller still holds the data of before the failed run.
     expect(await run(connection(), stale)).toMatchObject({ inserted: 0, closed: 1 });

@@ -3,7 +3,16 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Backup } from '../storage/backend';
 import { validateBackup } from '../storage/backup';
 import type { CloudService } from './service/server';
-import { closeLog, importRecord, instrument, newAccount, newUser, openFields, startService, tableRequests } from './cloudFixture';
+import {
+  closeLog,
+  importRecord,
+  instrument,
+  newAccount,
+  newUser,
+  openFields,
+  startService,
+  tableRequests,
+} from './cloudFixture';
 
 let svc: CloudService;
 beforeAll(async () => {
@@ -31,12 +40,26 @@ const instrumentRow = (id: string, symbol: string) => ({
 function foreignBackup(instruments: ReturnType<typeof instrumentRow>[], owner: string | null = null): Backup {
   const account = { id: uuid(), name: 'Restored', type: 'live', starting_balance: 500, is_demo: false, user_id: owner };
   const trades = instruments.map((ins, n) => ({
-    ...openFields(account.id, ins.id, { entry: 100, stop: 90, take_profit: 120, open_time: `2026-11-0${n + 1}T08:00:00.000Z` }),
+    ...openFields(account.id, ins.id, {
+      entry: 100,
+      stop: 90,
+      take_profit: 120,
+      open_time: `2026-11-0${n + 1}T08:00:00.000Z`,
+    }),
     id: uuid(),
     status: 'open',
     user_id: owner,
   }));
-  const entry = { id: uuid(), title: 'Playbook', tags: [], body_md: '', pinned: false, qr_tab: 'quillary', category_id: null, user_id: owner };
+  const entry = {
+    id: uuid(),
+    title: 'Playbook',
+    tags: [],
+    body_md: '',
+    pinned: false,
+    qr_tab: 'quillary',
+    category_id: null,
+    user_id: owner,
+  };
   return {
     app: 'fernhollow',
     version: 1,
@@ -44,11 +67,31 @@ function foreignBackup(instruments: ReturnType<typeof instrumentRow>[], owner: s
     accounts: [account],
     instruments: instruments.map((i) => ({ ...i, user_id: owner })),
     trades,
-    daily_notes: [{ id: uuid(), account_id: account.id, trading_day: '2026-11-02', pre_session_plan: 'Plan', post_session_review: null, user_id: owner }],
+    daily_notes: [
+      {
+        id: uuid(),
+        account_id: account.id,
+        trading_day: '2026-11-02',
+        pre_session_plan: 'Plan',
+        post_session_review: null,
+        user_id: owner,
+      },
+    ],
     payouts: [{ id: uuid(), account_id: account.id, date: '2026-11-30', amount: 250, notes: null, user_id: owner }],
     categories: [{ id: uuid(), name: 'Restored', sort_order: 8, user_id: owner }],
     entries: [entry],
-    links: [{ id: uuid(), url: 'https://example.com', title: null, type: 'tool', status: 'done', note: null, entry_id: entry.id, user_id: owner }],
+    links: [
+      {
+        id: uuid(),
+        url: 'https://example.com',
+        title: null,
+        type: 'tool',
+        status: 'done',
+        note: null,
+        entry_id: entry.id,
+        user_id: owner,
+      },
+    ],
     trade_links: trades.map((t) => ({ trade_id: t.id, entry_id: entry.id, user_id: owner })),
     settings: {},
   } as unknown as Backup;
@@ -61,7 +104,21 @@ describe('export', () => {
     await user.store.logClosedTrade(openFields(account.id, (await instrument(user.store)).id), closeLog());
     await user.store.updateSettings({ setups: ['Breaker'] });
     const doc = await user.store.exportAll();
-    expect(Object.keys(doc)).toEqual(['app', 'version', 'exported_at', 'accounts', 'instruments', 'trades', 'daily_notes', 'payouts', 'categories', 'entries', 'links', 'trade_links', 'settings']);
+    expect(Object.keys(doc)).toEqual([
+      'app',
+      'version',
+      'exported_at',
+      'accounts',
+      'instruments',
+      'trades',
+      'daily_notes',
+      'payouts',
+      'categories',
+      'entries',
+      'links',
+      'trade_links',
+      'settings',
+    ]);
     expect(doc).toMatchObject({ app: 'fernhollow', version: 1 });
     expect(doc.trades[0]).toMatchObject({ user_id: user.userId, result: 'win' });
     expect(doc.categories).toHaveLength(7);
@@ -78,15 +135,38 @@ describe('restore', () => {
     const entry = await user.store.createEntry({ title: 'E' });
     await user.store.linkTrade(t.id, entry.id);
     const counts = await user.store.restore(await user.store.exportAll());
-    expect(counts).toEqual({ instruments: 0, categories: 0, accounts: 0, trades: 0, daily_notes: 0, payouts: 0, entries: 0, links: 0, trade_links: 0 });
+    expect(counts).toEqual({
+      instruments: 0,
+      categories: 0,
+      accounts: 0,
+      trades: 0,
+      daily_notes: 0,
+      payouts: 0,
+      entries: 0,
+      links: 0,
+      trade_links: 0,
+    });
   });
 
   it('adds a foreign journal under the signed-in user, matching symbols exactly', async () => {
     const user = await newUser(svc, 'foreign');
     const xau = await instrument(user.store, 'XAUUSD');
-    const backup = foreignBackup([instrumentRow(uuid(), 'XAUUSD'), instrumentRow(uuid(), 'xauusd')], crypto.randomUUID());
+    const backup = foreignBackup(
+      [instrumentRow(uuid(), 'XAUUSD'), instrumentRow(uuid(), 'xauusd')],
+      crypto.randomUUID(),
+    );
     const counts = await user.store.restore(backup);
-    expect(counts).toEqual({ instruments: 1, categories: 1, accounts: 1, trades: 2, daily_notes: 1, payouts: 1, entries: 1, links: 1, trade_links: 2 });
+    expect(counts).toEqual({
+      instruments: 1,
+      categories: 1,
+      accounts: 1,
+      trades: 2,
+      daily_notes: 1,
+      payouts: 1,
+      entries: 1,
+      links: 1,
+      trade_links: 2,
+    });
 
     const data = await user.store.exportAll();
     const lower = data.instruments.find((i) => i.symbol === 'xauusd')!;
@@ -94,7 +174,11 @@ describe('restore', () => {
     const tradeOf = (id: string) => data.trades.find((t) => t.id === id)!;
     expect(tradeOf(backup.trades[0].id).instrument_id).toBe(xau.id);
     expect(tradeOf(backup.trades[1].id).instrument_id).toBe(lower.id);
-    const owners = new Set([...data.accounts, ...data.trades, ...data.instruments, ...data.entries].map((r) => (r as unknown as { user_id: string }).user_id));
+    const owners = new Set(
+      [...data.accounts, ...data.trades, ...data.instruments, ...data.entries].map(
+        (r) => (r as unknown as { user_id: string }).user_id,
+      ),
+    );
     expect([...owners]).toEqual([user.userId]);
 
     // A second run finds everything in place.
@@ -117,7 +201,9 @@ describe('restore', () => {
     const spx = data.instruments.find((i) => i.symbol === 'SPX500')!;
     expect([ger.id, spx.id]).not.toContain(theirs.id);
     expect([ger.id, spx.id]).not.toContain(mine.id);
-    const bySymbol = Object.fromEntries(data.trades.map((t) => [data.instruments.find((i) => i.id === t.instrument_id)!.symbol, t.id]));
+    const bySymbol = Object.fromEntries(
+      data.trades.map((t) => [data.instruments.find((i) => i.id === t.instrument_id)!.symbol, t.id]),
+    );
     expect(bySymbol).toEqual({ GER40: backup.trades[0].id, SPX500: backup.trades[1].id });
     // The other user's instrument is untouched.
     expect((await other.store.loadAll()).instruments.find((i) => i.id === theirs.id)?.symbol).toBe('NAS100');
@@ -127,11 +213,16 @@ describe('restore', () => {
     const user = await newUser(svc, 'restore-batches');
     const backup = foreignBackup([]);
     const xau = await instrument(user.store);
-    backup.trades = Array.from({ length: 450 }, (_, i) => ({ ...importRecord(backup.accounts[0].id, xau.id, i), id: uuid() })) as never;
+    backup.trades = Array.from({ length: 450 }, (_, i) => ({
+      ...importRecord(backup.accounts[0].id, xau.id, i),
+      id: uuid(),
+    })) as never;
     const before = svc.requests.length;
     const counts = await user.store.restore(backup);
     expect(counts.trades).toBe(450);
-    expect(tableRequests(svc, 'trades', 'POST', before).map((r) => (r.body as unknown[]).length)).toEqual([200, 200, 50]);
+    expect(tableRequests(svc, 'trades', 'POST', before).map((r) => (r.body as unknown[]).length)).toEqual([
+      200, 200, 50,
+    ]);
     // Empty lists send nothing.
     expect(tableRequests(svc, 'instruments', 'POST', before)).toEqual([]);
   });
@@ -140,7 +231,9 @@ describe('restore', () => {
     const user = await newUser(svc, 'restore-fail');
     const backup = foreignBackup([instrumentRow(uuid(), 'DAX')]);
     backup.trades[0].stop = 200;
-    await expect(user.store.restore(backup)).rejects.toThrow('Stop must be below entry for a BUY and above entry for a SELL.');
+    await expect(user.store.restore(backup)).rejects.toThrow(
+      'Stop must be below entry for a BUY and above entry for a SELL.',
+    );
     const data = await user.store.loadAll();
     expect(data.accounts.map((a) => a.name)).toEqual(['Restored']);
     expect(data.trades).toEqual([]);
@@ -157,7 +250,14 @@ describe('moving a journal between this computer and the cloud', () => {
     const demoTrade = (await local.loadAll()).trades[0];
     const entry = (await local.loadAll()).entries[0];
     await local.linkTrade(demoTrade.id, entry.id);
-    await local.createLink({ url: 'https://example.com/x', title: 'X', type: 'video', status: 'reading', note: null, entry_id: entry.id });
+    await local.createLink({
+      url: 'https://example.com/x',
+      title: 'X',
+      type: 'video',
+      status: 'reading',
+      note: null,
+      entry_id: entry.id,
+    });
     const localDoc = JSON.parse(JSON.stringify(await local.exportAll()));
     expect(validateBackup(localDoc).ok).toBe(true);
 
@@ -176,7 +276,8 @@ describe('moving a journal between this computer and the cloud', () => {
       trade_links: 1,
     });
     const cloud = await user.store.loadAll();
-    const symbolOf = (data: { instruments: { id: string; symbol: string }[] }, id: string) => data.instruments.find((i) => i.id === id)?.symbol;
+    const symbolOf = (data: { instruments: { id: string; symbol: string }[] }, id: string) =>
+      data.instruments.find((i) => i.id === id)?.symbol;
     const localData = await local.loadAll();
     for (const t of localData.trades) {
       const there = cloud.trades.find((c) => c.id === t.id)!;
@@ -195,7 +296,9 @@ describe('moving a journal between this computer and the cloud', () => {
     const fallback = new Map<string, string>();
     const text = JSON.stringify(foreignBackup([instrumentRow(uuid(), 'FALLBACK')])).replace(
       /[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/g,
-      (id) => fallback.get(id) ?? (fallback.set(id, `m${fallback.size}x7k2q-${Math.random().toString(36).slice(2)}`), fallback.get(id)!),
+      (id) =>
+        fallback.get(id) ??
+        (fallback.set(id, `m${fallback.size}x7k2q-${Math.random().toString(36).slice(2)}`), fallback.get(id)!),
     );
     const doc = JSON.parse(text) as Backup;
     const user = await newUser(svc, 'fallback-ids');

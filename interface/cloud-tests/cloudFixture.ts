@@ -39,7 +39,9 @@ export async function newUser(svc: CloudService, name = 'user', seed = true): Pr
 
 /** A prop account with the fields the forms send. */
 export async function newAccount(store: JournalBackend, patch: Partial<Account> = {}): Promise<Account> {
-  return store.createAccount({ name: 'Main', type: 'prop', starting_balance: 2000, ...patch } as Parameters<JournalBackend['createAccount']>[0]);
+  return store.createAccount({ name: 'Main', type: 'prop', starting_balance: 2000, ...patch } as Parameters<
+    JournalBackend['createAccount']
+  >[0]);
 }
 
 export async function instrument(store: JournalBackend, symbol = 'XAUUSD'): Promise<Instrument> {
@@ -48,7 +50,11 @@ export async function instrument(store: JournalBackend, symbol = 'XAUUSD'): Prom
   return found;
 }
 
-export function openFields(accountId: string, instrumentId: string, patch: Partial<OpenTradeFields> = {}): OpenTradeFields {
+export function openFields(
+  accountId: string,
+  instrumentId: string,
+  patch: Partial<OpenTradeFields> = {},
+): OpenTradeFields {
   return {
     account_id: accountId,
     instrument_id: instrumentId,

@@ -42,7 +42,9 @@ describe('screenshots', () => {
     const listed = await user.store.listScreenshots([t2.id, t1.id]);
     expect(listed.map((s) => s.id)).toEqual([first.id, second.id]);
     expect(await bytesAt(listed[1].url)).toEqual([4]);
-    expect(svc.requests.slice(before).filter((r) => r.method === 'POST' && r.path.startsWith('/storage/v1/object/sign/'))).toHaveLength(1);
+    expect(
+      svc.requests.slice(before).filter((r) => r.method === 'POST' && r.path.startsWith('/storage/v1/object/sign/')),
+    ).toHaveLength(1);
 
     // Every displayable address asked for, one or many at a time, stays valid for an hour.
     const signs = svc.requests.filter((r) => r.method === 'POST' && r.path.startsWith('/storage/v1/object/sign/'));
@@ -50,7 +52,7 @@ describe('screenshots', () => {
     expect(signs.map((r) => (r.body as { expiresIn: number }).expiresIn)).toEqual(signs.map(() => 3600));
 
     await user.store.deleteScreenshot(first);
-    expect((await user.store.listScreenshots([t1.id]))).toEqual([]);
+    expect(await user.store.listScreenshots([t1.id])).toEqual([]);
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t1.id}`)).data ?? []).toEqual([]);
   });
 
@@ -142,7 +144,12 @@ describe('shared client', () => {
     expect(() => getCloudClient()).toThrow(UserError);
     expect(() => getCloudClient()).toThrow(CLOUD_NOT_CONFIGURED);
     // Every operation reports it as a failed promise, never as a throw on the call.
-    for (const call of [() => cloudStore.loadAll(), () => cloudStore.deleteAccount('a'), () => cloudStore.ensureSeed(), () => cloudStore.exportAll()]) {
+    for (const call of [
+      () => cloudStore.loadAll(),
+      () => cloudStore.deleteAccount('a'),
+      () => cloudStore.ensureSeed(),
+      () => cloudStore.exportAll(),
+    ]) {
       const pending = call();
       await expect(pending).rejects.toThrow(CLOUD_NOT_CONFIGURED);
     }
@@ -153,7 +160,9 @@ describe('shared client', () => {
     const client = getCloudClient();
     expect(getCloudClient()).toBe(client);
     await svc.auth.createUser('shared@example.test', 'secret-pass');
-    expect((await client.auth.signInWithPassword({ email: 'shared@example.test', password: 'secret-pass' })).error).toBeNull();
+    expect(
+      (await client.auth.signInWithPassword({ email: 'shared@example.test', password: 'secret-pass' })).error,
+    ).toBeNull();
     await cloudStore.ensureSeed();
     expect(cloudStore.kind).toBe('supabase');
     expect(await cloudStore.userEmail()).toBe('shared@example.test');

@@ -38,7 +38,14 @@ describe('trade life cycle', () => {
   it('opens, closes, edits and deletes a trade with the figures derived by the database', async () => {
     const { store, account, xau } = await journalWithTrade('life');
     const opened = await store.openTrade(openFields(account.id, xau.id));
-    expect(opened).toMatchObject({ status: 'open', result: null, r_multiple: null, account_id: account.id, fees: 0, source: 'manual' });
+    expect(opened).toMatchObject({
+      status: 'open',
+      result: null,
+      r_multiple: null,
+      account_id: account.id,
+      fees: 0,
+      source: 'manual',
+    });
     expect(opened.id).toMatch(/^[0-9a-f-]{36}$/);
 
     const closed = await store.closeTrade(opened.id, closeLog());
@@ -71,10 +78,23 @@ describe('trade life cycle', () => {
 
   it('closes a broker position once; a second close fails and changes nothing', async () => {
     const { store, account, xau } = await journalWithTrade('sync');
-    const [imported] = await importAndRead(store, [importRecord(account.id, xau.id, 1, { status: 'open', close_time: null, exit: null, pnl_usd: null, current_floating_pnl_usd: 12 })]);
+    const [imported] = await importAndRead(store, [
+      importRecord(account.id, xau.id, 1, {
+        status: 'open',
+        close_time: null,
+        exit: null,
+        pnl_usd: null,
+        current_floating_pnl_usd: 12,
+      }),
+    ]);
     const close = { exit: 2652, close_time: '2026-01-01T00:10:00.000Z', pnl_usd: 6, fees: 0 };
     const closed = await store.syncClose(imported.id, close);
-    expect(closed).toMatchObject({ status: 'closed', current_floating_pnl_usd: null, result: 'win', needs_reflection: true });
+    expect(closed).toMatchObject({
+      status: 'closed',
+      current_floating_pnl_usd: null,
+      result: 'win',
+      needs_reflection: true,
+    });
 
     await expect(store.syncClose(imported.id, { ...close, pnl_usd: 99 })).rejects.toThrow();
     expect((await store.loadAll()).trades[0].pnl_usd).toBe(6);
@@ -85,7 +105,12 @@ describe('trade life cycle', () => {
     const [trade] = await importAndRead(store, [importRecord(account.id, xau.id, 1)]);
     expect(trade).toMatchObject({ status: 'closed', needs_reflection: true, reason_pending: true, result: 'win' });
 
-    const reason = { entry_reason: 'London sweep.', checklist: { h1_bias: 'bull' as const, inside_session: true }, h1_bias: 'bull' as const, had_sweep: true };
+    const reason = {
+      entry_reason: 'London sweep.',
+      checklist: { h1_bias: 'bull' as const, inside_session: true },
+      h1_bias: 'bull' as const,
+      had_sweep: true,
+    };
     expect(await store.addReason(trade.id, reason)).toMatchObject({ ...reason, reason_pending: false });
     // The reason is now fixed: writing it again with other words is refused.
     await expect(store.addReason(trade.id, { ...reason, entry_reason: 'Another story.' })).rejects.toThrow(
@@ -100,7 +125,12 @@ describe('trade life cycle', () => {
       mistake_tags: [],
       rule_break_notes: null,
     });
-    expect(completed).toMatchObject({ needs_reflection: false, reason_pending: false, r_multiple: 1, reflection: 'Fine.' });
+    expect(completed).toMatchObject({
+      needs_reflection: false,
+      reason_pending: false,
+      r_multiple: 1,
+      reflection: 'Fine.',
+    });
   });
 
   it('re-derives the results of an account whose breakeven threshold changes', async () => {
@@ -132,12 +162,24 @@ describe('database refusals as plain texts', () => {
     ],
     [
       'a close without the rules answer',
-      async (s: JournalBackend, a: string, i: string) => s.closeTrade((await s.openTrade(openFields(a, i))).id, closeLog({ followed_rules: null })),
+      async (s: JournalBackend, a: string, i: string) =>
+        s.closeTrade((await s.openTrade(openFields(a, i))).id, closeLog({ followed_rules: null })),
       'The trade log is incomplete (exit, P&L, reflection and the rules answer are required to close).',
     ],
     [
       'a second instrument with the same symbol',
-      (s: JournalBackend) => s.createInstrument({ symbol: 'XAUUSD', contract_size: 100, lot_step: 0.01, min_lot: 0.01, value_per_unit_per_lot: 100, typical_spread: 0.2, pip_size: 0.1, price_decimals: 2, distance_unit: 'usd' }),
+      (s: JournalBackend) =>
+        s.createInstrument({
+          symbol: 'XAUUSD',
+          contract_size: 100,
+          lot_step: 0.01,
+          min_lot: 0.01,
+          value_per_unit_per_lot: 100,
+          typical_spread: 0.2,
+          pip_size: 0.1,
+          price_decimals: 2,
+          distance_unit: 'usd',
+        }),
       'You already have an instrument with this symbol.',
     ],
     [
@@ -158,12 +200,14 @@ describe('database refusals as plain texts', () => {
     ],
     [
       'a changed entry reason',
-      async (s: JournalBackend, a: string, i: string) => s.updateTrade((await s.openTrade(openFields(a, i))).id, { entry_reason: 'Rewritten.' }),
+      async (s: JournalBackend, a: string, i: string) =>
+        s.updateTrade((await s.openTrade(openFields(a, i))).id, { entry_reason: 'Rewritten.' }),
       'Entry_reason is locked after the trade is opened',
     ],
     [
       'a changed checklist',
-      async (s: JournalBackend, a: string, i: string) => s.updateTrade((await s.openTrade(openFields(a, i))).id, { checklist: { h1_bias: 'bear' } }),
+      async (s: JournalBackend, a: string, i: string) =>
+        s.updateTrade((await s.openTrade(openFields(a, i))).id, { checklist: { h1_bias: 'bear' } }),
       'Entry_reason is locked after the trade is opened',
     ],
   ])('%s', async (_, act, text) => {
@@ -181,7 +225,9 @@ describe('database refusals as plain texts', () => {
 
   it('allows a closed import that still waits for its log', async () => {
     const { store, account, xau } = await journalWithTrade('waiting');
-    await expect(store.importTrades([importRecord(account.id, xau.id, 1, { reflection: null, followed_rules: null })] as never)).resolves.toBe(1);
+    await expect(
+      store.importTrades([importRecord(account.id, xau.id, 1, { reflection: null, followed_rules: null })] as never),
+    ).resolves.toBe(1);
   });
 });
 
@@ -196,7 +242,9 @@ describe('cascades', () => {
     await store.linkTrade(kept.id, entry.id);
     await store.upsertDailyNote(account.id, '2026-12-01', { pre_session_plan: 'Plan' });
     await store.createPayout({ account_id: account.id, date: '2026-12-02', amount: 100, notes: null });
-    await user.client.from('trade_screenshots').insert({ trade_id: t.id, path: `${user.userId}/${t.id}/1-a.png`, stage: 'open' });
+    await user.client
+      .from('trade_screenshots')
+      .insert({ trade_id: t.id, path: `${user.userId}/${t.id}/1-a.png`, stage: 'open' });
 
     await store.deleteAccount(account.id);
     const data = await store.loadAll();
@@ -213,7 +261,14 @@ describe('cascades', () => {
     const cat = await store.createCategory('Setups', 9);
     expect(cat).toEqual({ id: expect.any(String), name: 'Setups', sort_order: 9 });
     const entry = await store.createEntry({ title: 'FVG', category_id: cat.id });
-    const link = await store.createLink({ url: 'https://example.com/fvg', title: 'FVG', type: 'article', status: 'to read', note: null, entry_id: entry.id });
+    const link = await store.createLink({
+      url: 'https://example.com/fvg',
+      title: 'FVG',
+      type: 'article',
+      status: 'to read',
+      note: null,
+      entry_id: entry.id,
+    });
     const t = await store.openTrade(openFields(account.id, xau.id));
     await store.linkTrade(t.id, entry.id);
     await store.linkTrade(t.id, entry.id);
@@ -230,7 +285,11 @@ describe('cascades', () => {
   it('deleting a trade removes its screenshot rows and objects', async () => {
     const { user, store, account, xau } = await journalWithTrade('trade-delete');
     const t = await store.openTrade(openFields(account.id, xau.id));
-    const shot = await store.uploadScreenshot(t.id, { name: 'a.png', type: 'image/png', arrayBuffer: async () => new Uint8Array([1]).buffer }, 'open');
+    const shot = await store.uploadScreenshot(
+      t.id,
+      { name: 'a.png', type: 'image/png', arrayBuffer: async () => new Uint8Array([1]).buffer },
+      'open',
+    );
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t.id}`)).data).toHaveLength(1);
     await store.deleteTrade(t.id);
     expect((await user.client.from('trade_screenshots').select('id')).data).toEqual([]);
@@ -253,9 +312,17 @@ describe('settings', () => {
     const { user, store, account } = await journalWithTrade('settings');
     await store.updateSettings({ display_tz: 'Asia/Tokyo', setups: ['Breaker'] });
     await store.updateSettings({ active_account_id: account.id });
-    await user.client.from('user_settings').update({ checklist_items: [], dashboard_layouts: null }).eq('user_id', user.userId);
+    await user.client
+      .from('user_settings')
+      .update({ checklist_items: [], dashboard_layouts: null })
+      .eq('user_id', user.userId);
     const { settings } = await store.loadAll();
-    expect(settings).toMatchObject({ display_tz: 'Asia/Tokyo', setups: ['Breaker'], active_account_id: account.id, dashboard_layouts: {} });
+    expect(settings).toMatchObject({
+      display_tz: 'Asia/Tokyo',
+      setups: ['Breaker'],
+      active_account_id: account.id,
+      dashboard_layouts: {},
+    });
     expect(settings.checklist_items).toEqual(defaultChecklist);
   });
 
@@ -271,7 +338,9 @@ describe('settings', () => {
   it('refuses to write settings without a sign-in', async () => {
     const store = makeCloudStore(() => plainClient(svc));
     await expect(store.updateSettings({ display_tz: 'UTC' })).rejects.toThrow('Not signed in');
-    await expect(store.uploadLibraryImage({ name: 'a.png', type: '', arrayBuffer: async () => new ArrayBuffer(1) })).rejects.toThrow('Not signed in');
+    await expect(
+      store.uploadLibraryImage({ name: 'a.png', type: '', arrayBuffer: async () => new ArrayBuffer(1) }),
+    ).rejects.toThrow('Not signed in');
   });
 
   it('keeps one daily note per account and day, later values winning', async () => {
@@ -291,14 +360,18 @@ describe('bulk writes and whole-table reads', () => {
     expect(await store.importTrades(list as never)).toBe(450);
     const posts = tableRequests(svc, 'trades', 'POST', before);
     expect(posts.map((r) => (r.body as unknown[]).length)).toEqual([200, 200, 50]);
-    expect(posts.flatMap((r) => (r.body as { external_id: string }[]).map((t) => t.external_id))).toEqual(list.map((t) => t.external_id));
+    expect(posts.flatMap((r) => (r.body as { external_id: string }[]).map((t) => t.external_id))).toEqual(
+      list.map((t) => t.external_id),
+    );
   });
 
   it('stops at the first failing batch and keeps the batches before it', async () => {
     const { store, account, xau } = await journalWithTrade('import-fail');
     const list = Array.from({ length: 250 }, (_, i) => importRecord(account.id, xau.id, i));
     list[230] = { ...list[230], external_id: 'T-3' };
-    await expect(store.importTrades(list as never)).rejects.toThrow('A trade with this broker ticket is already in this account.');
+    await expect(store.importTrades(list as never)).rejects.toThrow(
+      'A trade with this broker ticket is already in this account.',
+    );
     expect((await store.loadAll()).trades).toHaveLength(200);
   });
 
@@ -351,10 +424,22 @@ describe('two users', () => {
 
   it.each([
     ['a daily note on the account', () => b.store.upsertDailyNote(accountId, '2026-12-01', { pre_session_plan: 'x' })],
-    ['a payout from the account', () => b.store.createPayout({ account_id: accountId, date: '2026-12-01', amount: 1, notes: null })],
+    [
+      'a payout from the account',
+      () => b.store.createPayout({ account_id: accountId, date: '2026-12-01', amount: 1, notes: null }),
+    ],
     ['a link to the trade', async () => b.store.linkTrade(tradeId, (await b.store.createEntry({ title: 'Mine' })).id)],
-    ['a screenshot row on the trade', async () => checkCloudResult(await b.client.from('trade_screenshots').insert({ trade_id: tradeId, path: `${b.userId}/x.png` }))],
-    ['an entry in a category of the other user', async () => b.store.createEntry({ title: 'x', category_id: (await a.store.loadAll()).categories[0].id })],
+    [
+      'a screenshot row on the trade',
+      async () =>
+        checkCloudResult(
+          await b.client.from('trade_screenshots').insert({ trade_id: tradeId, path: `${b.userId}/x.png` }),
+        ),
+    ],
+    [
+      'an entry in a category of the other user',
+      async () => b.store.createEntry({ title: 'x', category_id: (await a.store.loadAll()).categories[0].id }),
+    ],
   ])('refuses %s of another user', async (_, act) => {
     await expect(act()).rejects.toThrow('that is not yours');
     expect(await a.store.listDailyNotes(accountId)).toEqual([]);

@@ -56,7 +56,10 @@ describe('login flows against the cloud service', () => {
       message: { text: `Confirm your email first. We sent a new code to ${email}.`, kind: 'ok' },
     });
     expect(svc.auth.outbox.length).toBe(mailed + 1);
-    expect(await resendFlow(authOf(), email)).toEqual({ kind: 'message', message: { text: `New code sent to ${email}.`, kind: 'ok' } });
+    expect(await resendFlow(authOf(), email)).toEqual({
+      kind: 'message',
+      message: { text: `New code sent to ${email}.`, kind: 'ok' },
+    });
     expect(await confirmFlow(authOf(), email, lastCode(email, 'signup')!)).toEqual({ kind: 'session' });
   });
 

@@ -3,8 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startCloudService, type CloudService } from './service/server';
 
 let svc: CloudService;
-const clientFor = () =>
-  createClient(svc.url, svc.apiKey, { auth: { persistSession: false, autoRefreshToken: false } });
+const clientFor = () => createClient(svc.url, svc.apiKey, { auth: { persistSession: false, autoRefreshToken: false } });
 
 async function signedIn(email: string): Promise<SupabaseClient> {
   await svc.auth.createUser(email, 'secret-pass');
@@ -49,7 +48,9 @@ describe('loopback cloud service', () => {
     const hijack = await b.from('accounts').update({ name: 'Theirs' }).eq('id', acc.data.id).select();
     expect(hijack.data).toEqual([]);
     const aId = (await a.auth.getUser()).data.user!.id;
-    const up = await a.storage.from('screenshots').upload(`${aId}/t/1.png`, new Blob([new Uint8Array([1, 2, 3])], { type: 'image/png' }));
+    const up = await a.storage
+      .from('screenshots')
+      .upload(`${aId}/t/1.png`, new Blob([new Uint8Array([1, 2, 3])], { type: 'image/png' }));
     expect(up.error).toBeNull();
     const intrude = await b.storage.from('screenshots').upload(`${aId}/t/2.png`, new Blob([new Uint8Array([9])]));
     expect(intrude.error).not.toBeNull();
@@ -95,7 +96,10 @@ describe('loopback cloud service', () => {
   it.each([
     ['a count', (c: SupabaseClient) => c.from('accounts').select('*', { count: 'exact' })],
     ['CSV instead of JSON', (c: SupabaseClient) => c.from('accounts').select('*').csv()],
-    ['an insert that is to be rolled back', (c: SupabaseClient) => c.from('accounts').insert({ name: 'Rolled back' }).select().rollback()],
+    [
+      'an insert that is to be rolled back',
+      (c: SupabaseClient) => c.from('accounts').insert({ name: 'Rolled back' }).select().rollback(),
+    ],
     [
       'an update limited in the rows it may touch',
       // The client's types offer this only for newer services; the request itself is what matters.
@@ -125,10 +129,14 @@ describe('loopback cloud service', () => {
     ],
     ['a change of address', (c: SupabaseClient) => c.auth.updateUser({ email: 'elsewhere@example.test' })],
     ['a change of profile data', (c: SupabaseClient) => c.auth.updateUser({ data: { nickname: 'x' } })],
-    ['a file search', (c: SupabaseClient, _e: string, id: string) => c.storage.from('library').list(id, { search: 'shot' })],
+    [
+      'a file search',
+      (c: SupabaseClient, _e: string, id: string) => c.storage.from('library').list(id, { search: 'shot' }),
+    ],
     [
       'files sorted by date',
-      (c: SupabaseClient, _e: string, id: string) => c.storage.from('library').list(id, { sortBy: { column: 'created_at', order: 'desc' } }),
+      (c: SupabaseClient, _e: string, id: string) =>
+        c.storage.from('library').list(id, { sortBy: { column: 'created_at', order: 'desc' } }),
     ],
     [
       'a resized image',

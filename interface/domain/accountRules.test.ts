@@ -135,7 +135,12 @@ describe('peakEquity', () => {
   const history = [win('2024-03-05T15:00:00.000Z', 500), win('2024-03-04T15:00:00.000Z', 300)];
 
   it('in end-of-day mode leaves the running day and later ones out of the peak but not the balance', () => {
-    expect(peakEquity(history, eod, '2024-03-05')).toMatchObject({ historyPeak: 10300, closedOnlyPeak: 10300, used: 10300, balance: 10800 });
+    expect(peakEquity(history, eod, '2024-03-05')).toMatchObject({
+      historyPeak: 10300,
+      closedOnlyPeak: 10300,
+      used: 10300,
+      balance: 10800,
+    });
     expect(peakEquity(history, eod, '2024-03-06')).toMatchObject({ historyPeak: 10800, balance: 10800 });
     expect(peakEquity(history, eod)).toMatchObject({ historyPeak: 10800 });
   });
@@ -148,12 +153,19 @@ describe('peakEquity', () => {
 
   it('in real-time mode follows floating highs of closed and open trades', () => {
     const closedHigh = [win('2024-03-04T15:00:00.000Z', 100, { peak_floating_profit_usd: 250 })];
-    expect(peakEquity(closedHigh, account())).toMatchObject({ closedOnlyPeak: 10100, historyPeak: 10250, balance: 10100 });
+    expect(peakEquity(closedHigh, account())).toMatchObject({
+      closedOnlyPeak: 10100,
+      historyPeak: 10250,
+      balance: 10100,
+    });
 
     const withOpen = [...closedHigh, openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: 400 })];
     expect(peakEquity(withOpen, account()).historyPeak).toBe(10500);
 
-    const losingOpen = [...closedHigh, openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: -50, peak_floating_profit_usd: 30 })];
+    const losingOpen = [
+      ...closedHigh,
+      openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: -50, peak_floating_profit_usd: 30 }),
+    ];
     expect(peakEquity(losingOpen, account()).historyPeak).toBe(10250);
   });
 
@@ -177,7 +189,13 @@ describe('daily loss', () => {
   });
 
   it('leaves more than the limit on a profitable day and caps the share at 1', () => {
-    expect(dailyLossStatus(10000, 4, 150, 0)).toEqual({ limit: 400, left: 550, used: 0, pctLeft: 1, floorEquity: 9600 });
+    expect(dailyLossStatus(10000, 4, 150, 0)).toEqual({
+      limit: 400,
+      left: 550,
+      used: 0,
+      pctLeft: 1,
+      floorEquity: 9600,
+    });
     expect(dailyLossStatus(10000, 0, -150, 0).pctLeft).toBe(0);
   });
 
@@ -190,8 +208,16 @@ describe('daily loss', () => {
     expect(dayStartBalance(trades, account(), '2024-03-05')).toBe(10300);
     expect(dayStartBalance(trades, account(), '2024-03-04')).toBe(10000);
     const now = '2024-03-05T12:00:00.000Z';
-    expect(accountStatus(account(), trades, now).dailyLoss).toMatchObject({ limit: 412, left: 62, used: 350, floorEquity: 9888 });
-    expect(accountStatus(account({ daily_dd_basis: 'initial' }), trades, now).dailyLoss).toMatchObject({ limit: 400, left: 50 });
+    expect(accountStatus(account(), trades, now).dailyLoss).toMatchObject({
+      limit: 412,
+      left: 62,
+      used: 350,
+      floorEquity: 9888,
+    });
+    expect(accountStatus(account({ daily_dd_basis: 'initial' }), trades, now).dailyLoss).toMatchObject({
+      limit: 400,
+      left: 50,
+    });
   });
 });
 
@@ -221,14 +247,32 @@ describe('consistency', () => {
     });
     expect(r.bestDayPctOfTotal).toBeCloseTo(66.67, 2);
     expect(Object.keys(r)).toEqual([
-      'basis', 'bestDay', 'bestDayKey', 'totalProfit', 'todayPnl', 'bestOtherDay', 'enabled',
-      'bestDayPctOfTotal', 'ok', 'requiredTotal', 'moreNeeded', 'todayCeiling', 'maxBestDay',
+      'basis',
+      'bestDay',
+      'bestDayKey',
+      'totalProfit',
+      'todayPnl',
+      'bestOtherDay',
+      'enabled',
+      'bestDayPctOfTotal',
+      'ok',
+      'requiredTotal',
+      'moreNeeded',
+      'todayCeiling',
+      'maxBestDay',
     ]);
   });
 
   it('on the profit target: the best day against a share of the target', () => {
     const r = evaluateConsistency(days, { pct: 20, basis: 'profit_target', targetAmount: 1000 }, today);
-    expect(r).toMatchObject({ enabled: true, maxBestDay: 200, bestDayPctOfTotal: 40, ok: false, todayCeiling: 50, requiredTotal: 0 });
+    expect(r).toMatchObject({
+      enabled: true,
+      maxBestDay: 200,
+      bestDayPctOfTotal: 40,
+      ok: false,
+      todayCeiling: 50,
+      requiredTotal: 0,
+    });
   });
 
   test.each([
@@ -236,24 +280,53 @@ describe('consistency', () => {
     ['a cent over', 100.01, false],
   ])('tolerates float noise: a best day %s of 20 %%', (_label, best, ok) => {
     // 0.2 × 100 is 20.000000000000004 in binary.
-    const map = new Map([['a', best], ['b', 100], ['c', 100], ['d', 100], ['e', 100]]);
+    const map = new Map([
+      ['a', best],
+      ['b', 100],
+      ['c', 100],
+      ['d', 100],
+      ['e', 100],
+    ]);
     expect(evaluateConsistency(map, 20, 'z').ok).toBe(ok);
   });
 
   it('with every day losing has no best day and passes', () => {
-    const r = evaluateConsistency(new Map([['a', -10], ['b', -20]]), 30, 'b');
+    const r = evaluateConsistency(
+      new Map([
+        ['a', -10],
+        ['b', -20],
+      ]),
+      30,
+      'b',
+    );
     expect(r).toMatchObject({ bestDay: 0, bestDayKey: null, ok: true, bestDayPctOfTotal: null, requiredTotal: 0 });
   });
 
   it('keeps the first of two equal best days', () => {
-    expect(evaluateConsistency(new Map([['x', 50], ['y', 50]]), 50, 'z').bestDayKey).toBe('x');
+    expect(
+      evaluateConsistency(
+        new Map([
+          ['x', 50],
+          ['y', 50],
+        ]),
+        50,
+        'z',
+      ).bestDayKey,
+    ).toBe('x');
   });
 
   it('folds in a prior best day and prior profit', () => {
     const rule = { pct: 20, basis: 'total_profit', targetAmount: null };
     const r = evaluateConsistency(days, rule, today);
     const merged = mergePriorConsistency(r, { bestDay: 500, profit: 1000 }, rule);
-    expect(merged).toMatchObject({ bestDay: 500, bestDayKey: null, totalProfit: 1600, bestOtherDay: 500, requiredTotal: 2500, moreNeeded: 900 });
+    expect(merged).toMatchObject({
+      bestDay: 500,
+      bestDayKey: null,
+      totalProfit: 1600,
+      bestOtherDay: 500,
+      requiredTotal: 2500,
+      moreNeeded: 900,
+    });
     expect(mergePriorConsistency(r, { bestDay: 300, profit: null }, rule).bestDayKey).toBe('2024-03-02');
     expect(mergePriorConsistency(r, { bestDay: null, profit: null }, rule)).toBe(r);
   });
@@ -266,19 +339,38 @@ describe('consistency', () => {
     const rule = consistencyRule(account(patch));
     expect(rule.pct).toBeNull();
     const r = evaluateConsistency(days, rule, today);
-    expect(r).toMatchObject({ enabled: false, ok: true, requiredTotal: 0, moreNeeded: 0, todayCeiling: 0, maxBestDay: null });
+    expect(r).toMatchObject({
+      enabled: false,
+      ok: true,
+      requiredTotal: 0,
+      moreNeeded: 0,
+      todayCeiling: 0,
+      maxBestDay: null,
+    });
     expect(finiteEverywhere(r)).toEqual([]);
   });
 
   it('builds the rule from the account: target amount only with a target, basis defaulting to total profit', () => {
-    expect(consistencyRule(account({ best_day_pct: 30, profit_target_pct: 8 }))).toEqual({ pct: 30, basis: 'total_profit', targetAmount: 800 });
-    expect(consistencyRule(account({ best_day_pct: 30, profit_target_pct: 0, consistency_basis: 'profit_target' }))).toEqual({
+    expect(consistencyRule(account({ best_day_pct: 30, profit_target_pct: 8 }))).toEqual({
+      pct: 30,
+      basis: 'total_profit',
+      targetAmount: 800,
+    });
+    expect(
+      consistencyRule(account({ best_day_pct: 30, profit_target_pct: 0, consistency_basis: 'profit_target' })),
+    ).toEqual({
       pct: 30,
       basis: 'profit_target',
       targetAmount: null,
     });
     // A starting balance of 0 makes a target worth nothing: the cap is not set rather than dividing by 0.
-    const zero = evaluateConsistency(days, consistencyRule(account({ starting_balance: 0, best_day_pct: 30, profit_target_pct: 8, consistency_basis: 'profit_target' })), today);
+    const zero = evaluateConsistency(
+      days,
+      consistencyRule(
+        account({ starting_balance: 0, best_day_pct: 30, profit_target_pct: 8, consistency_basis: 'profit_target' }),
+      ),
+      today,
+    );
     expect(zero).toMatchObject({ enabled: true, ok: true, maxBestDay: null, bestDayPctOfTotal: null });
   });
 });
@@ -313,18 +405,37 @@ describe('valid days and target', () => {
   });
 
   test.each([
-    ['no target', { profit_target_pct: null }, 10500, { enabled: false, target: 0, made: 0, progress: 0, reached: false }],
+    [
+      'no target',
+      { profit_target_pct: null },
+      10500,
+      { enabled: false, target: 0, made: 0, progress: 0, reached: false },
+    ],
     ['a 0 % target', { profit_target_pct: 0 }, 10500, { enabled: false }],
-    ['half way', { profit_target_pct: 8 }, 10400, { enabled: true, target: 800, made: 400, left: 400, progress: 0.5, reached: false }],
+    [
+      'half way',
+      { profit_target_pct: 8 },
+      10400,
+      { enabled: true, target: 800, made: 400, left: 400, progress: 0.5, reached: false },
+    ],
     ['reached', { profit_target_pct: 8 }, 10800, { enabled: true, left: 0, progress: 1, reached: true }],
     ['under water', { profit_target_pct: 8 }, 9900, { made: -100, left: 900, progress: 0 }],
-    ['a starting balance of 0', { profit_target_pct: 8, starting_balance: 0 }, 500, { enabled: false, progress: 0, reached: false }],
+    [
+      'a starting balance of 0',
+      { profit_target_pct: 8, starting_balance: 0 },
+      500,
+      { enabled: false, progress: 0, reached: false },
+    ],
   ])('profit target with %s', (_label, patch, balance, expected) => {
     expect(profitTargetProgress(account(patch), balance)).toMatchObject(expected);
   });
 
   it('reads the history from before the journal', () => {
-    expect(priorHistory(account({ prior_best_day_usd: 500, prior_valid_days: 3 }))).toEqual({ bestDay: 500, profit: null, validDays: 3 });
+    expect(priorHistory(account({ prior_best_day_usd: 500, prior_valid_days: 3 }))).toEqual({
+      bestDay: 500,
+      profit: null,
+      validDays: 3,
+    });
   });
 });
 
@@ -332,7 +443,11 @@ describe('firstBreach', () => {
   const rules = account({ max_dd_type: 'static' });
 
   it('reports the daily line before the maximum loss is reached', () => {
-    const trades = [win('2024-03-05T11:00:00.000Z', -200), win('2024-03-05T10:00:00.000Z', -250), win('2024-03-05T12:00:00.000Z', -400)];
+    const trades = [
+      win('2024-03-05T11:00:00.000Z', -200),
+      win('2024-03-05T10:00:00.000Z', -250),
+      win('2024-03-05T12:00:00.000Z', -400),
+    ];
     const breach = firstBreach(trades, rules);
     expect(breach).toEqual({
       kind: 'daily_loss',
@@ -347,7 +462,13 @@ describe('firstBreach', () => {
 
   it('reports a trade that crosses both lines at once as a maximum loss', () => {
     const trades = [win('2024-03-04T10:00:00.000Z', -350), win('2024-03-05T10:00:00.000Z', -390)];
-    expect(firstBreach(trades, rules)).toMatchObject({ kind: 'max_loss', day: '2024-03-05', equity: 9260, line: 9300, overBy: 40 });
+    expect(firstBreach(trades, rules)).toMatchObject({
+      kind: 'max_loss',
+      day: '2024-03-05',
+      equity: 9260,
+      line: 9300,
+      overBy: 40,
+    });
   });
 
   it('measures the daily line from the day start, or from the starting balance on the initial basis', () => {
@@ -369,22 +490,37 @@ describe('firstBreach', () => {
       win('2024-03-07T10:00:00.000Z', -260),
     ];
     // Peak 10500 → floor 9800; the balance reaches 9790.
-    expect(firstBreach(trades, account({ daily_dd_pct: 0 }))).toMatchObject({ kind: 'max_loss', line: 9800, equity: 9790, overBy: 10 });
+    expect(firstBreach(trades, account({ daily_dd_pct: 0 }))).toMatchObject({
+      kind: 'max_loss',
+      line: 9800,
+      equity: 9790,
+      overBy: 10,
+    });
     expect(firstBreach(trades, account({ daily_dd_pct: 0, trailing_basis: 'eod' }))).toBeNull();
   });
 
   it('lets an end-of-day peak rise only at the end of each day', () => {
-    const trades = [win('2024-03-04T10:00:00.000Z', 300), win('2024-03-05T10:00:00.000Z', 400), win('2024-03-05T11:00:00.000Z', -750)];
+    const trades = [
+      win('2024-03-04T10:00:00.000Z', 300),
+      win('2024-03-05T10:00:00.000Z', 400),
+      win('2024-03-05T11:00:00.000Z', -750),
+    ];
     // Peak 10300 (not 10700) when the third trade lands at 9950: floor 9600, no breach.
     expect(firstBreach(trades, account({ daily_dd_pct: 0, trailing_basis: 'eod' }))).toBeNull();
-    expect(firstBreach(trades, account({ daily_dd_pct: 0 }))).toMatchObject({ kind: 'max_loss', line: 10000, equity: 9950 });
+    expect(firstBreach(trades, account({ daily_dd_pct: 0 }))).toMatchObject({
+      kind: 'max_loss',
+      line: 10000,
+      equity: 9950,
+    });
   });
 
   it('finds nothing without limits, without trades, or for trades not closed', () => {
     const trades = [win('2024-03-04T10:00:00.000Z', -5000)];
     expect(firstBreach(trades, account({ daily_dd_pct: 0, max_dd_pct: 0 }))).toBeNull();
     expect(firstBreach([], account())).toBeNull();
-    expect(firstBreach([openTrade('2024-03-04T10:00:00.000Z', { current_floating_pnl_usd: -5000 })], account())).toBeNull();
+    expect(
+      firstBreach([openTrade('2024-03-04T10:00:00.000Z', { current_floating_pnl_usd: -5000 })], account()),
+    ).toBeNull();
   });
 });
 
@@ -393,7 +529,11 @@ describe('day gate', () => {
   const rules = account({ max_trades_per_day: 3, stop_after_losses: 2, stop_after_wins: 1 });
 
   it('closes at once with a limit of 0 trades', () => {
-    expect(dayDiscipline([], account({ max_trades_per_day: 0 }), day)).toMatchObject({ done: true, reasons: ['max_trades'], slotsLeft: 0 });
+    expect(dayDiscipline([], account({ max_trades_per_day: 0 }), day)).toMatchObject({
+      done: true,
+      reasons: ['max_trades'],
+      slotsLeft: 0,
+    });
   });
 
   it('counts trades opened in the trading day and wins and losses closed in it', () => {
@@ -427,7 +567,9 @@ describe('day gate', () => {
       win('2024-03-05T11:00:00.000Z', -50),
     ];
     expect(dayDiscipline(trades, rules, day).reasons).toEqual(['max_trades', 'losses', 'wins']);
-    expect(dayDiscipline(trades, account({ stop_after_losses: 0, stop_after_wins: null, max_trades_per_day: 5 }), day)).toMatchObject({
+    expect(
+      dayDiscipline(trades, account({ stop_after_losses: 0, stop_after_wins: null, max_trades_per_day: 5 }), day),
+    ).toMatchObject({
       done: false,
       reasons: [],
     });
@@ -476,7 +618,10 @@ describe('equityCurve', () => {
   });
 
   it('ends on the floor that includes the manual peak and open floating profit', () => {
-    const trades = [win('2024-03-04T10:00:00.000Z', 100), openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: 300 })];
+    const trades = [
+      win('2024-03-04T10:00:00.000Z', 100),
+      openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: 300 }),
+    ];
     const curve = equityCurve(trades, account({ peak_equity_usd: 10250 }), '2024-03-05T12:00:00.000Z');
     expect(curve.at(-1)?.floor).toBe(9700);
     expect(equityCurve([], account({ peak_equity_usd: 10250 }), '2024-03-05T12:00:00.000Z')).toEqual([
@@ -516,9 +661,30 @@ describe('accountStatus', () => {
     ];
     const s = accountStatus(account(), trades, now);
     expect(Object.keys(s)).toEqual([
-      'today', 'bounds', 'daily', 'closed', 'open', 'realized', 'balance', 'openFloating', 'equity', 'todayRealized',
-      'peak', 'floor', 'buffer', 'dayStart', 'dailyLoss', 'consistency', 'valid', 'gate', 'prior', 'target',
-      'passed', 'blown', 'stats', 'msToReset',
+      'today',
+      'bounds',
+      'daily',
+      'closed',
+      'open',
+      'realized',
+      'balance',
+      'openFloating',
+      'equity',
+      'todayRealized',
+      'peak',
+      'floor',
+      'buffer',
+      'dayStart',
+      'dailyLoss',
+      'consistency',
+      'valid',
+      'gate',
+      'prior',
+      'target',
+      'passed',
+      'blown',
+      'stats',
+      'msToReset',
     ]);
     expect(s).toMatchObject({
       today: '2024-03-05',
@@ -540,7 +706,10 @@ describe('accountStatus', () => {
     ]);
     expect(s.gate.tradesToday).toBe(5);
     expect(s.stats.total).toBe(3);
-    expect(s.bounds).toEqual({ start: new Date('2024-03-05T00:00:00.000Z'), end: new Date('2024-03-06T00:00:00.000Z') });
+    expect(s.bounds).toEqual({
+      start: new Date('2024-03-05T00:00:00.000Z'),
+      end: new Date('2024-03-06T00:00:00.000Z'),
+    });
   });
 
   test.each([
@@ -558,20 +727,46 @@ describe('accountStatus', () => {
   it('keeps a breach found in the history even after the balance recovers', () => {
     const trades = [win('2024-03-04T10:00:00.000Z', -450), win('2024-03-04T12:00:00.000Z', 2000)];
     const s = accountStatus(account(), trades, now);
-    expect(s.blown).toMatchObject({ kind: 'daily_loss', day: '2024-03-04', tradeId: trades[0].id, equity: 9550, line: 9600, overBy: 50 });
+    expect(s.blown).toMatchObject({
+      kind: 'daily_loss',
+      day: '2024-03-04',
+      tradeId: trades[0].id,
+      equity: 9550,
+      line: 9600,
+      overBy: 50,
+    });
     expect(s.buffer.breached).toBe(false);
   });
 
   it('finds a maximum-loss breach in the present equity when open trades sink it', () => {
     const trades = [openTrade('2024-03-05T09:00:00.000Z', { current_floating_pnl_usd: -750 })];
     const s = accountStatus(account({ daily_dd_pct: 0 }), trades, now);
-    expect(s.blown).toEqual({ kind: 'max_loss', day: '2024-03-05', at: null, tradeId: null, equity: 9250, line: 9300, overBy: 50 });
+    expect(s.blown).toEqual({
+      kind: 'max_loss',
+      day: '2024-03-05',
+      at: null,
+      tradeId: null,
+      equity: 9250,
+      line: 9300,
+      overBy: 50,
+    });
   });
 
   it('finds a daily breach in the present state', () => {
-    const trades = [win('2024-03-05T09:00:00.000Z', -300), openTrade('2024-03-05T10:00:00.000Z', { current_floating_pnl_usd: -150 })];
+    const trades = [
+      win('2024-03-05T09:00:00.000Z', -300),
+      openTrade('2024-03-05T10:00:00.000Z', { current_floating_pnl_usd: -150 }),
+    ];
     const s = accountStatus(account(), trades, now);
-    expect(s.blown).toEqual({ kind: 'daily_loss', day: '2024-03-05', at: null, tradeId: null, equity: 9550, line: 9600, overBy: 50 });
+    expect(s.blown).toEqual({
+      kind: 'daily_loss',
+      day: '2024-03-05',
+      at: null,
+      tradeId: null,
+      equity: 9550,
+      line: 9600,
+      overBy: 50,
+    });
   });
 
   test.each(['live', 'backtest'] as const)('never blows a %s account, which can still pass its target', (type) => {
@@ -580,14 +775,20 @@ describe('accountStatus', () => {
     expect(s.blown).toBeNull();
     expect(s.target.reached).toBe(true);
     expect(s.passed).toBe(true);
-    expect(accountStatus(account({ type: 'prop', profit_target_pct: 5, max_dd_type: 'static' }), trades, now)).toMatchObject({
+    expect(
+      accountStatus(account({ type: 'prop', profit_target_pct: 5, max_dd_type: 'static' }), trades, now),
+    ).toMatchObject({
       blown: { kind: 'max_loss' },
       passed: false,
     });
   });
 
   it('passes only when the target, valid days and consistency are all met', () => {
-    const trades = [win('2024-03-01T10:00:00.000Z', 400), win('2024-03-02T10:00:00.000Z', 300), win('2024-03-04T10:00:00.000Z', 300)];
+    const trades = [
+      win('2024-03-01T10:00:00.000Z', 400),
+      win('2024-03-02T10:00:00.000Z', 300),
+      win('2024-03-04T10:00:00.000Z', 300),
+    ];
     const base = { profit_target_pct: 10, min_valid_days: 3, best_day_pct: 50, max_dd_pct: 10 };
     expect(accountStatus(account(base), trades, now).passed).toBe(true);
     expect(accountStatus(account({ ...base, min_valid_days: 4 }), trades, now).passed).toBe(false);
@@ -597,7 +798,11 @@ describe('accountStatus', () => {
 
   it('passes an account without a maximum-loss rule, whose buffer is meaningless', () => {
     const trades = [win('2024-03-04T10:00:00.000Z', 600)];
-    const s = accountStatus(account({ max_dd_pct: 0, trailing_locks_at_start: false, profit_target_pct: 5 }), trades, now);
+    const s = accountStatus(
+      account({ max_dd_pct: 0, trailing_locks_at_start: false, profit_target_pct: 5 }),
+      trades,
+      now,
+    );
     expect(s.buffer.breached).toBe(true); // the floor follows the peak at no distance
     expect(s.blown).toBeNull();
     expect(s.passed).toBe(true);
@@ -606,7 +811,13 @@ describe('accountStatus', () => {
   it('keeps Infinity and NaN out with a starting balance of 0 and a best-day percentage of 0', () => {
     const trades = [win('2024-03-04T10:00:00.000Z', 300), win('2024-03-05T10:00:00.000Z', -100)];
     for (const patch of [
-      { starting_balance: 0, profit_target_pct: 8, best_day_pct: 30, consistency_basis: 'profit_target' as const, min_valid_day_profit_pct: 1 },
+      {
+        starting_balance: 0,
+        profit_target_pct: 8,
+        best_day_pct: 30,
+        consistency_basis: 'profit_target' as const,
+        min_valid_day_profit_pct: 1,
+      },
       { best_day_pct: 0, profit_target_pct: 8 },
       { starting_balance: 0, max_dd_pct: 0, daily_dd_pct: 0, best_day_pct: 0 },
     ]) {
@@ -614,14 +825,23 @@ describe('accountStatus', () => {
       expect(finiteEverywhere(s)).toEqual([]);
       expect(s.consistency.ok).toBe(true);
     }
-    expect(accountStatus(account({ starting_balance: 0, profit_target_pct: 8 }), trades, now).target.enabled).toBe(false);
+    expect(accountStatus(account({ starting_balance: 0, profit_target_pct: 8 }), trades, now).target.enabled).toBe(
+      false,
+    );
   });
 
-  it('uses the end-of-day peak up to today, so today\'s profit lifts the floor only tomorrow', () => {
+  it("uses the end-of-day peak up to today, so today's profit lifts the floor only tomorrow", () => {
     const eod = account({ trailing_basis: 'eod' });
     const trades = [win('2024-03-04T15:00:00.000Z', 300), win('2024-03-05T09:00:00.000Z', 500)];
-    expect(accountStatus(eod, trades, now)).toMatchObject({ balance: 10800, peak: { used: 10300 }, floor: { floor: 9600 } });
-    expect(accountStatus(eod, trades, '2024-03-06T09:00:00.000Z')).toMatchObject({ peak: { used: 10800 }, floor: { floor: 10000, locked: true } });
+    expect(accountStatus(eod, trades, now)).toMatchObject({
+      balance: 10800,
+      peak: { used: 10300 },
+      floor: { floor: 9600 },
+    });
+    expect(accountStatus(eod, trades, '2024-03-06T09:00:00.000Z')).toMatchObject({
+      peak: { used: 10800 },
+      floor: { floor: 10000, locked: true },
+    });
   });
 
   it('survives a closed trade with an unreadable close time: counted in the balance, in no day', () => {

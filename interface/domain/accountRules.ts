@@ -187,7 +187,9 @@ function positiveOrZero(value: unknown): number {
 // ---------------------------------------------------------------------------
 // History before the journal
 
-export function priorHistory(account: Pick<Account, 'prior_best_day_usd' | 'prior_profit_usd' | 'prior_valid_days'>): PriorHistory {
+export function priorHistory(
+  account: Pick<Account, 'prior_best_day_usd' | 'prior_profit_usd' | 'prior_valid_days'>,
+): PriorHistory {
   return {
     bestDay: numberOrNull(account.prior_best_day_usd),
     profit: numberOrNull(account.prior_profit_usd),
@@ -226,7 +228,11 @@ function peakFromLedger<T extends PeakTrade>(
     let floating = 0;
     for (const t of trades) {
       if (t.status !== 'open') continue;
-      floating += Math.max(positiveOrZero(t.peak_floating_profit_usd), isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0, 0);
+      floating += Math.max(
+        positiveOrZero(t.peak_floating_profit_usd),
+        isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0,
+        0,
+      );
     }
     if (floating > 0) history = Math.max(history, roundCents(balance + floating));
   }
@@ -246,7 +252,11 @@ function peakFromLedger<T extends PeakTrade>(
  * High-water mark that a trailing drawdown follows. In end-of-day mode the
  * trading days at or after `upToDay` do not raise it.
  */
-export function peakEquity<T extends PeakTrade>(trades: readonly T[], account: PeakRules, upToDay?: string | null): PeakEquityResult {
+export function peakEquity<T extends PeakTrade>(
+  trades: readonly T[],
+  account: PeakRules,
+  upToDay?: string | null,
+): PeakEquityResult {
   return peakFromLedger(buildLedger(trades, account), trades, account, upToDay);
 }
 
@@ -255,7 +265,8 @@ export function ddFloor(account: FloorRules, peak: number): DdFloorResult {
   const S = account.starting_balance;
   const maxDdAmount = roundCents((S * account.max_dd_pct) / 100);
   const lockAt = roundCents(S + maxDdAmount);
-  if (account.max_dd_type === 'static') return { floor: roundCents(S - maxDdAmount), maxDdAmount, locked: false, lockAt };
+  if (account.max_dd_type === 'static')
+    return { floor: roundCents(S - maxDdAmount), maxDdAmount, locked: false, lockAt };
   const trailing = Math.max(peak, S) - maxDdAmount;
   if (account.trailing_locks_at_start && trailing >= S) return { floor: S, maxDdAmount, locked: true, lockAt };
   return { floor: roundCents(trailing), maxDdAmount, locked: false, lockAt };
@@ -282,7 +293,11 @@ function dayStartFromLedger(ledger: Ledger<LedgerTrade>, S: number, dayKey: stri
 }
 
 /** Balance at the start of a trading day: the starting balance plus every earlier day's P&L. */
-export function dayStartBalance(trades: readonly LedgerTrade[], account: StartRules & DayRules, dayKey: string): number {
+export function dayStartBalance(
+  trades: readonly LedgerTrade[],
+  account: StartRules & DayRules,
+  dayKey: string,
+): number {
   return dayStartFromLedger(buildLedger(trades, account), account.starting_balance, dayKey);
 }
 
@@ -341,10 +356,26 @@ function judgeConsistency(
   rule: ConsistencyRule,
 ): ConsistencyResult {
   const share = totalProfit > 0 && best > 0 ? (best / totalProfit) * 100 : null;
-  const base = { basis: rule.basis, bestDay: roundCents(best), bestDayKey, totalProfit, todayPnl, bestOtherDay: roundCents(bestOther) };
+  const base = {
+    basis: rule.basis,
+    bestDay: roundCents(best),
+    bestDayKey,
+    totalProfit,
+    todayPnl,
+    bestOtherDay: roundCents(bestOther),
+  };
   const { pct, targetAmount } = rule;
   if (pct == null) {
-    return { ...base, enabled: false, bestDayPctOfTotal: share, ok: true, requiredTotal: 0, moreNeeded: 0, todayCeiling: 0, maxBestDay: null };
+    return {
+      ...base,
+      enabled: false,
+      bestDayPctOfTotal: share,
+      ok: true,
+      requiredTotal: 0,
+      moreNeeded: 0,
+      todayCeiling: 0,
+      maxBestDay: null,
+    };
   }
   if (rule.basis === 'profit_target') {
     const cap = targetAmount != null ? roundCents((targetAmount * pct) / 100) : null;
@@ -429,17 +460,29 @@ export function countValidDays(
   const days: string[] = [];
   for (const [day, pnl] of daily) if (minDayProfitPct <= 0 || pnl >= threshold - TOLERANCE) days.push(day);
   days.sort();
-  return { threshold, count: days.length, required: requiredDays, remaining: Math.max(0, requiredDays - days.length), days };
+  return {
+    threshold,
+    count: days.length,
+    required: requiredDays,
+    remaining: Math.max(0, requiredDays - days.length),
+    days,
+  };
 }
 
-export function mergePriorValidDays(result: ValidDaysResult, priorValidDays: number | null | undefined): ValidDaysResult {
+export function mergePriorValidDays(
+  result: ValidDaysResult,
+  priorValidDays: number | null | undefined,
+): ValidDaysResult {
   if (!isFiniteNumber(priorValidDays)) return result;
   const count = result.count + Math.max(0, Math.floor(priorValidDays + 0.5));
   return { ...result, count, remaining: Math.max(0, result.required - count) };
 }
 
 /** Progress of the closed balance towards the profit target; floating profit never reaches it. */
-export function profitTargetProgress(account: StartRules & Pick<Account, 'profit_target_pct'>, balance: number): ProfitTargetResult {
+export function profitTargetProgress(
+  account: StartRules & Pick<Account, 'profit_target_pct'>,
+  balance: number,
+): ProfitTargetResult {
   const S = account.starting_balance;
   const pct = account.profit_target_pct;
   const target = isFiniteNumber(pct) && pct !== 0 ? roundCents((S * pct) / 100) : 0;
@@ -484,12 +527,30 @@ function breachFromLedger(ledger: Ledger<PeakTrade>, account: BreachRules): Brea
     const at = trade.close_time;
     if (account.max_dd_pct > 0) {
       const line = ddFloor(account, peak).floor;
-      if (balance <= line) return { kind: 'max_loss', day, at, tradeId: trade.id, equity: balance, line, overBy: roundCents(line - balance) };
+      if (balance <= line)
+        return {
+          kind: 'max_loss',
+          day,
+          at,
+          tradeId: trade.id,
+          equity: balance,
+          line,
+          overBy: roundCents(line - balance),
+        };
     }
     if (account.daily_dd_pct > 0) {
       const basis = account.daily_dd_basis === 'initial' ? S : dayStart;
       const line = roundCents(dayStart - (basis * account.daily_dd_pct) / 100);
-      if (balance <= line) return { kind: 'daily_loss', day, at, tradeId: trade.id, equity: balance, line, overBy: roundCents(line - balance) };
+      if (balance <= line)
+        return {
+          kind: 'daily_loss',
+          day,
+          at,
+          tradeId: trade.id,
+          equity: balance,
+          line,
+          overBy: roundCents(line - balance),
+        };
     }
   }
   return null;
@@ -562,7 +623,10 @@ export function dayDiscipline(trades: readonly GateTrade[], account: GateRules, 
   return gateFrom(trades, account, dayKey);
 }
 
-export function stopReasonText(reason: GateReason | string, account: Pick<Account, 'stop_after_losses' | 'stop_after_wins'>): string {
+export function stopReasonText(
+  reason: GateReason | string,
+  account: Pick<Account, 'stop_after_losses' | 'stop_after_wins'>,
+): string {
   if (reason === 'max_trades') return 'Max trades for today reached';
   if (reason === 'losses') {
     const n = account.stop_after_losses ?? 0;
@@ -573,7 +637,9 @@ export function stopReasonText(reason: GateReason | string, account: Pick<Accoun
 }
 
 /** One line of the day-gate rules: "Max 3 / day · stop after a win or 2 losses". */
-export function rulesSummary(account: Pick<Account, 'max_trades_per_day' | 'stop_after_losses' | 'stop_after_wins'>): string {
+export function rulesSummary(
+  account: Pick<Account, 'max_trades_per_day' | 'stop_after_losses' | 'stop_after_wins'>,
+): string {
   const stops: string[] = [];
   const wins = account.stop_after_wins;
   const losses = account.stop_after_losses;
@@ -600,7 +666,9 @@ export function equityCurve<T extends CurveTrade>(
   const S = account.starting_balance;
   const eod = isEod(account);
   const ledger = buildLedger(trades, account);
-  const points: EquityPoint[] = [{ t: null, tradeId: null, pnl: 0, r: null, equity: S, floor: ddFloor(account, S).floor }];
+  const points: EquityPoint[] = [
+    { t: null, tradeId: null, pnl: 0, r: null, equity: S, floor: ddFloor(account, S).floor },
+  ];
   let balance = S;
   let peak = S;
   let dayEnd = S;
@@ -616,7 +684,14 @@ export function equityCurve<T extends CurveTrade>(
     balance = roundCents(balance + pnl);
     if (eod) dayEnd = balance;
     else peak = Math.max(peak, balance);
-    points.push({ t: trade.close_time, tradeId: trade.id, pnl, r: trade.r_multiple, equity: balance, floor: ddFloor(account, peak).floor });
+    points.push({
+      t: trade.close_time,
+      tradeId: trade.id,
+      pnl,
+      r: trade.r_multiple,
+      equity: balance,
+      floor: ddFloor(account, peak).floor,
+    });
   }
   const upTo = eod ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
   const used = peakFromLedger(ledger, trades, account, upTo).used;
@@ -688,7 +763,10 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const prior = priorHistory(account);
   const rule = consistencyRule(account);
   const consistency = mergePriorConsistency(evaluateConsistency(daily, rule, today), prior, rule);
-  const valid = mergePriorValidDays(countValidDays(daily, S, account.min_valid_day_profit_pct, account.min_valid_days), prior.validDays);
+  const valid = mergePriorValidDays(
+    countValidDays(daily, S, account.min_valid_day_profit_pct, account.min_valid_days),
+    prior.validDays,
+  );
   const gate = gateFrom(trades, account, today);
   const target = profitTargetProgress(account, balance);
 
@@ -696,14 +774,31 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   if (account.type === 'prop') {
     blown = breachFromLedger(ledger, account);
     if (!blown && account.max_dd_pct > 0 && buffer.breached) {
-      blown = { kind: 'max_loss', day: today, at: null, tradeId: null, equity, line: floor.floor, overBy: roundCents(floor.floor - equity) };
+      blown = {
+        kind: 'max_loss',
+        day: today,
+        at: null,
+        tradeId: null,
+        equity,
+        line: floor.floor,
+        overBy: roundCents(floor.floor - equity),
+      };
     } else if (!blown && account.daily_dd_pct > 0 && dailyLoss.limit > 0 && dailyLoss.left <= 0) {
-      blown = { kind: 'daily_loss', day: today, at: null, tradeId: null, equity, line: dailyLoss.floorEquity, overBy: roundCents(-dailyLoss.left) };
+      blown = {
+        kind: 'daily_loss',
+        day: today,
+        at: null,
+        tradeId: null,
+        equity,
+        line: dailyLoss.floorEquity,
+        overBy: roundCents(-dailyLoss.left),
+      };
     }
   }
   // Without a maximum-loss rule the buffer means nothing, as for `blown`.
   const bufferOk = !(account.max_dd_pct > 0) || !buffer.breached;
-  const passed = target.enabled && target.reached && valid.remaining === 0 && consistency.ok && bufferOk && blown == null;
+  const passed =
+    target.enabled && target.reached && valid.remaining === 0 && consistency.ok && bufferOk && blown == null;
 
   return {
     today,

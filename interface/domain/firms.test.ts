@@ -134,7 +134,13 @@ describe('rulesForProgram', () => {
     [
       'the5ers',
       'highstakes-phase2',
-      { profit_target_pct: 5, min_valid_days: 3, min_valid_day_profit_pct: 0.5, daily_dd_basis: 'day_start', phase: 'verification' },
+      {
+        profit_target_pct: 5,
+        min_valid_days: 3,
+        min_valid_day_profit_pct: 0.5,
+        daily_dd_basis: 'day_start',
+        phase: 'verification',
+      },
     ],
     [
       'upcomers',

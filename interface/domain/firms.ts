@@ -158,7 +158,8 @@ export const firmPresets: readonly Readonly<FirmPreset>[] = deepFreeze<FirmPrese
           profit_target_pct: 10,
           day_reset_time: '00:00',
           day_reset_tz: 'Europe/Prague',
-          extra_rules: 'Best Day Rule: no single day may be more than 50% of the profit. Max loss trails at end of day.',
+          extra_rules:
+            'Best Day Rule: no single day may be more than 50% of the profit. Max loss trails at end of day.',
         },
       },
     ],
@@ -213,7 +214,12 @@ export const firmPresets: readonly Readonly<FirmPreset>[] = deepFreeze<FirmPrese
     programs: labelled(
       '2step',
       '2-Step',
-      twoPhasePrograms(8, 5, twoPhaseFirmRules('day_start', 0, 'UTC', '2-Step Standard. Daily reset at midnight UTC.'), 3),
+      twoPhasePrograms(
+        8,
+        5,
+        twoPhaseFirmRules('day_start', 0, 'UTC', '2-Step Standard. Daily reset at midnight UTC.'),
+        3,
+      ),
     ),
   },
   {
@@ -240,8 +246,7 @@ export const firmPresets: readonly Readonly<FirmPreset>[] = deepFreeze<FirmPrese
           profit_target_pct: null,
           day_reset_time: '00:00',
           day_reset_tz: 'UTC',
-          extra_rules:
-            'Payout needs 6 valid days (each ≥ 0.5% profit) and the best day at most 20% of total profit.',
+          extra_rules: 'Payout needs 6 valid days (each ≥ 0.5% profit) and the best day at most 20% of total profit.',
         },
       },
     ],

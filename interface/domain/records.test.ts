@@ -203,11 +203,14 @@ describe('validateInstrument', () => {
     expect(validateInstrument({ ...gold, symbol: 'XAUUSD' }, ['xauusd']).errors.symbol).toBe('XAUUSD already exists');
   });
 
-  it.each([['X'], ['XAU USD'], [''], ['A'.repeat(21)], ['EUR+USD']])('refuses the symbol %j by its format', (symbol) => {
-    expect(validateInstrument({ ...gold, symbol }).errors).toEqual({
-      symbol: 'Symbol: 2-20 letters/digits (e.g. BTCUSD)',
-    });
-  });
+  it.each([['X'], ['XAU USD'], [''], ['A'.repeat(21)], ['EUR+USD']])(
+    'refuses the symbol %j by its format',
+    (symbol) => {
+      expect(validateInstrument({ ...gold, symbol }).errors).toEqual({
+        symbol: 'Symbol: 2-20 letters/digits (e.g. BTCUSD)',
+      });
+    },
+  );
 
   it.each([['es.mini'], ['EUR/USD'], ['BRK_B-2']])('accepts the symbol %j', (symbol) => {
     expect(validateInstrument({ ...gold, symbol }).ok).toBe(true);

@@ -36,13 +36,22 @@ describe('sessionOf', () => {
   });
 
   it('takes the first enabled window in list order; a window without the flag counts as enabled', () => {
-    const list = [utcWindow('Off', '08:00', '12:00', false), utcWindow('A', '09:00', '11:00'), utcWindow('B', '08:00', '12:00', true)];
+    const list = [
+      utcWindow('Off', '08:00', '12:00', false),
+      utcWindow('A', '09:00', '11:00'),
+      utcWindow('B', '08:00', '12:00', true),
+    ];
     expect(sessionOf('2024-03-05T10:00:00Z', list)).toBe('A');
     expect(sessionOf('2024-03-05T08:30:00Z', list)).toBe('B');
   });
 
   it('gives "other" when every window is disabled', () => {
-    expect(sessionOf('2024-03-05T09:00:00Z', windows.map((w) => ({ ...w, enabled: false })))).toBe('other');
+    expect(
+      sessionOf(
+        '2024-03-05T09:00:00Z',
+        windows.map((w) => ({ ...w, enabled: false })),
+      ),
+    ).toBe('other');
   });
 
   it('fails clearly on a window in an unknown zone', () => {
@@ -54,8 +63,18 @@ describe('sessionOf', () => {
 
 describe('sessionOccurrence and sessionWindowToday', () => {
   it.each([
-    [{ name: 'NY', start: '08:00', end: '12:00', tz: 'America/New_York' }, '2024-03-08', '2024-03-08T13:00:00.000Z', '2024-03-08T17:00:00.000Z'],
-    [{ name: 'NY', start: '08:00', end: '12:00', tz: 'America/New_York' }, '2024-03-11', '2024-03-11T12:00:00.000Z', '2024-03-11T16:00:00.000Z'],
+    [
+      { name: 'NY', start: '08:00', end: '12:00', tz: 'America/New_York' },
+      '2024-03-08',
+      '2024-03-08T13:00:00.000Z',
+      '2024-03-08T17:00:00.000Z',
+    ],
+    [
+      { name: 'NY', start: '08:00', end: '12:00', tz: 'America/New_York' },
+      '2024-03-11',
+      '2024-03-11T12:00:00.000Z',
+      '2024-03-11T16:00:00.000Z',
+    ],
     [utcWindow('Night', '22:00', '02:00'), '2024-02-29', '2024-02-29T22:00:00.000Z', '2024-03-01T02:00:00.000Z'],
     [utcWindow('Flat', '08:00', '08:00'), '2024-03-05', '2024-03-05T08:00:00.000Z', '2024-03-06T08:00:00.000Z'],
   ])('%j on %s', (window, key, start, end) => {
@@ -74,8 +93,14 @@ describe('sessionOccurrence and sessionWindowToday', () => {
   });
 
   it('shows the New York window in London across the weeks when only one side has changed clocks', () => {
-    expect(sessionWindowToday(windows[2], '2024-03-12T15:00:00Z', 'Europe/London')).toEqual({ start: '12:00', end: '16:00' });
-    expect(sessionWindowToday(windows[2], '2024-04-12T15:00:00Z', 'Europe/London')).toEqual({ start: '13:00', end: '17:00' });
+    expect(sessionWindowToday(windows[2], '2024-03-12T15:00:00Z', 'Europe/London')).toEqual({
+      start: '12:00',
+      end: '16:00',
+    });
+    expect(sessionWindowToday(windows[2], '2024-04-12T15:00:00Z', 'Europe/London')).toEqual({
+      start: '13:00',
+      end: '17:00',
+    });
   });
 });
 
@@ -115,7 +140,10 @@ describe('currentAndNextSession', () => {
   });
 
   it('shows hours in the display zone', () => {
-    expect(at('2024-03-08T13:00:00Z', windows, 'Europe/Bucharest').current).toMatchObject({ start: '15:00', end: '19:00' });
+    expect(at('2024-03-08T13:00:00Z', windows, 'Europe/Bucharest').current).toMatchObject({
+      start: '15:00',
+      end: '19:00',
+    });
   });
 
   it('treats a window whose start equals its end as a 24-hour session on weekdays', () => {
@@ -141,6 +169,11 @@ describe('currentAndNextSession', () => {
   });
 
   it('gives two nulls with every window disabled', () => {
-    expect(at('2024-03-05T09:00:00Z', windows.map((w) => ({ ...w, enabled: false })))).toEqual({ current: null, next: null });
+    expect(
+      at(
+        '2024-03-05T09:00:00Z',
+        windows.map((w) => ({ ...w, enabled: false })),
+      ),
+    ).toEqual({ current: null, next: null });
   });
 });

@@ -27,5 +27,14 @@ test.each([
 });
 
 test('every alias group starts with its canonical symbol and the groups stand in order', () => {
-  expect(symbolAliasGroups.map((g) => g[0])).toEqual(['XAUUSD', 'XAGUSD', 'BTCUSD', 'ETHUSD', 'NAS100', 'US30', 'SPX500', 'USOIL']);
+  expect(symbolAliasGroups.map((g) => g[0])).toEqual([
+    'XAUUSD',
+    'XAGUSD',
+    'BTCUSD',
+    'ETHUSD',
+    'NAS100',
+    'US30',
+    'SPX500',
+    'USOIL',
+  ]);
 });

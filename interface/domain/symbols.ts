@@ -3,7 +3,9 @@
 
 /** Upper case with everything but A–Z and 0–9 dropped: "xau/usd.m" → "XAUUSDM". */
 export function normalizeSymbol(text: string): string {
-  return String(text ?? '').toUpperCase().replace(/[^A-Z0-9]/g, '');
+  return String(text ?? '')
+    .toUpperCase()
+    .replace(/[^A-Z0-9]/g, '');
 }
 
 /** Common names of the preset markets, canonical symbol first. */

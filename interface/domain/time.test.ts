@@ -21,10 +21,26 @@ import {
 
 describe('zonedParts', () => {
   it.each([
-    ['2024-03-05T23:30:45.999Z', 'Europe/Prague', { year: 2024, month: 3, day: 6, hour: 0, minute: 30, second: 45, weekday: 3 }],
-    ['2024-01-01T00:00:00Z', 'America/New_York', { year: 2023, month: 12, day: 31, hour: 19, minute: 0, second: 0, weekday: 0 }],
-    ['2024-03-09T15:00:00Z', 'Asia/Tokyo', { year: 2024, month: 3, day: 10, hour: 0, minute: 0, second: 0, weekday: 0 }],
-    ['2024-06-15T12:00:00Z', 'Asia/Kolkata', { year: 2024, month: 6, day: 15, hour: 17, minute: 30, second: 0, weekday: 6 }],
+    [
+      '2024-03-05T23:30:45.999Z',
+      'Europe/Prague',
+      { year: 2024, month: 3, day: 6, hour: 0, minute: 30, second: 45, weekday: 3 },
+    ],
+    [
+      '2024-01-01T00:00:00Z',
+      'America/New_York',
+      { year: 2023, month: 12, day: 31, hour: 19, minute: 0, second: 0, weekday: 0 },
+    ],
+    [
+      '2024-03-09T15:00:00Z',
+      'Asia/Tokyo',
+      { year: 2024, month: 3, day: 10, hour: 0, minute: 0, second: 0, weekday: 0 },
+    ],
+    [
+      '2024-06-15T12:00:00Z',
+      'Asia/Kolkata',
+      { year: 2024, month: 6, day: 15, hour: 17, minute: 30, second: 0, weekday: 6 },
+    ],
   ])('reads %s in %s', (instant, zone, parts) => {
     expect(zonedParts(instant, zone)).toEqual(parts);
   });

@@ -59,7 +59,9 @@ export function instantMs(instant: InstantInput): number {
   else if (typeof instant === 'string') ms = Date.parse(instant);
   else ms = NaN;
   if (!Number.isFinite(ms)) {
-    throw new RangeError(`Not a valid time: ${JSON.stringify(typeof instant === 'string' ? instant : String(instant))}`);
+    throw new RangeError(
+      `Not a valid time: ${JSON.stringify(typeof instant === 'string' ? instant : String(instant))}`,
+    );
   }
   return ms;
 }

@@ -60,8 +60,21 @@ describe('positionSize', () => {
       },
     ]);
     expect(Object.keys(r)).toEqual([
-      'valid', 'direction', 'stopDistance', 'stopUnits', 'unitLabel', 'riskPerLot', 'rawLots', 'lots',
-      'actualRiskUsd', 'minLotRiskUsd', 'tpPrice', 'rewardUsd', 'notionalUsd', 'marginUsd', 'warnings',
+      'valid',
+      'direction',
+      'stopDistance',
+      'stopUnits',
+      'unitLabel',
+      'riskPerLot',
+      'rawLots',
+      'lots',
+      'actualRiskUsd',
+      'minLotRiskUsd',
+      'tpPrice',
+      'rewardUsd',
+      'notionalUsd',
+      'marginUsd',
+      'warnings',
     ]);
   });
 
@@ -111,7 +124,15 @@ describe('positionSize', () => {
     ['a risk that is not a number', 2000, 1990, Number.NaN],
   ])('%s is not sizable: invalid, no warnings, zeros', (_label, entry, stop, riskUsd) => {
     const r = positionSize({ entry, stop, riskUsd, rTarget: 2, instrument: gold });
-    expect(r).toMatchObject({ valid: false, lots: 0, rawLots: 0, riskPerLot: 0, tpPrice: null, warnings: [], unitLabel: '$' });
+    expect(r).toMatchObject({
+      valid: false,
+      lots: 0,
+      rawLots: 0,
+      riskPerLot: 0,
+      tpPrice: null,
+      warnings: [],
+      unitLabel: '$',
+    });
     if (entry === stop || stop === 0) expect(r.direction).toBeNull();
   });
 
@@ -121,7 +142,13 @@ describe('positionSize', () => {
     ['a pip size of 0 on a pip instrument', { pip_size: 0 }],
     ['a value per unit too small to divide by', { value_per_unit_per_lot: 1e-320 }],
   ])('never gives infinite lots for an instrument with %s', (_label, patch) => {
-    const r = positionSize({ entry: 1.085, stop: 1.0835, riskUsd: 100, rTarget: 2, instrument: { ...eurusd, ...patch } });
+    const r = positionSize({
+      entry: 1.085,
+      stop: 1.0835,
+      riskUsd: 100,
+      rTarget: 2,
+      instrument: { ...eurusd, ...patch },
+    });
     expect(r.valid).toBe(false);
     for (const value of Object.values(r)) if (typeof value === 'number') expect(Number.isFinite(value)).toBe(true);
   });
@@ -271,11 +298,36 @@ describe('validateTrade', () => {
     ['a stop that is not a number', { stop: Number.NaN }, 'stop', 'Stop is required'],
     ['a take profit of 0', { take_profit: 0 }, 'take_profit', 'TP must be above 0 or empty'],
     ['an unreadable open time', { open_time: 'soon' }, 'open_time', 'Open time is required'],
-    ['a closed trade without exit', { status: 'closed', exit: null, pnl_usd: 1, close_time: '2024-03-05T11:00:00Z' }, 'exit', 'Exit price is required'],
-    ['a closed trade without P&L', { status: 'closed', exit: 1, pnl_usd: null, close_time: '2024-03-05T11:00:00Z' }, 'pnl_usd', 'P&L is required'],
-    ['a closed trade without close time', { status: 'closed', exit: 1, pnl_usd: 1, close_time: null }, 'close_time', 'Close time is required'],
-    ['a closed trade with an unreadable close time', { status: 'closed', exit: 1, pnl_usd: 1, close_time: 'later' }, 'close_time', 'Close time is required'],
-    ['a close before the open', { status: 'closed', exit: 1, pnl_usd: 1, close_time: '2024-03-05T09:59:59.999Z' }, 'close_time', 'Close time is before open time'],
+    [
+      'a closed trade without exit',
+      { status: 'closed', exit: null, pnl_usd: 1, close_time: '2024-03-05T11:00:00Z' },
+      'exit',
+      'Exit price is required',
+    ],
+    [
+      'a closed trade without P&L',
+      { status: 'closed', exit: 1, pnl_usd: null, close_time: '2024-03-05T11:00:00Z' },
+      'pnl_usd',
+      'P&L is required',
+    ],
+    [
+      'a closed trade without close time',
+      { status: 'closed', exit: 1, pnl_usd: 1, close_time: null },
+      'close_time',
+      'Close time is required',
+    ],
+    [
+      'a closed trade with an unreadable close time',
+      { status: 'closed', exit: 1, pnl_usd: 1, close_time: 'later' },
+      'close_time',
+      'Close time is required',
+    ],
+    [
+      'a close before the open',
+      { status: 'closed', exit: 1, pnl_usd: 1, close_time: '2024-03-05T09:59:59.999Z' },
+      'close_time',
+      'Close time is before open time',
+    ],
   ])('reports %s', (_label, patch, field, message) => {
     const r = validateTrade({ ...good, ...patch });
     expect(r.ok).toBe(false);
@@ -288,7 +340,15 @@ describe('validateTrade', () => {
   });
 
   it('does not judge the stop side without a valid entry, and lists errors in check order', () => {
-    const r = validateTrade({ entry: 0, lots: -1, direction: 'long', stop: 5, take_profit: -2, open_time: '', status: 'closed' });
+    const r = validateTrade({
+      entry: 0,
+      lots: -1,
+      direction: 'long',
+      stop: 5,
+      take_profit: -2,
+      open_time: '',
+      status: 'closed',
+    });
     expect(Object.entries(r.errors)).toEqual([
       ['entry', 'Entry price is required'],
       ['lots', 'Lots must be above 0'],
@@ -313,7 +373,14 @@ describe('validateClose', () => {
   };
 
   it('reports every missing part in the order of the checks', () => {
-    const r = validateClose({ open_time: good.open_time, exit: null, pnl_usd: null, close_time: null, reflection: null, followed_rules: null });
+    const r = validateClose({
+      open_time: good.open_time,
+      exit: null,
+      pnl_usd: null,
+      close_time: null,
+      reflection: null,
+      followed_rules: null,
+    });
     expect(Object.keys(r.errors)).toEqual(['exit', 'pnl_usd', 'close_time', 'reflection', 'followed_rules']);
     expect(Object.values(r.errors)).toEqual([
       'Exit price is required',
@@ -322,7 +389,14 @@ describe('validateClose', () => {
       'Reflection is required to close the trade',
       'Answer: did you follow your rules?',
     ]);
-    const broke = validateClose({ exit: null, pnl_usd: null, close_time: null, reflection: null, followed_rules: false, rule_break_notes: '  ' });
+    const broke = validateClose({
+      exit: null,
+      pnl_usd: null,
+      close_time: null,
+      reflection: null,
+      followed_rules: false,
+      rule_break_notes: '  ',
+    });
     expect(Object.entries(broke.errors).at(-1)).toEqual(['rule_break_notes', 'Explain the rule break']);
     expect(Object.keys(broke.errors)).toHaveLength(5);
   });
@@ -333,7 +407,11 @@ describe('validateClose', () => {
     ['blank notes when the rules were followed', { rule_break_notes: '' }, {}],
     ['an exit of 0', { exit: 0 }, { exit: 'Exit price is required' }],
     ['a P&L that is not a number', { pnl_usd: Number.POSITIVE_INFINITY }, { pnl_usd: 'P&L is required' }],
-    ['a close before the open', { close_time: '2024-03-05T09:00:00.000Z' }, { close_time: 'Close time is before open time' }],
+    [
+      'a close before the open',
+      { close_time: '2024-03-05T09:00:00.000Z' },
+      { close_time: 'Close time is before open time' },
+    ],
     ['an unreadable close time', { close_time: '32/13/2024' }, { close_time: 'Close time is required' }],
     ['a whitespace reflection', { reflection: ' \n ' }, { reflection: 'Reflection is required to close the trade' }],
     ['a broken rule with notes', { followed_rules: false, rule_break_notes: 'Moved my stop' }, {}],
@@ -347,7 +425,10 @@ describe('validateClose', () => {
 });
 
 describe('findDuplicateTrades', () => {
-  type Probe = Pick<Trade, 'id' | 'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'close_time' | 'pnl_usd'>;
+  type Probe = Pick<
+    Trade,
+    'id' | 'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'close_time' | 'pnl_usd'
+  >;
   const base: Probe = {
     id: 'c',
     account_id: 'a1',
@@ -357,7 +438,13 @@ describe('findDuplicateTrades', () => {
     close_time: '2024-03-05T12:00:00.000Z',
     pnl_usd: 10,
   };
-  const other = (patch: Partial<Probe>): Probe => ({ ...base, id: 'x', open_time: '2024-03-01T00:00:00.000Z', pnl_usd: 999, ...patch });
+  const other = (patch: Partial<Probe>): Probe => ({
+    ...base,
+    id: 'x',
+    open_time: '2024-03-01T00:00:00.000Z',
+    pnl_usd: 999,
+    ...patch,
+  });
 
   test.each([
     ['opened exactly 15 minutes apart', { open_time: '2024-03-05T10:15:00.000Z', pnl_usd: 999 }, true],

@@ -22,7 +22,14 @@ function isBlank(value: unknown): boolean {
 
 export type SizingInstrument = Pick<
   Instrument,
-  'contract_size' | 'lot_step' | 'min_lot' | 'value_per_unit_per_lot' | 'typical_spread' | 'pip_size' | 'price_decimals' | 'distance_unit'
+  | 'contract_size'
+  | 'lot_step'
+  | 'min_lot'
+  | 'value_per_unit_per_lot'
+  | 'typical_spread'
+  | 'pip_size'
+  | 'price_decimals'
+  | 'distance_unit'
 >;
 
 export interface SizeWarning {
@@ -199,7 +206,12 @@ export function positionSize(input: PositionSizeInput): PositionSizeResult {
 // R multiples and results
 
 /** Realised R: the exit's distance from the entry in units of the initial risk. */
-export function rMultiple(direction: string, entry: number, stop: number | null | undefined, exit: number | null | undefined): number | null {
+export function rMultiple(
+  direction: string,
+  entry: number,
+  stop: number | null | undefined,
+  exit: number | null | undefined,
+): number | null {
   if (!isFiniteNumber(exit) || stop == null) return null;
   const risk = Math.abs(entry - stop);
   if (!(risk > 0)) return null;
@@ -209,7 +221,11 @@ export function rMultiple(direction: string, entry: number, stop: number | null 
 }
 
 /** Planned reward-to-risk from the take profit. */
-export function plannedR(entry: number, stop: number | null | undefined, takeProfit: number | null | undefined): number | null {
+export function plannedR(
+  entry: number,
+  stop: number | null | undefined,
+  takeProfit: number | null | undefined,
+): number | null {
   if (takeProfit == null || stop == null) return null;
   const risk = Math.abs(entry - stop);
   if (!(risk > 0)) return null;
@@ -241,7 +257,10 @@ export function reflectionPrompt(result: string | null | undefined): string {
 export function biasAlignment(trade: Pick<Trade, 'h1_bias' | 'direction'>): 'with' | 'against' | 'range' | 'unset' {
   if (!trade.h1_bias) return 'unset';
   if (trade.h1_bias === 'range') return 'range';
-  if ((trade.h1_bias === 'bull' && trade.direction === 'long') || (trade.h1_bias === 'bear' && trade.direction === 'short')) {
+  if (
+    (trade.h1_bias === 'bull' && trade.direction === 'long') ||
+    (trade.h1_bias === 'bear' && trade.direction === 'short')
+  ) {
     return 'with';
   }
   return 'against';
@@ -325,7 +344,8 @@ export function validateClose(close: CloseCheckInput): CheckResult {
   checkCloseTime(check, close.close_time, close.open_time);
   if (isBlank(close.reflection)) check.add('reflection', 'Reflection is required to close the trade');
   if (close.followed_rules == null) check.add('followed_rules', 'Answer: did you follow your rules?');
-  else if (close.followed_rules === false && isBlank(close.rule_break_notes)) check.add('rule_break_notes', 'Explain the rule break');
+  else if (close.followed_rules === false && isBlank(close.rule_break_notes))
+    check.add('rule_break_notes', 'Explain the rule break');
   return check.result();
 }
 
@@ -335,7 +355,10 @@ export function validateClose(close: CloseCheckInput): CheckResult {
 const SAME_OPEN_WINDOW_MS = 900_000;
 const SAME_CLOSE_WINDOW_MS = 43_200_000;
 
-export type DuplicateProbe = Pick<Trade, 'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'close_time' | 'pnl_usd'> & {
+export type DuplicateProbe = Pick<
+  Trade,
+  'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'close_time' | 'pnl_usd'
+> & {
   id?: string | null;
 };
 
@@ -354,7 +377,11 @@ export function findDuplicateTrades<T extends DuplicateProbe>(candidate: Duplica
   const candidateId = candidate.id;
   return trades.filter((t) => {
     if (t === candidate || (candidateId != null && candidateId !== '' && t.id === candidateId)) return false;
-    if (t.account_id !== candidate.account_id || t.instrument_id !== candidate.instrument_id || t.direction !== candidate.direction) {
+    if (
+      t.account_id !== candidate.account_id ||
+      t.instrument_id !== candidate.instrument_id ||
+      t.direction !== candidate.direction
+    ) {
       return false;
     }
     if (withinMs(t.open_time, candidate.open_time, SAME_OPEN_WINDOW_MS)) return true;

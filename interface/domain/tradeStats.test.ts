@@ -240,8 +240,24 @@ describe('excursionStats', () => {
 
   it('converts excursion prices to R on both sides and flags tight stops and greedy targets', () => {
     const items = excursionStats([
-      trade({ id: 'w', stop: 95, result: 'win', r_multiple: 2, take_profit: 110, max_adverse_price: 96, max_favorable_price: 112.5 }),
-      trade({ id: 's', direction: 'short', stop: 102, result: 'loss', r_multiple: -1, take_profit: 93, max_favorable_price: 96 }),
+      trade({
+        id: 'w',
+        stop: 95,
+        result: 'win',
+        r_multiple: 2,
+        take_profit: 110,
+        max_adverse_price: 96,
+        max_favorable_price: 112.5,
+      }),
+      trade({
+        id: 's',
+        direction: 'short',
+        stop: 102,
+        result: 'loss',
+        r_multiple: -1,
+        take_profit: 93,
+        max_favorable_price: 96,
+      }),
       trade({ id: 'n', result: 'breakeven', r_multiple: 0, take_profit: null, max_favorable_price: 102 }),
       trade({ id: 'o', result: 'loss', r_multiple: -1, max_adverse_price: 97, max_favorable_price: 99 }), // MFE below entry → 0
       trade({ id: 'x', stop: null, max_adverse_price: 97 }),

@@ -181,7 +181,10 @@ function isTicked(trade: ChecklistTrade, key: string): boolean {
   return list != null && typeof list === 'object' && Boolean((list as Record<string, unknown>)[key]);
 }
 
-function tickSplit(trades: readonly ChecklistTrade[], ticked: (t: ChecklistTrade) => boolean): { ticked: GroupRow; unticked: GroupRow } {
+function tickSplit(
+  trades: readonly ChecklistTrade[],
+  ticked: (t: ChecklistTrade) => boolean,
+): { ticked: GroupRow; unticked: GroupRow } {
   const yes: ChecklistTrade[] = [];
   const no: ChecklistTrade[] = [];
   for (const t of trades) (ticked(t) ? yes : no).push(t);
@@ -287,7 +290,10 @@ export interface StreakStats {
 
 export function streakStats(trades: readonly (StatTrade & Pick<Trade, 'open_time' | 'close_time'>)[]): StreakStats {
   const history = trades
-    .filter((t): t is typeof t & { pnl_usd: number; close_time: string } => isCounted(t) && t.close_time != null && t.close_time !== '')
+    .filter(
+      (t): t is typeof t & { pnl_usd: number; close_time: string } =>
+        isCounted(t) && t.close_time != null && t.close_time !== '',
+    )
     .sort((a, b) => (a.close_time < b.close_time ? -1 : a.close_time > b.close_time ? 1 : 0));
 
   let maxWinStreak = 0;
@@ -343,7 +349,15 @@ export function streakStats(trades: readonly (StatTrade & Pick<Trade, 'open_time
 
 type ExcursionTrade = Pick<
   Trade,
-  'id' | 'direction' | 'entry' | 'stop' | 'take_profit' | 'result' | 'r_multiple' | 'max_adverse_price' | 'max_favorable_price'
+  | 'id'
+  | 'direction'
+  | 'entry'
+  | 'stop'
+  | 'take_profit'
+  | 'result'
+  | 'r_multiple'
+  | 'max_adverse_price'
+  | 'max_favorable_price'
 >;
 
 export type ExcursionFlag = 'tight_stop' | 'greedy_target';
@@ -391,7 +405,8 @@ export function excursionStats(trades: readonly ExcursionTrade[]): ExcursionStat
     const planned = t.take_profit == null ? null : Math.abs(t.take_profit - t.entry) / risk;
     const flags: ExcursionFlag[] = [];
     if (t.result === 'win' && maeR != null && maeR >= 0.8) flags.push('tight_stop');
-    if (t.result !== 'win' && mfeR != null && (planned != null ? mfeR >= 0.8 * planned : mfeR >= 1)) flags.push('greedy_target');
+    if (t.result !== 'win' && mfeR != null && (planned != null ? mfeR >= 0.8 * planned : mfeR >= 1))
+      flags.push('greedy_target');
     items.push({ id: t.id, maeR, mfeR, plannedR: planned, realizedR: t.r_multiple, flags, result: t.result });
   }
 
@@ -399,7 +414,9 @@ export function excursionStats(trades: readonly ExcursionTrade[]): ExcursionStat
   const winners = items.filter((i) => i.result === 'win');
   const winnerMaes = winners.flatMap((i) => (i.maeR == null ? [] : [i.maeR]));
   const loserMfes = items.filter((i) => i.result === 'loss').flatMap((i) => (i.mfeR == null ? [] : [i.mfeR]));
-  const captures = winners.flatMap((i) => (i.mfeR != null && i.mfeR > 0 && i.realizedR != null ? [i.realizedR / i.mfeR] : []));
+  const captures = winners.flatMap((i) =>
+    i.mfeR != null && i.mfeR > 0 && i.realizedR != null ? [i.realizedR / i.mfeR] : [],
+  );
 
   return {
     covered: items.length,

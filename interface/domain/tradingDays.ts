@@ -2,15 +2,7 @@
 // in a zone (midnight in Prague, 17:00 in New York), not at UTC midnight.
 
 import { roundCents, type Trade } from './records';
-import {
-  addDays,
-  assertKnownZone,
-  dayKey,
-  parseDayKey,
-  zonedParts,
-  zonedToUtc,
-  type InstantInput,
-} from './time';
+import { addDays, assertKnownZone, dayKey, parseDayKey, zonedParts, zonedToUtc, type InstantInput } from './time';
 
 /** A reset at or after this minute names the trading day after the calendar day it begins on. */
 const NOON = 720;
@@ -25,7 +17,9 @@ function resetMinutes(resetTime: string): number {
   const m = Number(minutes || 0);
   const inRange = Number.isInteger(h) && Number.isInteger(m) && h >= 0 && h <= 23 && m >= 0 && m <= 59;
   if (!inRange) {
-    throw new RangeError(`Day reset time must be HH:MM between 00:00 and 23:59, not ${JSON.stringify(String(resetTime))}`);
+    throw new RangeError(
+      `Day reset time must be HH:MM between 00:00 and 23:59, not ${JSON.stringify(String(resetTime))}`,
+    );
   }
   return h * 60 + m;
 }

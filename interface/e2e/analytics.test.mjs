@@ -41,21 +41,43 @@ function journal() {
   ];
   j.settings = { ...j.settings, active_account_id: 'acc-1', display_tz: 'Europe/Bucharest' };
   const trade = (id, open, fields = {}) =>
-    kit.testTrade(id, { open_time: open, close_time: new Date(Date.parse(open) + 45 * 60_000).toISOString(), ...fields });
+    kit.testTrade(id, {
+      open_time: open,
+      close_time: new Date(Date.parse(open) + 45 * 60_000).toISOString(),
+      ...fields,
+    });
   j.trades = [
     trade('t1', '2024-03-07T21:10:00.000Z', { session: 'NY', pnl_usd: 150, r_multiple: 1.5, result: 'win' }),
-    trade('t2', '2024-03-06T07:05:00.000Z', { session: 'London', pnl_usd: -100, r_multiple: -1, result: 'loss', followed_rules: false, mistake_tags: ['fomo'] }),
+    trade('t2', '2024-03-06T07:05:00.000Z', {
+      session: 'London',
+      pnl_usd: -100,
+      r_multiple: -1,
+      result: 'loss',
+      followed_rules: false,
+      mistake_tags: ['fomo'],
+    }),
     trade('t3', '2024-03-05T00:30:00.000Z', { session: 'Asia', pnl_usd: 80, r_multiple: 0.8, result: 'win' }),
     trade('t4', '2024-03-04T12:00:00.000Z', { session: null, pnl_usd: 40, r_multiple: 0.4, result: 'win' }),
     // Closed 40 days back: outside "30D".
     trade('t5', '2024-01-28T10:00:00.000Z', { session: 'London', pnl_usd: 500, r_multiple: 5, result: 'win' }),
-    trade('b1', '2024-03-04T12:00:00.000Z', { account_id: 'acc-2', session: 'London', pnl_usd: 10, r_multiple: 0.1, result: 'win' }),
+    trade('b1', '2024-03-04T12:00:00.000Z', {
+      account_id: 'acc-2',
+      session: 'London',
+      pnl_usd: 10,
+      r_multiple: 0.1,
+      result: 'win',
+    }),
   ];
   return j;
 }
 
 async function openAnalytics(j = journal()) {
-  const opened = await suite.openJournal({ journal: j, now: NOW, timezoneId: 'Europe/Bucharest', contextOptions: STILL });
+  const opened = await suite.openJournal({
+    journal: j,
+    now: NOW,
+    timezoneId: 'Europe/Bucharest',
+    contextOptions: STILL,
+  });
   await opened.page.goto(suite.url('/analytics/'));
   await opened.page.getByRole('heading', { name: 'Analytics' }).waitFor();
   return opened;
@@ -66,14 +88,18 @@ const recordToasts = (page) =>
   page.evaluate(() => {
     window.__toasts = [];
     new MutationObserver(() => {
-      for (const t of document.querySelectorAll('[data-toast-kind]')) if (!window.__toasts.includes(t.textContent)) window.__toasts.push(t.textContent);
+      for (const t of document.querySelectorAll('[data-toast-kind]'))
+        if (!window.__toasts.includes(t.textContent)) window.__toasts.push(t.textContent);
     }).observe(document.body, { subtree: true, childList: true });
   });
 /** Lets the toasts run out: their blurred backdrop makes every frame slow in a software-rendered browser. */
 const clearToasts = (page) => page.clock.runFor(7000);
 const accountSelect = (page) => page.getByRole('combobox', { name: 'Account:', exact: true });
 const firstColumn = (page, label) =>
-  page.getByRole('table', { name: `${label} breakdown` }).locator('tbody tr td:first-child').allInnerTexts();
+  page
+    .getByRole('table', { name: `${label} breakdown` })
+    .locator('tbody tr td:first-child')
+    .allInnerTexts();
 
 describe('analytics', () => {
   it('orders each breakdown and follows mode, account and range', async () => {
@@ -125,7 +151,10 @@ describe('analytics', () => {
     await clearToasts(page);
     const rows = await suite.storedTable(page, 'payouts.csv');
     assert.equal(rows.length, 1);
-    assert.deepEqual([rows[0].account_id, rows[0].date, rows[0].amount, rows[0].notes], ['acc-1', '2024-03-08', 1500, 'First payout']);
+    assert.deepEqual(
+      [rows[0].account_id, rows[0].date, rows[0].amount, rows[0].notes],
+      ['acc-1', '2024-03-08', 1500, 'First payout'],
+    );
     assert.equal(await panel.getByLabel('Payout amount').inputValue(), '');
     assert.match(await panel.innerText(), /08 Mar 2024/);
     assert.match(await panel.innerText(), /Total\s*\$1,500\.00/);

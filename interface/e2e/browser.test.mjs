@@ -33,7 +33,11 @@ let fixtureDir;
 
 before(async () => {
   if (!existsSync(path.join(exportDir, 'index.html'))) {
-    execFileSync('npm', ['run', '--silent', 'build'], { cwd: interfaceDir, stdio: 'inherit', env: { ...process.env, NEXT_TELEMETRY_DISABLED: '1' } });
+    execFileSync('npm', ['run', '--silent', 'build'], {
+      cwd: interfaceDir,
+      stdio: 'inherit',
+      env: { ...process.env, NEXT_TELEMETRY_DISABLED: '1' },
+    });
   }
   fixtureDir = await mkdtemp(path.join(os.tmpdir(), 'quillary-kit-fixture-'));
   await buildKitFixture(fixtureDir, exportDir);
@@ -140,7 +144,9 @@ describe('fonts', () => {
     const { context, page, blocked, served } = await openKit();
     const loaded = await page.evaluate(async () => {
       await document.fonts.ready;
-      return [...document.fonts].filter((face) => face.status === 'loaded').map((face) => face.family.replace(/"/g, ''));
+      return [...document.fonts]
+        .filter((face) => face.status === 'loaded')
+        .map((face) => face.family.replace(/"/g, ''));
     });
     for (const family of FAMILIES) assert.ok(loaded.includes(family), `${family} loaded (got ${[...new Set(loaded)]})`);
     const fontFiles = served.filter((url) => /\.woff2?$/.test(url));
@@ -206,9 +212,16 @@ describe('Markdown', () => {
     assert.equal(await page.evaluate(() => window.pwned), undefined);
     assert.equal(await markdown.locator('img, script').count(), 0);
     assert.match(await markdown.textContent(), /<img src="x" onerror="window\.pwned = 1">/);
-    assert.equal(await markdown.getByText('image', { exact: true }).count(), 1, 'unresolvable stored image shows its placeholder');
+    assert.equal(
+      await markdown.getByText('image', { exact: true }).count(),
+      1,
+      'unresolvable stored image shows its placeholder',
+    );
     const boxes = markdown.getByRole('checkbox');
-    assert.deepEqual(await boxes.evaluateAll((els) => els.map((e) => e.getAttribute('aria-checked'))), ['true', 'false']);
+    assert.deepEqual(await boxes.evaluateAll((els) => els.map((e) => e.getAttribute('aria-checked'))), [
+      'true',
+      'false',
+    ]);
     await boxes.nth(1).click({ force: true });
     assert.equal(await boxes.nth(1).getAttribute('aria-checked'), 'false');
 
@@ -259,12 +272,15 @@ describe('toasts', () => {
 
 describe('stylesheet rules', () => {
   const style = (page, selector, ...props) =>
-    page.locator(selector).first().evaluate((el, names) => {
-      // Read the end state of any running transition (hover), not a frame of it.
-      for (const animation of el.getAnimations()) if (animation instanceof CSSTransition) animation.finish();
-      const computed = getComputedStyle(el);
-      return names.map((name) => computed.getPropertyValue(name));
-    }, props);
+    page
+      .locator(selector)
+      .first()
+      .evaluate((el, names) => {
+        // Read the end state of any running transition (hover), not a frame of it.
+        for (const animation of el.getAnimations()) if (animation instanceof CSSTransition) animation.finish();
+        const computed = getComputedStyle(el);
+        return names.map((name) => computed.getPropertyValue(name));
+      }, props);
 
   it('panels cut their corners by --notch, 14 px unless overridden', async () => {
     const { context, page } = await openKit();
@@ -272,16 +288,25 @@ describe('stylesheet rules', () => {
     assert.match((await style(page, '#red-panel', 'clip-path'))[0], /calc\(100% - 20px\)/);
     assert.deepEqual(await style(page, '#gallery-panel', 'animation-name', 'animation-duration'), ['rise', '0.46s']);
     const keyframes = await page.evaluate(() =>
-      [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules].filter((r) => r instanceof CSSKeyframesRule).map((r) => r.name)),
+      [...document.styleSheets].flatMap((sheet) =>
+        [...sheet.cssRules].filter((r) => r instanceof CSSKeyframesRule).map((r) => r.name),
+      ),
     );
-    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen']) assert.ok(keyframes.includes(name), `@keyframes ${name}`);
+    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen'])
+      assert.ok(keyframes.includes(name), `@keyframes ${name}`);
     await context.close();
   });
 
   it('with reduced motion every animation lasts 1 ms, runs once and starts at once', async () => {
     const { context, page } = await openKit({ reducedMotion: 'reduce' });
     for (const selector of ['#gallery-panel', '#red-panel', '.animate-spin', '.sheen']) {
-      const [duration, count, delay] = await style(page, selector, 'animation-duration', 'animation-iteration-count', 'animation-delay');
+      const [duration, count, delay] = await style(
+        page,
+        selector,
+        'animation-duration',
+        'animation-iteration-count',
+        'animation-delay',
+      );
       assert.deepEqual([duration, count, delay], ['0.001s', '1', '0s'], selector);
     }
     await context.close();
@@ -293,7 +318,12 @@ describe('stylesheet rules', () => {
     await selected.hover();
     assert.equal((await style(page, '.seg-btn-on', 'color'))[0], YELLOW);
     await page.hover('#btn-disabled', { force: true });
-    assert.deepEqual(await style(page, '#btn-disabled', 'transform', 'filter', 'opacity', 'cursor'), ['none', 'none', '0.35', 'not-allowed']);
+    assert.deepEqual(await style(page, '#btn-disabled', 'transform', 'filter', 'opacity', 'cursor'), [
+      'none',
+      'none',
+      '0.35',
+      'not-allowed',
+    ]);
     await page.hover('#btn-primary');
     const [transform, filter] = await style(page, '#btn-primary', 'transform', 'filter');
     assert.match(transform, /matrix\(1, 0, 0, 1, 0, -1\)/);

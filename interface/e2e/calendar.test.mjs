@@ -37,7 +37,12 @@ function nyJournal() {
   const journal = kit.starterJournal(idMaker());
   journal.instruments = [kit.testInstrument('ins-1', 'XAUUSD'), kit.testInstrument('ins-2', 'EURUSD')];
   journal.accounts = [
-    kit.testAccount('acc-1', { name: 'NY 50k', day_reset_time: '17:00', day_reset_tz: 'America/New_York', best_day_pct: null }),
+    kit.testAccount('acc-1', {
+      name: 'NY 50k',
+      day_reset_time: '17:00',
+      day_reset_tz: 'America/New_York',
+      best_day_pct: null,
+    }),
   ];
   journal.settings = { ...journal.settings, active_account_id: 'acc-1', display_tz: 'America/New_York' };
   const closed = (id, close, pnl, extra = {}) =>
@@ -65,7 +70,13 @@ function nyJournal() {
 }
 
 async function openCalendar(journal, options = {}) {
-  const opened = await suite.openJournal({ journal, now: NOW, timezoneId: 'America/New_York', ...options, contextOptions: STILL });
+  const opened = await suite.openJournal({
+    journal,
+    now: NOW,
+    timezoneId: 'America/New_York',
+    ...options,
+    contextOptions: STILL,
+  });
   await opened.page.goto(suite.url('/calendar/'));
   await opened.page.getByRole('grid', { name: 'Month of trading days' }).waitFor();
   return opened;
@@ -97,10 +108,26 @@ describe('calendar month', () => {
 
     await page.getByRole('button', { name: 'Previous month' }).click();
     await page.getByRole('heading', { name: /FEBRUARY\s+2024/ }).waitFor();
-    assert.deepEqual(await page.getByRole('columnheader').allInnerTexts(), ['MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT', 'SUN', 'WEEK TOTAL']);
+    assert.deepEqual(await page.getByRole('columnheader').allInnerTexts(), [
+      'MON',
+      'TUE',
+      'WED',
+      'THU',
+      'FRI',
+      'SAT',
+      'SUN',
+      'WEEK TOTAL',
+    ]);
     // The asset filter leaves February without its only (EURUSD) trade: five columns again.
     await page.getByLabel('Asset:').selectOption({ label: 'XAUUSD' });
-    assert.deepEqual(await page.getByRole('columnheader').allInnerTexts(), ['MON', 'TUE', 'WED', 'THU', 'FRI', 'WEEK TOTAL']);
+    assert.deepEqual(await page.getByRole('columnheader').allInnerTexts(), [
+      'MON',
+      'TUE',
+      'WED',
+      'THU',
+      'FRI',
+      'WEEK TOTAL',
+    ]);
     assert.deepEqual(errors, []);
   });
 
@@ -174,6 +201,8 @@ describe('daily notes', () => {
     assert.equal(rows.length, 1);
     assert.equal(rows[0].pre_session_plan, null);
     assert.equal(rows[0].post_session_review, null);
-    await page.waitForFunction(() => !document.querySelector('[data-day="2024-03-06"]')?.getAttribute('aria-label')?.includes('daily note'));
+    await page.waitForFunction(
+      () => !document.querySelector('[data-day="2024-03-06"]')?.getAttribute('aria-label')?.includes('daily note'),
+    );
   });
 });

@@ -29,7 +29,11 @@ function journal({ withOpen = true } = {}) {
   const { kit } = suite;
   let n = 0;
   const j = kit.starterJournal(() => `id-${++n}`);
-  j.instruments = [kit.testInstrument('ins-eur', 'EURUSD'), kit.testInstrument('ins-xau', 'XAUUSD'), kit.testInstrument('ins-xau2', 'XAU.USD')];
+  j.instruments = [
+    kit.testInstrument('ins-eur', 'EURUSD'),
+    kit.testInstrument('ins-xau', 'XAUUSD'),
+    kit.testInstrument('ins-xau2', 'XAU.USD'),
+  ];
   j.accounts = [kit.testAccount('acc-1', { name: 'Prop 10k' })];
   j.settings = { ...j.settings, active_account_id: 'acc-1', display_tz: 'Europe/Prague' };
   j.trades = withOpen
@@ -53,7 +57,12 @@ function journal({ withOpen = true } = {}) {
 }
 
 async function openChart(options = {}) {
-  const opened = await suite.openJournal({ journal: journal(options), now: '2024-03-08T10:00:00.000Z', timezoneId: 'Europe/Prague', contextOptions: STILL });
+  const opened = await suite.openJournal({
+    journal: journal(options),
+    now: '2024-03-08T10:00:00.000Z',
+    timezoneId: 'Europe/Prague',
+    contextOptions: STILL,
+  });
   await opened.page.goto(suite.url('/chart/'));
   await opened.page.getByRole('group', { name: 'Instruments' }).waitFor();
   return opened;
@@ -87,7 +96,14 @@ describe('chart page', () => {
       } catch {
         storage = false;
       }
-      return { text: script?.text ?? null, src: script?.src ?? null, origin: window.origin, parentReachable, storage, bridge: typeof window.hostBridge };
+      return {
+        text: script?.text ?? null,
+        src: script?.src ?? null,
+        origin: window.origin,
+        parentReachable,
+        storage,
+        bridge: typeof window.hostBridge,
+      };
     });
     assert.equal(inside.origin, 'null');
     assert.equal(inside.parentReachable, false);
@@ -96,8 +112,22 @@ describe('chart page', () => {
     assert.match(inside.src, /^https:\/\/[^/]+\/external-embedding\/embed-widget-advanced-chart\.js$/);
     const config = JSON.parse(inside.text);
     assert.deepEqual(Object.keys(config), [
-      'autosize', 'symbol', 'interval', 'timezone', 'theme', 'style', 'locale', 'backgroundColor', 'gridColor',
-      'allow_symbol_change', 'save_image', 'hide_side_toolbar', 'withdateranges', 'details', 'calendar', 'support_host',
+      'autosize',
+      'symbol',
+      'interval',
+      'timezone',
+      'theme',
+      'style',
+      'locale',
+      'backgroundColor',
+      'gridColor',
+      'allow_symbol_change',
+      'save_image',
+      'hide_side_toolbar',
+      'withdateranges',
+      'details',
+      'calendar',
+      'support_host',
     ]);
     assert.equal(config.symbol, 'OANDA:EURUSD');
     assert.equal(config.timezone, 'Europe/Prague');
@@ -118,7 +148,10 @@ describe('chart page', () => {
     await page.waitForFunction(() => document.querySelector('iframe[title^="Price chart"]')?.dataset.tried !== 'yes');
     await page.getByText('Chart service unreachable').waitFor();
     // The suite's seeding script also runs in the chart frame, where storage is refused: that is the sandbox at work.
-    assert.deepEqual(errors.filter((e) => !/sandboxed and lacks the 'allow-same-origin' flag/.test(e)), []);
+    assert.deepEqual(
+      errors.filter((e) => !/sandboxed and lacks the 'allow-same-origin' flag/.test(e)),
+      [],
+    );
   });
 
   it('checks typed feed symbols, keeps overrides per stored symbol and rebuilds the widget', async () => {
@@ -133,14 +166,19 @@ describe('chart page', () => {
     for (const bad of ['OANDA:XAU USD', '"}</script><script>x()//', 'A'.repeat(41)]) {
       await input.fill(bad);
       await use.click();
-      await page.getByRole('alert').filter({ hasText: /at most 40 characters/ }).waitFor();
+      await page
+        .getByRole('alert')
+        .filter({ hasText: /at most 40 characters/ })
+        .waitFor();
     }
     assert.equal(await page.evaluate(() => localStorage.getItem('fh_tv_symbols')), null);
 
     await input.fill('capitalcom:gold');
     await input.press('Enter');
     await page.locator('iframe[title="Price chart CAPITALCOM:GOLD"]').waitFor();
-    assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('fh_tv_symbols'))), { XAUUSD: 'CAPITALCOM:GOLD' });
+    assert.deepEqual(JSON.parse(await page.evaluate(() => localStorage.getItem('fh_tv_symbols'))), {
+      XAUUSD: 'CAPITALCOM:GOLD',
+    });
 
     // XAU.USD shares the default feed but not the override.
     await page.getByRole('button', { name: 'XAU.USD' }).click();

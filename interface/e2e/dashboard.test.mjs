@@ -116,7 +116,8 @@ async function openDashboard(journal, { fixedTime = false, ...options } = {}) {
   await opened.page.addInitScript(() => {
     window.__seen = [];
     new MutationObserver((changes) => {
-      for (const change of changes) for (const node of change.addedNodes) if (node.textContent) window.__seen.push(node.textContent);
+      for (const change of changes)
+        for (const node of change.addedNodes) if (node.textContent) window.__seen.push(node.textContent);
     }).observe(document, { childList: true, subtree: true });
   });
   if (fixedTime) await opened.page.clock.setFixedTime(new Date(options.now ?? NOW));
@@ -126,7 +127,9 @@ async function openDashboard(journal, { fixedTime = false, ...options } = {}) {
 }
 
 async function shownWidgets(page) {
-  return page.locator('[data-widget]').evaluateAll((cells) => cells.map((c) => `${c.dataset.widget}·${c.dataset.span}`));
+  return page
+    .locator('[data-widget]')
+    .evaluateAll((cells) => cells.map((c) => `${c.dataset.widget}·${c.dataset.span}`));
 }
 
 async function waitForToast(page, message) {
@@ -169,7 +172,10 @@ describe('layouts', () => {
       'valid_days·6',
       'equity·12',
     ]);
-    assert.match(await page.locator('[data-tour="widget-drawdown"]').getAttribute('class'), /md:col-span-6 xl:col-span-3/);
+    assert.match(
+      await page.locator('[data-tour="widget-drawdown"]').getAttribute('class'),
+      /md:col-span-6 xl:col-span-3/,
+    );
     await suite.shot(page, 'dashboard-prop');
     await context.close();
 
@@ -179,7 +185,15 @@ describe('layouts', () => {
     await second.page.getByRole('button', { name: 'Customize' }).click();
     await second.page.getByRole('button', { name: 'Remove Quick stats' }).click();
     const offered = await second.page.locator('[data-testid="add-widget"] button').allInnerTexts();
-    assert.deepEqual(offered.map((t) => t.replace(/\b(query_stats|add)\b/gi, '').trim().toLowerCase()), ['quick stats']);
+    assert.deepEqual(
+      offered.map((t) =>
+        t
+          .replace(/\b(query_stats|add)\b/gi, '')
+          .trim()
+          .toLowerCase(),
+      ),
+      ['quick stats'],
+    );
     await second.page.getByRole('button', { name: 'Cancel' }).click();
     await suite.shot(second.page, 'dashboard-live');
     assert.deepEqual([...errors, ...second.errors], []);
@@ -242,7 +256,10 @@ describe('layouts', () => {
     await page.reload();
     await page.locator('[data-testid="dashboard"]').waitFor();
     assert.equal(await page.locator('[data-widget]').count(), 0);
-    assert.equal(await text(page.getByTestId('empty-dashboard')), 'The dashboard is empty. Click Customize and add widgets.');
+    assert.equal(
+      await text(page.getByTestId('empty-dashboard')),
+      'The dashboard is empty. Click Customize and add widgets.',
+    );
     await context.close();
   });
 });
@@ -296,14 +313,34 @@ describe('rule widgets', () => {
       'Valid day = profit ≥ $50.00 (0.5% of start)',
       'Tue, 05 Mar',
     ]);
-    const strip = await page.getByTestId('valid-day-strip').locator('span').evaluateAll((cells) => cells.map((c) => c.title));
+    const strip = await page
+      .getByTestId('valid-day-strip')
+      .locator('span')
+      .evaluateAll((cells) => cells.map((c) => c.title));
     assert.deepEqual(strip, ['Mon, 04 Mar', 'Tue, 05 Mar', 'Pending', 'Pending', 'Pending']);
 
     const target = await text(page.getByTestId('card-target'));
-    assertHas(target, ['Challenge phase', 'Profit Target', '31%', '+$250.00', 'Target: $800.00 (8%)', '$550.00 to go', '31.3%', 'Trading days: 2 / 5', 'Consistency: over the limit', 'Drawdown: $1,170.00 buffer']);
+    assertHas(target, [
+      'Challenge phase',
+      'Profit Target',
+      '31%',
+      '+$250.00',
+      'Target: $800.00 (8%)',
+      '$550.00 to go',
+      '31.3%',
+      'Trading days: 2 / 5',
+      'Consistency: over the limit',
+      'Drawdown: $1,170.00 buffer',
+    ]);
 
     const ceiling = await text(page.getByTestId('card-ceiling'));
-    assertHas(ceiling, ['SOFT CAP', 'Best other day: $300.00', 'Made today: -$150.00', '$450.00 headroom', 'Make more than $450.00 more today']);
+    assertHas(ceiling, [
+      'SOFT CAP',
+      'Best other day: $300.00',
+      'Made today: -$150.00',
+      '$450.00 headroom',
+      'Make more than $450.00 more today',
+    ]);
 
     const gate = await text(page.locator('[data-widget="gate"]'));
     assertHas(gate, ['2 / 4', 'Gate open: 2 trades left today', 'Max 4 / day · stop after 2 losses']);
@@ -319,7 +356,12 @@ describe('rule widgets', () => {
   });
 
   it('a blown account shows the breach, its trade and the way out; the gate reasons stay hidden', async () => {
-    const acc = suite.kit.testAccount('acc-b', { name: 'Blown', ...STATIC_RULES, daily_dd_pct: 0, stop_after_losses: 1 });
+    const acc = suite.kit.testAccount('acc-b', {
+      name: 'Blown',
+      ...STATIC_RULES,
+      daily_dd_pct: 0,
+      stop_after_losses: 1,
+    });
     const journal = journalOf({
       accounts: [acc],
       trades: [
@@ -339,13 +381,21 @@ describe('rule widgets', () => {
     ]);
     assert.doesNotMatch(all, /Done for today|loss logged today/i);
     assert.equal(await gate.getByRole('link', { name: /See the trade/ }).getAttribute('href'), '/trades/?id=t-breach');
-    assert.equal(await gate.getByRole('link', { name: /Archive or reset/ }).getAttribute('href'), '/settings/#accounts');
+    assert.equal(
+      await gate.getByRole('link', { name: /Archive or reset/ }).getAttribute('href'),
+      '/settings/#accounts',
+    );
     await suite.shot(page, 'dashboard-blown');
     await context.close();
   });
 
   it('done for today lists the stop rules that fired with the day count and reset', async () => {
-    const acc = suite.kit.testAccount('acc-d', { name: 'Done', ...STATIC_RULES, max_trades_per_day: 3, stop_after_losses: 2 });
+    const acc = suite.kit.testAccount('acc-d', {
+      name: 'Done',
+      ...STATIC_RULES,
+      max_trades_per_day: 3,
+      stop_after_losses: 2,
+    });
     const journal = journalOf({
       accounts: [acc],
       trades: [
@@ -371,13 +421,17 @@ describe('rule widgets', () => {
       trailing_locks_at_start: false,
       peak_equity_usd: null,
     });
-    const journal = journalOf({ accounts: [acc], trades: [closed('w', '2024-03-05T10:00:00.000Z', 400, { account_id: acc.id })] });
+    const journal = journalOf({
+      accounts: [acc],
+      trades: [closed('w', '2024-03-05T10:00:00.000Z', 400, { account_id: acc.id })],
+    });
     const { page, context } = await openDashboard(journal);
     const card = page.getByTestId('card-drawdown');
     const input = card.getByLabel('Peak equity override');
     assert.equal(await input.getAttribute('placeholder'), '10400.00');
     assertHas(await text(card), ['Trailing drawdown · real-time', 'Computed peak $10,400.00 Used: $10,400.00']);
-    const storedPeak = async () => (await suite.storedTable(page, 'accounts.csv')).find((a) => a.id === 'acc-t').peak_equity_usd;
+    const storedPeak = async () =>
+      (await suite.storedTable(page, 'accounts.csv')).find((a) => a.id === 'acc-t').peak_equity_usd;
 
     await input.fill('10,900');
     await card.getByRole('button', { name: 'Save' }).click();
@@ -449,7 +503,10 @@ describe('open positions', () => {
     const widget = page.getByTestId('open-positions');
     assertHas(await text(widget), ['No open positions · flat']);
     assert.match(await text(widget), /Next session: .+ at \d\d:\d\d Bucharest\./);
-    assert.equal(await widget.getByRole('link', { name: 'Review last trade' }).getAttribute('href'), '/trades/?id=last');
+    assert.equal(
+      await widget.getByRole('link', { name: 'Review last trade' }).getAttribute('href'),
+      '/trades/?id=last',
+    );
     await context.close();
   });
 });
@@ -457,7 +514,9 @@ describe('open positions', () => {
 describe('equity panel', () => {
   it('draws the floor line and a payout marker for a prop account, and the ledger rows', async () => {
     const journal = figuresJournal();
-    journal.payouts = [{ id: 'po', account_id: 'acc-fig', date: '2024-03-05', amount: 1500, notes: null, created_at: NOW }];
+    journal.payouts = [
+      { id: 'po', account_id: 'acc-fig', date: '2024-03-05', amount: 1500, notes: null, created_at: NOW },
+    ];
     journal.trades.push(
       closed('imp', '2024-03-01T10:00:00.000Z', 20, {
         account_id: 'acc-fig',
@@ -484,7 +543,12 @@ describe('equity panel', () => {
     await page.mouse.move(box.x + box.width - 30, box.y + box.height / 2, { steps: 5 });
     const tip = page.locator('.recharts-tooltip-wrapper');
     await tip.getByText(/TRADE #5/).waitFor();
-    assertHas(await text(tip), ['-$150.00 this trade · +$270.00 total', 'Buffer above floor: +$1,270.00', '$10,270.00', '-1.50R']);
+    assertHas(await text(tip), [
+      '-$150.00 this trade · +$270.00 total',
+      'Buffer above floor: +$1,270.00',
+      '$10,270.00',
+      '-1.50R',
+    ]);
 
     const ledger = page.getByTestId('trade-ledger');
     assertHas(await text(ledger), ['Last 6 of 6', 'Rule breaks (0)']);
@@ -501,7 +565,9 @@ describe('equity panel', () => {
     ]) {
       const acc = suite.kit.testAccount('acc-l', { name: 'Live', type: 'live' });
       const list = Array.from({ length: trades }, (_, k) =>
-        closed(`d${k}`, new Date(Date.parse('2024-01-01T10:00:00Z') + k * 86_400_000).toISOString(), k % 3 ? 25 : -20, { account_id: acc.id }),
+        closed(`d${k}`, new Date(Date.parse('2024-01-01T10:00:00Z') + k * 86_400_000).toISOString(), k % 3 ? 25 : -20, {
+          account_id: acc.id,
+        }),
       ).reverse();
       const { page, context } = await openDashboard(journalOf({ accounts: [acc], trades: list }));
       const chart = page.getByTestId('equity-chart');
@@ -541,7 +607,9 @@ describe('equity panel', () => {
     await chart.locator('svg').first().waitFor();
     const box = await chart.boundingBox();
     assert.ok(box.width > 600 && box.height === 320, JSON.stringify(box));
-    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    const overflow = await page.evaluate(
+      () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    );
     assert.ok(overflow <= 0, `page scrolls sideways by ${overflow}px`);
     await suite.shot(page, 'dashboard-1200x720');
     await context.close();

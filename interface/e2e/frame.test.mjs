@@ -67,7 +67,13 @@ describe('first start', () => {
     assert.deepEqual(await suite.storedTable(page, 'accounts.csv'), []);
     assert.ok((await suite.storedTable(page, 'instruments.csv')).length > 0);
     assert.ok(await page.getByRole('link', { name: /Add an account/ }).isVisible());
-    assert.equal(await page.locator('nav a[aria-current="page"]').innerText().then((t) => t.includes('DASHBOARD') || t.includes('Dashboard')), true);
+    assert.equal(
+      await page
+        .locator('nav a[aria-current="page"]')
+        .innerText()
+        .then((t) => t.includes('DASHBOARD') || t.includes('Dashboard')),
+      true,
+    );
     await suite.shot(page, 'frame-first-start');
 
     // The login page now sends a returning user straight back.
@@ -101,9 +107,14 @@ describe('the frame over a seeded journal', () => {
     assert.doesNotMatch(await opener.innerText(), /BLOWN/);
     await opener.click();
     const list = page.getByTestId('account-list');
-    const groups = await list.locator('[role="group"]').evaluateAll((els) =>
-      els.map((g) => [g.getAttribute('aria-label'), [...g.querySelectorAll('button')].map((b) => b.innerText.replace(/\s+/g, ' ').trim())]),
-    );
+    const groups = await list
+      .locator('[role="group"]')
+      .evaluateAll((els) =>
+        els.map((g) => [
+          g.getAttribute('aria-label'),
+          [...g.querySelectorAll('button')].map((b) => b.innerText.replace(/\s+/g, ' ').trim()),
+        ]),
+      );
     assert.deepEqual(groups, [
       ['Prop', ['Alpha 50k $50,000.00', 'Blown 10k BLOWN -$40,000.00']],
       ['Live', ['Live wallet $2,500.00']],
@@ -114,12 +125,18 @@ describe('the frame over a seeded journal', () => {
     assert.equal(await page.evaluate(() => localStorage.getItem('fh_active_account')), 'acc-blown');
 
     // Client-side navigation keeps the frame; only the page changes.
-    await page.locator('nav').getByRole('link', { name: /Trades/ }).click();
+    await page
+      .locator('nav')
+      .getByRole('link', { name: /Trades/ })
+      .click();
     await page.waitForURL(suite.url('/trades/'));
     await page.locator('[data-tour="trades-filters"]').waitFor();
     assert.match(await page.locator('nav a[aria-current="page"]').innerText(), /Trades/i);
     assert.ok(await page.getByTestId('clock-chip').isVisible());
-    await page.locator('nav').getByRole('link', { name: /Dashboard/ }).click();
+    await page
+      .locator('nav')
+      .getByRole('link', { name: /Dashboard/ })
+      .click();
     await page.waitForURL(suite.url('/'));
     assert.match(await page.locator('nav a[aria-current="page"]').innerText(), /Dashboard/i);
 
@@ -139,7 +156,10 @@ describe('the frame over a seeded journal', () => {
     await page.clock.pauseAt(new Date(PAUSED));
     await page.goto(suite.url('/'));
     await waitForFrame(page);
-    assert.equal((await page.getByTestId('clock-chip').innerText()).replace(/\s+/g, ' '), 'NEW YORK 07:00:10 | UTC 12:00:10');
+    assert.equal(
+      (await page.getByTestId('clock-chip').innerText()).replace(/\s+/g, ' '),
+      'NEW YORK 07:00:10 | UTC 12:00:10',
+    );
     await suite.shot(page, 'frame-ready');
     await context.close();
   });
@@ -181,11 +201,17 @@ describe('login page forms', () => {
     await page.getByLabel('Email').fill('ana@example.test');
     await page.getByLabel(/^Password/).fill('short');
     await page.getByLabel('Repeat password').fill('short');
-    await page.getByRole('button', { name: /Create account/ }).last().click();
+    await page
+      .getByRole('button', { name: /Create account/ })
+      .last()
+      .click();
     await page.getByText('Use a password of at least 8 characters.').waitFor();
     await page.getByLabel(/^Password/).fill('long enough');
     await page.getByLabel('Repeat password').fill('long enougH');
-    await page.getByRole('button', { name: /Create account/ }).last().click();
+    await page
+      .getByRole('button', { name: /Create account/ })
+      .last()
+      .click();
     await page.getByText("The passwords don't match.").waitFor();
 
     await page.getByRole('button', { name: 'Sign in', exact: true }).first().click();

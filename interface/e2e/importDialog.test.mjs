@@ -48,16 +48,16 @@ async function openSettings(options) {
   return opened;
 }
 
-
 /** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
 async function expectToast(page, text, kind) {
   const toast = page.locator(`[data-toast-kind="${kind}"]`).filter({
-    has: page.locator('span', { hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text }),
+    has: page.locator('span', {
+      hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text,
+    }),
   });
   await toast.first().waitFor();
   return (await toast.first().locator('span').last().textContent()).trim();
 }
-
 
 async function chooseFile(page, file) {
   await page.getByTestId('import-file').setInputFiles(file);
@@ -70,9 +70,9 @@ async function chipTexts(page) {
 }
 
 async function previewRows(page) {
-  return page.locator('[role=dialog] tbody tr').evaluateAll((rows) =>
-    rows.map((r) => [...r.querySelectorAll('td')].map((td) => td.textContent.trim())),
-  );
+  return page
+    .locator('[role=dialog] tbody tr')
+    .evaluateAll((rows) => rows.map((r) => [...r.querySelectorAll('td')].map((td) => td.textContent.trim())));
 }
 
 describe('import dialog', () => {
@@ -118,18 +118,69 @@ describe('import dialog', () => {
     const stored = await suite.storedTable(page, 'trades.csv');
     const imported = stored.filter((t) => t.source === 'import').sort((a, b) => a.open_time.localeCompare(b.open_time));
     assert.deepEqual(
-      imported.map((t) => [t.external_id, t.direction, t.status, t.open_time, t.close_time, t.lots, t.entry, t.exit, t.fees, t.pnl_usd, t.stop]),
+      imported.map((t) => [
+        t.external_id,
+        t.direction,
+        t.status,
+        t.open_time,
+        t.close_time,
+        t.lots,
+        t.entry,
+        t.exit,
+        t.fees,
+        t.pnl_usd,
+        t.stop,
+      ]),
       [
-        ['5001', 'long', 'closed', '2024-03-04T08:01:05.000Z', '2024-03-04T09:15:00.000Z', 0.1, 2010.5, 2015.5, 0.7, 49.3, 2005],
-        ['5002', 'short', 'closed', '2024-03-05T07:30:00.000Z', '2024-03-05T08:00:00.000Z', 0.2, 2030, 2032, 1.75, -41.75, 2035],
-        ['5004', 'short', 'closed', '2024-03-05T10:00:00.000Z', '2024-03-05T11:00:00.000Z', 1, 1.085, 1.083, 7, 193, null],
+        [
+          '5001',
+          'long',
+          'closed',
+          '2024-03-04T08:01:05.000Z',
+          '2024-03-04T09:15:00.000Z',
+          0.1,
+          2010.5,
+          2015.5,
+          0.7,
+          49.3,
+          2005,
+        ],
+        [
+          '5002',
+          'short',
+          'closed',
+          '2024-03-05T07:30:00.000Z',
+          '2024-03-05T08:00:00.000Z',
+          0.2,
+          2030,
+          2032,
+          1.75,
+          -41.75,
+          2035,
+        ],
+        [
+          '5004',
+          'short',
+          'closed',
+          '2024-03-05T10:00:00.000Z',
+          '2024-03-05T11:00:00.000Z',
+          1,
+          1.085,
+          1.083,
+          7,
+          193,
+          null,
+        ],
       ],
     );
     for (const t of imported) {
       assert.equal(t.account_id, 'acc-1');
       assert.equal(t.needs_reflection, true);
       assert.equal(t.reason_pending, true);
-      assert.equal(t.entry_reason, 'Imported from mt5-positions-semicolon.csv. Write the entry reason when completing the log.');
+      assert.equal(
+        t.entry_reason,
+        'Imported from mt5-positions-semicolon.csv. Write the entry reason when completing the log.',
+      );
     }
 
     // The same file again: every row imported before is a duplicate, nothing to import.
@@ -183,7 +234,9 @@ describe('import dialog', () => {
       pnl_usd: 93,
       status: 'closed',
     });
-    const { page, context } = await openSettings({ journal: journalWith(kit, { currency: 'EUR', trades: [existing] }) });
+    const { page, context } = await openSettings({
+      journal: journalWith(kit, { currency: 'EUR', trades: [existing] }),
+    });
     await page.getByRole('button', { name: 'Import CSV' }).click();
     const dialog = page.getByRole('dialog');
     await chooseFile(page, TL);

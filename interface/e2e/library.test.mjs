@@ -50,11 +50,25 @@ function journal() {
     ...fields,
   });
   j.entries = [
-    entry('e-1', { title: 'London sweep', category_id: 'cat-a', tags: ['fvg'], body_md: '# London sweep\n\nWait for it.' }),
+    entry('e-1', {
+      title: 'London sweep',
+      category_id: 'cat-a',
+      tags: ['fvg'],
+      body_md: '# London sweep\n\nWait for it.',
+    }),
     entry('e-2', { title: 'Tilt rules', category_id: 'cat-b', body_md: 'Stop after two losses.' }),
   ];
   j.links = [
-    { id: 'l-1', entry_id: null, url: 'javascript:alert(1)', title: 'Hostile link', type: 'article', status: 'to read', note: null, created_at: T },
+    {
+      id: 'l-1',
+      entry_id: null,
+      url: 'javascript:alert(1)',
+      title: 'Hostile link',
+      type: 'article',
+      status: 'to read',
+      note: null,
+      created_at: T,
+    },
   ];
   j.trades = [];
   return j;
@@ -74,7 +88,12 @@ async function countWrites(context) {
 }
 
 async function openLibrary(path = '/library/') {
-  const opened = await suite.openJournal({ journal: journal(), now: NOW, timezoneId: 'Europe/Bucharest', contextOptions: STILL });
+  const opened = await suite.openJournal({
+    journal: journal(),
+    now: NOW,
+    timezoneId: 'Europe/Bucharest',
+    contextOptions: STILL,
+  });
   await countWrites(opened.context);
   await opened.page.goto(suite.url(path));
   await opened.page.getByRole('tab', { name: /Playbook & Knowledge Base/ }).waitFor();
@@ -146,7 +165,10 @@ describe('library entries', () => {
     assert.equal((await entryRow(page, 'e-1')).body_md, 'Changed right before leaving');
 
     await page.getByRole('region', { name: 'Entry editor' }).getByLabel('Markdown source').fill('Leaving the page');
-    await page.getByRole('link', { name: /Calendar/ }).first().click();
+    await page
+      .getByRole('link', { name: /Calendar/ })
+      .first()
+      .click();
     await page.waitForURL(/\/calendar\/$/);
     await page.waitForFunction(() => (window.__writes['fh_local:library_entries.csv'] ?? 0) >= 2);
     assert.equal((await entryRow(page, 'e-2')).body_md, 'Leaving the page');
@@ -173,14 +195,20 @@ describe('library entries', () => {
 
   it('captures a note into the chosen category', async () => {
     const { page } = await openLibrary();
-    await page.getByRole('navigation', { name: 'Categories' }).getByRole('button', { name: /Psychology/ }).click();
+    await page
+      .getByRole('navigation', { name: 'Categories' })
+      .getByRole('button', { name: /Psychology/ })
+      .click();
     await page.getByRole('button', { name: 'Capture Note' }).click();
     const editor = page.getByRole('region', { name: 'Entry editor' });
     await editor.getByLabel('Title').waitFor();
     assert.equal(await editor.getByLabel('Title').inputValue(), 'Untitled entry');
     const rows = await suite.storedTable(page, 'library_entries.csv');
     const created = rows.find((e) => !['e-1', 'e-2'].includes(e.id));
-    assert.deepEqual([created.title, created.category_id, created.body_md, created.pinned], ['Untitled entry', 'cat-b', '# Untitled entry\n\n', false]);
+    assert.deepEqual(
+      [created.title, created.category_id, created.body_md, created.pinned],
+      ['Untitled entry', 'cat-b', '# Untitled entry\n\n', false],
+    );
   });
 });
 
@@ -200,7 +228,10 @@ describe('curated resources', () => {
       tries++;
       await panel.getByLabel('URL').fill(bad);
       await panel.getByRole('button', { name: 'Add' }).click();
-      await page.waitForFunction((n) => window.__toasts.filter((t) => t.includes('Enter a full URL (https://...)')).length >= n, tries);
+      await page.waitForFunction(
+        (n) => window.__toasts.filter((t) => t.includes('Enter a full URL (https://...)')).length >= n,
+        tries,
+      );
       await clearToasts(page);
     }
     assert.equal((await suite.storedTable(page, 'library_links.csv')).length, 1);
@@ -211,7 +242,10 @@ describe('curated resources', () => {
     await panel.getByRole('link', { name: 'Guide' }).waitFor();
     const rows = await suite.storedTable(page, 'library_links.csv');
     const added = rows.find((l) => l.id !== 'l-1');
-    assert.deepEqual([added.url, added.title, added.type, added.status, added.note], ['HTTPS://EXAMPLE.COM/Guide', 'Guide', 'article', 'to read', null]);
+    assert.deepEqual(
+      [added.url, added.title, added.type, added.status, added.note],
+      ['HTTPS://EXAMPLE.COM/Guide', 'Guide', 'article', 'to read', null],
+    );
     assert.equal(await panel.getByLabel('URL').inputValue(), '');
 
     // Status changes are stored.

@@ -145,14 +145,20 @@ describe('blown account', () => {
     try {
       await page.goto(suite.url('/'));
       await ready(page);
-      await page.getByRole('button', { name: /Account: FTMO 10K/ }).getByText('BLOWN').waitFor();
+      await page
+        .getByRole('button', { name: /Account: FTMO 10K/ })
+        .getByText('BLOWN')
+        .waitFor();
       await page.getByRole('button', { name: 'Trade', exact: true }).click();
 
       const dialog = page.getByRole('dialog', { name: 'Account blown' });
       await dialog.waitFor();
       await dialog.getByText('FTMO 10K hit its max loss on Mon, 04 Mar.').waitFor();
       await dialog.getByText(/with the same rules and a \$10,000\.00 balance\./).waitFor();
-      assert.equal(await page.evaluate(() => document.activeElement?.textContent?.trim()), 'restart_altYes, I reset it');
+      assert.equal(
+        await page.evaluate(() => document.activeElement?.textContent?.trim()),
+        'restart_altYes, I reset it',
+      );
       await suite.shot(page, 'onboarding-blown-dialog');
 
       // "No" dismisses the request; the guard comes back with the next one.
@@ -182,7 +188,10 @@ describe('blown account', () => {
       );
       const fresh = accounts[1];
       const trades = await suite.storedTable(page, 'trades.csv');
-      assert.deepEqual(trades.map((tr) => tr.account_id), ['acc-1']);
+      assert.deepEqual(
+        trades.map((tr) => tr.account_id),
+        ['acc-1'],
+      );
       const switcher = page.getByRole('button', { name: /Account: FTMO 10K/ });
       assert.equal(await switcher.getByText('BLOWN').count(), 0);
       assert.equal((await suite.storedJson(page, 'settings.json')).active_account_id, fresh.id);

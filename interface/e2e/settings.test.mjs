@@ -59,12 +59,13 @@ async function openSettings(journal, options = {}) {
 /** Waits for a toast of that kind whose text is exactly `text` (or matches it, for a pattern). */
 async function expectToast(page, text, kind) {
   const toast = page.locator(`[data-toast-kind="${kind}"]`).filter({
-    has: page.locator('span', { hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text }),
+    has: page.locator('span', {
+      hasText: typeof text === 'string' ? new RegExp(`^${text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) : text,
+    }),
   });
   await toast.first().waitFor();
   return (await toast.first().locator('span').last().textContent()).trim();
 }
-
 
 /** Answers the next browser prompt or confirmation and returns its message. */
 function answerNextDialog(page, answer) {
@@ -99,7 +100,18 @@ describe('settings page', () => {
       ],
     );
     const hrefs = await links.evaluateAll((as) => as.map((a) => a.getAttribute('href')));
-    assert.deepEqual(hrefs, ['#personal', '#accounts', '#instruments', '#brokers', '#sessions', '#categories', '#data', '#demo', '#tutorials', '#auth']);
+    assert.deepEqual(hrefs, [
+      '#personal',
+      '#accounts',
+      '#instruments',
+      '#brokers',
+      '#sessions',
+      '#categories',
+      '#data',
+      '#demo',
+      '#tutorials',
+      '#auth',
+    ]);
     for (const href of hrefs) assert.equal(await page.locator(href).count(), 1, href);
     await shot(page, 'settings-page');
     // Outside the desktop program the broker section explains why it cannot work.
@@ -148,7 +160,14 @@ describe('settings page', () => {
 
     const settings = await suite.storedJson(page, 'settings.json');
     assert.deepEqual(settings.setups, ['London breakout']);
-    assert.deepEqual(settings.mistake_tags, ['oversized', 'off-setup', 'moved stop', 'revenge', 'early entry', 'other']);
+    assert.deepEqual(settings.mistake_tags, [
+      'oversized',
+      'off-setup',
+      'moved stop',
+      'revenge',
+      'early entry',
+      'other',
+    ]);
     assert.deepEqual(
       settings.checklist_items.map((i) => [i.key, i.label, i.kind]),
       [
@@ -217,7 +236,10 @@ describe('settings page', () => {
     await row.getByRole('button', { name: 'Delete Challenge 10k' }).click();
     await confirmed;
     await expectToast(page, 'Account deleted', 'info');
-    assert.deepEqual((await suite.storedTable(page, 'accounts.csv')).map((a) => a.name), ['FTMO 100K']);
+    assert.deepEqual(
+      (await suite.storedTable(page, 'accounts.csv')).map((a) => a.name),
+      ['FTMO 100K'],
+    );
     assert.deepEqual(await suite.storedTable(page, 'trades.csv'), []);
     await context.close();
   });
@@ -260,11 +282,17 @@ describe('settings page', () => {
     await form.getByRole('button', { name: 'Add BTCUSD' }).click();
     await expectToast(page, 'BTCUSD added. It is now in every trade form.', 'ok');
     instruments = await suite.storedTable(page, 'instruments.csv');
-    assert.deepEqual(instruments.map((i) => i.symbol), ['XAUUSD', 'EURUSD', 'BTCUSD']);
+    assert.deepEqual(
+      instruments.map((i) => i.symbol),
+      ['XAUUSD', 'EURUSD', 'BTCUSD'],
+    );
 
     await euro.getByRole('button', { name: 'Remove EURUSD' }).click();
     await expectToast(page, 'EURUSD removed', 'info');
-    assert.deepEqual((await suite.storedTable(page, 'instruments.csv')).map((i) => i.symbol), ['XAUUSD', 'BTCUSD']);
+    assert.deepEqual(
+      (await suite.storedTable(page, 'instruments.csv')).map((i) => i.symbol),
+      ['XAUUSD', 'BTCUSD'],
+    );
     await context.close();
   });
 
@@ -290,7 +318,11 @@ describe('settings page', () => {
     const second = await rows.nth(1).getByRole('textbox').inputValue();
     assert.equal(await categories.getByRole('button', { name: `Move ${first} up` }).isDisabled(), true);
     await categories.getByRole('button', { name: `Move ${first} down` }).click();
-    await rows.first().getByRole('textbox').and(page.locator(`[value="${second}"]`)).waitFor();
+    await rows
+      .first()
+      .getByRole('textbox')
+      .and(page.locator(`[value="${second}"]`))
+      .waitFor();
     const stored = await suite.storedTable(page, 'library_categories.csv');
     const order = (name) => stored.find((c) => c.name === name).sort_order;
     assert.deepEqual([order(first), order(second)], [2, 1]);
@@ -325,24 +357,38 @@ describe('settings page', () => {
     const data = page.locator('#data');
     await page.locator('#auth').getByText('this browser (local storage)').waitFor();
 
-    const [backupDownload] = await Promise.all([page.waitForEvent('download'), data.getByRole('button', { name: 'Export JSON' }).click()]);
+    const [backupDownload] = await Promise.all([
+      page.waitForEvent('download'),
+      data.getByRole('button', { name: 'Export JSON' }).click(),
+    ]);
     assert.equal(backupDownload.suggestedFilename(), 'quillary-backup-2024-03-05-12-00.json');
     await expectToast(page, 'Backup saved to Downloads: 1 trades, 1 accounts', 'ok');
     const backupText = await readFile(await backupDownload.path(), 'utf8');
     const backup = JSON.parse(backupText);
     assert.equal(backup.trades[0].id, 't-1');
 
-    const [csvDownload] = await Promise.all([page.waitForEvent('download'), data.getByRole('button', { name: 'Export CSV' }).click()]);
+    const [csvDownload] = await Promise.all([
+      page.waitForEvent('download'),
+      data.getByRole('button', { name: 'Export CSV' }).click(),
+    ]);
     assert.equal(csvDownload.suggestedFilename(), 'quillary-trades-2024-03-05-12-00.csv');
     await expectToast(page, 'Exported 1 trades to Downloads', 'ok');
     const csvLines = (await readFile(await csvDownload.path(), 'utf8')).split(/\r?\n/).filter(Boolean);
     assert.equal(csvLines.length, 2);
-    assert.match(csvLines[0], /^id,account,symbol,direction,status,open_time_utc,close_time_utc,entry,stop,take_profit,exit,lots,fees,pnl_usd,/);
-    assert.match(csvLines[1], /^t-1,Challenge 10k,XAUUSD,long,closed,2024-03-04T09:30:00.000Z,2024-03-04T10:30:00.000Z,2000,/);
+    assert.match(
+      csvLines[0],
+      /^id,account,symbol,direction,status,open_time_utc,close_time_utc,entry,stop,take_profit,exit,lots,fees,pnl_usd,/,
+    );
+    assert.match(
+      csvLines[1],
+      /^t-1,Challenge 10k,XAUUSD,long,closed,2024-03-04T09:30:00.000Z,2024-03-04T10:30:00.000Z,2000,/,
+    );
 
     const before = await suite.storedText(page, 'trades.csv');
     const asked = answerNextDialog(page, true);
-    await page.getByTestId('restore-file').setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
+    await page
+      .getByTestId('restore-file')
+      .setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
     assert.equal(
       await asked,
       'Restore "mine.json"?\n\n1 accounts, 1 trades, 1 library entries.\nOnly rows that don\'t exist yet are added. Nothing is overwritten or deleted.',
@@ -352,10 +398,14 @@ describe('settings page', () => {
 
     // Cancelling adds nothing, and the same file can be chosen again.
     const cancelled = answerNextDialog(page, false);
-    await page.getByTestId('restore-file').setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
+    await page
+      .getByTestId('restore-file')
+      .setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
     await cancelled;
 
-    await page.getByTestId('restore-file').setInputFiles({ name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('not json') });
+    await page
+      .getByTestId('restore-file')
+      .setInputFiles({ name: 'notes.json', mimeType: 'application/json', buffer: Buffer.from('not json') });
     await expectToast(page, /^Restore failed: .*JSON/, 'err');
     await page.getByTestId('restore-file').setInputFiles({
       name: 'other.json',
@@ -367,10 +417,15 @@ describe('settings page', () => {
     // A backup from elsewhere adds its rows.
     const extra = { ...backup, accounts: [...backup.accounts, { ...backup.accounts[0], id: 'acc-2', name: 'Second' }] };
     const added = answerNextDialog(page, true);
-    await page.getByTestId('restore-file').setInputFiles({ name: 'more.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(extra)) });
+    await page
+      .getByTestId('restore-file')
+      .setInputFiles({ name: 'more.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(extra)) });
     await added;
     await expectToast(page, 'Restored: 1 accounts', 'ok');
-    assert.deepEqual((await suite.storedTable(page, 'accounts.csv')).map((a) => a.name), ['Challenge 10k', 'Second']);
+    assert.deepEqual(
+      (await suite.storedTable(page, 'accounts.csv')).map((a) => a.name),
+      ['Challenge 10k', 'Second'],
+    );
     await context.close();
   });
 });

@@ -20,14 +20,27 @@ function journal() {
   let n = 0;
   const base = kit.starterJournal(() => `id-${++n}`);
   const gold = kit.testInstrument('ins-1', 'XAUUSD');
-  const eur = { ...kit.testInstrument('ins-2', 'EURUSD'), contract_size: 100000, value_per_unit_per_lot: 100000, pip_size: 0.0001, price_decimals: 5, distance_unit: 'pips' };
+  const eur = {
+    ...kit.testInstrument('ins-2', 'EURUSD'),
+    contract_size: 100000,
+    value_per_unit_per_lot: 100000,
+    pip_size: 0.0001,
+    price_decimals: 5,
+    distance_unit: 'pips',
+  };
   return {
     ...base,
     accounts: [kit.testAccount('acc-1', { name: 'Challenge 10k', type: 'prop', risk_per_trade_usd: 15 })],
     instruments: [eur, gold],
     settings: { ...base.settings, display_tz: 'Europe/Bucharest', active_account_id: 'acc-1' },
     // Opened exactly 24 hours before now: the past-trade form's default time matches it.
-    trades: [kit.testTrade('old-1', { open_time: '2024-03-04T12:00:00.000Z', close_time: '2024-03-04T13:00:00.000Z', pnl_usd: 76.8 })],
+    trades: [
+      kit.testTrade('old-1', {
+        open_time: '2024-03-04T12:00:00.000Z',
+        close_time: '2024-03-04T13:00:00.000Z',
+        pnl_usd: 76.8,
+      }),
+    ],
   };
 }
 
@@ -38,13 +51,17 @@ async function openApp() {
   return opened;
 }
 
-const dialog = (page, title) => page.getByRole('dialog').filter({ has: page.getByRole('heading', { name: title, exact: true }) });
+const dialog = (page, title) =>
+  page.getByRole('dialog').filter({ has: page.getByRole('heading', { name: title, exact: true }) });
 const toast = (page) => page.locator('[data-toast-kind]');
 
 /** A small PNG, pasted into the window as the clipboard's image. */
 async function pasteImage(page, name) {
   await page.evaluate((fileName) => {
-    const bytes = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
+    const bytes = Uint8Array.from(
+      atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='),
+      (c) => c.charCodeAt(0),
+    );
     const data = new DataTransfer();
     data.items.add(new File([bytes], fileName, { type: 'image/png' }));
     window.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
@@ -90,7 +107,16 @@ describe('opening a trade', () => {
     const opened = trades.find((t) => t.id !== 'old-1');
     assert.equal(trades.length, 2);
     assert.deepEqual(
-      [opened.status, opened.direction, opened.entry, opened.stop, opened.take_profit, opened.lots, opened.entry_reason, opened.source],
+      [
+        opened.status,
+        opened.direction,
+        opened.entry,
+        opened.stop,
+        opened.take_profit,
+        opened.lots,
+        opened.entry_reason,
+        opened.source,
+      ],
       ['open', 'long', 2000, 1990, 2020, 0.01, 'Asia low swept, M5 BOS up', 'manual'],
     );
     const shots = await suite.storedTable(page, 'screenshots.csv');
@@ -142,7 +168,10 @@ describe('logging past trades', () => {
     await form.getByLabel('Stop', { exact: true }).fill('1990');
     await form.getByLabel('Lots', { exact: true }).fill('0.1');
     await form.getByLabel('TP (opt.)').fill('1995');
-    assert.match(await form.getByTestId('missing').textContent(), /^Missing: Take profit is on the wrong side of entry, Entry reason/);
+    assert.match(
+      await form.getByTestId('missing').textContent(),
+      /^Missing: Take profit is on the wrong side of entry, Entry reason/,
+    );
     assert.equal(await form.getByRole('button', { name: /Save trade/ }).isDisabled(), true);
     await context.close();
   });
@@ -169,7 +198,10 @@ describe('logging past trades', () => {
     await toast(page).filter({ hasText: 'Trade deleted (+$76.80). Stats recalculated.' }).waitFor();
     assert.equal(await banner.count(), 0);
 
-    for (const [exit, pnl] of [['2010', '99.30'], ['1995', '-50.70']]) {
+    for (const [exit, pnl] of [
+      ['2010', '99.30'],
+      ['1995', '-50.70'],
+    ]) {
       await form.getByLabel('Entry', { exact: true }).fill('2000');
       await form.getByLabel('Stop', { exact: true }).fill('1990');
       await form.getByLabel('Exit', { exact: true }).fill(exit);
@@ -178,9 +210,14 @@ describe('logging past trades', () => {
       await form.getByLabel(/^Net P&L/).fill(pnl);
       await form.getByLabel(/^Reason for entry/).fill('Sweep and BOS');
       await form.getByRole('button', { name: 'YES', exact: true }).click();
-      await form.getByLabel(/· required$/).last().fill('Patient');
+      await form
+        .getByLabel(/· required$/)
+        .last()
+        .fill('Patient');
       await form.getByRole('button', { name: /Save & add another/ }).click();
-      await toast(page).filter({ hasText: `Past trade logged (${pnl.startsWith('-') ? '-$' + pnl.slice(1) : '+$' + pnl}).` }).waitFor();
+      await toast(page)
+        .filter({ hasText: `Past trade logged (${pnl.startsWith('-') ? '-$' + pnl.slice(1) : '+$' + pnl}).` })
+        .waitFor();
       assert.equal(await form.getByLabel('Entry', { exact: true }).inputValue(), '');
     }
     await form.getByText('2 LOGGED').waitFor();
@@ -216,7 +253,12 @@ describe('the lot calculator', () => {
     await form.waitFor();
     assert.equal(await calc.count(), 0);
     assert.deepEqual(
-      [await form.getByLabel('Entry Price').inputValue(), await form.getByLabel('Stop Loss (SL)').inputValue(), await form.getByLabel('Take Profit (TP)').inputValue(), await form.getByLabel('Lot Size').inputValue()],
+      [
+        await form.getByLabel('Entry Price').inputValue(),
+        await form.getByLabel('Stop Loss (SL)').inputValue(),
+        await form.getByLabel('Take Profit (TP)').inputValue(),
+        await form.getByLabel('Lot Size').inputValue(),
+      ],
       ['2000', '1990', '2030', '0.1'],
     );
     assert.equal(await form.getByRole('button', { name: /^XAUUSD/ }).getAttribute('aria-pressed'), 'true');

@@ -18,8 +18,23 @@ after(async () => {
 /** 26 bulk trades plus one trade of every kind the panel tells apart. */
 function seedJournal() {
   const { testAccount, testInstrument, testTrade, defaultSettings, defaultSessionWindows } = suite.kit;
-  const closedOpen = { status: 'open', result: null, exit: null, close_time: null, pnl_usd: null, r_multiple: null, reflection: null, followed_rules: null };
-  const awaitingLog = { source: 'import', needs_reflection: true, reason_pending: true, reflection: null, followed_rules: null };
+  const closedOpen = {
+    status: 'open',
+    result: null,
+    exit: null,
+    close_time: null,
+    pnl_usd: null,
+    r_multiple: null,
+    reflection: null,
+    followed_rules: null,
+  };
+  const awaitingLog = {
+    source: 'import',
+    needs_reflection: true,
+    reason_pending: true,
+    reflection: null,
+    followed_rules: null,
+  };
   const bulk = Array.from({ length: 26 }, (_, i) =>
     testTrade(`bulk-${String(i).padStart(2, '0')}`, {
       open_time: new Date(Date.parse('2024-02-01T10:00:00Z') + i * 12 * 3600_000).toISOString(),
@@ -74,21 +89,61 @@ function seedJournal() {
       external_id: 'tl:77:1002',
       entry_reason: 'Auto-logged from TradeLocker. Write your entry reason.',
     }),
-    testTrade('manual-open', { ...closedOpen, open_time: '2024-03-05T10:00:00.000Z', entry_reason: 'Manual open trade' }),
-    testTrade('other-acc', { account_id: 'acc-2', open_time: '2024-03-02T10:00:00.000Z', entry_reason: 'Trade on the live account' }),
+    testTrade('manual-open', {
+      ...closedOpen,
+      open_time: '2024-03-05T10:00:00.000Z',
+      entry_reason: 'Manual open trade',
+    }),
+    testTrade('other-acc', {
+      account_id: 'acc-2',
+      open_time: '2024-03-02T10:00:00.000Z',
+      entry_reason: 'Trade on the live account',
+    }),
   ];
   const T0 = '2024-01-01T00:00:00.000Z';
   return {
-    accounts: [testAccount('acc-1'), testAccount('acc-2', { name: 'Live 5k', type: 'live', currency: 'EUR', starting_balance: 5000 })],
-    instruments: [testInstrument('ins-1', 'XAUUSD'), { ...testInstrument('ins-2', 'EURUSD'), pip_size: 0.0001, price_decimals: 5, distance_unit: 'pips', value_per_unit_per_lot: 100000 }],
+    accounts: [
+      testAccount('acc-1'),
+      testAccount('acc-2', { name: 'Live 5k', type: 'live', currency: 'EUR', starting_balance: 5000 }),
+    ],
+    instruments: [
+      testInstrument('ins-1', 'XAUUSD'),
+      {
+        ...testInstrument('ins-2', 'EURUSD'),
+        pip_size: 0.0001,
+        price_decimals: 5,
+        distance_unit: 'pips',
+        value_per_unit_per_lot: 100000,
+      },
+    ],
     trades,
     notes: [],
     shots: [],
     settings: { ...defaultSettings(defaultSessionWindows), display_tz: 'America/New_York', active_account_id: 'acc-1' },
     categories: [{ id: 'cat-1', name: 'Playbook', sort_order: 1 }],
     entries: [
-      { id: 'en-1', title: 'My rules', category_id: 'cat-1', tags: ['rules'], body_md: '# Rules', pinned: false, qr_tab: null, created_at: T0, updated_at: T0 },
-      { id: 'en-2', title: 'Order blocks', category_id: null, tags: [], body_md: 'OB', pinned: false, qr_tab: null, created_at: T0, updated_at: T0 },
+      {
+        id: 'en-1',
+        title: 'My rules',
+        category_id: 'cat-1',
+        tags: ['rules'],
+        body_md: '# Rules',
+        pinned: false,
+        qr_tab: null,
+        created_at: T0,
+        updated_at: T0,
+      },
+      {
+        id: 'en-2',
+        title: 'Order blocks',
+        category_id: null,
+        tags: [],
+        body_md: 'OB',
+        pinned: false,
+        qr_tab: null,
+        created_at: T0,
+        updated_at: T0,
+      },
     ],
     links: [],
     tradeLinks: [
@@ -101,13 +156,23 @@ function seedJournal() {
 }
 
 async function openTrades(path = '/trades/', options = {}) {
-  const session = await suite.openJournal({ journal: seedJournal(), now: NOW, timezoneId: 'Europe/Bucharest', ...options });
+  const session = await suite.openJournal({
+    journal: seedJournal(),
+    now: NOW,
+    timezoneId: 'Europe/Bucharest',
+    ...options,
+  });
   // No guided tour in the way of these tests.
-  await session.context.addInitScript(() => localStorage.setItem('fh_tours', JSON.stringify({ seen: [], auto: false })));
+  await session.context.addInitScript(() =>
+    localStorage.setItem('fh_tours', JSON.stringify({ seen: [], auto: false })),
+  );
   // The shared machine can be slow to lay out and capture these pages.
   session.page.setDefaultTimeout(90_000);
   await session.page.goto(suite.url(path));
-  await session.page.getByText(/Showing \d+-\d+ of \d+ trades|No trades/).first().waitFor();
+  await session.page
+    .getByText(/Showing \d+-\d+ of \d+ trades|No trades/)
+    .first()
+    .waitFor();
   return session;
 }
 
@@ -178,7 +243,10 @@ describe('trade list', () => {
     await page.getByLabel('To date').fill('2024-03-04');
     // 04:30 UTC on 5 March is the evening of 4 March in New York; 05:10 UTC is already 5 March.
     await showing(page).filter({ hasText: 'Showing 1-2 of 2 trades' }).waitFor();
-    assert.deepEqual(await rows(page).evaluateAll((l) => l.map((r) => r.dataset.tradeId)), ['edge-evening', 'tl-closed']);
+    assert.deepEqual(await rows(page).evaluateAll((l) => l.map((r) => r.dataset.tradeId)), [
+      'edge-evening',
+      'tl-closed',
+    ]);
     await suite.shot(page, 'trades-date-edge');
 
     await page.getByRole('button', { name: 'Reset filters' }).click();
@@ -192,7 +260,9 @@ describe('trade list', () => {
     for (const [q, expected] of cases) {
       await search.fill(q);
       await waitFor(
-        async () => JSON.stringify(await rows(page).evaluateAll((l) => l.map((r) => r.dataset.tradeId))) === JSON.stringify(expected),
+        async () =>
+          JSON.stringify(await rows(page).evaluateAll((l) => l.map((r) => r.dataset.tradeId))) ===
+          JSON.stringify(expected),
         `search "${q}"`,
       );
     }
@@ -209,7 +279,7 @@ describe('trade list', () => {
     await context.close();
   });
 
-  it('a link to another account\'s trade switches the account filter, shows its page and highlights it', async () => {
+  it("a link to another account's trade switches the account filter, shows its page and highlights it", async () => {
     const { page, context } = await openTrades('/trades/?id=other-acc');
     await detail(page).getByText('Trade on the live account').waitFor();
     assert.equal(await filter(page, 'Account').inputValue(), 'acc-2');
@@ -247,7 +317,10 @@ describe('trade list', () => {
     const id = await last.getAttribute('data-trade-id');
     await last.getByRole('button', { name: 'Delete trade' }).click();
     const dialog = page.getByRole('dialog');
-    const hasDialog = await dialog.waitFor({ timeout: 2000 }).then(() => true, () => false);
+    const hasDialog = await dialog.waitFor({ timeout: 2000 }).then(
+      () => true,
+      () => false,
+    );
     if (hasDialog) {
       await dialog.getByRole('button', { name: 'Delete trade' }).click();
       await showing(page).filter({ hasText: 'Showing 1-25 of 25 trades' }).waitFor();
@@ -257,7 +330,13 @@ describe('trade list', () => {
       // Without the delete dialog in this build: remove the trade from storage and follow a stale link to it.
       await page.evaluate((gone) => {
         const text = localStorage.getItem('fh_local:trades.csv');
-        localStorage.setItem('fh_local:trades.csv', text.split('\r\n').filter((line) => !line.startsWith(gone + ',')).join('\r\n'));
+        localStorage.setItem(
+          'fh_local:trades.csv',
+          text
+            .split('\r\n')
+            .filter((line) => !line.startsWith(gone + ','))
+            .join('\r\n'),
+        );
       }, id);
       await page.goto(suite.url(`/trades/?id=${id}`));
       await page.getByText('Select a trade').waitFor();
@@ -279,7 +358,10 @@ describe('trade detail', () => {
     await panel.getByText('Traded after my stop time').waitFor();
     assert.deepEqual(await panel.locator('[data-tagged="true"]').allTextContents(), ['revenge']);
     assert.equal(await panel.locator('[data-tagged="false"]').count(), 5);
-    assert.match(await panel.getByRole('group', { name: 'Fees (comm. + swap)' }).innerText(), /-\$0\.70[\s\S]*Risk \$55\.00 \(1R\)/i);
+    assert.match(
+      await panel.getByRole('group', { name: 'Fees (comm. + swap)' }).innerText(),
+      /-\$0\.70[\s\S]*Risk \$55\.00 \(1R\)/i,
+    );
     assert.match(await panel.getByLabel('Prices').innerText(), /Stop: 2,045\.00 \(\$5\.50\)/);
     assert.match(await panel.innerText(), /4 \/ 5 ticked/);
     for (const name of ['Close & Log this trade', 'Imported: complete the log', 'Add your entry reason']) {
@@ -296,7 +378,10 @@ describe('trade detail', () => {
     await panel.getByText('Not logged yet. Use “complete the log” above.').waitFor();
     assert.equal(await panel.getByText(/Followed rules:/).count(), 0);
     assert.match(await panel.getByLabel('Prices').innerText(), /Stop: — \(not recorded\)/);
-    assert.match(await panel.getByRole('group', { name: 'Fees (comm. + swap)' }).innerText(), /-\$3\.50[\s\S]*Risk \$0\.00/i);
+    assert.match(
+      await panel.getByRole('group', { name: 'Fees (comm. + swap)' }).innerText(),
+      /-\$3\.50[\s\S]*Risk \$0\.00/i,
+    );
     assert.match(await panel.getByRole('group', { name: 'Peak floating profit' }).innerText(), /not recorded/i);
     assert.match(await panel.getByRole('group', { name: 'Net realized P&L' }).innerText(), /— final/i);
     await suite.shot(page, 'trade-detail-imported');
@@ -325,7 +410,10 @@ describe('trade detail', () => {
     await panel.getByLabel('Max adverse price (optional)').fill('2,040.5');
     await panel.getByText('Saving...').waitFor();
     await panel.getByText('Autosaved').waitFor();
-    await waitFor(async () => (await tradeRow(page, 'edge-morning'))?.notes === 'Spread widened at the open', 'the stored note');
+    await waitFor(
+      async () => (await tradeRow(page, 'edge-morning'))?.notes === 'Spread widened at the open',
+      'the stored note',
+    );
     const stored = await tradeRow(page, 'edge-morning');
     assert.equal(stored.max_adverse_price, 2040.5);
     assert.equal(stored.max_favorable_price, null);
@@ -342,7 +430,10 @@ describe('trade detail', () => {
     await panel.getByLabel('Trade notes').fill('Switched away quickly');
     await page.locator('tbody tr[data-trade-id="edge-evening"]').click();
     await panel.getByText('“Late New York scalp”').waitFor();
-    await waitFor(async () => (await tradeRow(page, 'edge-morning'))?.notes === 'Switched away quickly', 'the flushed note');
+    await waitFor(
+      async () => (await tradeRow(page, 'edge-morning'))?.notes === 'Switched away quickly',
+      'the flushed note',
+    );
     await suite.shot(page, 'trade-detail-notes');
     await context.close();
   });

@@ -50,7 +50,10 @@ export function AccountSwitcher() {
         onClick={() => setOpen((o) => !o)}
         className="h-9 cut-sm bg-black/50 shadow-[inset_0_0_0_1px_#2a2a35] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,0.6)] flex items-center gap-2 px-3 font-label-data text-label-data transition-shadow focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
       >
-        <span className={classNames('w-2 h-2 rotate-45 shrink-0', ACCOUNT_TYPE_COLORS[activeAccount.type])} aria-hidden="true" />
+        <span
+          className={classNames('w-2 h-2 rotate-45 shrink-0', ACCOUNT_TYPE_COLORS[activeAccount.type])}
+          aria-hidden="true"
+        />
         <span className="truncate max-w-[300px]">
           [{ACCOUNT_TYPE_LABELS[activeAccount.type]}] {activeAccount.name} · Equity {equityText(activeAccount)}
         </span>
@@ -78,11 +81,16 @@ export function AccountSwitcher() {
                       active && 'bg-primary/10 shadow-[inset_3px_0_0_#fcee0a]',
                     )}
                   >
-                    <span className={classNames('w-2 h-2 rounded-full shrink-0', ACCOUNT_TYPE_COLORS[account.type])} aria-hidden="true" />
+                    <span
+                      className={classNames('w-2 h-2 rounded-full shrink-0', ACCOUNT_TYPE_COLORS[account.type])}
+                      aria-hidden="true"
+                    />
                     <span className="truncate flex-1 min-w-0">{account.name}</span>
                     {account.is_demo && <span className="chip bg-warn/15 text-warn">DEMO</span>}
                     {blown.has(account.id) && <BlownChip />}
-                    <span className="font-label-data text-label-data text-on-surface-variant">{equityText(account)}</span>
+                    <span className="font-label-data text-label-data text-on-surface-variant">
+                      {equityText(account)}
+                    </span>
                   </button>
                 );
               })}
@@ -182,7 +190,13 @@ export function AppHeader() {
         <div data-tour="account-switcher">
           <AccountSwitcher />
         </div>
-        <button type="button" className="btn-go h-9" title="Open a trade" data-tour="new-trade" onClick={() => showOpenTrade({})}>
+        <button
+          type="button"
+          className="btn-go h-9"
+          title="Open a trade"
+          data-tour="new-trade"
+          onClick={() => showOpenTrade({})}
+        >
           <Icon name="add" /> Trade
         </button>
         <button

@@ -27,8 +27,22 @@ vi.mock('./onboarding/BlownAccountDialog', async () => {
   const { accountStatus } = await import('../domain');
   return {
     useBlownState: (account: Account | null) =>
-      account && account.type === 'prop' ? accountStatus(account, blownTrades.filter((t) => t.account_id === account.id), new Date()).blown : null,
-    BlownAccountDialog: ({ account, onNo, onReset }: { account: Account; onNo: () => void; onReset: (a: Account) => void }) => (
+      account && account.type === 'prop'
+        ? accountStatus(
+            account,
+            blownTrades.filter((t) => t.account_id === account.id),
+            new Date(),
+          ).blown
+        : null,
+    BlownAccountDialog: ({
+      account,
+      onNo,
+      onReset,
+    }: {
+      account: Account;
+      onNo: () => void;
+      onReset: (a: Account) => void;
+    }) => (
       <div data-testid="blown">
         {account.name}
         <button onClick={onNo}>No</button>
@@ -45,7 +59,13 @@ import { UiProvider, useUi } from './UiProvider';
 vi.setConfig({ testTimeout: 20_000 });
 
 const loss = (id: string, account: string) =>
-  testTrade(id, { account_id: account, status: 'closed', open_time: '2024-03-04T10:00:00Z', close_time: '2024-03-04T11:00:00Z', pnl_usd: -50_000 });
+  testTrade(id, {
+    account_id: account,
+    status: 'closed',
+    open_time: '2024-03-04T10:00:00Z',
+    close_time: '2024-03-04T11:00:00Z',
+    pnl_usd: -50_000,
+  });
 const blownTrades = [loss('b1', 'prop-blown')];
 
 function journal(): JournalData {
@@ -232,7 +252,10 @@ describe('ready frame', () => {
       ui.toast('Saved');
       ui.toast('Disk full', 'err');
     });
-    const shown = [...document.querySelectorAll('[data-toast-kind]')].map((t) => [t.getAttribute('data-toast-kind'), t.textContent]);
+    const shown = [...document.querySelectorAll('[data-toast-kind]')].map((t) => [
+      t.getAttribute('data-toast-kind'),
+      t.textContent,
+    ]);
     expect(shown).toEqual([
       ['ok', 'check_circleSaved'],
       ['err', 'errorDisk full'],

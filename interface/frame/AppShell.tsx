@@ -58,7 +58,8 @@ function GlobalLayer() {
   const ui = useUi();
   const { openTrade, logPast } = ui;
   let formAccount: Account | null = null;
-  if (openTrade) formAccount = (openTrade.account_id ? accountsById.get(openTrade.account_id) : undefined) ?? activeAccount;
+  if (openTrade)
+    formAccount = (openTrade.account_id ? accountsById.get(openTrade.account_id) : undefined) ?? activeAccount;
   else if (logPast) formAccount = activeAccount;
   const breach = useBlownState(formAccount);
 

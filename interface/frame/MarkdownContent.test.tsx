@@ -16,7 +16,9 @@ function show(source: string, resolveImage: (ref: string) => Promise<string | nu
 
 describe('hostile input stays inert', () => {
   it('shows raw HTML as text and creates no element from it', () => {
-    const view = show('Hi <img src=x onerror="alert(1)"> and <script>alert(2)</script>\n\n<div onclick="x()">block</div>');
+    const view = show(
+      'Hi <img src=x onerror="alert(1)"> and <script>alert(2)</script>\n\n<div onclick="x()">block</div>',
+    );
     expect(view.querySelector('img, script, .min-w-0 div')).toBeNull();
     expect(view.textContent).toContain('<img src=x onerror="alert(1)">');
     expect(view.textContent).toContain('<div onclick="x()">block</div>');
@@ -87,9 +89,12 @@ describe('images', () => {
   it.each([
     ['fails', () => Promise.reject(new Error('offline'))],
     ['gives nothing', () => Promise.resolve(null)],
-    ['throws at once', () => {
-      throw new Error('bad ref');
-    }],
+    [
+      'throws at once',
+      () => {
+        throw new Error('bad ref');
+      },
+    ],
   ])('keeps the placeholder when resolution %s', async (_, resolver) => {
     const resolve = vi.fn(resolver);
     const view = show('![x](sb://library/u/x.png)', resolve);

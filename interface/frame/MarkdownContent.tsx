@@ -47,7 +47,9 @@ function StoredImage({ src, alt, resolve }: { src: string; alt: string; resolve:
 
 function components(resolve: ImageResolver): Components {
   return {
-    h1: ({ children }) => <h1 className="font-headline-lg text-[22px] leading-[28px] font-bold mt-[5px] mb-[10px]">{children}</h1>,
+    h1: ({ children }) => (
+      <h1 className="font-headline-lg text-[22px] leading-[28px] font-bold mt-[5px] mb-[10px]">{children}</h1>
+    ),
     h2: ({ children }) => (
       <h2 className="font-headline-md text-[17px] leading-[24px] font-semibold mt-5 mb-[5px] flex items-center gap-2">
         <span className="inline-block w-1.5 h-1.5 rounded-full bg-primary shrink-0" aria-hidden="true" />
@@ -57,7 +59,9 @@ function components(resolve: ImageResolver): Components {
     h3: ({ children }) => (
       <h3 className="font-headline-sm text-headline-sm font-semibold text-primary mt-[14px] mb-[3px]">{children}</h3>
     ),
-    p: ({ children }) => <p className="font-sans text-[14px] leading-[24px] text-on-surface-variant my-[5px]">{children}</p>,
+    p: ({ children }) => (
+      <p className="font-sans text-[14px] leading-[24px] text-on-surface-variant my-[5px]">{children}</p>
+    ),
     ul: ({ children, className }) =>
       className?.includes('contains-task-list') ? (
         <ul className="list-none pl-0 text-[14px] space-y-1">{children}</ul>
@@ -91,7 +95,9 @@ function components(resolve: ImageResolver): Components {
       </blockquote>
     ),
     code: ({ children, className }) => (
-      <code className={classNames(className, 'font-mono text-[12px] text-primary bg-[#2a2a35] rounded px-1 py-0.5')}>{children}</code>
+      <code className={classNames(className, 'font-mono text-[12px] text-primary bg-[#2a2a35] rounded px-1 py-0.5')}>
+        {children}
+      </code>
     ),
     pre: ({ children }) => (
       <pre className="bg-surface-container-lowest text-secondary rounded p-[10px] overflow-x-auto my-2 [&>code]:bg-transparent [&>code]:p-0 [&>code]:text-secondary">

@@ -43,7 +43,9 @@ describe('NoAccountOnboarding', () => {
     const loadsBefore = backend.loadAll.mock.calls.length;
     await act(async () => fireEvent.click(screen.getByRole('button', { name: /Load demo data/ })));
     expect(backend.loadAll.mock.calls.length).toBe(loadsBefore + 1);
-    expect(toasts.map((t) => [t.text, t.kind])).toEqual([['Demo data loaded. Clear it any time in Settings → Demo data.', 'ok']]);
+    expect(toasts.map((t) => [t.text, t.kind])).toEqual([
+      ['Demo data loaded. Clear it any time in Settings → Demo data.', 'ok'],
+    ]);
   });
 
   it('a failed demo load shows its own message as an error and reloads nothing', async () => {

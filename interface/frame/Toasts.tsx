@@ -17,7 +17,11 @@ const LOOK: Record<ToastKind, { surface: string; icon: string }> = {
 export function Toasts() {
   const { toasts } = useUi();
   return (
-    <div className="fixed bottom-4 right-4 z-[80] flex flex-col gap-2 pointer-events-none" role="status" aria-live="polite">
+    <div
+      className="fixed bottom-4 right-4 z-[80] flex flex-col gap-2 pointer-events-none"
+      role="status"
+      aria-live="polite"
+    >
       {toasts.map((toast) => {
         const look = LOOK[toast.kind] ?? LOOK.ok;
         return (

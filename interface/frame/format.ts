@@ -27,7 +27,10 @@ export interface MoneyOptions {
 }
 
 /** "-$1,234.50", "+$80.00" with `sign`, never a sign on zero. */
-export function formatMoney(value: MaybeNumber, { prefix = '$', sign = false, dash = DASH }: MoneyOptions = {}): string {
+export function formatMoney(
+  value: MaybeNumber,
+  { prefix = '$', sign = false, dash = DASH }: MoneyOptions = {},
+): string {
   if (!isFiniteNumber(value)) return dash;
   const body = prefix + money.format(Math.abs(value));
   if (value < 0) return '-' + body;
@@ -108,7 +111,13 @@ function formatInstant(instant: MaybeInstant, options: Intl.DateTimeFormatOption
   return date ? dateFormatter(options, zone).format(date) : DASH;
 }
 
-const SHORT_DATE_TIME: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' };
+const SHORT_DATE_TIME: Intl.DateTimeFormatOptions = {
+  day: '2-digit',
+  month: 'short',
+  hour: '2-digit',
+  minute: '2-digit',
+  hourCycle: 'h23',
+};
 const LONG_DATE_TIME: Intl.DateTimeFormatOptions = {
   day: '2-digit',
   month: 'short',
@@ -144,7 +153,9 @@ export function formatDayLabel(key: string, options: Intl.DateTimeFormatOptions 
   const parts = dateFormatter(options, 'UTC').formatToParts(new Date(Date.UTC(year, month - 1, day, 12)));
   // Newer locale data drops the comma after the weekday ("Wed 05 Mar"); the labels keep it.
   return parts
-    .map((part, i) => (part.type === 'literal' && part.value === ' ' && parts[i - 1]?.type === 'weekday' ? ', ' : part.value))
+    .map((part, i) =>
+      part.type === 'literal' && part.value === ' ' && parts[i - 1]?.type === 'weekday' ? ', ' : part.value,
+    )
     .join('');
 }
 

@@ -11,7 +11,8 @@ import {
 } from './frameModel';
 
 describe('navigation', () => {
-  const active = (path: string | null) => NAV_ITEMS.filter((item) => isNavActive(item.href, path)).map((item) => item.label);
+  const active = (path: string | null) =>
+    NAV_ITEMS.filter((item) => isNavActive(item.href, path)).map((item) => item.label);
   it.each([
     ['/', ['Dashboard']],
     [null, ['Dashboard']],

@@ -69,9 +69,10 @@ export function accountEquity(account: Pick<Account, 'id' | 'starting_balance'>,
 
 /** The unarchived accounts by type, in the order prop, live, backtest; empty groups left out. */
 export function groupAccountsByType(accounts: readonly Account[]): { type: AccountType; accounts: Account[] }[] {
-  return ACCOUNT_TYPES.map((type) => ({ type, accounts: accounts.filter((a) => !a.archived && a.type === type) })).filter(
-    (group) => group.accounts.length > 0,
-  );
+  return ACCOUNT_TYPES.map((type) => ({
+    type,
+    accounts: accounts.filter((a) => !a.archived && a.type === type),
+  })).filter((group) => group.accounts.length > 0);
 }
 
 /** Ids of the unarchived prop accounts whose rules say they are blown at `now`. */

@@ -30,12 +30,7 @@ export type AutosaveStatus = 'idle' | 'saving' | 'saved' | 'error';
  * value at mount counts as saved. A failed save keeps the old saved text, so the next change
  * saves again.
  */
-export function useAutosave<T>(
-  value: T,
-  save: (value: T) => unknown,
-  delay = 800,
-  enabled = true,
-): AutosaveStatus {
+export function useAutosave<T>(value: T, save: (value: T) => unknown, delay = 800, enabled = true): AutosaveStatus {
   const text = JSON.stringify(value);
   const [status, setStatus] = useState<AutosaveStatus>('idle');
   const savedText = useRef(text);

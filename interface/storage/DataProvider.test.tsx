@@ -210,7 +210,11 @@ describe('DataProvider', () => {
         .then(() => (olderDone = true));
       void ctx().reload();
     });
-    const results = [null, journalData({ trades: [testTrade('older')] }), journalData({ trades: [testTrade('newer')] })];
+    const results = [
+      null,
+      journalData({ trades: [testTrade('older')] }),
+      journalData({ trades: [testTrade('newer')] }),
+    ];
     await act(async () => loads[order[0]].resolve(results[order[0]]!));
     if (order[0] === 1) {
       // The overtaken reload publishes nothing and waits for the newest one.
@@ -309,10 +313,12 @@ describe('DataProvider', () => {
 });
 
 describe('useAccountTrades', () => {
-  it('gives one account\'s trades in data order, and none without an account', async () => {
+  it("gives one account's trades in data order, and none without an account", async () => {
     const { backend, loads } = fakeBackend();
     const trades = [testTrade('t3'), testTrade('t2', { account_id: 'other' }), testTrade('t1')];
-    const wrapper = ({ children }: { children: ReactNode }) => <DataProvider choose={() => ({ backend })}>{children}</DataProvider>;
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <DataProvider choose={() => ({ backend })}>{children}</DataProvider>
+    );
     const { result, rerender } = renderHook(({ id }: { id: string | null }) => useAccountTrades(id), {
       wrapper,
       initialProps: { id: 'acc-1' as string | null },

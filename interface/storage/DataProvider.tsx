@@ -2,7 +2,14 @@
 // The journal as the pages see it: the back-end in use, the loaded data, the load
 // status and the active account, with `mutate` and in-place patches.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { defaultSessionWindows, defaultSettings, setDisplayTz, type Account, type Instrument, type Trade } from '../domain';
+import {
+  defaultSessionWindows,
+  defaultSettings,
+  setDisplayTz,
+  type Account,
+  type Instrument,
+  type Trade,
+} from '../domain';
 import type { JournalBackend } from './backend';
 import { errorMessage } from './errors';
 import { getStorageMode } from './files';
@@ -109,7 +116,13 @@ export function chooseBackend(): BackendChoice {
 
 const DataContext = createContext<DataContextValue | null>(null);
 
-export function DataProvider({ children, choose = chooseBackend }: { children: ReactNode; choose?: () => BackendChoice }) {
+export function DataProvider({
+  children,
+  choose = chooseBackend,
+}: {
+  children: ReactNode;
+  choose?: () => BackendChoice;
+}) {
   const [{ backend, session }] = useState(choose);
   const [status, setStatus] = useState<DataStatus>('loading');
   const [error, setError] = useState<string | null>(null);
@@ -250,7 +263,22 @@ export function DataProvider({ children, choose = chooseBackend }: { children: R
       patchTradeLocal,
       patchLocal,
     }),
-    [status, error, backend, email, data, activeAccountId, activeAccount, setActiveAccount, instrumentsById, accountsById, reload, mutate, patchTradeLocal, patchLocal],
+    [
+      status,
+      error,
+      backend,
+      email,
+      data,
+      activeAccountId,
+      activeAccount,
+      setActiveAccount,
+      instrumentsById,
+      accountsById,
+      reload,
+      mutate,
+      patchTradeLocal,
+      patchLocal,
+    ],
   );
 
   return <DataContext.Provider value={value}>{children}</DataContext.Provider>;

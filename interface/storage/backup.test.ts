@@ -40,7 +40,11 @@ describe('validateBackup', () => {
     ['no trade links', { ...validDoc(), trade_links: undefined }, 'Missing "trade_links"'],
     ['payouts not a list', { ...validDoc(), payouts: {} }, 'Missing "payouts"'],
     // The account exists only in the journal, not in the document.
-    ['a trade of an account outside the backup', { ...validDoc(), accounts: [] }, 'Trade tr-1 points to a missing account'],
+    [
+      'a trade of an account outside the backup',
+      { ...validDoc(), accounts: [] },
+      'Trade tr-1 points to a missing account',
+    ],
   ])('refuses %s', (_name, value, error) => {
     expect(validateBackup(value)).toEqual({ ok: false, error });
   });
@@ -57,11 +61,19 @@ describe('validateBackup', () => {
 describe('tradesToCsv', () => {
   it('writes the 34 columns, oldest first, with tags joined and awkward cells quoted', () => {
     const trades = [
-      testTrade('late', { open_time: '2024-03-05T10:00:00.000Z', mistake_tags: ['revenge', 'oversized'], entry_reason: 'Break, then retest' }),
+      testTrade('late', {
+        open_time: '2024-03-05T10:00:00.000Z',
+        mistake_tags: ['revenge', 'oversized'],
+        entry_reason: 'Break, then retest',
+      }),
       testTrade('early', { open_time: '2024-03-01T10:00:00.000Z', checklist: null, stop: null, followed_rules: false }),
       testTrade('same', { open_time: '2024-03-01T10:00:00.000Z', checklist: { h1_bias: null, inside_session: false } }),
     ];
-    const text = tradesToCsv(trades, (id) => (id === 'acc-1' ? 'Main, 10k' : id), (id) => (id === 'ins-1' ? 'XAUUSD' : id));
+    const text = tradesToCsv(
+      trades,
+      (id) => (id === 'acc-1' ? 'Main, 10k' : id),
+      (id) => (id === 'ins-1' ? 'XAUUSD' : id),
+    );
     expect(text.endsWith('\r\n')).toBe(false);
     const { headers, rows } = parseCsv(text);
     expect(headers).toEqual([...TRADE_EXPORT_COLUMNS]);

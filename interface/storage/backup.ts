@@ -25,7 +25,8 @@ export const BACKUP_LISTS = [
 
 /** Checks a parsed backup file before it may be restored; the first failing check decides. */
 export function validateBackup(value: unknown): BackupCheck {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return { ok: false, error: 'Not a JSON object' };
+  if (typeof value !== 'object' || value === null || Array.isArray(value))
+    return { ok: false, error: 'Not a JSON object' };
   const doc = value as Record<string, unknown>;
   if (doc.app !== BACKUP_APP) return { ok: false, error: 'Not a Quillary backup' };
   if (typeof doc.version !== 'number' || doc.version > BACKUP_VERSION) {

@@ -92,7 +92,8 @@ function danglingReferences(d: Journal): string[] {
     if (!entries.has(l.entry_id)) out.push(`trade link → entry ${l.entry_id}`);
   }
   for (const sh of d.shots) if (!trades.has(sh.trade_id)) out.push(`screenshot ${sh.id} → trade ${sh.trade_id}`);
-  for (const l of d.links) if (l.entry_id !== null && !entries.has(l.entry_id)) out.push(`link ${l.id} → entry ${l.entry_id}`);
+  for (const l of d.links)
+    if (l.entry_id !== null && !entries.has(l.entry_id)) out.push(`link ${l.id} → entry ${l.entry_id}`);
   for (const e of d.entries)
     if (e.category_id !== null && !categories.has(e.category_id)) out.push(`entry ${e.id} → category ${e.category_id}`);
   return out;
@@ -149,7 +150,14 @@ const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][]
     richJournal,
     (s) =>
       s.importTrades([
-        { ...testTrade('ignored', { source: 'import', external_id: 'T-1', needs_reflection: true, reason_pending: true }) },
+        {
+          ...testTrade('ignored', {
+            source: 'import',
+            external_id: 'T-1',
+            needs_reflection: true,
+            reason_pending: true,
+          }),
+        },
       ] as never),
   ],
 ];
@@ -169,52 +177,56 @@ describe('a save stopped after any file change', () => {
     vi.restoreAllMocks();
   });
 
-  it.each(OPERATIONS)('%s: the next start shows the journal before or after, whole', async (_name, initial, op) => {
-    const starter = () => richJournal();
-    const start = folderOf(initial());
-    counter = 0;
-    const before = await startAfresh(new Map(Object.entries(start)), starter);
-
-    counter = 0;
-    const whole = memoryFiles({ ...start });
-    const wholeStore = storeOver(whole, starter);
-    await wholeStore.ensureSeed();
-    await op(wholeStore);
-    counter = 0;
-    const after = await startAfresh(whole.entries, starter);
-    // A first start ends as it began (the starter journal); every other operation changes something.
-    if (initial()) expect(comparable(after)).not.toBe(comparable(before));
-
-    let sawBefore = false;
-    let sawAfter = false;
-    for (let limit = 0; ; limit += 1) {
+  it.each(OPERATIONS)(
+    '%s: the next start shows the journal before or after, whole',
+    async (_name, initial, op) => {
+      const starter = () => richJournal();
+      const start = folderOf(initial());
       counter = 0;
-      const files = memoryFiles({ ...start });
-      const run = stoppingAfter(files, limit);
-      const store = storeOver(run.adapter, starter);
-      try {
-        await store.ensureSeed();
-        await op(store);
-      } catch (error) {
-        if (!run.stopped()) throw error;
+      const before = await startAfresh(new Map(Object.entries(start)), starter);
+
+      counter = 0;
+      const whole = memoryFiles({ ...start });
+      const wholeStore = storeOver(whole, starter);
+      await wholeStore.ensureSeed();
+      await op(wholeStore);
+      counter = 0;
+      const after = await startAfresh(whole.entries, starter);
+      // A first start ends as it began (the starter journal); every other operation changes something.
+      if (initial()) expect(comparable(after)).not.toBe(comparable(before));
+
+      let sawBefore = false;
+      let sawAfter = false;
+      for (let limit = 0; ; limit += 1) {
+        counter = 0;
+        const files = memoryFiles({ ...start });
+        const run = stoppingAfter(files, limit);
+        const store = storeOver(run.adapter, starter);
+        try {
+          await store.ensureSeed();
+          await op(store);
+        } catch (error) {
+          if (!run.stopped()) throw error;
+        }
+        counter = 0;
+        const next = await startAfresh(files.entries, starter);
+        expect(danglingReferences(next), `stopped after ${limit} changes`).toEqual([]);
+        const state = comparable(next);
+        expect([comparable(before), comparable(after)], `stopped after ${limit} changes`).toContain(state);
+        sawBefore ||= state === comparable(before);
+        sawAfter ||= state === comparable(after);
+        if (!run.stopped()) break;
+        expect(limit).toBeLessThan(200);
       }
-      counter = 0;
-      const next = await startAfresh(files.entries, starter);
-      expect(danglingReferences(next), `stopped after ${limit} changes`).toEqual([]);
-      const state = comparable(next);
-      expect([comparable(before), comparable(after)], `stopped after ${limit} changes`).toContain(state);
-      sawBefore ||= state === comparable(before);
-      sawAfter ||= state === comparable(after);
-      if (!run.stopped()) break;
-      expect(limit).toBeLessThan(200);
-    }
-    expect(sawAfter).toBe(true);
-    if (initial()) expect(sawBefore).toBe(true);
-  }, 120_000); // every stop point is a whole start: many small ones
+      expect(sawAfter).toBe(true);
+      if (initial()) expect(sawBefore).toBe(true);
+    },
+    120_000,
+  ); // every stop point is a whole start: many small ones
 });
 
 describe('files a start rewrites', () => {
-  it('keeps a hand-added column in a copy beside the day\'s backup, which it never overwrites', async () => {
+  it("keeps a hand-added column in a copy beside the day's backup, which it never overwrites", async () => {
     const folder = folderOf(testJournal());
     const [header, ...rows] = folder['accounts.csv'].split('\r\n');
     const edited = [`${header},my_column`, ...rows.filter(Boolean).map((r) => `${r},my own words`), ''].join('\r\n');
@@ -229,7 +241,7 @@ describe('files a start rewrites', () => {
     expect(files.entries.get(copies[0])).toBe(edited);
   });
 
-  it('makes no copy of files already in the program\'s own form', async () => {
+  it("makes no copy of files already in the program's own form", async () => {
     const files = memoryFiles(folderOf(testJournal()));
     await storeOver(files, testJournal).ensureSeed();
     expect([...files.entries.keys()].filter((k) => k.includes('before-rewrite'))).toEqual([]);
@@ -237,11 +249,16 @@ describe('files a start rewrites', () => {
 });
 
 describe('the save record', () => {
-  it('is finished at the next start only with the journal\'s own file names', async () => {
+  it("is finished at the next start only with the journal's own file names", async () => {
     const folder = folderOf(testJournal());
     const files = memoryFiles({
       ...folder,
-      [PENDING_SAVE_FILE]: JSON.stringify({ files: [['../outside.csv', 'x'], ['trades.csv', 'id\r\n']] }),
+      [PENDING_SAVE_FILE]: JSON.stringify({
+        files: [
+          ['../outside.csv', 'x'],
+          ['trades.csv', 'id\r\n'],
+        ],
+      }),
     });
     const data = await storeOver(files, testJournal).loadAll();
     expect(files.entries.has('../outside.csv')).toBe(false);

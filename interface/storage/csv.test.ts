@@ -4,7 +4,14 @@ import type { TypeCode } from '../domain';
 
 describe('splitRecords', () => {
   test.each([
-    ['plain cells and CR LF', 'a,b\r\nc,d\r\n', [['a', 'b'], ['c', 'd']]],
+    [
+      'plain cells and CR LF',
+      'a,b\r\nc,d\r\n',
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+    ],
     ['LF and lone CR end records', 'a\nb\rc', [['a'], ['b'], ['c']]],
     ['quoted comma, doubled quote, line break', '"x,y","say ""hi""","l1\r\nl2"\r\n', [['x,y', 'say "hi"', 'l1\r\nl2']]],
     ['a quote in the middle of a cell starts a quoted part', 'ab"c,d"e,f', [['abc,de', 'f']]],
@@ -59,7 +66,7 @@ describe('splitRecords against the plain rules', () => {
   it.each([',', ';', '\t'])('agrees on random texts with delimiter %j', (delimiter) => {
     // A small seeded generator keeps failures reproducible.
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     const alphabet = ['a', 'b', ' ', delimiter, ',', '"', '"', '\r', '\n', '\r\n', 'é'];
     for (let n = 0; n < 3000; n += 1) {
       let text = '';
@@ -114,7 +121,13 @@ describe('parseCsv', () => {
 
 describe('toCsv', () => {
   it('joins lists with a bar, quotes what needs it, no line break at the end', () => {
-    const text = toCsv(['a', 'b', 'c', 'd'], [[['a', 'b'], 'x, y', null, ' pad '], [undefined, 'say "hi"', true, 1.5]]);
+    const text = toCsv(
+      ['a', 'b', 'c', 'd'],
+      [
+        [['a', 'b'], 'x, y', null, ' pad '],
+        [undefined, 'say "hi"', true, 1.5],
+      ],
+    );
     expect(text).toBe('a,b,c,d\r\na|b,"x, y",, pad \r\n,"say ""hi""",true,1.5');
   });
 });

@@ -48,9 +48,30 @@ describe('makeDemoData', () => {
   it('builds the three demo accounts from the account defaults', () => {
     const { accounts } = makeDemoData(WEDNESDAY_NOON, instruments, windows);
     expect(accounts).toEqual([
-      expect.objectContaining({ ...accountDefaults, is_demo: true, name: 'Demo · Prop $2K', type: 'prop', starting_balance: 2000, broker: 'Upcomers (demo)' }),
-      expect.objectContaining({ name: 'Demo · Live $500', type: 'live', starting_balance: 500, broker: 'Demo', risk_per_trade_usd: 5, max_dd_pct: 10 }),
-      expect.objectContaining({ name: 'Demo · Backtest', type: 'backtest', starting_balance: 10000, broker: 'Demo', risk_per_trade_usd: 50, max_trades_per_day: 3 }),
+      expect.objectContaining({
+        ...accountDefaults,
+        is_demo: true,
+        name: 'Demo · Prop $2K',
+        type: 'prop',
+        starting_balance: 2000,
+        broker: 'Upcomers (demo)',
+      }),
+      expect.objectContaining({
+        name: 'Demo · Live $500',
+        type: 'live',
+        starting_balance: 500,
+        broker: 'Demo',
+        risk_per_trade_usd: 5,
+        max_dd_pct: 10,
+      }),
+      expect.objectContaining({
+        name: 'Demo · Backtest',
+        type: 'backtest',
+        starting_balance: 10000,
+        broker: 'Demo',
+        risk_per_trade_usd: 50,
+        max_trades_per_day: 3,
+      }),
     ]);
     for (const account of accounts) {
       expect(account).toMatchObject({ is_demo: true, created_at: WEDNESDAY_NOON, updated_at: WEDNESDAY_NOON });

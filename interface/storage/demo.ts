@@ -165,7 +165,14 @@ export function makeDemoData(
 
     const minutes = hhmmToMinutes(window.start) + Math.floor(between(5, 170));
     const date = parseDayKey(day);
-    let openMs = zonedToUtc(date.year, date.month, date.day, Math.floor(minutes / 60), minutes % 60, window.tz).getTime();
+    let openMs = zonedToUtc(
+      date.year,
+      date.month,
+      date.day,
+      Math.floor(minutes / 60),
+      minutes % 60,
+      window.tz,
+    ).getTime();
     if (lastClose !== null && openMs <= lastClose) openMs = lastClose + Math.trunc(between(20, 90) * 60_000);
     if (open) openMs = nowMs - DEMO_OPEN_TRADE_AGE_MS;
 

@@ -26,6 +26,9 @@ describe('deriveTradeFields', () => {
   });
 
   it('gives an open trade neither result nor R', () => {
-    expect(deriveTradeFields({ ...trade, exit: null, pnl_usd: null }, undefined)).toMatchObject({ result: null, r_multiple: null });
+    expect(deriveTradeFields({ ...trade, exit: null, pnl_usd: null }, undefined)).toMatchObject({
+      result: null,
+      r_multiple: null,
+    });
   });
 });

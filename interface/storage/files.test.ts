@@ -51,13 +51,17 @@ describe('desktopFiles over the host bridge', () => {
     expect(await desktopFiles.readBytes('trades.csv')).toEqual(new Uint8Array(bytes('id\r\n')));
     expect(invoke).toHaveBeenCalledWith('local_read', { name: 'trades.csv' }, undefined);
     expect(await desktopFiles.readText('missing.csv')).toBeNull();
-    await expect(desktopFiles.readText('locked.csv')).rejects.toThrow('locked.csv: The process cannot access the file (os error 32)');
+    await expect(desktopFiles.readText('locked.csv')).rejects.toThrow(
+      'locked.csv: The process cannot access the file (os error 32)',
+    );
   });
 
   it('drops a byte-order mark and replaces bad bytes in readText, but keeps the mark and refuses bad bytes for the journal reader', async () => {
     const withBom = new Uint8Array([0xef, 0xbb, 0xbf, 0x61]);
     const broken = new Uint8Array([0x61, 0xff, 0x62]);
-    installBridge(async (_c, payload) => ((payload as { name: string }).name === 'bom.csv' ? withBom.buffer : broken.buffer));
+    installBridge(async (_c, payload) =>
+      (payload as { name: string }).name === 'bom.csv' ? withBom.buffer : broken.buffer,
+    );
     expect(await desktopFiles.readText('bom.csv')).toBe('a');
     expect(await desktopFiles.readExactText('bom.csv')).toBe('\uFEFFa');
     expect(await desktopFiles.readText('bad.csv')).toBe('a\uFFFDb');
@@ -79,10 +83,17 @@ describe('desktopFiles over the host bridge', () => {
     ['where', () => desktopFiles.where(), 'local_dir', undefined],
     ['remove', () => desktopFiles.remove('a.csv'), 'local_remove', { name: 'a.csv' }],
     ['list', () => desktopFiles.list('backups'), 'local_list', { dir: 'backups' }],
-    ['removeDir', () => desktopFiles.removeDir('backups/2024-01-01'), 'local_remove_dir', { dir: 'backups/2024-01-01' }],
+    [
+      'removeDir',
+      () => desktopFiles.removeDir('backups/2024-01-01'),
+      'local_remove_dir',
+      { dir: 'backups/2024-01-01' },
+    ],
     ['openFolder', () => desktopFiles.openFolder(), 'local_open_dir', undefined],
   ])('%s calls its host command', async (_name, call, command, payload) => {
-    const invoke = installBridge(async (c) => (c === 'local_list' ? ['2024-01-01', 'old'] : c === 'local_dir' ? '/home/u/Documents/Quillary' : null));
+    const invoke = installBridge(async (c) =>
+      c === 'local_list' ? ['2024-01-01', 'old'] : c === 'local_dir' ? '/home/u/Documents/Quillary' : null,
+    );
     await call();
     expect(invoke.mock.calls[0].slice(0, 2)).toEqual([command, payload]);
   });
@@ -115,7 +126,9 @@ describe('browserFiles', () => {
       value: memoryStorage(() => new Error('The quota has been exceeded.')),
       configurable: true,
     });
-    await expect(browserFiles.write('trades.csv', 'x')).rejects.toThrow('trades.csv: browser storage is full (The quota has been exceeded.)');
+    await expect(browserFiles.write('trades.csv', 'x')).rejects.toThrow(
+      'trades.csv: browser storage is full (The quota has been exceeded.)',
+    );
   });
 });
 

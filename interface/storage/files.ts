@@ -42,7 +42,11 @@ export function isDesktop(): boolean {
   return hostBridge() !== undefined;
 }
 
-async function invoke(command: string, payload?: unknown, options?: { headers?: Record<string, string> }): Promise<unknown> {
+async function invoke(
+  command: string,
+  payload?: unknown,
+  options?: { headers?: Record<string, string> },
+): Promise<unknown> {
   const bridge = hostBridge();
   if (!bridge) throw new Error('The desktop host is not available');
   try {

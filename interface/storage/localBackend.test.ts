@@ -60,7 +60,9 @@ describe('folder format', () => {
     expect(text.endsWith('\r\n')).toBe(true);
     expect(lines[0].split(',')).toHaveLength(37);
     expect(lines[1]).toContain(',2050.5,2045,2060,2058.25,0.1,0.7,76.8,1.41,win,London,bull,true,General,');
-    expect(lines[1]).toContain(',"{""h1_bias"":""bull"",""inside_session"":true,""sweep"":true,""bos"":true,""fvg"":false}",');
+    expect(lines[1]).toContain(
+      ',"{""h1_bias"":""bull"",""inside_session"":true,""sweep"":true,""bos"":true,""fvg"":false}",',
+    );
     expect(text).toContain('," leading blank, ""quoted""\nand a second line ",');
     expect(renderTable(table('payouts.csv'), [])).toBe('id,account_id,date,amount,notes,created_at\r\n');
   });
@@ -72,7 +74,9 @@ describe('folder format', () => {
     expect(settings.startsWith('{\n  "session_windows": [\n    {\n      "name": "Asia",')).toBe(true);
     expect(settings).toContain('\n  "setups": [],\n');
     expect(settings.endsWith('\n  "dashboard_layouts": {}\n}\n')).toBe(true);
-    expect(files.entries.get('journal.json')).toBe(`{\n  "app": "fernhollow",\n  "format": 1,\n  "created_at": "${NOW}"\n}\n`);
+    expect(files.entries.get('journal.json')).toBe(
+      `{\n  "app": "fernhollow",\n  "format": 1,\n  "created_at": "${NOW}"\n}\n`,
+    );
   });
 
   it('reads back exactly what it writes', async () => {
@@ -104,17 +108,30 @@ describe('folder format', () => {
 });
 
 describe('strict reader', () => {
-  const header = (file: string) => table(file).columns.map(([name]) => name).join(',');
+  const header = (file: string) =>
+    table(file)
+      .columns.map(([name]) => name)
+      .join(',');
 
   test.each([
-    ['an unterminated quote', 'trades.csv', `${header('trades.csv')}\r\n"tr-1,acc-1\r\n`, 'trades.csv: unterminated quote'],
+    [
+      'an unterminated quote',
+      'trades.csv',
+      `${header('trades.csv')}\r\n"tr-1,acc-1\r\n`,
+      'trades.csv: unterminated quote',
+    ],
     [
       'missing required columns with a data row',
       'payouts.csv',
       'id,date,notes\r\npo-1,2024-01-01,\r\n',
       'payouts.csv: missing column(s) account_id, amount, created_at',
     ],
-    ['an empty number', 'library_categories.csv', 'id,name,sort_order\r\nc1,A,\r\n', 'library_categories.csv row 2, sort_order is empty'],
+    [
+      'an empty number',
+      'library_categories.csv',
+      'id,name,sort_order\r\nc1,A,\r\n',
+      'library_categories.csv row 2, sort_order is empty',
+    ],
     [
       'a word in a number column',
       'library_categories.csv',
@@ -142,10 +159,15 @@ describe('strict reader', () => {
     const before = new Map(files.entries);
     const error = await adapterOver(files)
       .load()
-      .then(() => null, (e: Error) => e);
+      .then(
+        () => null,
+        (e: Error) => e,
+      );
     expect(error?.name).toBe('UserError');
     expect(error?.message.startsWith(`Your journal files could not be read: ${message}`)).toBe(true);
-    expect(error?.message.endsWith('. Nothing was changed. Fix that file, or copy it back from the "backups" folder.')).toBe(true);
+    expect(
+      error?.message.endsWith('. Nothing was changed. Fix that file, or copy it back from the "backups" folder.'),
+    ).toBe(true);
     expect(files.entries).toEqual(before);
   });
 
@@ -167,7 +189,8 @@ describe('strict reader', () => {
   it('reads added columns as their default only when the column is absent', () => {
     const columns = table('accounts.csv').columns.map(([name]) => name);
     const withoutPhase = columns.filter((name) => name !== 'phase');
-    const row = (names: string[]) => names.map((name) => (name === 'id' ? 'a1' : name === 'phase' ? '' : cellFor(name))).join(',');
+    const row = (names: string[]) =>
+      names.map((name) => (name === 'id' ? 'a1' : name === 'phase' ? '' : cellFor(name))).join(',');
     const absent = parseTableText(table('accounts.csv'), `${withoutPhase.join(',')}\r\n${row(withoutPhase)}\r\n`);
     const empty = parseTableText(table('accounts.csv'), `${columns.join(',')}\r\n${row(columns)}\r\n`);
     expect(absent[0].phase).toBe('funded');
@@ -175,8 +198,13 @@ describe('strict reader', () => {
   });
 
   it('uses the later of two columns of one name, ignores unknown columns and reads short rows as empty', () => {
-    const rows = parseTableText(table('payouts.csv'), ' id ,account_id,date,amount,extra,amount,notes,created_at\r\np1,a1,2024-01-01,1,x,25.5\r\n');
-    expect(rows).toEqual([{ id: 'p1', account_id: 'a1', date: '2024-01-01', amount: 25.5, notes: null, created_at: '' }]);
+    const rows = parseTableText(
+      table('payouts.csv'),
+      ' id ,account_id,date,amount,extra,amount,notes,created_at\r\np1,a1,2024-01-01,1,x,25.5\r\n',
+    );
+    expect(rows).toEqual([
+      { id: 'p1', account_id: 'a1', date: '2024-01-01', amount: 25.5, notes: null, created_at: '' },
+    ]);
   });
 });
 
@@ -200,7 +228,7 @@ describe('loading', () => {
     expect(writes).toEqual([]);
   });
 
-  it('through the store: a second start writes nothing but the day\'s backup', async () => {
+  it("through the store: a second start writes nothing but the day's backup", async () => {
     const files = memoryFiles();
     const first = watched(files);
     await makeStore(adapterOver(first.adapter)).ensureSeed();
@@ -231,7 +259,11 @@ describe('loading', () => {
     const files = canonicalFolder();
     files.entries.set('journal.json', '');
     await adapterOver(files).load();
-    expect(JSON.parse(files.entries.get('journal.json') as string)).toEqual({ app: 'fernhollow', format: 1, created_at: NOW });
+    expect(JSON.parse(files.entries.get('journal.json') as string)).toEqual({
+      app: 'fernhollow',
+      format: 1,
+      created_at: NOW,
+    });
   });
 
   it('rewrites a folder from elsewhere in canonical form once, then leaves it alone', async () => {
@@ -239,8 +271,12 @@ describe('loading', () => {
     const files = canonicalFolder();
     const trades = files.entries.get('trades.csv') as string;
     // Byte-order mark, LF line ends, TRUE, 1.50 and needless quotes, plus a column we do not know.
-    const foreign = '\uFEFF' + trades.replace(/\r\n(?=[^\n]*$)|\r\n/g, '\n').replace(',true,General,', ',TRUE,"General",');
-    files.entries.set('trades.csv', foreign.replace('id,account_id', 'id,unknown_col,account_id').replace(/\ntr-(\d),/g, '\ntr-$1,junk,'));
+    const foreign =
+      '\uFEFF' + trades.replace(/\r\n(?=[^\n]*$)|\r\n/g, '\n').replace(',true,General,', ',TRUE,"General",');
+    files.entries.set(
+      'trades.csv',
+      foreign.replace('id,account_id', 'id,unknown_col,account_id').replace(/\ntr-(\d),/g, '\ntr-$1,junk,'),
+    );
     files.entries.set('payouts.csv', (files.entries.get('payouts.csv') as string).replace(',800,', ',800.00,'));
     const { adapter, writes } = watched(files);
     const local = adapterOver(adapter);
@@ -307,7 +343,9 @@ describe('saving', () => {
     writes.length = 0;
     journal.trades = [testTrade('tr-1', { pnl_usd: Number.NaN }), ...journal.trades.slice(1)];
     journal.payouts = [];
-    await expect(local.persist(journal)).rejects.toThrow('Could not save trades.csv: row 2 (id tr-1), pnl_usd is not a number ("NaN")');
+    await expect(local.persist(journal)).rejects.toThrow(
+      'Could not save trades.csv: row 2 (id tr-1), pnl_usd is not a number ("NaN")',
+    );
     expect(writes).toEqual([]);
   });
 });
@@ -381,7 +419,8 @@ describe('browser storage', () => {
       key: (i: number) => [...store.keys()][i] ?? null,
       getItem: (k: string) => store.get(k) ?? null,
       setItem: (k: string, v: string) => {
-        if (used() - (store.get(k)?.length ?? 0) + v.length > quota) throw new Error('QuotaExceededError: the quota has been exceeded');
+        if (used() - (store.get(k)?.length ?? 0) + v.length > quota)
+          throw new Error('QuotaExceededError: the quota has been exceeded');
         store.set(k, v);
       },
       removeItem: (k: string) => void store.delete(k),

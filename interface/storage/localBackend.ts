@@ -1,7 +1,22 @@
 // The journal folder: ten CSV tables, settings.json and the journal.json marker,
 // read strictly, rewritten in canonical form, saved file by file when changed,
 // with a daily copy of the files as they were read.
-import { ACCOUNT_COLUMNS, DAILY_NOTE_COLUMNS, INSTRUMENT_COLUMNS, LIBRARY_CATEGORY_COLUMNS, LIBRARY_ENTRY_COLUMNS, LIBRARY_LINK_COLUMNS, PAYOUT_COLUMNS, SCREENSHOT_COLUMNS, TRADE_COLUMNS, TRADE_LIBRARY_LINK_COLUMNS, defaultSessionWindows, defaultSettings, type ColumnSchema, type Settings } from '../domain';
+import {
+  ACCOUNT_COLUMNS,
+  DAILY_NOTE_COLUMNS,
+  INSTRUMENT_COLUMNS,
+  LIBRARY_CATEGORY_COLUMNS,
+  LIBRARY_ENTRY_COLUMNS,
+  LIBRARY_LINK_COLUMNS,
+  PAYOUT_COLUMNS,
+  SCREENSHOT_COLUMNS,
+  TRADE_COLUMNS,
+  TRADE_LIBRARY_LINK_COLUMNS,
+  defaultSessionWindows,
+  defaultSettings,
+  type ColumnSchema,
+  type Settings,
+} from '../domain';
 import { CellError, CsvFormatError, decodeCell, encodeCell, quoteCsvCell, splitRecords } from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';

@@ -6,7 +6,17 @@ import { TABLE_COLUMNS } from '../domain';
 import { testTrade } from './testing/journalFixture';
 
 const payout = { id: 'p', account_id: 'a', date: '2026-03-01', amount: 5, notes: null, created_at: 'now' };
-const entry = { id: 'e', title: 't', category_id: null, tags: [], body_md: '', pinned: false, qr_tab: 'quillary', created_at: 'x', updated_at: 'x' };
+const entry = {
+  id: 'e',
+  title: 't',
+  category_id: null,
+  tags: [],
+  body_md: '',
+  pinned: false,
+  qr_tab: 'quillary',
+  created_at: 'x',
+  updated_at: 'x',
+};
 
 describe('checkRecord', () => {
   it.each<[string, string, Record<string, unknown>, string]>([
@@ -45,7 +55,13 @@ describe('checkRecord', () => {
       updated_at: 'x',
       user_id: 'cloud-user',
     } as never) as Record<string, unknown>;
-    expect(stored).toMatchObject({ stop: null, checklist: null, reason_pending: false, had_sweep: null, user_id: 'cloud-user' });
+    expect(stored).toMatchObject({
+      stop: null,
+      checklist: null,
+      reason_pending: false,
+      had_sweep: null,
+      user_id: 'cloud-user',
+    });
     expect(checkRecord<Record<string, unknown>>('payouts', { ...payout, date: null }).date).toBe('');
   });
 

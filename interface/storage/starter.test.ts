@@ -44,7 +44,8 @@ describe('starterJournal', () => {
       }),
     ]);
     expect(j.entries[0].created_at).toBe(j.entries[0].updated_at);
-    for (const key of ['accounts', 'trades', 'notes', 'shots', 'links', 'tradeLinks', 'payouts'] as const) expect(j[key]).toEqual([]);
+    for (const key of ['accounts', 'trades', 'notes', 'shots', 'links', 'tradeLinks', 'payouts'] as const)
+      expect(j[key]).toEqual([]);
     expect({ ...j.settings, display_tz: '' }).toEqual({ ...defaultSettings(defaultSessionWindows), display_tz: '' });
   });
 

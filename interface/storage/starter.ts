@@ -1,4 +1,10 @@
-import { defaultSessionWindows, defaultSettings, type Instrument, type LibraryCategory, type LibraryEntry } from '../domain';
+import {
+  defaultSessionWindows,
+  defaultSettings,
+  type Instrument,
+  type LibraryCategory,
+  type LibraryEntry,
+} from '../domain';
 import { nowIso } from './ids';
 import type { Journal } from './journal';
 
@@ -71,7 +77,11 @@ export const STARTER_ENTRY_BODY = [
 /** The journal a first start creates: instruments, library categories and the template entry, no account. */
 export function starterJournal(makeId: () => string): Journal {
   const instruments: Instrument[] = STARTER_INSTRUMENTS.map((fields) => ({ id: makeId(), ...fields }));
-  const categories: LibraryCategory[] = STARTER_CATEGORIES.map((name, i) => ({ id: makeId(), name, sort_order: i + 1 }));
+  const categories: LibraryCategory[] = STARTER_CATEGORIES.map((name, i) => ({
+    id: makeId(),
+    name,
+    sort_order: i + 1,
+  }));
   const now = nowIso();
   const template: LibraryEntry = {
     id: makeId(),

@@ -3,7 +3,17 @@ import type { DailyNote, Payout } from '../domain';
 import type { Backup } from './backend';
 import { UserError } from './errors';
 import { makeStore } from './store';
-import { accountFields, closeLog, emptyJournal, GOLD, imageFile, openFields, refusal, storeWithAccount, testAdapter } from './testing/storeFixture';
+import {
+  accountFields,
+  closeLog,
+  emptyJournal,
+  GOLD,
+  imageFile,
+  openFields,
+  refusal,
+  storeWithAccount,
+  testAdapter,
+} from './testing/storeFixture';
 
 // Generous: the machine running the suite may be busy.
 const WAIT = { timeout: 5000 };
@@ -240,7 +250,14 @@ describe('export and restore', () => {
     const trade = await store.logClosedTrade(openFields(account.id), closeLog());
     const entry = await store.createEntry({ title: 'Rules' });
     await store.linkTrade(trade.id, entry.id);
-    await store.createLink({ url: 'https://example.com', title: null, type: 'article', status: 'to read', note: null, entry_id: entry.id });
+    await store.createLink({
+      url: 'https://example.com',
+      title: null,
+      type: 'article',
+      status: 'to read',
+      note: null,
+      entry_id: entry.id,
+    });
     await store.createCategory('Risk', 1);
     await store.upsertDailyNote(account.id, '2026-03-02', { pre_session_plan: 'Plan' });
     await store.createPayout({ account_id: account.id, date: '2026-03-05', amount: 250, notes: null });
@@ -287,16 +304,36 @@ describe('export and restore', () => {
       entries: 0,
       links: 0,
     });
-    expect(Object.keys(counts)).toEqual(['instruments', 'accounts', 'trades', 'daily_notes', 'payouts', 'categories', 'entries', 'links']);
+    expect(Object.keys(counts)).toEqual([
+      'instruments',
+      'accounts',
+      'trades',
+      'daily_notes',
+      'payouts',
+      'categories',
+      'entries',
+      'links',
+    ]);
     expect(await store.loadAll()).toEqual(before);
   });
 
   it('restores everything into another journal, moving trades to the instrument of the same symbol', async () => {
     const { store: source, trade } = await populated();
     const backup = await source.exportAll();
-    const target = makeStore(testAdapter({ ...emptyJournal(), instruments: [{ ...GOLD, id: 'other-gold', symbol: 'xauusd' }] }));
+    const target = makeStore(
+      testAdapter({ ...emptyJournal(), instruments: [{ ...GOLD, id: 'other-gold', symbol: 'xauusd' }] }),
+    );
     const counts = await target.restore(backup);
-    expect(counts).toMatchObject({ instruments: 1, accounts: 1, trades: 1, daily_notes: 1, payouts: 1, categories: 1, entries: 1, links: 1 });
+    expect(counts).toMatchObject({
+      instruments: 1,
+      accounts: 1,
+      trades: 1,
+      daily_notes: 1,
+      payouts: 1,
+      categories: 1,
+      entries: 1,
+      links: 1,
+    });
     const data = await target.loadAll();
     expect(data.instruments.map((i) => i.symbol)).toEqual(['xauusd', 'EURUSD']);
     expect(data.trades[0]).toMatchObject({ id: trade.id, instrument_id: 'other-gold' });
@@ -308,7 +345,9 @@ describe('export and restore', () => {
     const silver = await source.createInstrument({ ...GOLD, symbol: 'XAGUSD' });
     const trade = await source.openTrade(openFields(account.id, { instrument_id: silver.id }));
     const backup = await source.exportAll();
-    const target = makeStore(testAdapter({ ...emptyJournal(), instruments: [{ ...GOLD, id: silver.id, symbol: 'US30' }] }));
+    const target = makeStore(
+      testAdapter({ ...emptyJournal(), instruments: [{ ...GOLD, id: silver.id, symbol: 'US30' }] }),
+    );
     await target.restore(backup);
     const data = await target.loadAll();
     const restoredSilver = data.instruments.find((i) => i.symbol === 'XAGUSD')!;
@@ -339,11 +378,31 @@ describe('export and restore', () => {
   });
 
   it.each([
-    ['a trade with a NaN lot size', (b: Backup) => (b.trades[0].lots = NaN), 'Backup trades item 1: Trade: lots must be a number (got NaN)'],
-    ['an account flag as text', (b: Backup) => ((b.accounts[0] as unknown as Record<string, unknown>).is_demo = 'yes'), 'Backup accounts item 1: Account: is_demo must be true or false (got "yes")'],
-    ['a payout without amount', (b: Backup) => delete (b.payouts[0] as Partial<Payout>).amount, 'Backup payouts item 1: Payout: amount is required'],
-    ['a note without id', (b: Backup) => ((b.daily_notes[0] as Partial<DailyNote>).id = ''), 'Backup daily_notes item 1 has no id'],
-    ['a trade on an unknown instrument', (b: Backup) => (b.trades[0].instrument_id = 'gone'), `Trade ${'TRADE'} points to a missing instrument`],
+    [
+      'a trade with a NaN lot size',
+      (b: Backup) => (b.trades[0].lots = NaN),
+      'Backup trades item 1: Trade: lots must be a number (got NaN)',
+    ],
+    [
+      'an account flag as text',
+      (b: Backup) => ((b.accounts[0] as unknown as Record<string, unknown>).is_demo = 'yes'),
+      'Backup accounts item 1: Account: is_demo must be true or false (got "yes")',
+    ],
+    [
+      'a payout without amount',
+      (b: Backup) => delete (b.payouts[0] as Partial<Payout>).amount,
+      'Backup payouts item 1: Payout: amount is required',
+    ],
+    [
+      'a note without id',
+      (b: Backup) => ((b.daily_notes[0] as Partial<DailyNote>).id = ''),
+      'Backup daily_notes item 1 has no id',
+    ],
+    [
+      'a trade on an unknown instrument',
+      (b: Backup) => (b.trades[0].instrument_id = 'gone'),
+      `Trade ${'TRADE'} points to a missing instrument`,
+    ],
   ])('refuses a backup with %s and changes nothing', async (_name, spoil, message) => {
     const { store: source, trade } = await populated();
     const backup = await source.exportAll();

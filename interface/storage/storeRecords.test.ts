@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { accountFields, closeLog, EURO, GOLD, imageFile, openFields, refusal, storeWithAccount } from './testing/storeFixture';
+import {
+  accountFields,
+  closeLog,
+  EURO,
+  GOLD,
+  imageFile,
+  openFields,
+  refusal,
+  storeWithAccount,
+} from './testing/storeFixture';
 
 describe('accounts', () => {
   it('gives a new account its own id and timestamps, replacing any given', async () => {
@@ -146,7 +155,10 @@ describe('screenshots', () => {
 describe('daily notes', () => {
   it('keeps one note per account and day, the union of both calls with later values winning', async () => {
     const { store, account } = await storeWithAccount();
-    const first = await store.upsertDailyNote(account.id, '2026-03-02', { pre_session_plan: 'plan', post_session_review: 'old' });
+    const first = await store.upsertDailyNote(account.id, '2026-03-02', {
+      pre_session_plan: 'plan',
+      post_session_review: 'old',
+    });
     const second = await store.upsertDailyNote(account.id, '2026-03-02', { post_session_review: 'review' });
     await store.upsertDailyNote(account.id, '2026-03-03', { pre_session_plan: 'next' });
     expect(second).toMatchObject({ id: first.id, pre_session_plan: 'plan', post_session_review: 'review' });
@@ -184,8 +196,22 @@ describe('library', () => {
   it('turns a deleted entry’s links into links without entry and drops its trade links', async () => {
     const { store } = await storeWithAccount();
     const entry = await store.createEntry({ title: 'Sweeps' });
-    const link = await store.createLink({ url: 'https://a.example', title: 'A', type: 'video', status: 'to read', note: null, entry_id: entry.id });
-    const newer = await store.createLink({ url: 'https://b.example', title: null, type: 'book', status: 'done', note: null, entry_id: null });
+    const link = await store.createLink({
+      url: 'https://a.example',
+      title: 'A',
+      type: 'video',
+      status: 'to read',
+      note: null,
+      entry_id: entry.id,
+    });
+    const newer = await store.createLink({
+      url: 'https://b.example',
+      title: null,
+      type: 'book',
+      status: 'done',
+      note: null,
+      entry_id: null,
+    });
     await store.linkTrade('t1', entry.id);
     await store.linkTrade('t1', 'other');
     await store.deleteEntry(entry.id);
@@ -209,7 +235,14 @@ describe('library', () => {
 
   it('updates and deletes links, ignoring unknown ids', async () => {
     const { store } = await storeWithAccount();
-    const link = await store.createLink({ url: 'https://a.example', title: null, type: 'tool', status: 'to read', note: null, entry_id: null });
+    const link = await store.createLink({
+      url: 'https://a.example',
+      title: null,
+      type: 'tool',
+      status: 'to read',
+      note: null,
+      entry_id: null,
+    });
     await store.updateLink(link.id, { status: 'reading' });
     await store.updateLink('nope', { status: 'done' });
     expect((await store.loadAll()).links).toMatchObject([{ id: link.id, status: 'reading' }]);
@@ -242,17 +275,61 @@ describe('payouts', () => {
 describe('values the journal files could not hold', () => {
   type Ctx = Awaited<ReturnType<typeof storeWithAccount>> & { tradeId: string };
   it.each<[string, (c: Ctx) => Promise<unknown>, string]>([
-    ['an account balance of NaN', (c) => c.store.createAccount(accountFields({ starting_balance: NaN })), 'Account: starting_balance must be a number (got NaN)'],
-    ['an infinite drawdown', (c) => c.store.updateAccount(c.account.id, { max_dd_pct: Infinity }), 'Account: max_dd_pct must be a number (got Infinity)'],
-    ['a missing required number', (c) => c.store.createAccount({ ...accountFields(), leverage: undefined } as never), 'Account: leverage is required'],
-    ['a flag given as text', (c) => c.store.updateAccount(c.account.id, { archived: 'false' as never }), 'Account: archived must be true or false (got "false")'],
-    ['a lot step of NaN', (c) => c.store.createInstrument({ ...GOLD, symbol: 'NAS100', lot_step: NaN }), 'Instrument: lot_step must be a number (got NaN)'],
-    ['an open trade with NaN lots', (c) => c.store.openTrade(openFields(c.account.id, { lots: NaN })), 'Trade: lots must be a number (got NaN)'],
-    ['a floating P&L of NaN', (c) => c.store.updateTrade(c.tradeId, { current_floating_pnl_usd: NaN }), 'Trade: current_floating_pnl_usd must be a number (got NaN)'],
-    ['a payout amount as text', (c) => c.store.createPayout({ account_id: c.account.id, date: '2026-03-01', amount: '5' as never, notes: null }), 'Payout: amount must be a number (got "5")'],
-    ['a pinned flag of null', (c) => c.store.createEntry({ title: 'x', pinned: null as never }), 'Library entry: pinned is required'],
-    ['a sort order of NaN', (c) => c.store.createCategory('x', NaN), 'Library category: sort_order must be a number (got NaN)'],
-    ['tags as plain text', (c) => c.store.createEntry({ title: 'x', tags: 'a,b' as never }), 'Library entry: tags must be a list or an object'],
+    [
+      'an account balance of NaN',
+      (c) => c.store.createAccount(accountFields({ starting_balance: NaN })),
+      'Account: starting_balance must be a number (got NaN)',
+    ],
+    [
+      'an infinite drawdown',
+      (c) => c.store.updateAccount(c.account.id, { max_dd_pct: Infinity }),
+      'Account: max_dd_pct must be a number (got Infinity)',
+    ],
+    [
+      'a missing required number',
+      (c) => c.store.createAccount({ ...accountFields(), leverage: undefined } as never),
+      'Account: leverage is required',
+    ],
+    [
+      'a flag given as text',
+      (c) => c.store.updateAccount(c.account.id, { archived: 'false' as never }),
+      'Account: archived must be true or false (got "false")',
+    ],
+    [
+      'a lot step of NaN',
+      (c) => c.store.createInstrument({ ...GOLD, symbol: 'NAS100', lot_step: NaN }),
+      'Instrument: lot_step must be a number (got NaN)',
+    ],
+    [
+      'an open trade with NaN lots',
+      (c) => c.store.openTrade(openFields(c.account.id, { lots: NaN })),
+      'Trade: lots must be a number (got NaN)',
+    ],
+    [
+      'a floating P&L of NaN',
+      (c) => c.store.updateTrade(c.tradeId, { current_floating_pnl_usd: NaN }),
+      'Trade: current_floating_pnl_usd must be a number (got NaN)',
+    ],
+    [
+      'a payout amount as text',
+      (c) => c.store.createPayout({ account_id: c.account.id, date: '2026-03-01', amount: '5' as never, notes: null }),
+      'Payout: amount must be a number (got "5")',
+    ],
+    [
+      'a pinned flag of null',
+      (c) => c.store.createEntry({ title: 'x', pinned: null as never }),
+      'Library entry: pinned is required',
+    ],
+    [
+      'a sort order of NaN',
+      (c) => c.store.createCategory('x', NaN),
+      'Library category: sort_order must be a number (got NaN)',
+    ],
+    [
+      'tags as plain text',
+      (c) => c.store.createEntry({ title: 'x', tags: 'a,b' as never }),
+      'Library entry: tags must be a list or an object',
+    ],
   ])('refuses %s and saves nothing', async (_name, call, message) => {
     const base = await storeWithAccount();
     const ctx = { ...base, tradeId: (await base.store.openTrade(openFields(base.account.id))).id };

@@ -1,4 +1,14 @@
-import type { Account, DailyNote, Instrument, LibraryCategory, LibraryEntry, LibraryLink, Payout, Screenshot, Settings } from '../domain';
+import type {
+  Account,
+  DailyNote,
+  Instrument,
+  LibraryCategory,
+  LibraryEntry,
+  LibraryLink,
+  Payout,
+  Screenshot,
+  Settings,
+} from '../domain';
 import type { ImageFile } from './adapter';
 import type { DailyNoteFields, JournalBackend, ScreenshotStage, ScreenshotWithUrl } from './backend';
 import { deriveTradeFields, imageExtension } from './derive';
@@ -55,7 +65,12 @@ export function recordOperations(ctx: StoreContext) {
   async function createAccount(fields: Parameters<JournalBackend['createAccount']>[0]): Promise<Account> {
     const j = await ctx.journal();
     const now = nowIso();
-    const account = checkRecord('accounts', { ...detached(fields), id: newId(), created_at: now, updated_at: now } as Account);
+    const account = checkRecord('accounts', {
+      ...detached(fields),
+      id: newId(),
+      created_at: now,
+      updated_at: now,
+    } as Account);
     j.accounts.push(account);
     return detached(account);
   }
@@ -119,11 +134,22 @@ export function recordOperations(ctx: StoreContext) {
     return Promise.all(j.shots.filter((s) => wanted.has(s.trade_id)).map(withUrl));
   }
 
-  async function uploadScreenshot(tradeId: string, file: ImageFile, stage: ScreenshotStage): Promise<ScreenshotWithUrl> {
+  async function uploadScreenshot(
+    tradeId: string,
+    file: ImageFile,
+    stage: ScreenshotStage,
+  ): Promise<ScreenshotWithUrl> {
     const j = await ctx.journal();
     const id = newId();
     const path = `screenshots/${tradeId}/${id}.${imageExtension(file)}`;
-    const shot = checkRecord('screenshots', { id, trade_id: tradeId, path, stage, caption: null, created_at: nowIso() });
+    const shot = checkRecord('screenshots', {
+      id,
+      trade_id: tradeId,
+      path,
+      stage,
+      caption: null,
+      created_at: nowIso(),
+    });
     await adapter.images.put(path, file);
     j.shots.push(shot);
     return withUrl(shot);
@@ -216,7 +242,11 @@ export function recordOperations(ctx: StoreContext) {
 
   async function createLink(fields: Parameters<JournalBackend['createLink']>[0]): Promise<LibraryLink> {
     const j = await ctx.journal();
-    const link = checkRecord('library_links', { ...detached(fields), id: newId(), created_at: nowIso() } as LibraryLink);
+    const link = checkRecord('library_links', {
+      ...detached(fields),
+      id: newId(),
+      created_at: nowIso(),
+    } as LibraryLink);
     j.links.unshift(link);
     return detached(link);
   }

@@ -60,7 +60,11 @@ describe('closeTrade', () => {
   it('takes only close-log fields from the close, so the reason stays locked', async () => {
     const { store, account } = await storeWithAccount();
     const open = await store.openTrade(openFields(account.id));
-    const closed = await store.closeTrade(open.id, { ...closeLog(), entry_reason: 'rewritten', account_id: 'x' } as CloseLog);
+    const closed = await store.closeTrade(open.id, {
+      ...closeLog(),
+      entry_reason: 'rewritten',
+      account_id: 'x',
+    } as CloseLog);
     expect(closed.entry_reason).toBe(open.entry_reason);
     expect(closed.account_id).toBe(account.id);
   });
@@ -83,7 +87,9 @@ describe('closeTrade', () => {
   it('accepts a close at the open instant, and refuses an unknown trade', async () => {
     const { store, account } = await storeWithAccount();
     const open = await store.openTrade(openFields(account.id));
-    await expect(store.closeTrade(open.id, closeLog({ close_time: open.open_time }))).resolves.toMatchObject({ status: 'closed' });
+    await expect(store.closeTrade(open.id, closeLog({ close_time: open.open_time }))).resolves.toMatchObject({
+      status: 'closed',
+    });
     expect((await refusal(store.closeTrade('nope', closeLog()))).message).toBe('Trade not found');
   });
 });
@@ -126,7 +132,11 @@ describe('editTrade', () => {
 
     await store.importTrades([importRecord(account.id)]);
     const imported = (await store.loadAll()).trades.find((t) => t.source === 'import')!;
-    await expect(store.editTrade(imported.id, { stop: null, lots: 1 })).resolves.toMatchObject({ stop: null, lots: 1, r_multiple: null });
+    await expect(store.editTrade(imported.id, { stop: null, lots: 1 })).resolves.toMatchObject({
+      stop: null,
+      lots: 1,
+      r_multiple: null,
+    });
   });
 
   it.each<[string, Record<string, unknown>, string]>([
@@ -145,7 +155,9 @@ describe('editTrade', () => {
     const { store, account } = await storeWithAccount();
     const open = await store.openTrade(openFields(account.id));
     for (const key of ['entry_reason', 'checklist']) {
-      expect((await refusal(store.editTrade(open.id, { [key]: open[key as keyof Trade] } as never))).message).toBe(LOCKED);
+      expect((await refusal(store.editTrade(open.id, { [key]: open[key as keyof Trade] } as never))).message).toBe(
+        LOCKED,
+      );
     }
     const edited = await store.editTrade(open.id, {
       entry: 2001,
@@ -155,7 +167,14 @@ describe('editTrade', () => {
       exit: 2020,
       pnl_usd: 50,
     } as never);
-    expect(edited).toMatchObject({ id: open.id, account_id: account.id, status: 'open', entry: 2001, exit: null, pnl_usd: null });
+    expect(edited).toMatchObject({
+      id: open.id,
+      account_id: account.id,
+      status: 'open',
+      entry: 2001,
+      exit: null,
+      pnl_usd: null,
+    });
   });
 
   it('refuses an unknown trade', async () => {
@@ -220,7 +239,13 @@ describe('importTrades', () => {
     expect(await store.importTrades([a, b])).toBe(2);
     const stored = (await store.exportAll()).trades;
     expect(stored.map((t) => t.external_id)).toEqual(['B', 'A', null]);
-    expect(stored[1]).toMatchObject({ result: 'breakeven', r_multiple: null, reflection: null, mistake_tags: [], current_floating_pnl_usd: null });
+    expect(stored[1]).toMatchObject({
+      result: 'breakeven',
+      r_multiple: null,
+      reflection: null,
+      mistake_tags: [],
+      current_floating_pnl_usd: null,
+    });
     expect(stored[0]).toMatchObject({ status: 'open', result: null, current_floating_pnl_usd: 12 });
     expect(stored[0].id).not.toBe(stored[1].id);
     const byOpenTime = (await store.loadAll()).trades.map((t) => t.external_id);
@@ -248,7 +273,15 @@ describe('importTrades', () => {
 
   it('accepts an open broker trade whose stop moved past the entry', async () => {
     const { store, account } = await storeWithAccount();
-    const item = importRecord(account.id, { direction: 'long', status: 'open', exit: null, close_time: null, pnl_usd: null, stop: 2005, instrument_id: EURO.id });
+    const item = importRecord(account.id, {
+      direction: 'long',
+      status: 'open',
+      exit: null,
+      close_time: null,
+      pnl_usd: null,
+      stop: 2005,
+      instrument_id: EURO.id,
+    });
     await expect(store.importTrades([item])).resolves.toBe(1);
   });
 });
@@ -275,17 +308,30 @@ describe('completeImport', () => {
   it('writes the log, clears both flags and derives with the new stop', async () => {
     const { store, trade } = await imported();
     const done = await store.completeImport(trade.id, { ...completion(trade), entry_reason: 'My reason' });
-    expect(done).toMatchObject({ entry_reason: 'My reason', needs_reflection: false, reason_pending: false, r_multiple: 1, result: 'win' });
+    expect(done).toMatchObject({
+      entry_reason: 'My reason',
+      needs_reflection: false,
+      reason_pending: false,
+      r_multiple: 1,
+      result: 'win',
+    });
   });
 
   it.each<[string, Partial<ImportTradeRecord>, (t: Trade) => object]>([
     ['a trade that needs no log', { needs_reflection: false }, completion],
     ['a changed reason once fixed', { reason_pending: false }, (t) => ({ ...completion(t), entry_reason: 'Other' })],
-    ['a changed checklist once fixed', { reason_pending: false }, (t) => ({ ...completion(t), checklist: { ...t.checklist, sweep: true } })],
+    [
+      'a changed checklist once fixed',
+      { reason_pending: false },
+      (t) => ({ ...completion(t), checklist: { ...t.checklist, sweep: true } }),
+    ],
     [
       'the same checklist in another key order once fixed',
       { reason_pending: false },
-      (t) => ({ ...completion(t), checklist: { fvg: false, bos: false, sweep: false, inside_session: true, h1_bias: null } }),
+      (t) => ({
+        ...completion(t),
+        checklist: { fvg: false, bos: false, sweep: false, inside_session: true, h1_bias: null },
+      }),
     ],
   ])('refuses %s as locked', async (_name, over, fields) => {
     const { store, trade } = await imported(over);
@@ -304,11 +350,24 @@ describe('completeImport', () => {
 describe('addReason', () => {
   it('writes the reason once, without deriving', async () => {
     const { store, account } = await storeWithAccount();
-    await store.importTrades([importRecord(account.id, { status: 'open', exit: null, close_time: null, pnl_usd: null })]);
+    await store.importTrades([
+      importRecord(account.id, { status: 'open', exit: null, close_time: null, pnl_usd: null }),
+    ]);
     const trade = (await store.loadAll()).trades[0];
-    const fields = { entry_reason: 'Sweep', checklist: { h1_bias: 'bear' as const }, h1_bias: 'bear' as const, had_sweep: true };
-    expect((await refusal(store.addReason(trade.id, { ...fields, entry_reason: ' ' }))).message).toBe('Reason for entry is required');
-    expect(await store.addReason(trade.id, fields)).toMatchObject({ ...fields, reason_pending: false, needs_reflection: true });
+    const fields = {
+      entry_reason: 'Sweep',
+      checklist: { h1_bias: 'bear' as const },
+      h1_bias: 'bear' as const,
+      had_sweep: true,
+    };
+    expect((await refusal(store.addReason(trade.id, { ...fields, entry_reason: ' ' }))).message).toBe(
+      'Reason for entry is required',
+    );
+    expect(await store.addReason(trade.id, fields)).toMatchObject({
+      ...fields,
+      reason_pending: false,
+      needs_reflection: true,
+    });
     expect((await refusal(store.addReason(trade.id, fields))).message).toBe(LOCKED);
     expect((await refusal(store.addReason('nope', fields))).message).toBe('Trade not found');
   });

@@ -58,8 +58,18 @@ const COMPLETE_IMPORT_FIELDS = [
   'mistake_tags',
   'rule_break_notes',
 ] as const satisfies readonly (keyof CompleteImportFields)[];
-const ADD_REASON_FIELDS = ['entry_reason', 'checklist', 'h1_bias', 'had_sweep'] as const satisfies readonly (keyof AddReasonFields)[];
-const SYNC_CLOSE_FIELDS = ['exit', 'close_time', 'pnl_usd', 'fees'] as const satisfies readonly (keyof SyncCloseFields)[];
+const ADD_REASON_FIELDS = [
+  'entry_reason',
+  'checklist',
+  'h1_bias',
+  'had_sweep',
+] as const satisfies readonly (keyof AddReasonFields)[];
+const SYNC_CLOSE_FIELDS = [
+  'exit',
+  'close_time',
+  'pnl_usd',
+  'fees',
+] as const satisfies readonly (keyof SyncCloseFields)[];
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
 
@@ -221,7 +231,8 @@ export function tradeOperations(ctx: StoreContext) {
     if (!trade.needs_reflection) throw new UserError(LOCKED_REASON);
     if (
       !trade.reason_pending &&
-      (fields.entry_reason !== trade.entry_reason || JSON.stringify(fields.checklist) !== JSON.stringify(trade.checklist))
+      (fields.entry_reason !== trade.entry_reason ||
+        JSON.stringify(fields.checklist) !== JSON.stringify(trade.checklist))
     ) {
       throw new UserError(LOCKED_REASON);
     }

@@ -10,9 +10,12 @@ const globals = readFileSync(path.join(__dirname, 'globals.css'), 'utf8');
 
 /** The stylesheet Tailwind builds when the given markup is all the interface uses. */
 async function stylesheetFor(markup: string): Promise<string> {
-  const result = await postcss([tailwindcss({ ...config, content: [{ raw: markup, extension: 'html' }] })]).process(globals, {
-    from: undefined,
-  });
+  const result = await postcss([tailwindcss({ ...config, content: [{ raw: markup, extension: 'html' }] })]).process(
+    globals,
+    {
+      from: undefined,
+    },
+  );
   return result.css;
 }
 
@@ -35,7 +38,8 @@ describe('stylesheet', () => {
 
   it('ships the keyframes that component classes name without an animate- utility', async () => {
     const css = await stylesheetFor('');
-    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen']) expect(css).toContain(`@keyframes ${name}`);
+    for (const name of ['fade', 'pop', 'slidein', 'glitch', 'rise', 'sheen'])
+      expect(css).toContain(`@keyframes ${name}`);
   });
 
   it('declares the root variables with their values', () => {

@@ -79,7 +79,13 @@ export const TYPE_SCALE: Record<string, TypeStep> = {
   'body-dense': { family: INTER, size: '12px', lineHeight: '17px', weight: '400', extra: {} },
   'headline-lg': { family: CHAKRA, size: '20px', lineHeight: '26px', weight: '700', extra: HEADLINE_CAPS },
   'headline-md': { family: CHAKRA, size: '16px', lineHeight: '22px', weight: '600', extra: HEADLINE_CAPS },
-  'headline-sm': { family: CHAKRA, size: '13.5px', lineHeight: '18px', weight: '600', extra: { letterSpacing: '0.02em' } },
+  'headline-sm': {
+    family: CHAKRA,
+    size: '13.5px',
+    lineHeight: '18px',
+    weight: '600',
+    extra: { letterSpacing: '0.02em' },
+  },
   'label-data': { family: JETBRAINS, size: '12px', lineHeight: '16px', weight: '500', extra: TABULAR },
   'label-micro': { family: JETBRAINS, size: '10px', lineHeight: '13px', weight: '500', extra: TABULAR },
   'metric-display': {

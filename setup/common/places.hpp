@@ -11,15 +11,15 @@ namespace quill::setup {
 // The product and its earlier name, as the install records name them.
 inline constexpr const char* kProduct = "Quillary";
 inline constexpr const char* kLegacyProduct = "Fernhollow";
-inline constexpr const char* kExeName = "Quillary";           // the installed program's file
-inline constexpr const char* kUninstallName = "uninstall";    // the installed uninstaller's file
+inline constexpr const char* kExeName = "Quillary";         // the installed program's file
+inline constexpr const char* kUninstallName = "uninstall";  // the installed uninstaller's file
 inline constexpr const char* kIconName = "quillary.png";
 inline constexpr const char* kEntryName = "quillary.desktop";  // launcher, desktop and autostart entries
 
-std::string home_dir();           // $HOME, or "" when unset
-std::string data_home();          // $XDG_DATA_HOME or ~/.local/share; "" without a home
-std::string config_home();        // $XDG_CONFIG_HOME or ~/.config
-std::string cache_home();         // $XDG_CACHE_HOME or ~/.cache
+std::string home_dir();     // $HOME, or "" when unset
+std::string data_home();    // $XDG_DATA_HOME or ~/.local/share; "" without a home
+std::string config_home();  // $XDG_CONFIG_HOME or ~/.config
+std::string cache_home();   // $XDG_CACHE_HOME or ~/.cache
 
 // <data home>/Quillary, or the relative "Quillary" when there is no data home
 // (which the install then refuses).

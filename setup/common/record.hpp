@@ -2,10 +2,9 @@
 // folder, holding what an uninstall entry holds (location, version, uninstaller).
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace quill::setup {
 

@@ -102,11 +102,20 @@ std::string entry_string(std::string_view value) {
   std::string out;
   for (char c : value) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -118,9 +127,15 @@ std::string desktop_entry(std::string_view exe, std::string_view folder, std::st
          "Version=1.5\n"
          "Name=Quillary\n"
          "Comment=Trading journal for prop-firm accounts\n"
-         "Exec=" + exec_argument(exe) + "\n"
-         "Path=" + entry_string(folder) + "\n"
-         "Icon=" + entry_string(icon) + "\n"
+         "Exec=" +
+         exec_argument(exe) +
+         "\n"
+         "Path=" +
+         entry_string(folder) +
+         "\n"
+         "Icon=" +
+         entry_string(icon) +
+         "\n"
          "Terminal=false\n"
          "Categories=Office;Finance;\n";
 }

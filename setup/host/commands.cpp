@@ -8,9 +8,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "common/places.hpp"
 #include "common/record.hpp"
@@ -28,13 +27,13 @@ bool require_bool(const CommandRequest& req, const std::string& key) {
     throw InvalidArgs(invalid_args_text(req.name, key, "command " + req.name + " missing required key " + key));
   const auto& v = req.args.at(key);
   if (!v.is_boolean())
-    throw InvalidArgs(invalid_args_text(req.name, key,
-                                        "invalid type: " + std::string(v.type_name()) + ", expected a boolean"));
+    throw InvalidArgs(
+        invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a boolean"));
   return v.get<bool>();
 }
 
 bool exists_following_links(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
@@ -53,7 +52,7 @@ CommandReply guarded(const CommandRequest& req, const std::function<CommandReply
 CommandReply info(const SetupContext& ctx) {
   const auto current = read_install_entry(record_path(kProduct));
   const std::string autostart = autostart_entry_path();
-  struct stat st{};
+  struct stat st {};
   const bool startup = !autostart.empty() && ::stat(autostart.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   nlohmann::ordered_json out;
   out["version"] = ctx.version;
@@ -75,7 +74,7 @@ CommandReply free_space(const CommandRequest& req) {
   const std::string dir = require_string(req, "dir");
   const auto folder = existing_folder_of(dir);
   if (!folder) return CommandReply::json(nullptr);
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (::statvfs(folder->c_str(), &vfs) != 0) return CommandReply::json(nullptr);
   // Blocks available to this user (reserved blocks excluded).
   return CommandReply::json(static_cast<unsigned long long>(vfs.f_bavail) *
@@ -128,9 +127,8 @@ bool setup_invoke_handler(Invoke& call, const SetupContext& ctx, TaskPool& pool)
   };
   const auto task = [&](CommandReply (*body)(const SetupContext&, const CommandRequest&)) {
     auto owned = std::make_shared<Invoke>(std::move(call));
-    pool.spawn([owned, body, &ctx] {
-      owned->responder(guarded(owned->request, [&] { return body(ctx, owned->request); }));
-    });
+    pool.spawn(
+        [owned, body, &ctx] { owned->responder(guarded(owned->request, [&] { return body(ctx, owned->request); })); });
     return true;
   };
   switch (name.size()) {

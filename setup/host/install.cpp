@@ -54,9 +54,12 @@ int write_package(std::span<const unsigned char> package, TempPackage& temp) {
   for (std::size_t done = 0; done < package.size() && !err;) {
     const ssize_t n = ::write(fd, package.data() + done, package.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    else if (n == 0) err = -1;  // no progress
-    else done += static_cast<std::size_t>(n);
+    if (n < 0)
+      err = errno;
+    else if (n == 0)
+      err = -1;  // no progress
+    else
+      done += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0 && !err) err = errno;
   return err;
@@ -68,7 +71,9 @@ std::string autostart_entry(const std::string& exe) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Quillary\n"
-         "Exec=" + exec_argument(exe) + "\n"
+         "Exec=" +
+         exec_argument(exe) +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -23,8 +23,7 @@ struct InstallOutcome {
 
 using StepSink = std::function<void(int step)>;
 
-InstallOutcome run_install(const InstallOptions& options, std::span<const unsigned char> package,
-                           const StepSink& step);
+InstallOutcome run_install(const InstallOptions& options, std::span<const unsigned char> package, const StepSink& step);
 
 // The autostart entry's text for the installed program.
 std::string autostart_entry(const std::string& exe);

@@ -1,5 +1,6 @@
 // The setup program's entry: checks for the web view, builds its manifest on a
 // short-lived thread with an 8 MiB stack and runs the window's event loop.
+#include <gtk/gtk.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +10,6 @@
 #include <optional>
 #include <span>
 #include <string>
-
-#include <gtk/gtk.h>
 
 #include "common/places.hpp"
 #include "host/commands.hpp"
@@ -49,7 +48,7 @@ void* startup_main(void* arg) {
 // The web view's helper programs come with its library; without them no window can
 // show a page. Named with the Debian package that brings them.
 bool webview_runtime_present() {
-  struct stat st{};
+  struct stat st {};
   return ::stat(QUILL_WEBKIT_HELPER, &st) == 0;
 }
 
@@ -59,8 +58,8 @@ void report_missing_runtime() {
                            "), then start Quillary Setup again.";
   std::cerr << text << '\n';
   if (gtk_init_check(nullptr, nullptr)) {
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
-                                               text.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), "Error");
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
@@ -120,9 +119,12 @@ int main(int argc, char** argv) {
   const SetupContext ctx{
       .version = std::string(kSetupIdentity.version),
       .installed_size_text = QUILL_INSTALLED_SIZE,
-      .package = std::span<const unsigned char>(quill_setup_package,
-                                                static_cast<std::size_t>(quill_setup_package_end - quill_setup_package)),
-      .emit_step = [&events](int step) { events.emit("install-step", nlohmann::json{{"step", step}}); },
+      .package = std::span<const unsigned char>(
+          quill_setup_package, static_cast<std::size_t>(quill_setup_package_end - quill_setup_package)),
+      .emit_step =
+          [&events](int step) {
+            events.emit("install-step", nlohmann::json{{"step", step}});
+          },
       .choose_folder = [](const std::string& start) { return choose_folder_blocking(start, "Install Quillary in"); },
   };
 

@@ -8,8 +8,8 @@ namespace quill::setup {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kOwnWindow{
-    "plugin:window|minimize", "plugin:window|close", "plugin:window|start_dragging"};
+constexpr std::array<std::string_view, 3> kOwnWindow{"plugin:window|minimize", "plugin:window|close",
+                                                     "plugin:window|start_dragging"};
 
 }  // namespace
 

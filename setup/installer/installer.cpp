@@ -13,9 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "common/package_format.hpp"
 #include "common/places.hpp"
@@ -45,8 +44,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     std::size_t end = head.find(' ', pos);
     if (end == std::string::npos) end = head.size();
     const std::string token = head.substr(pos, end - pos);
-    if (token == "/S") cl.silent = true;
-    else if (token.rfind("_?=", 0) == 0) cl.uninstall_dir = token.substr(3);
+    if (token == "/S")
+      cl.silent = true;
+    else if (token.rfind("_?=", 0) == 0)
+      cl.uninstall_dir = token.substr(3);
     pos = end + 1;
   }
   return cl;
@@ -97,7 +98,7 @@ bool stop_running(const std::string& exe, int grace_ms) {
 }
 
 bool own_regular_file(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
 }
 
@@ -157,8 +158,10 @@ int copy_out(int from, uint64_t offset, uint64_t size, const std::string& path, 
     for (std::size_t done = 0; done < want && !err;) {
       const ssize_t n = ::write(fd, buf.data() + done, want - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) err = n < 0 ? errno : EIO;
-      else done += static_cast<std::size_t>(n);
+      if (n <= 0)
+        err = n < 0 ? errno : EIO;
+      else
+        done += static_cast<std::size_t>(n);
     }
     offset += want;
     size -= want;
@@ -216,15 +219,15 @@ int install(const std::string& self, const std::string& folder) {
     fail("cannot read the package: " + os_error_text(errno));
     return kWriteFailed;
   }
-  struct stat st{};
+  struct stat st {};
   ::fstat(in, &st);
   const uint64_t total = static_cast<uint64_t>(st.st_size);
   uint64_t trailer = total >= package::kTrailerSize ? total - package::kTrailerSize : 0;
   uint64_t payload = 0, count = 0;
   char magic[8] = {};
   const bool framed = total >= package::kTrailerSize && read_le(in, trailer, payload) && read_le(in, trailer, count) &&
-                      read_exact(in, trailer, magic, 8) &&
-                      std::string_view(magic, 8) == package::kMagic && payload <= total;
+                      read_exact(in, trailer, magic, 8) && std::string_view(magic, 8) == package::kMagic &&
+                      payload <= total;
   if (!framed) {
     ::close(in);
     fail("the package carries no payload");
@@ -241,11 +244,20 @@ int install(const std::string& self, const std::string& folder) {
     uint32_t name_len = 0, mode = 0;
     uint64_t size = 0;
     std::string name;
-    if (!read_le(in, at, name_len) || name_len > 255) { err = EIO; break; }
+    if (!read_le(in, at, name_len) || name_len > 255) {
+      err = EIO;
+      break;
+    }
     name.resize(name_len);
-    if (!read_exact(in, at, name.data(), name_len)) { err = EIO; break; }
+    if (!read_exact(in, at, name.data(), name_len)) {
+      err = EIO;
+      break;
+    }
     at += name_len;
-    if (!read_le(in, at, mode) || !read_le(in, at, size) || !package::plain_name(name)) { err = EIO; break; }
+    if (!read_le(in, at, mode) || !read_le(in, at, size) || !package::plain_name(name)) {
+      err = EIO;
+      break;
+    }
     Staged s{join_path(folder, "." + name + tag), join_path(folder, name)};
     err = copy_out(in, at, size, s.temp, mode & 0755);
     staged.push_back(s);

@@ -8,8 +8,8 @@
 namespace quill::setup::installer {
 
 struct CommandLine {
-  bool silent = false;        // "/S"
-  std::string folder;         // after "/D=", to the end of the line; "" when absent
+  bool silent = false;  // "/S"
+  std::string folder;   // after "/D=", to the end of the line; "" when absent
   bool has_folder = false;
   std::string uninstall_dir;  // "_?=<folder>" (uninstaller only)
 };
@@ -20,8 +20,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 
 // Exit codes.
 inline constexpr int kOk = 0;
-inline constexpr int kAborted = 2;   // bad command line or folder
-inline constexpr int kRunning = 3;   // a running copy did not stop
+inline constexpr int kAborted = 2;  // bad command line or folder
+inline constexpr int kRunning = 3;  // a running copy did not stop
 inline constexpr int kWriteFailed = 4;
 
 // Processes of this user whose program is `exe` (also when it has been replaced

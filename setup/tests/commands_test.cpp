@@ -1,25 +1,25 @@
 // The setup's commands over a temporary home, with a recording stand-in for the
 // installer package.
+#include "host/commands.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <future>
 
 #include "common/places.hpp"
-#include "host/commands.hpp"
 #include "host/install.hpp"
 #include "tests/test_home.hpp"
 
 namespace quill::setup {
 namespace {
 
+using ::testing::ElementsAre;
 using testing_support::EnvScope;
 using testing_support::slurp;
 using testing_support::spit;
 using testing_support::TestHome;
-using ::testing::ElementsAre;
 namespace fs = std::filesystem;
 
 const std::string& stub_bytes() {
@@ -63,8 +63,7 @@ class Install : public ::testing::Test {
   std::vector<std::string> leftovers() {
     std::vector<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(home.home / ".cache", ec))
-      out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(home.home / ".cache", ec)) out.push_back(e.path().filename().string());
     return out;
   }
 };
@@ -116,8 +115,10 @@ TEST_F(Install, FailedInstallsNameTheCodeAndLeaveNothingBehind) {
   for (const Case c : {Case{"2", true, 2}, Case{"0", false, 0}, Case{"255", false, 255}}) {
     EnvScope scope;
     scope.set("STUB_EXIT", c.exit);
-    if (c.make_exe) scope.set("STUB_MAKE_EXE", "1");
-    else ::unsetenv("STUB_MAKE_EXE");
+    if (c.make_exe)
+      scope.set("STUB_MAKE_EXE", "1");
+    else
+      ::unsetenv("STUB_MAKE_EXE");
     const Recorded r = install_with_stub({(home.root / ("f" + std::string(c.exit))).string(), true, true});
     EXPECT_FALSE(r.outcome.ok);
     EXPECT_EQ(r.outcome.text, "Setup could not finish (code " + std::to_string(c.code) +
@@ -140,7 +141,8 @@ TEST_F(Install, APackageThatCannotBeWrittenOrStartedIsReported) {
   // Bytes that are no program: the start fails and the file goes.
   static const unsigned char junk[] = {'n', 'o', 'p', 'e'};
   std::vector<int> steps;
-  const InstallOutcome o = run_install({(home.root / "q").string(), true, true}, junk, [&](int s) { steps.push_back(s); });
+  const InstallOutcome o =
+      run_install({(home.root / "q").string(), true, true}, junk, [&](int s) { steps.push_back(s); });
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.text, "Could not start the installer: Exec format error (os error 8)");
   EXPECT_THAT(steps, ElementsAre(1, 2));
@@ -150,7 +152,10 @@ TEST_F(Install, APackageThatCannotBeWrittenOrStartedIsReported) {
 class Commands : public ::testing::Test {
  protected:
   TestHome home;
-  SetupContext ctx{.version = "0.9.3", .installed_size_text = "16925696", .package = {}, .emit_step = [](int) {},
+  SetupContext ctx{.version = "0.9.3",
+                   .installed_size_text = "16925696",
+                   .package = {},
+                   .emit_step = [](int) {},
                    .choose_folder = {}};
   nlohmann::json info_json() {
     const CommandReply r = info(ctx);
@@ -256,9 +261,10 @@ TEST_F(Commands, PickDirStartsNearTheCurrentFolderAndEndsInQuillary) {
 
 TEST(Dispatcher, KnowsFiveNamesExactly) {
   TaskPool pool(2);
-  SetupContext ctx{.version = "0.9.3", .installed_size_text = "1", .package = {}, .emit_step = [](int) {},
-                   .choose_folder = {}};
-  for (const char* name : {"uninstall", "INFO", "inf", "info ", "launc", "pick_dirs", "free-space", "plugin:app|version", ""}) {
+  SetupContext ctx{
+      .version = "0.9.3", .installed_size_text = "1", .package = {}, .emit_step = [](int) {}, .choose_folder = {}};
+  for (const char* name :
+       {"uninstall", "INFO", "inf", "info ", "launc", "pick_dirs", "free-space", "plugin:app|version", ""}) {
     Invoke call{{.name = name}, "main", [](CommandReply) {}};
     EXPECT_FALSE(setup_invoke_handler(call, ctx, pool)) << name;
   }
@@ -266,8 +272,9 @@ TEST(Dispatcher, KnowsFiveNamesExactly) {
   std::promise<CommandReply> reply;
   bool stepped = false;
   ctx.emit_step = [&](int) { stepped = true; };
-  Invoke call{{.name = "install", .args = {{"dir", "/tmp/x"}, {"desktop", true}}}, "main",
-              [&](CommandReply r) { reply.set_value(std::move(r)); }};
+  Invoke call{{.name = "install", .args = {{"dir", "/tmp/x"}, {"desktop", true}}}, "main", [&](CommandReply r) {
+                reply.set_value(std::move(r));
+              }};
   ASSERT_TRUE(setup_invoke_handler(call, ctx, pool));
   EXPECT_EQ(reply.get_future().get().error,
             "invalid args `startup` for command `install`: command install missing required key startup");

@@ -1,7 +1,8 @@
 // The installer package itself, run as the setup runs it, into a temporary home.
+#include "installer/installer.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -11,7 +12,6 @@
 #include <thread>
 
 #include "common/record.hpp"
-#include "installer/installer.hpp"
 #include "tests/test_home.hpp"
 
 extern char** environ;
@@ -64,9 +64,9 @@ TEST_F(Package, InstallsSilentlyWritesTheRecordAndTheEntries) {
   const fs::path folder = home.root / "My Apps" / "Quillary";
   ASSERT_EQ(run({package.string(), "/S", "/D=" + folder.string()}), 0);
   EXPECT_THAT(names_in(folder), ::testing::ElementsAre("Quillary", "quillary.png", "uninstall"));
-  EXPECT_TRUE(fs::status(folder / "Quillary").permissions() == (fs::perms::owner_all | fs::perms::group_read |
-                                                                 fs::perms::group_exec | fs::perms::others_read |
-                                                                 fs::perms::others_exec));
+  EXPECT_TRUE(fs::status(folder / "Quillary").permissions() ==
+              (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+               fs::perms::others_exec));
   const auto entry = read_install_entry((home.home / ".config/tessaly-studio/installs/Quillary.json").string());
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->location, folder.string());

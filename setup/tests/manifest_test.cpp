@@ -1,9 +1,9 @@
 // The setup's manifest: its window and exactly the grants its page needs.
+#include "host/manifest.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "host/manifest.hpp"
 
 namespace quill::setup {
 namespace {
@@ -38,9 +38,10 @@ TEST(SetupManifest, DefaultSetAndTheOwnWindowOperationsOnly) {
                               "plugin:window|internal_toggle_maximize", "plugin:app|version", "plugin:event|listen"})
     EXPECT_TRUE(allowed(ok)) << ok;
   for (std::string_view refused :
-       {"plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:dialog|ask", "plugin:dialog|confirm",
-        "plugin:window|set_size", "plugin:window|set_position", "plugin:window|set_title", "plugin:window|maximize",
-        "plugin:window|hide", "plugin:webview|create_webview", "plugin:app|exit", "info", "install"})
+       {"plugin:dialog|open", "plugin:dialog|save", "plugin:dialog|message", "plugin:dialog|ask",
+        "plugin:dialog|confirm", "plugin:window|set_size", "plugin:window|set_position", "plugin:window|set_title",
+        "plugin:window|maximize", "plugin:window|hide", "plugin:webview|create_webview", "plugin:app|exit", "info",
+        "install"})
     EXPECT_FALSE(allowed(refused)) << refused;
   EXPECT_FALSE(allowed("plugin:window|close", /*own=*/false));
   EXPECT_FALSE(allowed("plugin:window|close", true, "other"));

@@ -1,7 +1,6 @@
 // The setup's pure rules: cleaning locations, checking folders, folder choice,
 // sizes, Desktop Entry escaping and the installer's command line.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,11 +17,11 @@ TEST(CleanLocation, TrimsWhiteSpaceThenQuotes) {
   const std::pair<std::string, std::string> cases[] = {
       {"/home/u/Apps/Quillary", "/home/u/Apps/Quillary"},
       {"  \"/home/u/Apps/Quillary\"  ", "/home/u/Apps/Quillary"},
-      {"\"\" /opt/q \"\"", " /opt/q "},                       // blanks inside the quotes stay
-      {"\xC2\xA0\xE2\x80\x83\"/a\"\xE3\x80\x80\t\n", "/a"},   // Unicode white space around
+      {"\"\" /opt/q \"\"", " /opt/q "},                      // blanks inside the quotes stay
+      {"\xC2\xA0\xE2\x80\x83\"/a\"\xE3\x80\x80\t\n", "/a"},  // Unicode white space around
       {"\"\"\"", ""},
       {"", ""},
-      {"/a\xFF", "/a\xFF"},                                   // bytes that do not decode stay
+      {"/a\xFF", "/a\xFF"},  // bytes that do not decode stay
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(clean_location(in), want) << in;
 }
@@ -52,9 +51,7 @@ TEST(SizeText, ParsesAnUnsignedDecimal) {
     EXPECT_EQ(parse_size_text(bad), 0u) << bad;
 }
 
-TEST(OsErrorText, MessageThenCode) {
-  EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)");
-}
+TEST(OsErrorText, MessageThenCode) { EXPECT_EQ(os_error_text(2), "No such file or directory (os error 2)"); }
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedAndEscaped) {
   const std::pair<std::string, std::string> cases[] = {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     if (n > 0) {
       std::string dir(self, static_cast<std::size_t>(n));
       dir = dir.substr(0, dir.rfind('/'));
-      struct stat st{};
+      struct stat st {};
       ::stat(dir.c_str(), &st);
       out << "dir-mode " << std::oct << (st.st_mode & 07777) << '\n';
     }

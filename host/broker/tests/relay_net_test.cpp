@@ -1,12 +1,12 @@
 // The relay against a real loopback HTTPS server (run_relay_tests.sh starts it).
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "broker/broker_commands.hpp"
 #include "broker/test_hooks.hpp"
@@ -40,9 +40,7 @@ std::string env(const char* name) {
 
 class Relay : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    testing::override_relay({".relay-test.test", env("RELAY_TEST_CA"), "::127.0.0.1:"});
-  }
+  static void SetUpTestSuite() { testing::override_relay({".relay-test.test", env("RELAY_TEST_CA"), "::127.0.0.1:"}); }
   static void TearDownTestSuite() { testing::clear_relay_overrides(); }
 
   void SetUp() override {
@@ -81,7 +79,9 @@ class Relay : public ::testing::Test {
 };
 
 TEST_F(Relay, PostSendsJsonBodyAndTheClientAddsOnlyAccept) {
-  Reply r = fetch({{"method", "POST"}, {"url", base() + "/echo?x=1"}, {"headers", json::object()},
+  Reply r = fetch({{"method", "POST"},
+                   {"url", base() + "/echo?x=1"},
+                   {"headers", json::object()},
                    {"body", R"({"email":"a@b.c"})"}});
   json e = echoed(r);
   EXPECT_EQ(e["method"], "POST");
@@ -105,13 +105,14 @@ TEST_F(Relay, BodyRulesDependOnlyOnTheBodyNotTheMethod) {
     bool has_body;
     std::string received;
   } cases[] = {
-      {"POST", "", {"application/json"}, true, ""},    // empty text still is a body
-      {"POST", nullptr, {}, false, ""},                 // null: neither header nor body
+      {"POST", "", {"application/json"}, true, ""},  // empty text still is a body
+      {"POST", nullptr, {}, false, ""},              // null: neither header nor body
       {"GET", "{\"q\":1}", {"application/json"}, true, "{\"q\":1}"},
       {"PUT", "caf\xC3\xA9", {"application/json"}, true, "caf\xC3\xA9"},
   };
   for (const auto& c : cases) {
-    json e = echoed(fetch({{"method", c.method}, {"url", base() + "/echo"}, {"headers", json::object()}, {"body", c.body}}));
+    json e =
+        echoed(fetch({{"method", c.method}, {"url", base() + "/echo"}, {"headers", json::object()}, {"body", c.body}}));
     EXPECT_EQ(e["method"], c.method);
     EXPECT_EQ(header_values(e, "content-type"), c.content_type) << c.method << " " << c.body;
     EXPECT_EQ(e["hasBody"], c.has_body) << c.method << " " << c.body;
@@ -125,9 +126,14 @@ TEST_F(Relay, BodyRulesDependOnlyOnTheBodyNotTheMethod) {
 TEST_F(Relay, CallerHeadersAreAddedBesideEachOtherNeverReplaced) {
   json e = echoed(fetch({{"method", "POST"},
                          {"url", base() + "/echo"},
-                         {"headers", {{"Content-Type", "text/plain"}, {"X-Dup", "upper"}, {"x-dup", "lower"},
-                                      {"accNum", "7"}, {"Accept", "application/json"}, {"X-Empty", ""},
-                                      {"Authorization", "Bearer t\tok"}}},
+                         {"headers",
+                          {{"Content-Type", "text/plain"},
+                           {"X-Dup", "upper"},
+                           {"x-dup", "lower"},
+                           {"accNum", "7"},
+                           {"Accept", "application/json"},
+                           {"X-Empty", ""},
+                           {"Authorization", "Bearer t\tok"}}},
                          {"body", "{}"}}));
   EXPECT_EQ(header_values(e, "content-type"), (std::vector<std::string>{"text/plain", "application/json"}));
   auto dup = header_values(e, "x-dup");
@@ -141,9 +147,9 @@ TEST_F(Relay, CallerHeadersAreAddedBesideEachOtherNeverReplaced) {
 
 TEST_F(Relay, BadHeadersFailAsBuilderErrorBeforeAnythingIsSent) {
   const int before = requests_seen();
-  for (const json& headers : {json{{"X-A", "line\nbreak"}}, json{{"X-A", "a\r\nX-Injected: 1"}},
-                              json{{"X-A", std::string("nul\0", 4)}}, json{{"Bad Name", "v"}},
-                              json{{"", "v"}}, json{{"X:y", "v"}}}) {
+  for (const json& headers :
+       {json{{"X-A", "line\nbreak"}}, json{{"X-A", "a\r\nX-Injected: 1"}}, json{{"X-A", std::string("nul\0", 4)}},
+        json{{"Bad Name", "v"}}, json{{"", "v"}}, json{{"X:y", "v"}}}) {
     Reply r = fetch(get(base() + "/echo", headers));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "builder error") << headers.dump();
@@ -156,7 +162,8 @@ TEST_F(Relay, MethodIsSentExactlyAsWrittenAndMustBeAToken) {
   Reply lower = fetch({{"method", "get"}, {"url", base() + "/echo"}, {"headers", json::object()}});
   ASSERT_TRUE(lower.ok) << lower.error;
   EXPECT_EQ(lower.value.at("status"), 400);
-  EXPECT_EQ(echoed(fetch({{"method", "PATCH"}, {"url", base() + "/echo"}, {"headers", json::object()}}))["method"], "PATCH");
+  EXPECT_EQ(echoed(fetch({{"method", "PATCH"}, {"url", base() + "/echo"}, {"headers", json::object()}}))["method"],
+            "PATCH");
   for (const char* bad : {"", "GE T", "GET\r\n", "P(ST"}) {
     Reply r = fetch({{"method", bad}, {"url", base() + "/echo"}, {"headers", json::object()}});
     EXPECT_EQ(r.error, "invalid HTTP method") << bad;
@@ -188,9 +195,12 @@ TEST_F(Relay, EveryStatusIsAnAnswerWithItsBody) {
     int status;
     std::string body;
   } cases[] = {
-      {"GET", "/status/401", 401, "status 401"}, {"GET", "/status/404", 404, "status 404"},
-      {"POST", "/status/500", 500, "status 500"}, {"GET", "/status/204", 204, ""},
-      {"HEAD", "/echo", 200, ""},                 {"GET", "/status/304", 304, ""},
+      {"GET", "/status/401", 401, "status 401"},
+      {"GET", "/status/404", 404, "status 404"},
+      {"POST", "/status/500", 500, "status 500"},
+      {"GET", "/status/204", 204, ""},
+      {"HEAD", "/echo", 200, ""},
+      {"GET", "/status/304", 304, ""},
   };
   for (const auto& c : cases) {
     Reply r = fetch({{"method", c.method}, {"url", base() + c.path}, {"headers", json::object()}});
@@ -203,10 +213,12 @@ TEST_F(Relay, BodyIsDecodedAsUtf8WithReplacementAndBomKept) {
   const struct {
     std::string hex, text;
   } cases[] = {
-      {"6361666580", "cafe\xEF\xBF\xBD"},                       // stray continuation byte
-      {"c0af41", "\xEF\xBF\xBD\xEF\xBF\xBD" "A"},             // overlong form
-      {"efbbbf7b7d", "\xEF\xBB\xBF{}"},                       // BOM stays as a character
-      {"e282ac", "\xE2\x82\xAC"},                             // valid text untouched
+      {"6361666580", "cafe\xEF\xBF\xBD"},  // stray continuation byte
+      {"c0af41",
+       "\xEF\xBF\xBD\xEF\xBF\xBD"
+       "A"},                             // overlong form
+      {"efbbbf7b7d", "\xEF\xBB\xBF{}"},  // BOM stays as a character
+      {"e282ac", "\xE2\x82\xAC"},        // valid text untouched
       {"00ff", std::string("\0", 1) + "\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {
@@ -241,7 +253,9 @@ TEST_F(Relay, RedirectOffTheDomainOrToPlainHttpFailsLikeAFirstRequest) {
   for (const auto& c : cases) {
     const int before = requests_seen();
     json headers = {{"Authorization", "Bearer secret-token"}};
-    Reply r = fetch({{"method", "POST"}, {"url", base() + "/redirect/3?code=307&to=" + c.to}, {"headers", headers},
+    Reply r = fetch({{"method", "POST"},
+                     {"url", base() + "/redirect/3?code=307&to=" + c.to},
+                     {"headers", headers},
                      {"body", "{\"password\":\"hunter2\"}"}});
     EXPECT_EQ(r.error, c.error) << c.to;
     EXPECT_EQ(requests_seen(), before + 1 + 3) << c.to;  // the count request and the three hops on the domain
@@ -268,17 +282,25 @@ TEST_F(Relay, RedirectStatusDecidesWhetherMethodAndBodyFollow) {
       {301, "GET", ""}, {302, "GET", ""}, {303, "GET", ""}, {307, "POST", "{\"a\":1}"}, {308, "POST", "{\"a\":1}"},
   };
   for (const auto& c : cases) {
-    json e = echoed(fetch({{"method", "POST"}, {"url", base() + "/redirect/1?code=" + std::to_string(c.code)},
-                           {"headers", json::object()}, {"body", "{\"a\":1}"}}));
+    json e = echoed(fetch({{"method", "POST"},
+                           {"url", base() + "/redirect/1?code=" + std::to_string(c.code)},
+                           {"headers", json::object()},
+                           {"body", "{\"a\":1}"}}));
     EXPECT_EQ(e["method"], c.method) << c.code;
     EXPECT_EQ(e["body"], c.body) << c.code;
     EXPECT_EQ(header_values(e, "content-type").empty(), c.body.empty()) << c.code;
   }
   // A PUT survives a 302, but not a 303.
-  EXPECT_EQ(echoed(fetch({{"method", "PUT"}, {"url", base() + "/redirect/1?code=302"}, {"headers", json::object()},
-                          {"body", "x"}}))["method"], "PUT");
-  EXPECT_EQ(echoed(fetch({{"method", "PUT"}, {"url", base() + "/redirect/1?code=303"}, {"headers", json::object()},
-                          {"body", "x"}}))["method"], "GET");
+  EXPECT_EQ(echoed(fetch({{"method", "PUT"},
+                          {"url", base() + "/redirect/1?code=302"},
+                          {"headers", json::object()},
+                          {"body", "x"}}))["method"],
+            "PUT");
+  EXPECT_EQ(echoed(fetch({{"method", "PUT"},
+                          {"url", base() + "/redirect/1?code=303"},
+                          {"headers", json::object()},
+                          {"body", "x"}}))["method"],
+            "GET");
 }
 
 TEST_F(Relay, TransportFailuresNameTheParsedUrl) {
@@ -303,8 +325,8 @@ TEST_F(Relay, CallsRunSideBySideAndShareNothing) {
   std::vector<std::future<Reply>> calls;
   for (int i = 0; i < 8; ++i)
     calls.push_back(std::async(std::launch::async, [i] {
-      return fetch({{"method", "POST"}, {"url", base() + "/echo"}, {"headers", json::object()},
-                    {"body", std::to_string(i)}});
+      return fetch(
+          {{"method", "POST"}, {"url", base() + "/echo"}, {"headers", json::object()}, {"body", std::to_string(i)}});
     }));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(echoed(calls[i].get())["body"], std::to_string(i));
 }

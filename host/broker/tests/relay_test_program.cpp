@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     const char* v = std::getenv(name);
     return std::string(v ? v : "");
   };
-  quill::testing::override_relay({"." QUILL_BROKER_API_DOMAIN, env("QUILL_RELAY_TEST_CA"),
-                                  env("QUILL_RELAY_TEST_CONNECT_TO")});
+  quill::testing::override_relay(
+      {"." QUILL_BROKER_API_DOMAIN, env("QUILL_RELAY_TEST_CA"), env("QUILL_RELAY_TEST_CONNECT_TO")});
   return quill::run(argc, argv);
 }

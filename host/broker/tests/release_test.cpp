@@ -1,8 +1,8 @@
 // The program's own library (no test hooks): the relay answers only to the
 // built-in API domain, whatever the environment says.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "broker/broker_commands.hpp"
 

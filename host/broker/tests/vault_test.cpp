@@ -1,11 +1,11 @@
 // The vault against a real Secret Service (run_vault_tests.sh starts one).
-#include <cstdlib>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "broker/broker_commands.hpp"
 
@@ -43,7 +43,14 @@ const SecretSchema* foreign_schema() {
                                  {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                   {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -108,11 +115,11 @@ TEST_F(Vault, MissingKeysReadAsNullAndDeleteSucceeds) {
 
 TEST_F(Vault, ValuesComeBackExactly) {
   const std::string values[] = {
-      "",                                                         // empty, not missing
-      "  padded  ",                                               // no trimming
-      "caf\xC3\xA9 \xF0\x9F\x94\x91 \"q\" \\ \n\t",               // astral pairs, escapes
+      "",                                            // empty, not missing
+      "  padded  ",                                  // no trimming
+      "caf\xC3\xA9 \xF0\x9F\x94\x91 \"q\" \\ \n\t",  // astral pairs, escapes
       std::string("nul\0inside", 10),
-      std::string(1280, 'x'),                                     // the limit exactly
+      std::string(1280, 'x'),  // the limit exactly
   };
   for (const auto& v : values) {
     ASSERT_TRUE(set("exact", v).ok);

@@ -14,7 +14,11 @@ import { serveFakeBroker, type FakeBrokerServer } from '../testing/fakeBrokerSer
 import { startDesktop } from '../../../tests/desktop/harness.mjs';
 
 interface DesktopApp {
-  invoke(command: string, payload: unknown, options?: unknown): Promise<{ ok: boolean; value?: unknown; error?: string }>;
+  invoke(
+    command: string,
+    payload: unknown,
+    options?: unknown,
+  ): Promise<{ ok: boolean; value?: unknown; error?: string }>;
   waitForBridge(): Promise<void>;
   stop(): Promise<void>;
 }
@@ -28,15 +32,62 @@ let app: DesktopApp;
 /** A test authority and a certificate for every host under the broker's domain. */
 function makeCertificates(domain: string) {
   const run = (args: string[]) => execFileSync('openssl', args, { cwd: work, stdio: 'ignore' });
-  run(['req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-days', '2',
-    '-subj', '/CN=relay e2e authority', '-addext', 'basicConstraints=critical,CA:TRUE',
-    '-addext', 'keyUsage=critical,keyCertSign,cRLSign', '-keyout', 'ca.key', '-out', 'ca.crt']);
-  run(['req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes', '-subj', `/CN=demo.${domain}`,
-    '-keyout', 'server.key', '-out', 'server.csr']);
-  writeFileSync(join(work, 'server.ext'),
-    `subjectAltName=DNS:*.${domain},DNS:${domain}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`);
-  run(['x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '2',
-    '-extfile', 'server.ext', '-out', 'server.crt']);
+  run([
+    'req',
+    '-x509',
+    '-newkey',
+    'ec',
+    '-pkeyopt',
+    'ec_paramgen_curve:prime256v1',
+    '-nodes',
+    '-days',
+    '2',
+    '-subj',
+    '/CN=relay e2e authority',
+    '-addext',
+    'basicConstraints=critical,CA:TRUE',
+    '-addext',
+    'keyUsage=critical,keyCertSign,cRLSign',
+    '-keyout',
+    'ca.key',
+    '-out',
+    'ca.crt',
+  ]);
+  run([
+    'req',
+    '-newkey',
+    'ec',
+    '-pkeyopt',
+    'ec_paramgen_curve:prime256v1',
+    '-nodes',
+    '-subj',
+    `/CN=demo.${domain}`,
+    '-keyout',
+    'server.key',
+    '-out',
+    'server.csr',
+  ]);
+  writeFileSync(
+    join(work, 'server.ext'),
+    `subjectAltName=DNS:*.${domain},DNS:${domain}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`,
+  );
+  run([
+    'x509',
+    '-req',
+    '-in',
+    'server.csr',
+    '-CA',
+    'ca.crt',
+    '-CAkey',
+    'ca.key',
+    '-CAcreateserial',
+    '-days',
+    '2',
+    '-extfile',
+    'server.ext',
+    '-out',
+    'server.crt',
+  ]);
 }
 
 beforeAll(async () => {

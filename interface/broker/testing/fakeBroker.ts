@@ -55,7 +55,9 @@ function json(status: number, value: unknown): FakeReply {
 export class FakeBroker {
   /** The one login this broker knows. */
   login: FakeLogin = { email: 'trader@example.com', password: 'secret', server: 'FIRM-Live' };
-  accounts: FakeAccount[] = [{ id: '1001', accNum: '7', name: 'Main', currency: 'USD', status: 'ACTIVE', accountBalance: 10000 }];
+  accounts: FakeAccount[] = [
+    { id: '1001', accNum: '7', name: 'Main', currency: 'USD', status: 'ACTIVE', accountBalance: 10000 },
+  ];
   config: unknown = null;
   data = new Map<string, FakeAccountData>();
 
@@ -124,7 +126,8 @@ export class FakeBroker {
     }
 
     if (req.method === 'POST' && path === '/auth/jwt/token') {
-      const ok = body.email === this.login.email && body.password === this.login.password && body.server === this.login.server;
+      const ok =
+        body.email === this.login.email && body.password === this.login.password && body.server === this.login.server;
       return ok ? json(201, this.issueTokens()) : json(401, { message: 'Invalid credentials' });
     }
     if (req.method === 'POST' && path === '/auth/jwt/refresh') {

@@ -9,7 +9,10 @@ export interface FakeBrokerServer {
   close(): Promise<void>;
 }
 
-export function serveFakeBroker(broker: FakeBroker, tls: { key: string | Buffer; cert: string | Buffer }): Promise<FakeBrokerServer> {
+export function serveFakeBroker(
+  broker: FakeBroker,
+  tls: { key: string | Buffer; cert: string | Buffer },
+): Promise<FakeBrokerServer> {
   const server = https.createServer(tls, (req, res) => {
     const chunks: Buffer[] = [];
     req.on('data', (chunk: Buffer) => chunks.push(chunk));

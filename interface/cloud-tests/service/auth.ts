@@ -31,7 +31,8 @@ const VERIFY_TYPES: Record<string, MailedCode['type']> = {
   email: 'magiclink',
 };
 
-const authError = (status: number, error_code: string, msg: string) => new HttpError(status, { code: status, error_code, msg });
+const authError = (status: number, error_code: string, msg: string) =>
+  new HttpError(status, { code: status, error_code, msg });
 
 function hashPassword(password: string): string {
   const salt = randomBytes(16);
@@ -150,7 +151,8 @@ export class AuthService {
       case 'POST /signup': {
         const email = normalEmail(body?.email);
         const password = typeof body?.password === 'string' ? body.password : '';
-        if (!email.includes('@')) throw authError(400, 'validation_failed', 'Unable to validate email address: invalid format');
+        if (!email.includes('@'))
+          throw authError(400, 'validation_failed', 'Unable to validate email address: invalid format');
         if (password.length < 6) throw authError(422, 'weak_password', 'Password should be at least 6 characters.');
         let u = await this.findUser(email);
         if (!u) {
@@ -168,7 +170,8 @@ export class AuthService {
       }
       case 'POST /resend': {
         const email = normalEmail(body?.email);
-        if (body?.type !== 'signup') throw authError(400, 'validation_failed', `Unsupported resend type: ${String(body?.type)}`);
+        if (body?.type !== 'signup')
+          throw authError(400, 'validation_failed', `Unsupported resend type: ${String(body?.type)}`);
         const u = await this.findUser(email);
         if (u && !u.email_confirmed_at) this.mail(email, 'signup');
         return { status: 200, body: {} };
@@ -183,7 +186,10 @@ export class AuthService {
         if (!found || found.code !== String(body?.token ?? '') || found.expires < Date.now())
           throw authError(403, 'otp_expired', 'Token has expired or is invalid');
         this.codes.delete(`${found.type}:${email}`);
-        await this.pool.query('update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where email = $1', [email]);
+        await this.pool.query(
+          'update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) where email = $1',
+          [email],
+        );
         const u = (await this.findUser(email))!;
         return { status: 200, body: this.session(u) };
       }
@@ -224,12 +230,18 @@ export class AuthService {
         if (!u) throw authError(401, 'no_authorization', 'This endpoint requires a valid Bearer token');
         if (method === 'PUT') {
           // Only a new password is understood; an address or profile change would be silently lost.
-          const other = Object.entries(body ?? {}).find(([k, v]) => k !== 'password' && v !== null && v !== undefined)?.[0];
+          const other = Object.entries(body ?? {}).find(
+            ([k, v]) => k !== 'password' && v !== null && v !== undefined,
+          )?.[0];
           if (other) throw authError(422, 'validation_failed', `Unsupported user change: ${other}`);
         }
         if (method === 'PUT' && typeof body?.password === 'string') {
-          if (body.password.length < 6) throw authError(422, 'weak_password', 'Password should be at least 6 characters.');
-          await this.pool.query('update auth.users set encrypted_password = $2 where id = $1', [u.id, hashPassword(body.password)]);
+          if (body.password.length < 6)
+            throw authError(422, 'weak_password', 'Password should be at least 6 characters.');
+          await this.pool.query('update auth.users set encrypted_password = $2 where id = $1', [
+            u.id,
+            hashPassword(body.password),
+          ]);
         }
         return { status: 200, body: userJson(u) };
       }

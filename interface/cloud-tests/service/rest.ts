@@ -147,7 +147,8 @@ function preferences(method: string, headers: RestRequest['headers']): Map<strin
     if (!item) continue;
     const [k, v = ''] = item.split('=');
     const known = PREFERENCES[k];
-    if (!known || !known.values.includes(v) || !known.methods.includes(method)) throw refuse(`unsupported preference: ${item}`);
+    if (!known || !known.values.includes(v) || !known.methods.includes(method))
+      throw refuse(`unsupported preference: ${item}`);
     out.set(k, v);
   }
   return out;
@@ -161,7 +162,12 @@ function wantsObject(headers: RestRequest['headers']): boolean {
   const accept = (headers['accept'] ?? '').trim();
   if (accept === OBJECT_MEDIA) return true;
   if (ARRAY_MEDIA.has(accept)) return false;
-  throw new HttpError(406, { code: 'PGRST107', message: `None of these media types are available: ${accept}`, details: null, hint: null });
+  throw new HttpError(406, {
+    code: 'PGRST107',
+    message: `None of these media types are available: ${accept}`,
+    details: null,
+    hint: null,
+  });
 }
 
 /** Query parameters besides filters that each method understands; filters go with reads, updates and deletes. */
@@ -196,7 +202,8 @@ function single(rows: unknown[]): unknown {
 function rowsOf(body: unknown): Record<string, unknown>[] {
   const rows = Array.isArray(body) ? body : [body];
   for (const r of rows)
-    if (!r || typeof r !== 'object' || Array.isArray(r)) throw refuse('the body must be an object or a list of objects');
+    if (!r || typeof r !== 'object' || Array.isArray(r))
+      throw refuse('the body must be an object or a list of objects');
   return rows as Record<string, unknown>[];
 }
 
@@ -225,7 +232,9 @@ function insertStatement(table: Table, req: RestRequest, sql: Sql, prefs: Map<st
     if (!target.length) throw refuse('on_conflict needs a key');
     const targetList = target.map(quoteIdent).join(', ');
     if (resolution === 'merge-duplicates') {
-      const updates = names.filter((n) => !target.includes(n)).map((n) => `${quoteIdent(n)} = excluded.${quoteIdent(n)}`);
+      const updates = names
+        .filter((n) => !target.includes(n))
+        .map((n) => `${quoteIdent(n)} = excluded.${quoteIdent(n)}`);
       text += updates.length
         ? ` on conflict (${targetList}) do update set ${updates.join(', ')}`
         : ` on conflict (${targetList}) do nothing`;
@@ -251,7 +260,13 @@ function updateStatement(table: Table, req: RestRequest, sql: Sql): string {
 
 export async function handleRest(pool: Pool, tables: Map<string, Table>, req: RestRequest): Promise<RestReply> {
   const table = tables.get(req.table);
-  if (!table) throw new HttpError(404, { code: '42P01', message: `relation "public.${req.table}" does not exist`, details: null, hint: null });
+  if (!table)
+    throw new HttpError(404, {
+      code: '42P01',
+      message: `relation "public.${req.table}" does not exist`,
+      details: null,
+      hint: null,
+    });
   const sql = new Sql();
   checkParams(req.method, req.params);
   const prefs = preferences(req.method, req.headers);
@@ -271,13 +286,21 @@ export async function handleRest(pool: Pool, tables: Map<string, Table>, req: Re
   } else if (req.method === 'DELETE') {
     text = `delete from public.${quoteIdent(table.name)}${whereClause(table, req.params, sql)} returning ${returning}`;
   } else {
-    throw new HttpError(405, { code: 'PGRST117', message: `Unsupported HTTP method: ${req.method}`, details: null, hint: null });
+    throw new HttpError(405, {
+      code: 'PGRST117',
+      message: `Unsupported HTTP method: ${req.method}`,
+      details: null,
+      hint: null,
+    });
   }
 
   const isRead = req.method === 'GET' || req.method === 'HEAD';
   const returnsRows = isRead || prefs.get('return') === 'representation';
   const rows = await asUser(pool, req.userId, async (c) => {
-    const r = await c.query<{ rows: unknown[] }>(`with r as (${text}) select coalesce(json_agg(r), '[]'::json) as rows from r`, sql.values);
+    const r = await c.query<{ rows: unknown[] }>(
+      `with r as (${text}) select coalesce(json_agg(r), '[]'::json) as rows from r`,
+      sql.values,
+    );
     // Checked inside the transaction: a change that cannot be answered with one object is undone.
     return returnsRows && asObject ? single(r.rows[0].rows) : r.rows[0].rows;
   });
@@ -299,7 +322,12 @@ export async function handleRpc(pool: Pool, name: string, body: unknown, userId:
       [name],
     );
     if (!known.rowCount)
-      throw new HttpError(404, { code: 'PGRST202', message: `Could not find the function public.${name} without parameters`, details: null, hint: null });
+      throw new HttpError(404, {
+        code: 'PGRST202',
+        message: `Could not find the function public.${name} without parameters`,
+        details: null,
+        hint: null,
+      });
     const r = await c.query<{ v: unknown }>(`select to_json(public.${quoteIdent(name)}()) as v`);
     return { v: r.rows[0].v, t: known.rows[0].t };
   });

@@ -45,9 +45,14 @@ function parseJson(bytes: Buffer): unknown {
 async function uploadedFile(req: IncomingMessage, bytes: Buffer, url: string): Promise<UploadedFile> {
   const type = req.headers['content-type'] ?? '';
   if (type.startsWith('multipart/form-data')) {
-    const form = await new Request(url, { method: 'POST', headers: { 'content-type': type }, body: new Uint8Array(bytes) }).formData();
+    const form = await new Request(url, {
+      method: 'POST',
+      headers: { 'content-type': type },
+      body: new Uint8Array(bytes),
+    }).formData();
     for (const [, value] of form) {
-      if (typeof value !== 'string') return { bytes: Buffer.from(await value.arrayBuffer()), contentType: value.type || 'application/octet-stream' };
+      if (typeof value !== 'string')
+        return { bytes: Buffer.from(await value.arrayBuffer()), contentType: value.type || 'application/octet-stream' };
     }
     throw new HttpError(400, { statusCode: '400', error: 'Error', message: 'No file in the form' });
   }
@@ -84,7 +89,9 @@ export async function startCloudService(options: { connectionString?: string } =
     try {
       const bytes = await readBody(req);
       const path = decodeURIComponent(url.pathname);
-      const isObjectBody = path.startsWith('/storage/v1/object/') && (method === 'POST' || method === 'PUT') &&
+      const isObjectBody =
+        path.startsWith('/storage/v1/object/') &&
+        (method === 'POST' || method === 'PUT') &&
         !/^\/storage\/v1\/object\/(sign|list)\//.test(path);
       const body = isObjectBody ? undefined : parseJson(bytes);
       requests.push({ method, path: `${url.pathname}${url.search}`, body });
@@ -99,7 +106,14 @@ export async function startCloudService(options: { connectionString?: string } =
       const authorization = req.headers['authorization'];
 
       if (path.startsWith('/auth/v1/')) {
-        const out = await auth.handle(method, path.slice('/auth/v1'.length), url.searchParams, body, authorization, apiKey);
+        const out = await auth.handle(
+          method,
+          path.slice('/auth/v1'.length),
+          url.searchParams,
+          body,
+          authorization,
+          apiKey,
+        );
         return send(res, out.status, out.body);
       }
       const userId = auth.userFromBearer(authorization, apiKey);
@@ -107,14 +121,26 @@ export async function startCloudService(options: { connectionString?: string } =
       if (rpc && method === 'POST') {
         // A procedure call takes no filters, shaping or counts here.
         if ([...url.searchParams.keys()].length || req.headers['prefer'])
-          throw new HttpError(400, { code: 'PGRST100', message: 'unsupported parameters for a procedure call', details: null, hint: null });
+          throw new HttpError(400, {
+            code: 'PGRST100',
+            message: 'unsupported parameters for a procedure call',
+            details: null,
+            hint: null,
+          });
         const out = await handleRpc(pool, rpc[1], body, userId);
         return send(res, out.status, out.body);
       }
       const table = /^\/rest\/v1\/([a-z_]+)$/.exec(path);
       if (table) {
         const headers = { prefer: req.headers['prefer'] as string | undefined, accept: req.headers['accept'] };
-        const out = await handleRest(pool, tables, { method, table: table[1], params: url.searchParams, headers, body, userId });
+        const out = await handleRest(pool, tables, {
+          method,
+          table: table[1],
+          params: url.searchParams,
+          headers,
+          body,
+          userId,
+        });
         return send(res, out.status, out.body);
       }
       let m: RegExpExecArray | null;

@@ -65,9 +65,13 @@ export class StorageService {
   }
 
   async remove(userId: string | null, bucket: string, prefixes: unknown) {
-    if (!Array.isArray(prefixes) || !prefixes.every((p) => typeof p === 'string')) throw storageError(400, 'prefixes must be a list');
+    if (!Array.isArray(prefixes) || !prefixes.every((p) => typeof p === 'string'))
+      throw storageError(400, 'prefixes must be a list');
     const rows = await asUser(this.pool, userId, async (c) => {
-      const r = await c.query('delete from storage.objects where bucket_id = $1 and name = any($2::text[]) returning id, name, bucket_id', [bucket, prefixes]);
+      const r = await c.query(
+        'delete from storage.objects where bucket_id = $1 and name = any($2::text[]) returning id, name, bucket_id',
+        [bucket, prefixes],
+      );
       return r.rows;
     });
     return { status: 200, body: rows };
@@ -112,9 +116,17 @@ export class StorageService {
     if (unknown) throw storageError(400, `Unsupported signing option: ${unknown}`);
     const expiresIn = Number(body?.expiresIn);
     if (!Number.isFinite(expiresIn) || expiresIn <= 0) throw storageError(400, 'expiresIn must be a positive number');
-    const paths: string[] = path !== null ? [path] : Array.isArray(body?.paths) ? body.paths.filter((p: unknown) => typeof p === 'string') : [];
+    const paths: string[] =
+      path !== null
+        ? [path]
+        : Array.isArray(body?.paths)
+          ? body.paths.filter((p: unknown) => typeof p === 'string')
+          : [];
     const visible = await asUser(this.pool, userId, async (c) => {
-      const r = await c.query<{ name: string }>('select name from storage.objects where bucket_id = $1 and name = any($2::text[])', [bucket, paths]);
+      const r = await c.query<{ name: string }>(
+        'select name from storage.objects where bucket_id = $1 and name = any($2::text[])',
+        [bucket, paths],
+      );
       return new Set(r.rows.map((x) => x.name));
     });
     if (path !== null) {

@@ -46,17 +46,32 @@ export function CalculatorField({
         onChange={onChange}
         autoFocus={autoFocus}
         placeholder="0.00"
-        className={classNames('w-full bg-transparent border-0 outline-none font-metric-display text-metric-display', tone === 'red' && 'text-error')}
+        className={classNames(
+          'w-full bg-transparent border-0 outline-none font-metric-display text-metric-display',
+          tone === 'red' && 'text-error',
+        )}
       />
       <div className="font-label-micro text-label-micro text-outline min-h-[14px]">{foot}</div>
     </div>
   );
 }
 
-export function CalculatorStat({ label, value, sub, tone }: { label: string; value: ReactNode; sub?: ReactNode; tone?: 'red' | 'green' }) {
+export function CalculatorStat({
+  label,
+  value,
+  sub,
+  tone,
+}: {
+  label: string;
+  value: ReactNode;
+  sub?: ReactNode;
+  tone?: 'red' | 'green';
+}) {
   return (
     <div className="bg-surface-container-lowest cut-sm p-3">
-      <div className={classNames('eyebrow', tone === 'red' && 'text-error', tone === 'green' && 'text-secondary')}>{label}</div>
+      <div className={classNames('eyebrow', tone === 'red' && 'text-error', tone === 'green' && 'text-secondary')}>
+        {label}
+      </div>
       <div
         className={classNames(
           'font-metric-display text-metric-display',
@@ -141,7 +156,12 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
               </span>
             )}
           </div>
-          <select id="calc-account" className="field w-full" value={accountId} onChange={(event) => setAccountId(event.target.value)}>
+          <select
+            id="calc-account"
+            className="field w-full"
+            value={accountId}
+            onChange={(event) => setAccountId(event.target.value)}
+          >
             {accounts.length === 0 && <option value="">No account</option>}
             {accounts.map((a) => (
               <option key={a.id} value={a.id}>
@@ -161,7 +181,9 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
                 onClick={() => setInstrumentId(i.id)}
                 className={classNames(
                   'cut-sm px-3 py-1 inline-flex items-center gap-1 font-label-data text-label-data',
-                  i.id === instrumentId ? 'bg-primary-container text-on-primary-container font-semibold' : 'bg-surface-container-high text-on-surface-variant',
+                  i.id === instrumentId
+                    ? 'bg-primary-container text-on-primary-container font-semibold'
+                    : 'bg-surface-container-high text-on-surface-variant',
                 )}
               >
                 <span className="w-1.5 h-1.5 rounded-full bg-current" aria-hidden="true" />
@@ -170,11 +192,26 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
               </button>
             );
           })}
-          {instrument && <span className="ml-auto font-label-micro text-label-micro text-outline">{contractNote(instrument)}</span>}
+          {instrument && (
+            <span className="ml-auto font-label-micro text-label-micro text-outline">{contractNote(instrument)}</span>
+          )}
         </div>
         <div className="grid grid-cols-2 md:grid-cols-4 gap-2">
-          <CalculatorField label="Entry Price" value={entryText} onChange={setEntryText} autoFocus foot={view.entryFoot} />
-          <CalculatorField label="Stop Loss" tone="red" value={stopText} onChange={setStopText} tag={view.stopTag} foot={view.stopFoot} />
+          <CalculatorField
+            label="Entry Price"
+            value={entryText}
+            onChange={setEntryText}
+            autoFocus
+            foot={view.entryFoot}
+          />
+          <CalculatorField
+            label="Stop Loss"
+            tone="red"
+            value={stopText}
+            onChange={setStopText}
+            tag={view.stopTag}
+            foot={view.stopFoot}
+          />
           <CalculatorField label={`Risk (${prefix})`} value={riskText} onChange={setRiskText} foot={view.riskFoot} />
           <div className="bg-surface-container-lowest cut-sm p-3">
             <div className="flex items-center justify-between">
@@ -190,7 +227,9 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
                   onClick={() => setRText(String(preset))}
                   className={classNames(
                     'cut-sm px-2 py-px font-label-micro text-label-micro',
-                    rTarget === preset ? 'bg-primary-container text-on-primary-container' : 'bg-surface-container-high text-on-surface-variant',
+                    rTarget === preset
+                      ? 'bg-primary-container text-on-primary-container'
+                      : 'bg-surface-container-high text-on-surface-variant',
                   )}
                 >
                   {preset.toFixed(1)}
@@ -206,7 +245,10 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
             <div className="font-label-data text-label-data text-outline">{view.sizeLine}</div>
           </div>
           <div className="flex items-baseline gap-1">
-            <span className={classNames('font-mono text-[36px] font-bold', view.canOpen ? 'text-primary' : 'text-outline')} data-testid="calc-lots">
+            <span
+              className={classNames('font-mono text-[36px] font-bold', view.canOpen ? 'text-primary' : 'text-outline')}
+              data-testid="calc-lots"
+            >
               {view.lotsText}
             </span>
             <span className="font-label-micro text-label-micro text-outline">LOTS</span>
@@ -215,7 +257,12 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
         <div className="grid grid-cols-2 md:grid-cols-4 gap-2">
           <CalculatorStat label="Stop distance" value={view.stopDistance.value} sub={view.stopDistance.sub} />
           <CalculatorStat label="Actual $ risk" tone="red" value={view.actualRisk.value} sub={view.actualRisk.sub} />
-          <CalculatorStat label="Take profit price" tone="green" value={view.takeProfit.value} sub={view.takeProfit.sub} />
+          <CalculatorStat
+            label="Take profit price"
+            tone="green"
+            value={view.takeProfit.value}
+            sub={view.takeProfit.sub}
+          />
           <CalculatorStat label="Return at TP" tone="green" value={view.returnAtTp.value} sub={view.returnAtTp.sub} />
         </div>
         {result?.warnings.map((w) => {

@@ -3,7 +3,16 @@
 // (pre-trade checklist card, lot sizes per instrument, today's session windows).
 import Link from 'next/link';
 import { useState, type ReactNode } from 'react';
-import { currentAndNextSession, displayTz, pad2, roundCents, sessionWindowToday, tzLabel, type LibraryEntry, type QrTab } from '../../domain';
+import {
+  currentAndNextSession,
+  displayTz,
+  pad2,
+  roundCents,
+  sessionWindowToday,
+  tzLabel,
+  type LibraryEntry,
+  type QrTab,
+} from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney } from '../format';
 import { useKeydown, useNow } from '../hooks';
@@ -36,7 +45,19 @@ export function entryMatches(entry: Pick<LibraryEntry, 'title' | 'body_md' | 'ta
   return `${entry.title} ${entry.body_md} ${(entry.tags ?? []).join(' ')}`.toLowerCase().includes(wanted);
 }
 
-export function ReferenceSection({ n, title, tone = 'border-primary-container', right, children }: { n: string; title: string; tone?: string; right?: ReactNode; children?: ReactNode }) {
+export function ReferenceSection({
+  n,
+  title,
+  tone = 'border-primary-container',
+  right,
+  children,
+}: {
+  n: string;
+  title: string;
+  tone?: string;
+  right?: ReactNode;
+  children?: ReactNode;
+}) {
   return (
     <section className="flex flex-col gap-2">
       <div className={classNames('flex items-center justify-between border-l-2 pl-2', tone)}>
@@ -52,7 +73,8 @@ export function ReferenceSection({ n, title, tone = 'border-primary-container', 
 
 export function RiskMathPanel() {
   const { data, activeAccount } = useData();
-  if (!activeAccount) return <p className="font-label-data text-label-data text-outline">Create an account to see its risk math.</p>;
+  if (!activeAccount)
+    return <p className="font-label-data text-label-data text-outline">Create an account to see its risk math.</p>;
   const prefix = currencySymbol(activeAccount);
   const risk = activeAccount.risk_per_trade_usd;
   const money = (value: number, sign = false) => formatMoney(value, { prefix, sign });
@@ -94,7 +116,9 @@ export function RiskMathPanel() {
               {riskMathRows(instrument, risk).map((row) => (
                 <tr key={row.stop}>
                   <td>{row.stop}</td>
-                  <td className={row.lots > 0 ? 'text-primary' : 'text-error'}>{row.lots > 0 ? row.lots.toFixed(2) : 'skip'}</td>
+                  <td className={row.lots > 0 ? 'text-primary' : 'text-error'}>
+                    {row.lots > 0 ? row.lots.toFixed(2) : 'skip'}
+                  </td>
                   <td>{money(row.actualRisk)}</td>
                   <td className="text-secondary">{money(row.reward, true)}</td>
                 </tr>
@@ -113,16 +137,32 @@ export function KillzonesPanel() {
   const windows = data.settings.session_windows ?? [];
   const current = currentAndNextSession(now, windows, displayTz).current;
   return (
-    <ReferenceSection n="01" title={`Session windows today (${tzLabel(displayTz)} time)`} right="DST handled per market">
+    <ReferenceSection
+      n="01"
+      title={`Session windows today (${tzLabel(displayTz)} time)`}
+      right="DST handled per market"
+    >
       {windows.map((w, i) => {
         const hours = sessionWindowToday(w, now, displayTz);
         const live = current?.name === w.name;
         const off = w.enabled === false;
         return (
-          <div key={`${w.name}-${i}`} className={classNames('flex items-center gap-2 p-2', live ? 'bg-secondary-container/15' : 'bg-surface-container-lowest', off && 'opacity-40')}>
-            <span className={classNames('w-2 h-2 rounded-full', live ? 'bg-secondary animate-pulse' : 'bg-outline')} aria-hidden="true" />
+          <div
+            key={`${w.name}-${i}`}
+            className={classNames(
+              'flex items-center gap-2 p-2',
+              live ? 'bg-secondary-container/15' : 'bg-surface-container-lowest',
+              off && 'opacity-40',
+            )}
+          >
+            <span
+              className={classNames('w-2 h-2 rounded-full', live ? 'bg-secondary animate-pulse' : 'bg-outline')}
+              aria-hidden="true"
+            />
             <span className="font-bold">{sessionName(w.name)}</span>
-            {live && <span className="chip px-1 bg-secondary/15 text-secondary font-label-micro text-label-micro">NOW</span>}
+            {live && (
+              <span className="chip px-1 bg-secondary/15 text-secondary font-label-micro text-label-micro">NOW</span>
+            )}
             {off && <span className="chip px-1 bg-white/5 text-outline font-label-micro text-label-micro">OFF</span>}
             <span className="ml-auto text-right">
               <span className="block font-metric-display text-metric-display">
@@ -181,10 +221,18 @@ export function QuickReferenceDrawer() {
               <h2 className="font-display text-[18px] font-bold uppercase">Quick Reference</h2>
               <span className="chip px-1 bg-primary/10 text-primary font-label-micro text-label-micro">PINNED</span>
             </div>
-            <div className="font-label-micro text-label-micro uppercase text-outline">F1 · from your pinned library entries</div>
+            <div className="font-label-micro text-label-micro uppercase text-outline">
+              F1 · from your pinned library entries
+            </div>
           </div>
         </div>
-        <button type="button" title="Close (Esc)" aria-label="Close quick reference" onClick={close} className="inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container">
+        <button
+          type="button"
+          title="Close (Esc)"
+          aria-label="Close quick reference"
+          onClick={close}
+          className="inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container"
+        >
           <span className="kbd">ESC</span>
           <Icon name="close" size={20} />
         </button>
@@ -199,7 +247,12 @@ export function QuickReferenceDrawer() {
           onChange={(event) => setFilter(event.target.value)}
         />
         {filter !== '' && (
-          <button type="button" aria-label="Clear filter" onClick={() => setFilter('')} className="text-outline hover:text-on-surface">
+          <button
+            type="button"
+            aria-label="Clear filter"
+            onClick={() => setFilter('')}
+            className="text-outline hover:text-on-surface"
+          >
             <Icon name="backspace" size={18} />
           </button>
         )}
@@ -217,7 +270,9 @@ export function QuickReferenceDrawer() {
               onClick={() => setTab(t.id)}
               className={classNames(
                 'flex-1 inline-flex items-center justify-center gap-1 px-2 py-2 font-label-data text-label-data border-b-2',
-                on ? 'border-primary text-primary glow-y bg-primary/[.06]' : 'border-transparent text-on-surface-variant',
+                on
+                  ? 'border-primary text-primary glow-y bg-primary/[.06]'
+                  : 'border-transparent text-on-surface-variant',
               )}
             >
               <Icon name={t.icon} size={16} />
@@ -229,7 +284,12 @@ export function QuickReferenceDrawer() {
       </div>
       <div className="flex-1 overflow-y-auto p-4 flex flex-col gap-4">
         {!filtering && tab === 'checklists' && (
-          <ReferenceSection n="00" title="Pre-trade checklist (trade form)" tone="border-secondary" right="recorded, not blocking">
+          <ReferenceSection
+            n="00"
+            title="Pre-trade checklist (trade form)"
+            tone="border-secondary"
+            right="recorded, not blocking"
+          >
             <ul className="flex flex-col gap-1 font-label-data text-label-data">
               {QUICK_CHECKLIST.map((line) => (
                 <li key={line} className="flex items-center gap-2">
@@ -246,7 +306,11 @@ export function QuickReferenceDrawer() {
           <article key={entry.id} className="panel p-space-md">
             <div className="flex items-center justify-between mb-2">
               <span className="eyebrow">{(entry.category_id && categories.get(entry.category_id)) || 'Library'}</span>
-              <Link href={`/library/?entry=${entry.id}`} onClick={close} className="font-label-micro text-label-micro text-primary underline">
+              <Link
+                href={`/library/?entry=${entry.id}`}
+                onClick={close}
+                className="font-label-micro text-label-micro text-primary underline"
+              >
                 Edit
               </Link>
             </div>

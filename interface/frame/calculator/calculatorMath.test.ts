@@ -4,7 +4,15 @@ import type { Instrument } from '../../domain';
 import { calculatorView, contractNote, riskMathRows, type CalculatorInput } from './calculatorMath';
 
 const gold = testInstrument();
-const eurusd: Instrument = { ...testInstrument('ins-2', 'EURUSD'), contract_size: 100000, value_per_unit_per_lot: 100000, pip_size: 0.0001, price_decimals: 5, typical_spread: 0.00002, distance_unit: 'pips' };
+const eurusd: Instrument = {
+  ...testInstrument('ins-2', 'EURUSD'),
+  contract_size: 100000,
+  value_per_unit_per_lot: 100000,
+  pip_size: 0.0001,
+  price_decimals: 5,
+  typical_spread: 0.00002,
+  distance_unit: 'pips',
+};
 const calc = (fields: Partial<CalculatorInput>): CalculatorInput => ({
   account: testAccount(),
   instrument: gold,
@@ -60,7 +68,12 @@ describe('calculator view', () => {
   ])('%s gives no result', (_name, fields) => {
     const v = calculatorView(calc(fields));
     expect(v.result).toBeNull();
-    expect(v).toMatchObject({ lotsText: '—', sizeLine: 'Enter entry, stop and risk', canOpen: false, stopFoot: 'Invalidation' });
+    expect(v).toMatchObject({
+      lotsText: '—',
+      sizeLine: 'Enter entry, stop and risk',
+      canOpen: false,
+      stopFoot: 'Invalidation',
+    });
   });
 
   it('an entry equal to the stop gives an invalid result with 0.00 lots', () => {
@@ -70,7 +83,9 @@ describe('calculator view', () => {
 
   it('without an account computes with no share of start; a zero balance never divides by zero', () => {
     expect(calculatorView(calc({ account: null })).riskFoot).toBe('');
-    expect(calculatorView(calc({ account: testAccount('a', { starting_balance: 0 }) })).riskFoot).toBe('1500.00% of start');
+    expect(calculatorView(calc({ account: testAccount('a', { starting_balance: 0 }) })).riskFoot).toBe(
+      '1500.00% of start',
+    );
   });
 
   it('uses pips for a pip instrument', () => {

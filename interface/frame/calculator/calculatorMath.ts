@@ -75,11 +75,18 @@ export function calculatorView(c: CalculatorInput): CalculatorView {
     result,
     canOpen: result !== null && result.lots > 0,
     stopTag: valid ? distance(result.stopUnits, result.unitLabel) : null,
-    stopFoot: result?.direction === 'long' ? 'below entry → BUY' : result?.direction === 'short' ? 'above entry → SELL' : 'Invalidation',
+    stopFoot:
+      result?.direction === 'long'
+        ? 'below entry → BUY'
+        : result?.direction === 'short'
+          ? 'above entry → SELL'
+          : 'Invalidation',
     entryFoot: c.instrument?.distance_unit === 'usd' ? 'USD per oz' : 'price',
     riskFoot: c.account && Number.isFinite(riskPct) ? `${riskPct.toFixed(2)}% of start` : '',
     rTargetLabel: rTarget ? `${rTarget.toFixed(1)}R` : '',
-    sizeLine: valid ? `Raw ${result.rawLots.toFixed(4)} lots → rounded down to step ${c.instrument?.lot_step}` : 'Enter entry, stop and risk',
+    sizeLine: valid
+      ? `Raw ${result.rawLots.toFixed(4)} lots → rounded down to step ${c.instrument?.lot_step}`
+      : 'Enter entry, stop and risk',
     lotsText: result ? result.lots.toFixed(2) : DASH,
     stopDistance: {
       value: valid ? distance(result.stopUnits, result.unitLabel) : DASH,
@@ -114,6 +121,11 @@ export function riskMathRows(instrument: Instrument, risk: number): RiskMathRow[
   return distances.map((d) => {
     const priceDistance = usd ? d : d * instrument.pip_size;
     const sized = positionSize({ entry: 1000, stop: 1000 - priceDistance, riskUsd: risk, rTarget: 2, instrument });
-    return { stop: usd ? `$${d.toFixed(2)}` : `${d} pips`, lots: sized.lots, actualRisk: sized.actualRiskUsd, reward: sized.rewardUsd };
+    return {
+      stop: usd ? `$${d.toFixed(2)}` : `${d} pips`,
+      lots: sized.lots,
+      actualRisk: sized.actualRiskUsd,
+      reward: sized.rewardUsd,
+    };
   });
 }

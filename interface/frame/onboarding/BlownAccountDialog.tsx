@@ -89,7 +89,10 @@ function BlownContent({
           <Icon name="dangerous" size={30} fill className="text-white" />
         </div>
         <div className="min-w-0">
-          <h2 id={titleId} className="font-display text-[26px] leading-tight font-bold uppercase tracking-[0.12em] text-tertiary-container">
+          <h2
+            id={titleId}
+            className="font-display text-[26px] leading-tight font-bold uppercase tracking-[0.12em] text-tertiary-container"
+          >
             Account blown
           </h2>
           <p className="font-body-dense text-body-dense text-on-surface-variant">{breachLine(account, breach)}</p>
@@ -97,9 +100,9 @@ function BlownContent({
       </div>
       <p className="font-display text-[19px] font-bold">Have you reset the account with your firm?</p>
       <p className="font-body-default text-body-default text-on-surface-variant">
-        You can&apos;t log trades on a blown account. If your firm reset it, <b className="text-on-surface">Yes</b> archives
-        this one with all its trades and starts a fresh <b className="text-on-surface">{account.name}</b> with the same rules
-        and a {balance} balance.
+        You can&apos;t log trades on a blown account. If your firm reset it, <b className="text-on-surface">Yes</b>{' '}
+        archives this one with all its trades and starts a fresh <b className="text-on-surface">{account.name}</b> with
+        the same rules and a {balance} balance.
       </p>
       {error && (
         <p role="alert" className="font-body-dense text-body-dense text-error break-words">

@@ -24,7 +24,9 @@ export function ChoiceCard({ on, onClick, icon, title, text }: ChoiceCardProps) 
     >
       {icon && <Icon name={icon} size={20} className={on ? 'text-primary' : 'text-outline'} />}
       <span className="flex flex-col gap-1 min-w-0">
-        <span className={classNames('font-display text-[14px] font-bold uppercase', on && 'text-primary')}>{title}</span>
+        <span className={classNames('font-display text-[14px] font-bold uppercase', on && 'text-primary')}>
+          {title}
+        </span>
         <span className="font-body-dense text-body-dense text-on-surface-variant">{text}</span>
       </span>
     </button>

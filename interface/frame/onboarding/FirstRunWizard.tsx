@@ -151,7 +151,13 @@ export function FirstRunWizard() {
             </legend>
             <div className="grid grid-cols-1 md:grid-cols-2 gap-2">
               {CHECKLIST_PRESETS.map((p) => (
-                <ChoiceCard key={p.id} on={preset === p.id} onClick={() => setPreset(p.id)} title={p.title} text={p.text} />
+                <ChoiceCard
+                  key={p.id}
+                  on={preset === p.id}
+                  onClick={() => setPreset(p.id)}
+                  title={p.title}
+                  text={p.text}
+                />
               ))}
             </div>
           </fieldset>

@@ -3,7 +3,13 @@ import type { Account, Breach } from '../../domain';
 import type { JournalBackend } from '../../storage/backend';
 import { makeStore } from '../../storage/store';
 import { accountFields, closeLog, emptyJournal, openFields, testAdapter } from '../../storage/testing/storeFixture';
-import { createAccountOnce, forgetResetProgress, newCreationMemo, resetBlownAccount, resetProgressFor } from './blownReset';
+import {
+  createAccountOnce,
+  forgetResetProgress,
+  newCreationMemo,
+  resetBlownAccount,
+  resetProgressFor,
+} from './blownReset';
 
 afterEach(() => forgetResetProgress());
 
@@ -21,7 +27,17 @@ async function blownJournal() {
   const adapter = testAdapter(emptyJournal());
   const store = makeStore(adapter);
   const account = await store.createAccount(
-    accountFields({ name: 'FTMO 10K', firm: 'ftmo', program: '2step-phase1', phase: 'challenge', peak_equity_usd: 10400, prior_profit_usd: 50, prior_best_day_usd: 20, prior_valid_days: 2, is_demo: true }),
+    accountFields({
+      name: 'FTMO 10K',
+      firm: 'ftmo',
+      program: '2step-phase1',
+      phase: 'challenge',
+      peak_equity_usd: 10400,
+      prior_profit_usd: 50,
+      prior_best_day_usd: 20,
+      prior_valid_days: 2,
+      is_demo: true,
+    }),
   );
   const trade = await store.openTrade(openFields(account.id));
   await store.closeTrade(trade.id, closeLog({ pnl_usd: -1100, exit: 1989 }));
@@ -66,7 +82,10 @@ describe('resetBlownAccount', () => {
     const accounts = await savedAccounts(adapter);
     expect(accounts).toHaveLength(2);
     expect(accounts.find((a) => a.id === fresh.id)?.archived).toBe(false);
-    expect(accounts.find((a) => a.id === account.id)).toMatchObject({ archived: true, name: 'FTMO 10K (blown 05 Mar)' });
+    expect(accounts.find((a) => a.id === account.id)).toMatchObject({
+      archived: true,
+      name: 'FTMO 10K (blown 05 Mar)',
+    });
   });
 
   it('retries only the archive when it failed after the account was created', async () => {

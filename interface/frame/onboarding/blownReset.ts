@@ -41,7 +41,11 @@ async function leftover(backend: JournalBackend, memo: CreationMemo, fields: New
  * Creates the account once. A failed call is checked for an account it left behind, which
  * is then kept as the created one, so the retry only has to finish what is left.
  */
-export async function createAccountOnce(backend: JournalBackend, fields: NewAccount, memo: CreationMemo): Promise<Account> {
+export async function createAccountOnce(
+  backend: JournalBackend,
+  fields: NewAccount,
+  memo: CreationMemo,
+): Promise<Account> {
   if (memo.created) return memo.created;
   if (memo.knownIds) {
     memo.created = await leftover(backend, memo, fields);

@@ -5,14 +5,31 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { smartMoneyChecklist, type Account, type Breach } from '../../domain';
 import { DataProvider, useData } from '../../storage/DataProvider';
 import { makeStore } from '../../storage/store';
-import { accountFields, closeLog, emptyJournal, openFields, testAdapter, type TestAdapter } from '../../storage/testing/storeFixture';
+import {
+  accountFields,
+  closeLog,
+  emptyJournal,
+  openFields,
+  testAdapter,
+  type TestAdapter,
+} from '../../storage/testing/storeFixture';
 import { UiProvider, useUi } from '../UiProvider';
 import { BlownAccountDialog, useBlownState } from './BlownAccountDialog';
 import { forgetResetProgress } from './blownReset';
 import { FirstRunWizard } from './FirstRunWizard';
 
 vi.mock('next/link', () => ({
-  default: ({ href, children, onClick, className }: { href: string; children: ReactNode; onClick?: () => void; className?: string }) => (
+  default: ({
+    href,
+    children,
+    onClick,
+    className,
+  }: {
+    href: string;
+    children: ReactNode;
+    onClick?: () => void;
+    className?: string;
+  }) => (
     <a href={href} className={className} onClick={(e) => (e.preventDefault(), onClick?.())}>
       {children}
     </a>
@@ -58,7 +75,11 @@ function mount(adapter: TestAdapter, content: ReactNode) {
   return store;
 }
 
-const toastTexts = () => Array.from(document.querySelectorAll('[aria-label="toasts"] li')).map((li) => [li.getAttribute('data-kind'), li.textContent]);
+const toastTexts = () =>
+  Array.from(document.querySelectorAll('[aria-label="toasts"] li')).map((li) => [
+    li.getAttribute('data-kind'),
+    li.textContent,
+  ]);
 const saved = (adapter: TestAdapter) => adapter.base.load();
 const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
@@ -89,7 +110,11 @@ describe('FirstRunWizard', () => {
 
     expect(await screen.findByText('Dashboard')).toBeTruthy();
     const journal = await saved(adapter);
-    expect(journal.settings).toMatchObject({ display_tz: 'Europe/London', setups: ['A', 'B'], checklist_items: smartMoneyChecklist });
+    expect(journal.settings).toMatchObject({
+      display_tz: 'Europe/London',
+      setups: ['A', 'B'],
+      checklist_items: smartMoneyChecklist,
+    });
     expect(journal.accounts).toHaveLength(1);
     expect(journal.accounts[0]).toMatchObject({
       name: 'FTMO 100K · 2-Step · Phase 1',
@@ -115,7 +140,12 @@ describe('FirstRunWizard', () => {
 
     type('Your timezone (all times are shown in it)', 'Asia/Tokyo');
     fireEvent.click(screen.getByRole('button', { name: /Next/ }));
-    for (const [balance, risk] of [['0', '100'], ['10000', '-5'], ['', '100'], ['abc', '100']]) {
+    for (const [balance, risk] of [
+      ['0', '100'],
+      ['10000', '-5'],
+      ['', '100'],
+      ['abc', '100'],
+    ]) {
       type('Starting balance', balance);
       type('Risk per trade ($)', risk);
       fireEvent.click(screen.getByRole('button', { name: /Start journaling/ }));
@@ -136,7 +166,9 @@ describe('FirstRunWizard', () => {
     expect(screen.getByText('You will enter the rules yourself in Settings → Accounts.')).toBeTruthy();
     type('Account name', 'Mine');
     fireEvent.click(screen.getByRole('button', { name: 'Back' }));
-    expect((screen.getByLabelText('Your setups (optional, comma separated)') as HTMLInputElement).value).toBe('Breakout');
+    expect((screen.getByLabelText('Your setups (optional, comma separated)') as HTMLInputElement).value).toBe(
+      'Breakout',
+    );
     fireEvent.click(screen.getByRole('button', { name: /Next/ }));
     expect((screen.getByLabelText('Account name') as HTMLInputElement).value).toBe('Mine');
     expect((screen.getByLabelText('Firm') as HTMLSelectElement).value).toBe('');
@@ -197,7 +229,15 @@ describe('BlownAccountDialog', () => {
   it('names the breach and the balance of the fresh account', async () => {
     const { adapter, account } = await blownStore();
     const onNo = vi.fn();
-    mount(adapter, <BlownAccountDialog account={account} breach={breach('2026-03-05T09:00:00.000Z')} onNo={onNo} onReset={vi.fn()} />);
+    mount(
+      adapter,
+      <BlownAccountDialog
+        account={account}
+        breach={breach('2026-03-05T09:00:00.000Z')}
+        onNo={onNo}
+        onReset={vi.fn()}
+      />,
+    );
     expect(screen.getByRole('dialog', { name: 'Account blown' })).toBeTruthy();
     expect(screen.getByText('FTMO 10K hit its max loss on Thu, 05 Mar.')).toBeTruthy();
     expect(screen.getByText(/with the same rules and a €10,000.00 balance\./)).toBeTruthy();
@@ -218,7 +258,15 @@ describe('BlownAccountDialog', () => {
     const { adapter, account } = await blownStore();
     const onNo = vi.fn();
     const onReset = vi.fn();
-    mount(adapter, <BlownAccountDialog account={account} breach={breach('2026-03-05T09:00:00.000Z')} onNo={onNo} onReset={onReset} />);
+    mount(
+      adapter,
+      <BlownAccountDialog
+        account={account}
+        breach={breach('2026-03-05T09:00:00.000Z')}
+        onNo={onNo}
+        onReset={onReset}
+      />,
+    );
     await waitFor(() => expect(shownActive).toBe(account.id));
     await waitFor(() => expect(adapter.pendingSaves).toBe(0));
     adapter.saveFailures.push(new Error('accounts.csv: locked'));
@@ -255,11 +303,14 @@ describe('useBlownState', () => {
   it('finds the breach of a prop account only', async () => {
     const { adapter, account } = await blownStore();
     const live = await makeStore(adapter).createAccount(accountFields({ name: 'Live', type: 'live' }));
-    mount(adapter, <>
-      <Probe id={account.id} />
-      <Probe id={live.id} />
-      <Probe id={null} />
-    </>);
+    mount(
+      adapter,
+      <>
+        <Probe id={account.id} />
+        <Probe id={live.id} />
+        <Probe id={null} />
+      </>,
+    );
     await waitFor(() => expect(screen.queryByText('loading')).toBeNull());
     expect(screen.getByText(/^blown max_loss|^blown daily_loss/)).toBeTruthy();
     expect(screen.getAllByText('fine')).toHaveLength(2);

@@ -133,7 +133,8 @@ export type WizardPlan =
 export function planWizard(answers: WizardAnswers): WizardPlan {
   const balance = parseNumberInput(answers.balanceText);
   const risk = parseNumberInput(answers.riskText);
-  if (balance === null || risk === null || !(balance > 0) || !(risk > 0)) return { ok: false, message: AMOUNTS_MISSING };
+  if (balance === null || risk === null || !(balance > 0) || !(risk > 0))
+    return { ok: false, message: AMOUNTS_MISSING };
   const zone = knownZone(answers.timeZone);
   if (zone === null) return { ok: false, message: unknownZoneMessage(answers.timeZone) };
   const preset = CHECKLIST_PRESETS.find((p) => p.id === answers.checklistPreset) ?? CHECKLIST_PRESETS[0];

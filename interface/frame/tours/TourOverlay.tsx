@@ -60,7 +60,9 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
   }, [tour]);
   const [index, setIndex] = useState(0);
   const [spot, setSpot] = useState<Box | null>(null);
-  const [win, setWin] = useState<Size>(() => (typeof window === 'undefined' ? { width: 1280, height: 800 } : windowSize()));
+  const [win, setWin] = useState<Size>(() =>
+    typeof window === 'undefined' ? { width: 1280, height: 800 } : windowSize(),
+  );
   const [cardSize, setCardSize] = useState<Size>(INITIAL_CARD);
   const card = useRef<HTMLDivElement>(null);
   const primary = useRef<HTMLButtonElement>(null);
@@ -93,7 +95,8 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
         case 'Enter': {
           // Enter on another of the card's buttons (Skip, Back, Turn off tips) presses that button.
           const focused = document.activeElement;
-          if (focused instanceof HTMLButtonElement && focused !== primary.current && card.current?.contains(focused)) focused.click();
+          if (focused instanceof HTMLButtonElement && focused !== primary.current && card.current?.contains(focused))
+            focused.click();
           else actions.current.next();
           return true;
         }
@@ -238,7 +241,12 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
               Skip
             </button>
             {index > 0 && (
-              <button type="button" aria-label="Back" className="btn-ghost h-8 px-2" onClick={() => actions.current.back()}>
+              <button
+                type="button"
+                aria-label="Back"
+                className="btn-ghost h-8 px-2"
+                onClick={() => actions.current.back()}
+              >
                 <Icon name="arrow_back" size={16} />
               </button>
             )}

@@ -40,7 +40,17 @@ const realRect = HTMLElement.prototype.getBoundingClientRect;
 beforeAll(() => {
   HTMLElement.prototype.getBoundingClientRect = function (this: HTMLElement) {
     const size = this.closest('[data-hidden]') ? 0 : 40;
-    return { top: 100, left: 100, width: size * 4, height: size, right: 100 + size * 4, bottom: 100 + size, x: 100, y: 100, toJSON() {} } as DOMRect;
+    return {
+      top: 100,
+      left: 100,
+      width: size * 4,
+      height: size,
+      right: 100 + size * 4,
+      bottom: 100 + size,
+      x: 100,
+      y: 100,
+      toJSON() {},
+    } as DOMRect;
   };
 });
 afterAll(() => {
@@ -79,7 +89,8 @@ function Targets({ names }: { names: readonly string[] }) {
 /** The current page: asks for its tour like the real pages do and shows its targets. */
 function Page({ targets }: { targets: Record<string, readonly string[]> }) {
   const path = usePath();
-  const tourId = { '/': 'dashboard', '/trades/': 'trades', '/calendar/': 'calendar', '/settings/': 'settings' }[path] ?? 'none';
+  const tourId =
+    { '/': 'dashboard', '/trades/': 'trades', '/calendar/': 'calendar', '/settings/': 'settings' }[path] ?? 'none';
   useTourAutoStart(tourId);
   return <Targets names={targets[path] ?? []} />;
 }

@@ -6,9 +6,25 @@ import { createContext, useCallback, useContext, useEffect, useMemo, useRef, use
 import { useUi } from '../UiProvider';
 import { TourOverlay } from './TourOverlay';
 import { normalizePath, tourById, type Tour } from './tourList';
-import { DEFAULT_TOUR_STATE, markSeen, readTourState, withAuto, withoutSeen, writeTourState, type TourState } from './tourState';
+import {
+  DEFAULT_TOUR_STATE,
+  markSeen,
+  readTourState,
+  withAuto,
+  withoutSeen,
+  writeTourState,
+  type TourState,
+} from './tourState';
 
-export { tourList, tourById, tourTargetSelector, findTourTarget, type Tour, type TourStep, type TourId } from './tourList';
+export {
+  tourList,
+  tourById,
+  tourTargetSelector,
+  findTourTarget,
+  type Tour,
+  type TourStep,
+  type TourId,
+} from './tourList';
 export { TourOverlay } from './TourOverlay';
 export type { TourState } from './tourState';
 
@@ -152,7 +168,8 @@ export function TourProvider({ children }: { children: ReactNode }) {
       const { ready: isReady, active: running, pending: waiting } = live.current;
       // A tour already on its way (scheduled to show) is not replaced by a page's own tour either.
       const onItsWay = scheduled.current !== null;
-      if (!isReady || !stateRef.current.auto || stateRef.current.seen.includes(id) || running || waiting || onItsWay) return;
+      if (!isReady || !stateRef.current.auto || stateRef.current.seen.includes(id) || running || waiting || onItsWay)
+        return;
       start(id);
     },
     [start],

@@ -2,15 +2,7 @@
 // elements (or, starting with "#" or "[", a CSS selector), so a page can move without the tours changing.
 
 export type TourId =
-  | 'dashboard'
-  | 'trade_form'
-  | 'past_trade'
-  | 'trades'
-  | 'calendar'
-  | 'chart'
-  | 'analytics'
-  | 'library'
-  | 'settings';
+  'dashboard' | 'trade_form' | 'past_trade' | 'trades' | 'calendar' | 'chart' | 'analytics' | 'library' | 'settings';
 
 export interface TourStep {
   target?: string;
@@ -87,7 +79,11 @@ export const tourList: readonly Tour[] = [
         'Make it yours',
         'Customize lets you add, remove, move and resize widgets. Each account keeps its own layout.',
       ),
-      step('quickref', 'Quick reference (F1)', 'Your quillary, checklists and session times, one key away on any page.'),
+      step(
+        'quickref',
+        'Quick reference (F1)',
+        'Your quillary, checklists and session times, one key away on any page.',
+      ),
       step(
         'nav',
         'Everything else',

@@ -30,7 +30,10 @@ describe('stored tour state', () => {
 
   it('reads and writes under fh_tours, ignoring a storage that refuses', () => {
     const stored = new Map<string, string>();
-    const storage = { getItem: (k: string) => stored.get(k) ?? null, setItem: (k: string, v: string) => void stored.set(k, v) };
+    const storage = {
+      getItem: (k: string) => stored.get(k) ?? null,
+      setItem: (k: string, v: string) => void stored.set(k, v),
+    };
     writeTourState({ seen: ['dashboard'], auto: false }, storage);
     expect(stored.get(TOURS_KEY)).toBe('{"seen":["dashboard"],"auto":false}');
     expect(readTourState(storage)).toEqual({ seen: ['dashboard'], auto: false });
@@ -105,9 +108,21 @@ describe('card placement', () => {
 
   it.each([
     ['inside the window', { top: 100, left: 10, width: 50, height: 30 }, { top: 100, left: 10, width: 50, height: 30 }],
-    ['clipped at the top', { top: -100, left: 10, width: 50, height: 200 }, { top: 6, left: 10, width: 50, height: 94 }],
-    ['clipped at the bottom', { top: 880, left: 10, width: 50, height: 200 }, { top: 880, left: 10, width: 50, height: 14 }],
-    ['exactly 8 px visible', { top: 886, left: 10, width: 50, height: 200 }, { top: 886, left: 10, width: 50, height: 8 }],
+    [
+      'clipped at the top',
+      { top: -100, left: 10, width: 50, height: 200 },
+      { top: 6, left: 10, width: 50, height: 94 },
+    ],
+    [
+      'clipped at the bottom',
+      { top: 880, left: 10, width: 50, height: 200 },
+      { top: 880, left: 10, width: 50, height: 14 },
+    ],
+    [
+      'exactly 8 px visible',
+      { top: 886, left: 10, width: 50, height: 200 },
+      { top: 886, left: 10, width: 50, height: 8 },
+    ],
     ['under 8 px visible', { top: 887, left: 10, width: 50, height: 200 }, null],
     ['scrolled out above', { top: -300, left: 10, width: 50, height: 200 }, null],
   ])('spotlight %s', (_case, rect, spot) => {

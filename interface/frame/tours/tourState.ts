@@ -8,7 +8,10 @@ export interface TourState {
   auto: boolean;
 }
 
-export const DEFAULT_TOUR_STATE: TourState = Object.freeze({ seen: Object.freeze([]) as readonly string[], auto: true });
+export const DEFAULT_TOUR_STATE: TourState = Object.freeze({
+  seen: Object.freeze([]) as readonly string[],
+  auto: true,
+});
 
 /** The stored text as state; anything without a `seen` list (missing, unreadable, wrong shape) is the default. */
 export function parseTourState(text: string | null | undefined): TourState {

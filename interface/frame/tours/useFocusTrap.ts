@@ -25,7 +25,12 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, applies: () => 
       event.preventDefault();
       if (items.length === 0) return;
       const at = items.indexOf(document.activeElement as HTMLElement);
-      const next = at < 0 ? (event.shiftKey ? items.length - 1 : 0) : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
+      const next =
+        at < 0
+          ? event.shiftKey
+            ? items.length - 1
+            : 0
+          : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
       items[next].focus();
     };
     window.addEventListener('keydown', onKey, true);

@@ -16,10 +16,12 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
   const { data, instrumentsById, mutate } = useData();
   const { toast, dismissAddReason } = useUi();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
-  const instrument = trade ? instrumentsById.get(trade.instrument_id) ?? null : null;
+  const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
   const items = useEnabledChecklist();
   const [reason, setReason] = useState('');
-  const [checklist, setChecklist] = useState<ChecklistValue>(() => emptyChecklist(items, Boolean(trade?.checklist?.inside_session)));
+  const [checklist, setChecklist] = useState<ChecklistValue>(() =>
+    emptyChecklist(items, Boolean(trade?.checklist?.inside_session)),
+  );
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const busy = useRef(false);
@@ -104,7 +106,13 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
         <button type="button" className="btn-ghost" onClick={dismissAddReason}>
           Later
         </button>
-        <button type="button" className="btn-go" disabled={reason.trim() === '' || saving} aria-busy={saving} onClick={() => void save()}>
+        <button
+          type="button"
+          className="btn-go"
+          disabled={reason.trim() === '' || saving}
+          aria-busy={saving}
+          onClick={() => void save()}
+        >
           <Icon name="lock" />
           {saving ? 'Saving...' : 'Save & lock reason'}
         </button>

@@ -32,8 +32,8 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
   const { data, accountsById, instrumentsById, mutate, backend } = useData();
   const { toast, dismissClose } = useUi();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
-  const account = trade ? accountsById.get(trade.account_id) ?? null : null;
-  const instrument = trade ? instrumentsById.get(trade.instrument_id) ?? null : null;
+  const account = trade ? (accountsById.get(trade.account_id) ?? null) : null;
+  const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
 
   const [exitText, setExitText] = useState('');
   const [closeText, setCloseText] = useState(() => toLocalInput(new Date()));
@@ -75,11 +75,20 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
   const result = resultOf(pnl, account);
   const r = given(exit) ? rMultiple(trade.direction, trade.entry, trade.stop, exit) : null;
   const suggestion = pnlFromPrices(trade.direction, trade.entry, exit, trade.lots, instrument, fees);
-  const errors = closeErrors({ open_time: trade.open_time, close_time: closeInstant, exit, pnl, reflection, followed, note });
+  const errors = closeErrors({
+    open_time: trade.open_time,
+    close_time: closeInstant,
+    exit,
+    pnl,
+    reflection,
+    followed,
+    note,
+  });
   const symbol = instrument?.symbol ?? '—';
 
   const submit = async () => {
-    if (errors.length > 0 || busy.current || exit === null || pnl === null || !closeInstant || followed === null) return;
+    if (errors.length > 0 || busy.current || exit === null || pnl === null || !closeInstant || followed === null)
+      return;
     busy.current = true;
     setSaving(true);
     setError(null);
@@ -109,7 +118,10 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
     } catch (err) {
       if (closed) {
         // The close is saved; the dialog goes so that the trade is never closed twice.
-        toast(`Trade closed and logged, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`, 'err');
+        toast(
+          `Trade closed and logged, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`,
+          'err',
+        );
         dismissClose();
       } else setError(errorMessage(err));
     } finally {
@@ -138,7 +150,8 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
           {account.type === 'prop' && (
             <>
               {' '}
-              <span className="text-outline">Rules:</span> Daily {account.daily_dd_pct}% / Max {account.max_dd_pct}% {account.max_dd_type}
+              <span className="text-outline">Rules:</span> Daily {account.daily_dd_pct}% / Max {account.max_dd_pct}%{' '}
+              {account.max_dd_type}
             </>
           )}
         </span>
@@ -201,7 +214,11 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
                 label="Exit Price"
                 autoFocus
                 className="field w-full"
-                placeholder={trade.take_profit != null ? formatPrice(trade.take_profit, instrument) : formatPrice(trade.entry, instrument)}
+                placeholder={
+                  trade.take_profit != null
+                    ? formatPrice(trade.take_profit, instrument)
+                    : formatPrice(trade.entry, instrument)
+                }
                 value={exitText}
                 onChange={setExitText}
               />
@@ -210,19 +227,38 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
               <label className="eyebrow block" htmlFor="ct-close-time">
                 Close Time ({zone})
               </label>
-              <input id="ct-close-time" type="datetime-local" className="field w-full" value={closeText} onChange={(event) => setCloseText(event.target.value)} />
+              <input
+                id="ct-close-time"
+                type="datetime-local"
+                className="field w-full"
+                value={closeText}
+                onChange={(event) => setCloseText(event.target.value)}
+              />
             </div>
             <div>
               <div className="flex items-center justify-between">
                 <label className="eyebrow" htmlFor="ct-pnl">
                   Net P&amp;L {prefix}
                 </label>
-                {r !== null && <span className={classNames('font-label-data text-label-data', r >= 0 ? 'text-secondary' : 'text-tertiary-container')}>{formatR(r)}</span>}
+                {r !== null && (
+                  <span
+                    className={classNames(
+                      'font-label-data text-label-data',
+                      r >= 0 ? 'text-secondary' : 'text-tertiary-container',
+                    )}
+                  >
+                    {formatR(r)}
+                  </span>
+                )}
               </div>
               <DecimalInput
                 id="ct-pnl"
                 label={`Net P&L ${prefix}`}
-                className={classNames('field w-full', pnl !== null && pnl > 0 && 'text-secondary', pnl !== null && pnl < 0 && 'text-tertiary-container')}
+                className={classNames(
+                  'field w-full',
+                  pnl !== null && pnl > 0 && 'text-secondary',
+                  pnl !== null && pnl < 0 && 'text-tertiary-container',
+                )}
                 placeholder="from your platform"
                 value={pnlText}
                 onChange={setPnlText}
@@ -232,11 +268,23 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
               <label className="eyebrow block" htmlFor="ct-fees">
                 Fees (commission + swap)
               </label>
-              <DecimalInput id="ct-fees" label="Fees (commission + swap)" className="field w-full" placeholder="0.00" value={feesText} onChange={setFeesText} />
+              <DecimalInput
+                id="ct-fees"
+                label="Fees (commission + swap)"
+                className="field w-full"
+                placeholder="0.00"
+                value={feesText}
+                onChange={setFeesText}
+              />
             </div>
             {suggestion !== null && (
-              <button type="button" className="text-left font-label-data text-label-data text-primary underline" onClick={() => setPnlText(suggestion.toFixed(2))}>
-                <Icon name="sync" /> Use {money(suggestion, true)} (from prices − fees). Prefer the platform&apos;s figure.
+              <button
+                type="button"
+                className="text-left font-label-data text-label-data text-primary underline"
+                onClick={() => setPnlText(suggestion.toFixed(2))}
+              >
+                <Icon name="sync" /> Use {money(suggestion, true)} (from prices − fees). Prefer the platform&apos;s
+                figure.
               </button>
             )}
             <div>
@@ -244,9 +292,18 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
                 <label className="eyebrow flex items-center gap-1" htmlFor="ct-peak">
                   <Icon name="trending_up" size={14} /> Peak floating profit (optional)
                 </label>
-                <DecimalInput id="ct-peak" label="Peak floating profit (optional)" className="field w-28 text-right" placeholder="0.00" value={peakText} onChange={setPeakText} />
+                <DecimalInput
+                  id="ct-peak"
+                  label="Peak floating profit (optional)"
+                  className="field w-28 text-right"
+                  placeholder="0.00"
+                  value={peakText}
+                  onChange={setPeakText}
+                />
               </div>
-              <p className="font-label-micro text-label-micro text-outline">Highest floating profit during the trade. Feeds the real-time trailing peak equity.</p>
+              <p className="font-label-micro text-label-micro text-outline">
+                Highest floating profit during the trade. Feeds the real-time trailing peak equity.
+              </p>
             </div>
           </section>
         </div>
@@ -255,11 +312,20 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
             <div className="flex flex-wrap items-center gap-2">
               <span className="eyebrow">Classification:</span>
               {result ? <ResultBadge result={result} size="lg" /> : <span className="text-outline">enter P&amp;L</span>}
-              <span className="font-label-micro text-label-micro text-outline">auto from P&amp;L (±{money(account.breakeven_threshold_usd)} = BE)</span>
+              <span className="font-label-micro text-label-micro text-outline">
+                auto from P&amp;L (±{money(account.breakeven_threshold_usd)} = BE)
+              </span>
             </div>
             <div className="flex items-center gap-2">
               <span className="eyebrow">Computed R:</span>
-              <span className={classNames('font-bold', r === null ? 'text-outline' : r >= 0 ? 'text-secondary' : 'text-tertiary-container')}>{formatR(r)}</span>
+              <span
+                className={classNames(
+                  'font-bold',
+                  r === null ? 'text-outline' : r >= 0 ? 'text-secondary' : 'text-tertiary-container',
+                )}
+              >
+                {formatR(r)}
+              </span>
             </div>
           </section>
           <section className="panel p-space-md flex flex-col gap-3">
@@ -276,7 +342,14 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
                 <label className="eyebrow flex items-center gap-1 text-tertiary-container" htmlFor="ct-note">
                   <Icon name="report" size={14} /> Explain the rule break (mandatory)
                 </label>
-                <textarea id="ct-note" className="field-area w-full" rows={2} placeholder="Which rule, and what triggered it?" value={note} onChange={(event) => setNote(event.target.value)} />
+                <textarea
+                  id="ct-note"
+                  className="field-area w-full"
+                  rows={2}
+                  placeholder="Which rule, and what triggered it?"
+                  value={note}
+                  onChange={(event) => setNote(event.target.value)}
+                />
               </div>
             )}
           </section>
@@ -321,7 +394,10 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
             <span>
               {money(preview.before)}
               {preview.after !== null && (
-                <span className={preview.after >= preview.before ? 'text-secondary' : 'text-tertiary-container'}> → {money(preview.after)}</span>
+                <span className={preview.after >= preview.before ? 'text-secondary' : 'text-tertiary-container'}>
+                  {' '}
+                  → {money(preview.after)}
+                </span>
               )}
             </span>
           </span>
@@ -333,7 +409,13 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
           <button type="button" className="btn-ghost" onClick={dismissClose}>
             Cancel
           </button>
-          <button type="button" className="btn-go" disabled={errors.length > 0 || saving} aria-busy={saving} onClick={() => void submit()}>
+          <button
+            type="button"
+            className="btn-go"
+            disabled={errors.length > 0 || saving}
+            aria-busy={saving}
+            onClick={() => void submit()}
+          >
             <Icon name="check_circle" />
             {saving ? 'Saving...' : 'Close & Log Trade'}
           </button>

@@ -5,7 +5,16 @@ import { useRef, useState } from 'react';
 import { displayTz, reflectionPrompt, tzLabel, type TradeChecklist } from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { classNames, currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPrice, formatR, parseNumberInput } from '../format';
+import {
+  classNames,
+  currencySymbol,
+  formatFixed2,
+  formatLongDateTime,
+  formatMoney,
+  formatPrice,
+  formatR,
+  parseNumberInput,
+} from '../format';
 import { Chip, DirectionBadge, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { YesNo } from '../kit/YesNo';
@@ -19,14 +28,16 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
   const { data, accountsById, instrumentsById, mutate } = useData();
   const { toast, dismissComplete } = useUi();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
-  const account = trade ? accountsById.get(trade.account_id) ?? null : null;
-  const instrument = trade ? instrumentsById.get(trade.instrument_id) ?? null : null;
+  const account = trade ? (accountsById.get(trade.account_id) ?? null) : null;
+  const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
   const items = useEnabledChecklist();
 
   const [pending] = useState(() => trade?.reason_pending ?? true);
-  const [reason, setReason] = useState(() => (pending ? '' : trade?.entry_reason ?? ''));
+  const [reason, setReason] = useState(() => (pending ? '' : (trade?.entry_reason ?? '')));
   const [checklist, setChecklist] = useState<ChecklistValue>(() =>
-    pending ? emptyChecklist(items, Boolean(trade?.checklist?.inside_session)) : ((trade?.checklist ?? {}) as ChecklistValue),
+    pending
+      ? emptyChecklist(items, Boolean(trade?.checklist?.inside_session))
+      : ((trade?.checklist ?? {}) as ChecklistValue),
   );
   const [stopText, setStopText] = useState(() => numberText(trade?.stop));
   const [followed, setFollowed] = useState<boolean | null>(null);
@@ -70,7 +81,12 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
             h1_bias: (checklist.h1_bias as TradeChecklist['h1_bias']) ?? null,
             had_sweep: Boolean(checklist.sweep),
           }
-        : { entry_reason: trade.entry_reason, checklist: trade.checklist, h1_bias: trade.h1_bias, had_sweep: trade.had_sweep ?? false };
+        : {
+            entry_reason: trade.entry_reason,
+            checklist: trade.checklist,
+            h1_bias: trade.h1_bias,
+            had_sweep: trade.had_sweep ?? false,
+          };
       await mutate((b) =>
         b.completeImport(trade.id, {
           ...locked,
@@ -100,7 +116,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
         sub={
           pending
             ? "Write what you'd have logged at the time. The entry reason and checklist lock when you save."
-            : "Your entry reason was written while the trade was open and is locked. Add the post-mortem."
+            : 'Your entry reason was written while the trade was open and is locked. Add the post-mortem.'
         }
         onClose={dismissComplete}
       />
@@ -132,12 +148,18 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
             </div>
             <div className="flex items-center gap-2">
               <ResultBadge result={trade.result} size="lg" />
-              <span className={classNames('font-bold', (trade.pnl_usd ?? 0) >= 0 ? 'text-secondary' : 'text-tertiary-container')}>
+              <span
+                className={classNames(
+                  'font-bold',
+                  (trade.pnl_usd ?? 0) >= 0 ? 'text-secondary' : 'text-tertiary-container',
+                )}
+              >
                 {formatMoney(trade.pnl_usd, { prefix, sign: true })}
               </span>
             </div>
             <div className="font-label-micro text-label-micro text-outline">
-              {formatLongDateTime(trade.open_time)} → {formatLongDateTime(trade.close_time)} {zone} · {trade.session ?? 'other'}
+              {formatLongDateTime(trade.open_time)} → {formatLongDateTime(trade.close_time)} {zone} ·{' '}
+              {trade.session ?? 'other'}
             </div>
           </section>
           <section className="panel p-space-md flex flex-col gap-1">
@@ -155,8 +177,15 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
               value={stopText}
               onChange={setStopText}
             />
-            <p className={classNames('font-label-micro text-label-micro', wrongStop ? 'text-tertiary-container' : 'text-outline')}>
-              {wrongStop ? 'Must be on the losing side of entry.' : 'Without a stop the trade has no R and is left out of R-based stats.'}
+            <p
+              className={classNames(
+                'font-label-micro text-label-micro',
+                wrongStop ? 'text-tertiary-container' : 'text-outline',
+              )}
+            >
+              {wrongStop
+                ? 'Must be on the losing side of entry.'
+                : 'Without a stop the trade has no R and is left out of R-based stats.'}
             </p>
           </section>
           <section className="panel p-space-md flex flex-col gap-2">
@@ -210,7 +239,13 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
             <label className="eyebrow" htmlFor="cl-reflection">
               {reflectionPrompt(trade.result)} · required
             </label>
-            <textarea id="cl-reflection" className="field-area w-full" rows={4} value={reflection} onChange={(event) => setReflection(event.target.value)} />
+            <textarea
+              id="cl-reflection"
+              className="field-area w-full"
+              rows={4}
+              value={reflection}
+              onChange={(event) => setReflection(event.target.value)}
+            />
           </section>
         </div>
       </div>
@@ -219,7 +254,13 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
         <button type="button" className="btn-ghost" onClick={dismissComplete}>
           Cancel
         </button>
-        <button type="button" className="btn-go" disabled={missing.length > 0 || saving} aria-busy={saving} onClick={() => void save()}>
+        <button
+          type="button"
+          className="btn-go"
+          disabled={missing.length > 0 || saving}
+          aria-busy={saving}
+          onClick={() => void save()}
+        >
           <Icon name="check_circle" />
           {saving ? 'Saving...' : 'Complete log'}
         </button>

@@ -48,7 +48,12 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
   return (
     <Modal onClose={dismissDelete} width="max-w-lg">
       <DialogFocus />
-      <ModalHeader icon="delete" title="Delete Trade" sub="Permanent. Its screenshots and library links go too." onClose={dismissDelete} />
+      <ModalHeader
+        icon="delete"
+        title="Delete Trade"
+        sub="Permanent. Its screenshots and library links go too."
+        onClose={dismissDelete}
+      />
       <div className="p-5 flex flex-col gap-3">
         <div className="panel p-space-md flex flex-col gap-1">
           <div className="flex items-center gap-2">
@@ -60,19 +65,27 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
             </span>
           </div>
           <div className="font-label-data text-label-data text-on-surface-variant">
-            {formatLongDateTime(trade.open_time)} {tzLabel(displayTz)} · {formatFixed2(trade.lots)} lots · {formatPrice(trade.entry, instrument)} →{' '}
-            {formatPrice(trade.exit, instrument)}
+            {formatLongDateTime(trade.open_time)} {tzLabel(displayTz)} · {formatFixed2(trade.lots)} lots ·{' '}
+            {formatPrice(trade.entry, instrument)} → {formatPrice(trade.exit, instrument)}
           </div>
           {account && <div className="font-label-micro text-label-micro text-outline">{accountLabel(account)}</div>}
         </div>
-        <p className="font-label-data text-label-data text-on-surface-variant">Balance, consistency, valid days and the calendar recalculate without this trade.</p>
+        <p className="font-label-data text-label-data text-on-surface-variant">
+          Balance, consistency, valid days and the calendar recalculate without this trade.
+        </p>
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={null} />
         <button type="button" className="btn-ghost" onClick={dismissDelete}>
           Cancel
         </button>
-        <button type="button" className="btn-ghost text-tertiary-container" disabled={deleting} aria-busy={deleting} onClick={() => void remove()}>
+        <button
+          type="button"
+          className="btn-ghost text-tertiary-container"
+          disabled={deleting}
+          aria-busy={deleting}
+          onClick={() => void remove()}
+        >
           <Icon name="delete" />
           {deleting ? 'Deleting...' : 'Delete trade'}
         </button>

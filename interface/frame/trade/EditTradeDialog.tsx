@@ -6,7 +6,15 @@ import { displayTz, sessionOf, tzLabel, type Direction } from '../../domain';
 import type { TradeCorrection } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { classNames, currencySymbol, formatR, fromLocalInput, parseNumberInput, pnlClass, toLocalInput } from '../format';
+import {
+  classNames,
+  currencySymbol,
+  formatR,
+  fromLocalInput,
+  parseNumberInput,
+  pnlClass,
+  toLocalInput,
+} from '../format';
 import { ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
@@ -57,7 +65,17 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
   const pnl = closed ? parseNumberInput(texts.pnl_usd) : null;
   const fees = parseNumberInput(texts.fees) ?? 0;
   const errors = editErrors(
-    { direction, open_time: openInstant ?? openText, close_time: closeInstant, entry, stop, take_profit: tp, exit, lots, pnl_usd: pnl },
+    {
+      direction,
+      open_time: openInstant ?? openText,
+      close_time: closeInstant,
+      entry,
+      stop,
+      take_profit: tp,
+      exit,
+      lots,
+      pnl_usd: pnl,
+    },
     trade,
   );
   const result = closed ? resultOf(pnl, account) : null;
@@ -96,7 +114,14 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
       <label className={classNames('eyebrow block', labelClass)} htmlFor={`et-${key}`}>
         {label}
       </label>
-      <DecimalInput id={`et-${key}`} label={label} className="field w-full" placeholder="0.00" value={texts[key]} onChange={set(key)} />
+      <DecimalInput
+        id={`et-${key}`}
+        label={label}
+        className="field w-full"
+        placeholder="0.00"
+        value={texts[key]}
+        onChange={set(key)}
+      />
     </div>
   );
 
@@ -122,7 +147,11 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
                   onClick={() => setDirection(d)}
                   className={classNames(
                     'cut-sm px-3 py-1 font-display font-bold',
-                    direction === d ? (d === 'long' ? 'bg-secondary text-[#00140c]' : 'bg-tertiary-container text-white') : 'bg-surface-container-high text-on-surface-variant',
+                    direction === d
+                      ? d === 'long'
+                        ? 'bg-secondary text-[#00140c]'
+                        : 'bg-tertiary-container text-white'
+                      : 'bg-surface-container-high text-on-surface-variant',
                   )}
                 >
                   {d === 'long' ? 'BUY' : 'SELL'}
@@ -134,14 +163,26 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
             <label className="eyebrow block" htmlFor="et-open">
               Open time ({zone})
             </label>
-            <input id="et-open" type="datetime-local" className="field" value={openText} onChange={(event) => setOpenText(event.target.value)} />
+            <input
+              id="et-open"
+              type="datetime-local"
+              className="field"
+              value={openText}
+              onChange={(event) => setOpenText(event.target.value)}
+            />
           </div>
           {closed && (
             <div>
               <label className="eyebrow block" htmlFor="et-close">
                 Close time ({zone})
               </label>
-              <input id="et-close" type="datetime-local" className="field" value={closeText} onChange={(event) => setCloseText(event.target.value)} />
+              <input
+                id="et-close"
+                type="datetime-local"
+                className="field"
+                value={closeText}
+                onChange={(event) => setCloseText(event.target.value)}
+              />
             </div>
           )}
         </div>
@@ -158,13 +199,27 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
               <label className={classNames('eyebrow block', pnlClass(pnl))} htmlFor="et-pnl_usd">
                 Net P&amp;L {prefix} (after fees)
               </label>
-              <DecimalInput id="et-pnl_usd" label={`Net P&L ${prefix} (after fees)`} className={classNames('field', pnlClass(pnl))} placeholder="0.00" value={texts.pnl_usd} onChange={set('pnl_usd')} />
+              <DecimalInput
+                id="et-pnl_usd"
+                label={`Net P&L ${prefix} (after fees)`}
+                className={classNames('field', pnlClass(pnl))}
+                placeholder="0.00"
+                value={texts.pnl_usd}
+                onChange={set('pnl_usd')}
+              />
             </div>
             <div>
               <label className="eyebrow block" htmlFor="et-fees">
                 Fees {prefix}
               </label>
-              <DecimalInput id="et-fees" label={`Fees ${prefix}`} className="field" placeholder="0.00" value={texts.fees} onChange={set('fees')} />
+              <DecimalInput
+                id="et-fees"
+                label={`Fees ${prefix}`}
+                className="field"
+                placeholder="0.00"
+                value={texts.fees}
+                onChange={set('fees')}
+              />
             </div>
             {result && <ResultBadge result={result} size="lg" />}
             <span className="font-bold">{formatR(r)}</span>
@@ -179,7 +234,13 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
         <button type="button" className="btn-ghost" onClick={dismissEdit}>
           Cancel
         </button>
-        <button type="button" className="btn-go" disabled={errors.length > 0 || saving} aria-busy={saving} onClick={() => void save()}>
+        <button
+          type="button"
+          className="btn-go"
+          disabled={errors.length > 0 || saving}
+          aria-busy={saving}
+          onClick={() => void save()}
+        >
           <Icon name="save" />
           {saving ? 'Saving...' : 'Save changes'}
         </button>

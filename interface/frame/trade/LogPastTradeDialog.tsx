@@ -2,10 +2,28 @@
 // A trade that already happened, opened and closed in one step on its real dates with its
 // close log; warns of likely duplicates and can save several trades in a row.
 import { useMemo, useRef, useState } from 'react';
-import { displayTz, findDuplicateTrades, reflectionPrompt, sessionOf, symbolNickname, tzLabel, type Direction, type TradeChecklist } from '../../domain';
+import {
+  displayTz,
+  findDuplicateTrades,
+  reflectionPrompt,
+  sessionOf,
+  symbolNickname,
+  tzLabel,
+  type Direction,
+  type TradeChecklist,
+} from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { classNames, currencySymbol, formatMoney, formatR, formatShortDateTime, fromLocalInput, parseNumberInput, toLocalInput } from '../format';
+import {
+  classNames,
+  currencySymbol,
+  formatMoney,
+  formatR,
+  formatShortDateTime,
+  fromLocalInput,
+  parseNumberInput,
+  toLocalInput,
+} from '../format';
 import { Chip, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { YesNo } from '../kit/YesNo';
@@ -16,7 +34,15 @@ import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { SetupPicker } from './OpenTradeDialog';
 import { accountLabel, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
-import { closeErrors, defaultInstrumentId, given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
+import {
+  closeErrors,
+  defaultInstrumentId,
+  given,
+  pastFormMissing,
+  pnlFromPrices,
+  resultOf,
+  rMultiple,
+} from './tradeForms';
 
 export const EMPTY_PAST_TRADE_FIELDS = { entry: '', stop: '', tp: '', exit: '', lots: '', pnl: '', fees: '' };
 type PastFields = typeof EMPTY_PAST_TRADE_FIELDS;
@@ -66,7 +92,15 @@ export function LogPastTradeDialog() {
   const result = resultOf(pnl, account);
   const r = given(entry) && given(stop) && given(exit) ? rMultiple(direction, entry, stop, exit) : null;
   const suggestion = pnlFromPrices(direction, entry, exit, lots, instrument, fees);
-  const errors = closeErrors({ open_time: openInstant ?? '', close_time: closeInstant, exit, pnl, reflection, followed, note });
+  const errors = closeErrors({
+    open_time: openInstant ?? '',
+    close_time: closeInstant,
+    exit,
+    pnl,
+    reflection,
+    followed,
+    note,
+  });
   const missing = pastFormMissing({
     blown: blown !== null,
     account,
@@ -84,16 +118,26 @@ export function LogPastTradeDialog() {
   const duplicates = useMemo(() => {
     if (!openInstant) return [];
     return findDuplicateTrades(
-      { account_id: accountId, instrument_id: instrumentId, direction, open_time: openInstant, close_time: closeInstant, pnl_usd: pnl },
+      {
+        account_id: accountId,
+        instrument_id: instrumentId,
+        direction,
+        open_time: openInstant,
+        close_time: closeInstant,
+        pnl_usd: pnl,
+      },
       data.trades,
     );
   }, [accountId, instrumentId, direction, openInstant, closeInstant, pnl, data.trades]);
 
-  const hasPrior = account !== null && (account.prior_best_day_usd != null || account.prior_profit_usd != null || account.prior_valid_days != null);
+  const hasPrior =
+    account !== null &&
+    (account.prior_best_day_usd != null || account.prior_profit_usd != null || account.prior_valid_days != null);
 
   const save = async (another: boolean) => {
     if (missing.length > 0 || busy.current) return;
-    if (!account || !instrument || entry === null || stop === null || lots === null || !openInstant || !closeInstant) return;
+    if (!account || !instrument || entry === null || stop === null || lots === null || !openInstant || !closeInstant)
+      return;
     if (exit === null || pnl === null || followed === null) return;
     busy.current = true;
     setSaving(true);
@@ -155,7 +199,14 @@ export function LogPastTradeDialog() {
       <label className={classNames('eyebrow block', labelClass)} htmlFor={`pt-${key}`}>
         {label}
       </label>
-      <DecimalInput id={`pt-${key}`} label={label} className="field w-full" placeholder="0.00" value={texts[key]} onChange={set(key)} />
+      <DecimalInput
+        id={`pt-${key}`}
+        label={label}
+        className="field w-full"
+        placeholder="0.00"
+        value={texts[key]}
+        onChange={set(key)}
+      />
     </div>
   );
 
@@ -172,11 +223,16 @@ export function LogPastTradeDialog() {
       {hasPrior && (
         <div className="mx-5 mt-3 flex items-start gap-2 p-2 bg-warn/10 text-warn font-label-data text-label-data">
           <Icon name="warning" size={16} />
-          This account has &quot;Before this journal&quot; values in Settings. If this trade is already counted there, clear them once your history is logged, or it is counted twice.
+          This account has &quot;Before this journal&quot; values in Settings. If this trade is already counted there,
+          clear them once your history is logged, or it is counted twice.
         </div>
       )}
       {duplicates.length > 0 && (
-        <div className="mx-5 mt-3 flex items-start gap-2 p-2 bg-warn/10 text-on-surface font-label-data text-label-data" role="status" data-testid="duplicates">
+        <div
+          className="mx-5 mt-3 flex items-start gap-2 p-2 bg-warn/10 text-on-surface font-label-data text-label-data"
+          role="status"
+          data-testid="duplicates"
+        >
           <Icon name="content_copy" size={16} className="text-warn" />
           <div>
             <b>Looks like a trade you already have:</b>
@@ -184,7 +240,11 @@ export function LogPastTradeDialog() {
               {duplicates.slice(0, 3).map((d) => (
                 <li key={d.id}>
                   {formatShortDateTime(d.open_time)} · {d.status === 'open' ? 'open' : money(d.pnl_usd, true)}{' '}
-                  <button type="button" className="text-tertiary-container underline" onClick={() => showDeleteTrade(d.id)}>
+                  <button
+                    type="button"
+                    className="text-tertiary-container underline"
+                    onClick={() => showDeleteTrade(d.id)}
+                  >
                     delete it
                   </button>
                 </li>
@@ -201,7 +261,12 @@ export function LogPastTradeDialog() {
               <label className="eyebrow block" htmlFor="pt-account">
                 Account
               </label>
-              <select id="pt-account" className="field w-full" value={accountId} onChange={(event) => setAccountId(event.target.value)}>
+              <select
+                id="pt-account"
+                className="field w-full"
+                value={accountId}
+                onChange={(event) => setAccountId(event.target.value)}
+              >
                 {accounts.length === 0 && <option value="">No account</option>}
                 {accounts.map((a) => (
                   <option key={a.id} value={a.id}>
@@ -215,7 +280,12 @@ export function LogPastTradeDialog() {
                 Instrument / direction
               </label>
               <div className="flex gap-2">
-                <select id="pt-instrument" className="field flex-1" value={instrumentId} onChange={(event) => setInstrumentId(event.target.value)}>
+                <select
+                  id="pt-instrument"
+                  className="field flex-1"
+                  value={instrumentId}
+                  onChange={(event) => setInstrumentId(event.target.value)}
+                >
                   {data.instruments.length === 0 && <option value="">No instrument</option>}
                   {data.instruments.map((i) => {
                     const nick = symbolNickname(i.symbol);
@@ -236,7 +306,11 @@ export function LogPastTradeDialog() {
                       onClick={() => setDirection(d)}
                       className={classNames(
                         'cut-sm px-3 font-display font-bold',
-                        direction === d ? (d === 'long' ? 'bg-secondary text-[#00140c]' : 'bg-tertiary-container text-white') : 'bg-surface-container-high text-on-surface-variant',
+                        direction === d
+                          ? d === 'long'
+                            ? 'bg-secondary text-[#00140c]'
+                            : 'bg-tertiary-container text-white'
+                          : 'bg-surface-container-high text-on-surface-variant',
                       )}
                     >
                       {d === 'long' ? 'BUY' : 'SELL'}
@@ -251,13 +325,25 @@ export function LogPastTradeDialog() {
               <label className="eyebrow block" htmlFor="pt-open">
                 Open time ({zone})
               </label>
-              <input id="pt-open" type="datetime-local" className="field w-full" value={openText} onChange={(event) => setOpenText(event.target.value)} />
+              <input
+                id="pt-open"
+                type="datetime-local"
+                className="field w-full"
+                value={openText}
+                onChange={(event) => setOpenText(event.target.value)}
+              />
             </div>
             <div>
               <label className="eyebrow block" htmlFor="pt-close">
                 Close time ({zone})
               </label>
-              <input id="pt-close" type="datetime-local" className="field w-full" value={closeText} onChange={(event) => setCloseText(event.target.value)} />
+              <input
+                id="pt-close"
+                type="datetime-local"
+                className="field w-full"
+                value={closeText}
+                onChange={(event) => setCloseText(event.target.value)}
+              />
             </div>
           </div>
           <div className="grid grid-cols-3 md:grid-cols-6 gap-3">
@@ -276,20 +362,35 @@ export function LogPastTradeDialog() {
               <DecimalInput
                 id="pt-pnl"
                 label={`Net P&L ${prefix} (after fees)`}
-                className={classNames('field', pnl !== null && pnl > 0 && 'text-secondary', pnl !== null && pnl < 0 && 'text-tertiary-container')}
+                className={classNames(
+                  'field',
+                  pnl !== null && pnl > 0 && 'text-secondary',
+                  pnl !== null && pnl < 0 && 'text-tertiary-container',
+                )}
                 placeholder="e.g. 21.88"
                 value={texts.pnl}
                 onChange={set('pnl')}
               />
             </div>
             {suggestion !== null && (
-              <button type="button" className="font-label-data text-label-data text-primary underline" onClick={() => set('pnl')(suggestion.toFixed(2))}>
+              <button
+                type="button"
+                className="font-label-data text-label-data text-primary underline"
+                onClick={() => set('pnl')(suggestion.toFixed(2))}
+              >
                 Use {money(suggestion, true)} from prices
               </button>
             )}
             <span className="ml-auto flex items-center gap-2">
               {result && <ResultBadge result={result} size="lg" />}
-              <span className={classNames('font-bold', r === null ? 'text-outline' : r >= 0 ? 'text-secondary' : 'text-tertiary-container')}>{formatR(r)}</span>
+              <span
+                className={classNames(
+                  'font-bold',
+                  r === null ? 'text-outline' : r >= 0 ? 'text-secondary' : 'text-tertiary-container',
+                )}
+              >
+                {formatR(r)}
+              </span>
             </span>
           </div>
           <div className="flex flex-col gap-2">
@@ -303,7 +404,13 @@ export function LogPastTradeDialog() {
             <label className="eyebrow block" htmlFor="pt-reason">
               Reason for entry <span className="text-outline">· required · locks after saving</span>
             </label>
-            <textarea id="pt-reason" className="field-area w-full" rows={2} value={reason} onChange={(event) => setReason(event.target.value)} />
+            <textarea
+              id="pt-reason"
+              className="field-area w-full"
+              rows={2}
+              value={reason}
+              onChange={(event) => setReason(event.target.value)}
+            />
           </div>
           <div className="flex flex-wrap items-center justify-between gap-2">
             <span className="eyebrow">Followed my rules?</span>
@@ -324,7 +431,13 @@ export function LogPastTradeDialog() {
             <label className="eyebrow block" htmlFor="pt-reflection">
               {result ? reflectionPrompt(result) : 'Reflection'} <span className="text-outline">· required</span>
             </label>
-            <textarea id="pt-reflection" className="field-area w-full" rows={3} value={reflection} onChange={(event) => setReflection(event.target.value)} />
+            <textarea
+              id="pt-reflection"
+              className="field-area w-full"
+              rows={3}
+              value={reflection}
+              onChange={(event) => setReflection(event.target.value)}
+            />
           </div>
         </div>
       </div>
@@ -333,10 +446,21 @@ export function LogPastTradeDialog() {
         <button type="button" className="btn-ghost" onClick={dismissLogPast}>
           {logged > 0 ? 'Done' : 'Cancel'}
         </button>
-        <button type="button" className="btn-ghost" disabled={missing.length > 0 || saving} onClick={() => void save(true)}>
+        <button
+          type="button"
+          className="btn-ghost"
+          disabled={missing.length > 0 || saving}
+          onClick={() => void save(true)}
+        >
           <Icon name="add" /> Save &amp; add another
         </button>
-        <button type="button" className="btn-go" disabled={missing.length > 0 || saving} aria-busy={saving} onClick={() => void save(false)}>
+        <button
+          type="button"
+          className="btn-go"
+          disabled={missing.length > 0 || saving}
+          aria-busy={saving}
+          onClick={() => void save(false)}
+        >
           <Icon name="check_circle" />
           {saving ? 'Saving...' : 'Save trade'}
         </button>

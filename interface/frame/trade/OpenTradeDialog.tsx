@@ -121,11 +121,21 @@ export function NumberTile({ label, value, onChange, tone, tag, foot, unit, auto
   return (
     <div className="bg-surface-container-lowest cut-sm p-3 focus-within:ring-1 focus-within:ring-primary">
       <div className="flex items-center justify-between gap-1">
-        <span className={classNames('eyebrow uppercase', tone === 'red' ? 'text-tertiary-container' : tone === 'green' ? 'text-secondary' : 'text-outline')}>
+        <span
+          className={classNames(
+            'eyebrow uppercase',
+            tone === 'red' ? 'text-tertiary-container' : tone === 'green' ? 'text-secondary' : 'text-outline',
+          )}
+        >
           {label}
         </span>
         {tag && (
-          <span className={classNames('chip px-1 font-label-micro text-label-micro', tone === 'red' ? 'bg-tertiary-container/15 text-tertiary' : 'bg-secondary/10 text-secondary')}>
+          <span
+            className={classNames(
+              'chip px-1 font-label-micro text-label-micro',
+              tone === 'red' ? 'bg-tertiary-container/15 text-tertiary' : 'bg-secondary/10 text-secondary',
+            )}
+          >
             {tag}
           </span>
         )}
@@ -137,11 +147,16 @@ export function NumberTile({ label, value, onChange, tone, tag, foot, unit, auto
           onChange={onChange}
           autoFocus={autoFocus}
           placeholder="0.00"
-          className={classNames('w-full bg-transparent text-right font-metric-display text-metric-display outline-none', toneText)}
+          className={classNames(
+            'w-full bg-transparent text-right font-metric-display text-metric-display outline-none',
+            toneText,
+          )}
         />
         {unit && <span className="font-label-micro text-label-micro text-outline">{unit}</span>}
       </div>
-      <div className="flex justify-between gap-1 font-label-micro text-label-micro text-outline min-h-[14px]">{foot}</div>
+      <div className="flex justify-between gap-1 font-label-micro text-label-micro text-outline min-h-[14px]">
+        {foot}
+      </div>
     </div>
   );
 }
@@ -218,11 +233,28 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
   }, [session]);
 
   const status = useMemo(
-    () => (account ? accountStatus(account, data.trades.filter((t) => t.account_id === account.id), new Date()) : null),
+    () =>
+      account
+        ? accountStatus(
+            account,
+            data.trades.filter((t) => t.account_id === account.id),
+            new Date(),
+          )
+        : null,
     [account, data.trades],
   );
 
-  const figures = openFormFigures({ account, instrument, direction, entry, stop, tp, lots, reason, blown: Boolean(status?.blown) });
+  const figures = openFormFigures({
+    account,
+    instrument,
+    direction,
+    entry,
+    stop,
+    tp,
+    lots,
+    reason,
+    blown: Boolean(status?.blown),
+  });
   const sizing =
     instrument && account && entry !== null && stop !== null
       ? positionSize({ entry, stop, riskUsd: account.risk_per_trade_usd, rTarget: 2, instrument })
@@ -267,7 +299,10 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
     } catch (err) {
       if (opened) {
         // The trade is saved: staying open would let the same trade be opened twice.
-        toast(`Trade opened, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`, 'err');
+        toast(
+          `Trade opened, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`,
+          'err',
+        );
         dismissOpen();
       } else setError(errorMessage(err));
     } finally {
@@ -305,11 +340,18 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
               {isProp && status && (
                 <span className="font-label-data text-label-data">
                   DD Buffer:{' '}
-                  <span className={status.buffer.warning ? 'text-warn' : 'text-secondary'}>{money(status.buffer.buffer, true)}</span>
+                  <span className={status.buffer.warning ? 'text-warn' : 'text-secondary'}>
+                    {money(status.buffer.buffer, true)}
+                  </span>
                 </span>
               )}
             </div>
-            <select id="ot-account" className="field" value={accountId} onChange={(event) => setAccountId(event.target.value)}>
+            <select
+              id="ot-account"
+              className="field"
+              value={accountId}
+              onChange={(event) => setAccountId(event.target.value)}
+            >
               {accounts.length === 0 && <option value="">No account</option>}
               {accounts.map((a) => (
                 <option key={a.id} value={a.id}>
@@ -327,10 +369,13 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                   onClick={() => setInstrumentId(i.id)}
                   className={classNames(
                     'cut-sm px-3 py-2 text-left',
-                    i.id === instrumentId ? 'bg-primary-container text-on-primary-container' : 'bg-surface-container-high text-on-surface-variant',
+                    i.id === instrumentId
+                      ? 'bg-primary-container text-on-primary-container'
+                      : 'bg-surface-container-high text-on-surface-variant',
                   )}
                 >
-                  <span className="font-bold">{i.symbol}</span> <span className="font-label-micro text-label-micro">{symbolNickname(i.symbol)}</span>
+                  <span className="font-bold">{i.symbol}</span>{' '}
+                  <span className="font-label-micro text-label-micro">{symbolNickname(i.symbol)}</span>
                   <span className="block font-label-micro text-label-micro">{instrumentValueNote(i)}</span>
                 </button>
               ))}
@@ -366,13 +411,24 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
             <div className="flex flex-wrap items-center justify-between gap-2">
               <span className="eyebrow">Order Parameters &amp; Risk</span>
               {account && sizing && sizing.lots > 0 && (
-                <button type="button" className="font-label-data text-label-data text-primary underline" onClick={() => setLotsText(sizing.lots.toFixed(2))}>
-                  <Icon name="calculate" /> Size for {money(account.risk_per_trade_usd)} risk: {sizing.lots.toFixed(2)} lots
+                <button
+                  type="button"
+                  className="font-label-data text-label-data text-primary underline"
+                  onClick={() => setLotsText(sizing.lots.toFixed(2))}
+                >
+                  <Icon name="calculate" /> Size for {money(account.risk_per_trade_usd)} risk: {sizing.lots.toFixed(2)}{' '}
+                  lots
                 </button>
               )}
             </div>
             <div className="grid grid-cols-2 md:grid-cols-4 gap-2">
-              <NumberTile label="Entry Price" value={entryText} onChange={setEntryText} autoFocus foot={instrument?.symbol} />
+              <NumberTile
+                label="Entry Price"
+                value={entryText}
+                onChange={setEntryText}
+                autoFocus
+                foot={instrument?.symbol}
+              />
               <NumberTile
                 label="Stop Loss (SL)"
                 tone="red"
@@ -387,7 +443,12 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 value={tpText}
                 onChange={setTpText}
                 tag={figures.tpDistanceText && figures.tpDistanceText !== '—' ? `+${figures.tpDistanceText}` : null}
-                foot={<Foot left={figures.rewardAmount ? '+' + money(figures.rewardAmount) : '—'} right={figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : null} />}
+                foot={
+                  <Foot
+                    left={figures.rewardAmount ? '+' + money(figures.rewardAmount) : '—'}
+                    right={figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : null}
+                  />
+                }
               />
               <NumberTile
                 label="Lot Size"
@@ -397,20 +458,39 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 foot={
                   <Foot
                     left={`Step ${instrument ? instrument.lot_step : 0.01}`}
-                    right={instrument ? (instrument.distance_unit === 'usd' ? `${instrument.contract_size} oz/lot` : `${(instrument.contract_size / 1000).toFixed(0)}k/lot`) : null}
+                    right={
+                      instrument
+                        ? instrument.distance_unit === 'usd'
+                          ? `${instrument.contract_size} oz/lot`
+                          : `${(instrument.contract_size / 1000).toFixed(0)}k/lot`
+                        : null
+                    }
                   />
                 }
               />
             </div>
             <div className="flex flex-wrap items-center gap-3 font-label-data text-label-data">
               <label htmlFor="ot-open-time">Open time ({zone}):</label>
-              <input id="ot-open-time" type="datetime-local" className="field" value={openText} onChange={(event) => setOpenText(event.target.value)} />
-              <button type="button" className="text-primary underline" onClick={() => setOpenText(toLocalInput(new Date()))}>
+              <input
+                id="ot-open-time"
+                type="datetime-local"
+                className="field"
+                value={openText}
+                onChange={(event) => setOpenText(event.target.value)}
+              />
+              <button
+                type="button"
+                className="text-primary underline"
+                onClick={() => setOpenText(toLocalInput(new Date()))}
+              >
                 now
               </button>
               <span>
                 Session:{' '}
-                <span className={session === 'other' ? 'text-warn font-bold' : 'text-secondary font-bold'} data-testid="session">
+                <span
+                  className={session === 'other' ? 'text-warn font-bold' : 'text-secondary font-bold'}
+                  data-testid="session"
+                >
                   {session === 'other' ? 'OTHER' : sessionName(session).toUpperCase()}
                 </span>{' '}
                 (auto)
@@ -431,7 +511,12 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 <Icon name="fact_check" size={18} />
                 Pre-Trade Checklist
               </span>
-              <span className={classNames('font-label-data text-label-data', score.ticked === score.total ? 'text-secondary' : 'text-warn')}>
+              <span
+                className={classNames(
+                  'font-label-data text-label-data',
+                  score.ticked === score.total ? 'text-secondary' : 'text-warn',
+                )}
+              >
                 SCORE: {score.ticked} / {score.total}
               </span>
             </div>
@@ -486,7 +571,12 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
             </div>
             <div>
               <div className="font-label-micro text-label-micro text-outline">Risk to Reward</div>
-              <div className={classNames('font-metric-display text-metric-display', figures.plannedR !== null && 'text-secondary')}>
+              <div
+                className={classNames(
+                  'font-metric-display text-metric-display',
+                  figures.plannedR !== null && 'text-secondary',
+                )}
+              >
                 {figures.plannedR !== null ? `1 : ${figures.plannedR.toFixed(2)}R` : '1 : —'}
               </div>
             </div>
@@ -497,12 +587,16 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                   {figures.riskAmount ? `-${money(figures.riskAmount)}` : '—'}
                 </div>
                 <div className="font-label-micro text-label-micro text-outline">
-                  {figures.planPct !== null && account ? `${figures.planPct}% of ${money(account.risk_per_trade_usd)} plan` : `Stop distance ${figures.distanceText}`}
+                  {figures.planPct !== null && account
+                    ? `${figures.planPct}% of ${money(account.risk_per_trade_usd)} plan`
+                    : `Stop distance ${figures.distanceText}`}
                 </div>
               </div>
               <div className="bg-surface-container-lowest cut-sm p-2">
                 <div className="eyebrow text-secondary">Reward (TP)</div>
-                <div className="font-metric-display text-secondary">{figures.rewardAmount ? `+${money(figures.rewardAmount)}` : '—'}</div>
+                <div className="font-metric-display text-secondary">
+                  {figures.rewardAmount ? `+${money(figures.rewardAmount)}` : '—'}
+                </div>
                 <div className="font-label-micro text-label-micro text-outline">
                   {figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : 'No TP'}
                 </div>
@@ -526,10 +620,14 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
             <section className="panel p-space-md flex flex-col gap-3" data-tour="tf-guard">
               <span className="eyebrow">Daily Rule Guardrails</span>
               {status.blown && (
-                <div className="flex items-start gap-1 p-2 bg-tertiary-container/20 text-tertiary font-label-data text-label-data" role="alert">
+                <div
+                  className="flex items-start gap-1 p-2 bg-tertiary-container/20 text-tertiary font-label-data text-label-data"
+                  role="alert"
+                >
                   <Icon name="dangerous" size={16} />
                   <span>
-                    Account blown. {status.blown.kind === 'max_loss' ? 'The max loss was hit' : 'The daily loss limit was hit'}
+                    Account blown.{' '}
+                    {status.blown.kind === 'max_loss' ? 'The max loss was hit' : 'The daily loss limit was hit'}
                     {status.blown.at ? '' : ' by open positions'}. Your firm has most likely closed this account.
                   </span>
                 </div>
@@ -542,7 +640,12 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                     {gate.tradesToday} / {gate.maxTrades}
                   </span>
                 </div>
-                <div className={classNames('font-label-micro text-label-micro', gate.slotsLeft > 0 ? 'text-secondary' : 'text-tertiary-container')}>
+                <div
+                  className={classNames(
+                    'font-label-micro text-label-micro',
+                    gate.slotsLeft > 0 ? 'text-secondary' : 'text-tertiary-container',
+                  )}
+                >
                   {gate.slotsLeft} {gate.slotsLeft === 1 ? 'SLOT' : 'SLOTS'} AVAIL
                 </div>
               </div>
@@ -551,12 +654,18 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                   <div className="font-label-micro text-label-micro text-outline">Prop Daily Limit</div>
                   <div className="flex items-center justify-between">
                     <span className="font-label-data text-label-data">Daily Loss Buffer</span>
-                    <span className={classNames('font-bold', status.dailyLoss.left < figures.riskAmount ? 'text-tertiary-container' : 'text-secondary')}>
+                    <span
+                      className={classNames(
+                        'font-bold',
+                        status.dailyLoss.left < figures.riskAmount ? 'text-tertiary-container' : 'text-secondary',
+                      )}
+                    >
                       {money(status.dailyLoss.left)}
                     </span>
                   </div>
                   <div className="font-label-micro text-label-micro text-outline">
-                    {account.daily_dd_pct}% of {account.daily_dd_basis === 'initial' ? 'starting balance' : 'day-start balance'}
+                    {account.daily_dd_pct}% of{' '}
+                    {account.daily_dd_basis === 'initial' ? 'starting balance' : 'day-start balance'}
                   </div>
                 </div>
               )}
@@ -611,7 +720,13 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
           <button type="button" className="btn-ghost" onClick={dismissOpen}>
             Cancel (Esc)
           </button>
-          <button type="button" className="btn-go" disabled={!valid || saving} aria-busy={saving} onClick={() => void submit()}>
+          <button
+            type="button"
+            className="btn-go"
+            disabled={!valid || saving}
+            aria-busy={saving}
+            onClick={() => void submit()}
+          >
             <Icon name="bolt" />
             {saving ? 'OPENING...' : 'OPEN TRADE'}
             <span className="kbd">Ctrl+Enter</span>
@@ -621,4 +736,3 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
     </Modal>
   );
 }
-

@@ -7,7 +7,13 @@ const items = smartMoneyChecklist.map((i) => ({ ...i })) as ChecklistItem[];
 
 describe('checklist answers', () => {
   it('starts with no bias, the session as given and every check unticked', () => {
-    expect(emptyChecklist(items)).toEqual({ h1_bias: null, inside_session: false, sweep: false, bos: false, fvg: false });
+    expect(emptyChecklist(items)).toEqual({
+      h1_bias: null,
+      inside_session: false,
+      sweep: false,
+      bos: false,
+      fvg: false,
+    });
     expect(emptyChecklist(items, true).inside_session).toBe(true);
   });
 
@@ -24,7 +30,10 @@ describe('checklist answers', () => {
 describe('stored checklist rows', () => {
   const configured = defaultChecklist.map((i) => ({ ...i })) as ChecklistItem[];
   it('shows configured items, then keys no longer configured', () => {
-    const rows = checklistRows({ h1_bias: null, inside_session: true, setup_valid: false, sweep: true, note: 'x' }, configured);
+    const rows = checklistRows(
+      { h1_bias: null, inside_session: true, setup_valid: false, sweep: true, note: 'x' },
+      configured,
+    );
     expect(rows.map((r) => [r.label, r.ticked])).toEqual([
       ['Higher-timeframe bias: not set', false],
       ['Inside my session window', true],

@@ -24,7 +24,10 @@ export function emptyChecklist(items: readonly ChecklistItem[], insideSession = 
 }
 
 /** How many of the items hold a truthy answer (a chosen bias counts). */
-export function checklistScore(value: ChecklistValue | null | undefined, items: readonly ChecklistItem[]): { ticked: number; total: number } {
+export function checklistScore(
+  value: ChecklistValue | null | undefined,
+  items: readonly ChecklistItem[],
+): { ticked: number; total: number } {
   const answers = value ?? {};
   return { ticked: items.filter((item) => Boolean(answers[item.key])).length, total: items.length };
 }
@@ -42,7 +45,10 @@ export interface ChecklistRow {
 }
 
 /** The rows a stored checklist shows: configured items first, then keys no longer configured. */
-export function checklistRows(c: ChecklistValue | null | undefined, configured: readonly ChecklistItem[]): ChecklistRow[] {
+export function checklistRows(
+  c: ChecklistValue | null | undefined,
+  configured: readonly ChecklistItem[],
+): ChecklistRow[] {
   const value = c ?? {};
   const rows: ChecklistRow[] = [];
   const known = new Set<string>();
@@ -102,7 +108,9 @@ export function ChecklistEditor({ items, value, onChange, sessionHint, dense }: 
                     onClick={() => set(item.key, chosen === bias ? null : bias)}
                     className={classNames(
                       'cut-sm px-2 py-[2px] font-label-micro text-label-micro uppercase',
-                      chosen === bias ? BIAS_ON[bias] : 'bg-surface-container-high text-on-surface-variant hover:text-on-surface',
+                      chosen === bias
+                        ? BIAS_ON[bias]
+                        : 'bg-surface-container-high text-on-surface-variant hover:text-on-surface',
                     )}
                   >
                     {bias}

@@ -30,10 +30,52 @@ function journal(): Journal {
     accounts: [testAccount('acc-1', { type: 'live', name: 'Main' })],
     instruments: [testInstrument()],
     trades: [
-      testTrade('open-1', { status: 'open', open_time: '2024-03-05T09:30:17.250Z', close_time: null, exit: null, pnl_usd: null, result: null, r_multiple: null, entry: 2000, stop: 1990, take_profit: 2020, lots: 0.1, fees: 0, reflection: null, followed_rules: null }),
-      testTrade('imp-1', { source: 'import', needs_reflection: true, reason_pending: true, stop: null, entry_reason: 'Imported from a.csv. Write the entry reason when completing the log.', checklist: { h1_bias: null, inside_session: true, setup_valid: false, risk_ok: false }, reflection: null, followed_rules: null, pnl_usd: 40, exit: 2054.5 }),
-      testTrade('tl-1', { status: 'open', source: 'import', external_id: 'tl:1:9', reason_pending: true, needs_reflection: true, close_time: null, exit: null, pnl_usd: null, result: null, entry_reason: 'Auto-logged from TradeLocker. Write your entry reason.' }),
-      testTrade('closed-1', { pnl_usd: -12.5, result: 'loss', open_time: '2024-03-01T09:00:00.000Z', close_time: '2024-03-01T10:00:00.000Z' }),
+      testTrade('open-1', {
+        status: 'open',
+        open_time: '2024-03-05T09:30:17.250Z',
+        close_time: null,
+        exit: null,
+        pnl_usd: null,
+        result: null,
+        r_multiple: null,
+        entry: 2000,
+        stop: 1990,
+        take_profit: 2020,
+        lots: 0.1,
+        fees: 0,
+        reflection: null,
+        followed_rules: null,
+      }),
+      testTrade('imp-1', {
+        source: 'import',
+        needs_reflection: true,
+        reason_pending: true,
+        stop: null,
+        entry_reason: 'Imported from a.csv. Write the entry reason when completing the log.',
+        checklist: { h1_bias: null, inside_session: true, setup_valid: false, risk_ok: false },
+        reflection: null,
+        followed_rules: null,
+        pnl_usd: 40,
+        exit: 2054.5,
+      }),
+      testTrade('tl-1', {
+        status: 'open',
+        source: 'import',
+        external_id: 'tl:1:9',
+        reason_pending: true,
+        needs_reflection: true,
+        close_time: null,
+        exit: null,
+        pnl_usd: null,
+        result: null,
+        entry_reason: 'Auto-logged from TradeLocker. Write your entry reason.',
+      }),
+      testTrade('closed-1', {
+        pnl_usd: -12.5,
+        result: 'loss',
+        open_time: '2024-03-01T09:00:00.000Z',
+        close_time: '2024-03-01T10:00:00.000Z',
+      }),
     ],
     notes: [],
     shots: [],
@@ -86,11 +128,13 @@ async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b, ex
     </DataProvider>,
   );
   await screen.findByTestId('ready');
-  const stored = async (id: string): Promise<Trade | undefined> => (await backend.loadAll()).trades.find((t) => t.id === id);
+  const stored = async (id: string): Promise<Trade | undefined> =>
+    (await backend.loadAll()).trades.find((t) => t.id === id);
   return { backend, stored };
 }
 
-const type = (label: string | RegExp, text: string) => fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
+const type = (label: string | RegExp, text: string) =>
+  fireEvent.change(screen.getByLabelText(label), { target: { value: text } });
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
 const missing = () => screen.queryByTestId('missing')?.textContent ?? '';
 const toasts = () => screen.queryAllByTestId('toast').map((t) => [t.textContent, t.getAttribute('data-kind')]);
@@ -151,7 +195,11 @@ describe('closing and logging an open trade', () => {
     act(() => ui.showCloseTrade('open-1'));
     await screen.findByText('Close & Log Trade', { selector: 'h2' });
     const input = document.querySelector('input[type=file]') as HTMLInputElement;
-    const shots = [new File(['a'], 'entry.png', { type: 'image/png' }), new File(['b'], 'notes.pdf', { type: 'application/pdf' }), new File(['c'], 'exit.png', { type: 'image/png' })];
+    const shots = [
+      new File(['a'], 'entry.png', { type: 'image/png' }),
+      new File(['b'], 'notes.pdf', { type: 'application/pdf' }),
+      new File(['c'], 'exit.png', { type: 'image/png' }),
+    ];
     fireEvent.change(input, { target: { files: shots } });
     expect(screen.getAllByTitle('Remove')).toHaveLength(2);
     type('Exit Price', '2010');
@@ -160,7 +208,9 @@ describe('closing and logging an open trade', () => {
     fireEvent.click(button('YES · FULL PLAN'));
     fireEvent.click(button(/Close & Log Trade/));
     await waitFor(() =>
-      expect(toasts()).toEqual([['Trade closed and logged, but these screenshots were not saved: entry.png, exit.png (disk full)', 'err']]),
+      expect(toasts()).toEqual([
+        ['Trade closed and logged, but these screenshots were not saved: entry.png, exit.png (disk full)', 'err'],
+      ]),
     );
     expect(uploads).toBe(1);
     expect(screen.queryByText('Close & Log Trade', { selector: 'h2' })).toBeNull();
@@ -179,7 +229,9 @@ describe('completing an imported trade', () => {
     const { stored } = await mount();
     act(() => ui.showCompleteLog('imp-1'));
     await screen.findByText('Complete Imported Trade');
-    expect(missing()).toBe('Missing: Entry reason, Reflection is required to close the trade, Answer: did you follow your rules?');
+    expect(missing()).toBe(
+      'Missing: Entry reason, Reflection is required to close the trade, Answer: did you follow your rules?',
+    );
     type('Stop loss (optional)', '2060');
     expect(screen.getByText('Must be on the losing side of entry.')).toBeTruthy();
     expect(missing()).toContain('Stop is on the wrong side of entry');
@@ -188,8 +240,16 @@ describe('completing an imported trade', () => {
     type('How did I get this win? · required', 'Patient');
     fireEvent.click(button('YES · FULL PLAN'));
     fireEvent.click(button(/Complete log/));
-    await waitFor(() => expect(toasts()).toEqual([['Log completed. Entry reason and checklist are now locked.', 'ok']]));
-    expect(await stored('imp-1')).toMatchObject({ needs_reflection: false, reason_pending: false, entry_reason: 'Sweep and BOS', stop: null, reflection: 'Patient' });
+    await waitFor(() =>
+      expect(toasts()).toEqual([['Log completed. Entry reason and checklist are now locked.', 'ok']]),
+    );
+    expect(await stored('imp-1')).toMatchObject({
+      needs_reflection: false,
+      reason_pending: false,
+      entry_reason: 'Sweep and BOS',
+      stop: null,
+      reflection: 'Patient',
+    });
   });
 });
 
@@ -219,7 +279,12 @@ describe('editing a trade', () => {
     type('Lots', '0.2');
     fireEvent.click(button(/Save changes/));
     await waitFor(() => expect(toasts()).toEqual([['Trade corrected. Stats recalculated.', 'ok']]));
-    expect(await stored('open-1')).toMatchObject({ stop: 1995, lots: 0.2, open_time: '2024-03-05T09:30:17.250Z', status: 'open' });
+    expect(await stored('open-1')).toMatchObject({
+      stop: 1995,
+      lots: 0.2,
+      open_time: '2024-03-05T09:30:17.250Z',
+      status: 'open',
+    });
   });
 
   it('a closed trade changes its P&L and result', async () => {
@@ -303,16 +368,20 @@ describe('saving twice', () => {
   });
 });
 
-describe('a trade\'s screenshot gallery', () => {
+describe("a trade's screenshot gallery", () => {
   // jsdom's files cannot hand out their bytes; the store reads them with arrayBuffer().
   const png = (name: string) =>
-    Object.assign(new File(['x'], name, { type: 'image/png' }), { arrayBuffer: async () => new Uint8Array([137, 80, 78, 71]).buffer });
+    Object.assign(new File(['x'], name, { type: 'image/png' }), {
+      arrayBuffer: async () => new Uint8Array([137, 80, 78, 71]).buffer,
+    });
 
   it('uploads chosen images as extras, skips other files and removes after confirmation', async () => {
     await mount(undefined, <TradeScreenshots tradeId="closed-1" />);
     await screen.findByText('No screenshots attached.');
     const input = document.querySelector('input[type=file]') as HTMLInputElement;
-    fireEvent.change(input, { target: { files: [png('a.png'), new File(['%PDF'], 'b.pdf', { type: 'application/pdf' }), png('c.png')] } });
+    fireEvent.change(input, {
+      target: { files: [png('a.png'), new File(['%PDF'], 'b.pdf', { type: 'application/pdf' }), png('c.png')] },
+    });
     await screen.findByText(/Chart Screenshots \(2\)/);
     expect(toasts()).toEqual([]);
     expect(screen.getAllByText('EXTRA')).toHaveLength(2);
@@ -326,7 +395,7 @@ describe('a trade\'s screenshot gallery', () => {
     }
   });
 
-  it('a failed upload shows the back-end\'s text and stops the remaining files', async () => {
+  it("a failed upload shows the back-end's text and stops the remaining files", async () => {
     let calls = 0;
     await mount(
       (b) => ({
@@ -339,7 +408,9 @@ describe('a trade\'s screenshot gallery', () => {
       <TradeScreenshots tradeId="closed-1" />,
     );
     await screen.findByText('No screenshots attached.');
-    fireEvent.change(document.querySelector('input[type=file]') as HTMLInputElement, { target: { files: [png('a.png'), png('b.png')] } });
+    fireEvent.change(document.querySelector('input[type=file]') as HTMLInputElement, {
+      target: { files: [png('a.png'), png('b.png')] },
+    });
     await waitFor(() => expect(toasts()).toEqual([['a.png: browser storage is full (quota)', 'err']]));
     expect(calls).toBe(1);
   });

@@ -73,24 +73,51 @@ export function CtrlEnter({ onPress }: { onPress: () => void }) {
 }
 
 /** The footer's status: the store's error in red, else the first text (or the whole list). */
-export function FooterStatus({ error, missing, prefix = 'Missing: ', title }: { error: string | null; missing: string | null; prefix?: string; title?: string }) {
+export function FooterStatus({
+  error,
+  missing,
+  prefix = 'Missing: ',
+  title,
+}: {
+  error: string | null;
+  missing: string | null;
+  prefix?: string;
+  title?: string;
+}) {
   if (error) {
     return (
-      <span role="alert" className="flex-1 text-right font-label-data text-label-data text-tertiary-container min-w-0 break-words">
+      <span
+        role="alert"
+        className="flex-1 text-right font-label-data text-label-data text-tertiary-container min-w-0 break-words"
+      >
         {error}
       </span>
     );
   }
   if (!missing) return null;
   return (
-    <span className="flex-1 text-right font-label-data text-label-data text-outline truncate min-w-0" title={title ?? prefix + missing} data-testid="missing">
+    <span
+      className="flex-1 text-right font-label-data text-label-data text-outline truncate min-w-0"
+      title={title ?? prefix + missing}
+      data-testid="missing"
+    >
       {prefix}
       {missing}
     </span>
   );
 }
 
-export function MistakeTags({ tags, selected, onChange, style = 'brackets' }: { tags: string[]; selected: string[]; onChange: (next: string[]) => void; style?: 'brackets' | 'caps' }) {
+export function MistakeTags({
+  tags,
+  selected,
+  onChange,
+  style = 'brackets',
+}: {
+  tags: string[];
+  selected: string[];
+  onChange: (next: string[]) => void;
+  style?: 'brackets' | 'caps';
+}) {
   return (
     <div className="flex flex-wrap gap-1">
       {tags.map((tag) => {
@@ -104,7 +131,9 @@ export function MistakeTags({ tags, selected, onChange, style = 'brackets' }: { 
             className={classNames(
               'chip px-2 py-[2px] font-label-micro text-label-micro inline-flex items-center gap-1',
               style === 'caps' && 'uppercase',
-              on ? 'bg-tertiary-container/20 text-tertiary shadow-[inset_0_0_0_1px_rgba(255,0,60,.5)]' : 'bg-white/5 text-on-surface-variant',
+              on
+                ? 'bg-tertiary-container/20 text-tertiary shadow-[inset_0_0_0_1px_rgba(255,0,60,.5)]'
+                : 'bg-white/5 text-on-surface-variant',
             )}
           >
             {on && <Icon name="check" size={12} />}
@@ -116,7 +145,15 @@ export function MistakeTags({ tags, selected, onChange, style = 'brackets' }: { 
   );
 }
 
-export function FieldLabel({ children, htmlFor, className }: { children: ReactNode; htmlFor?: string; className?: string }) {
+export function FieldLabel({
+  children,
+  htmlFor,
+  className,
+}: {
+  children: ReactNode;
+  htmlFor?: string;
+  className?: string;
+}) {
   return (
     <label htmlFor={htmlFor} className={classNames('eyebrow block mb-1', className)}>
       {children}
@@ -138,7 +175,9 @@ export function DialogFocus() {
   const marker = useRef<HTMLSpanElement>(null);
   const dialogOf = () => marker.current?.closest('[role="dialog"]') as HTMLElement | null;
   // Read while rendering, before a field of the dialog takes focus on mount.
-  const [before] = useState(() => (typeof document === 'undefined' ? null : (document.activeElement as HTMLElement | null)));
+  const [before] = useState(() =>
+    typeof document === 'undefined' ? null : (document.activeElement as HTMLElement | null),
+  );
 
   useEffect(() => {
     const dialog = dialogOf();
@@ -151,7 +190,13 @@ export function DialogFocus() {
     return () => {
       // Only when focus went down with this dialog: a dialog opened in its place keeps its own.
       const now = document.activeElement;
-      if (before && before !== document.body && before.isConnected && (now === null || now === document.body || !now.isConnected)) before.focus({ preventScroll: true });
+      if (
+        before &&
+        before !== document.body &&
+        before.isConnected &&
+        (now === null || now === document.body || !now.isConnected)
+      )
+        before.focus({ preventScroll: true });
     };
   }, [before]);
 
@@ -159,7 +204,9 @@ export function DialogFocus() {
     if (event.key !== 'Tab') return;
     const dialog = dialogOf();
     if (!dialog) return;
-    const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter((el) => !el.closest('[hidden]') && !el.matches(':disabled'));
+    const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
+      (el) => !el.closest('[hidden]') && !el.matches(':disabled'),
+    );
     if (items.length === 0) return;
     const first = items[0];
     const last = items[items.length - 1];

@@ -30,7 +30,12 @@ export interface ScreenshotPickerProps {
   compact?: boolean;
 }
 
-export function ScreenshotPicker({ files, onChange, label = 'Chart screenshots (optional)', compact }: ScreenshotPickerProps) {
+export function ScreenshotPicker({
+  files,
+  onChange,
+  label = 'Chart screenshots (optional)',
+  compact,
+}: ScreenshotPickerProps) {
   const input = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
   const [urls, setUrls] = useState<string[]>([]);
@@ -135,7 +140,11 @@ export function ScreenshotPicker({ files, onChange, label = 'Chart screenshots (
 }
 
 /** The screenshots of the given trades; a failed listing reads as none. */
-export function useScreenshots(tradeIds: readonly string[]): { shots: ScreenshotWithUrl[]; loading: boolean; reload: () => void } {
+export function useScreenshots(tradeIds: readonly string[]): {
+  shots: ScreenshotWithUrl[];
+  loading: boolean;
+  reload: () => void;
+} {
   const { backend } = useData();
   const key = tradeIds.join(',');
   const [shots, setShots] = useState<ScreenshotWithUrl[]>([]);
@@ -241,7 +250,12 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
             return (
               <div key={shot.id} className="group bg-black/30 cut-sm overflow-hidden">
                 {shot.url ? (
-                  <button type="button" className="block w-full cursor-zoom-in" onClick={() => setZoomed(shot.url)} aria-label="Zoom screenshot">
+                  <button
+                    type="button"
+                    className="block w-full cursor-zoom-in"
+                    onClick={() => setZoomed(shot.url)}
+                    aria-label="Zoom screenshot"
+                  >
                     <img src={shot.url} alt={`${chip.text} screenshot`} className="w-full h-36 object-cover" />
                   </button>
                 ) : (
@@ -250,7 +264,9 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
                   </div>
                 )}
                 <div className="flex items-center justify-between px-2 py-1">
-                  <span className={classNames('chip px-2 py-px font-label-micro text-label-micro', chip.classes)}>{chip.text}</span>
+                  <span className={classNames('chip px-2 py-px font-label-micro text-label-micro', chip.classes)}>
+                    {chip.text}
+                  </span>
                   <button
                     type="button"
                     className="font-label-micro text-label-micro text-tertiary-container opacity-0 group-hover:opacity-100 focus:opacity-100"

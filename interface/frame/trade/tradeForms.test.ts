@@ -18,7 +18,14 @@ import {
 } from './tradeForms';
 
 const gold = testInstrument();
-const eurusd: Instrument = { ...testInstrument('ins-2', 'EURUSD'), contract_size: 100000, value_per_unit_per_lot: 100000, pip_size: 0.0001, price_decimals: 5, distance_unit: 'pips' };
+const eurusd: Instrument = {
+  ...testInstrument('ins-2', 'EURUSD'),
+  contract_size: 100000,
+  value_per_unit_per_lot: 100000,
+  pip_size: 0.0001,
+  price_decimals: 5,
+  distance_unit: 'pips',
+};
 const account = testAccount('acc-1', { risk_per_trade_usd: 15, max_lot: 0.5 });
 
 const open = (fields: Partial<OpenFormInput>): OpenFormInput => ({
@@ -37,12 +44,24 @@ const open = (fields: Partial<OpenFormInput>): OpenFormInput => ({
 describe('open-trade form figures', () => {
   it.each([
     ['a complete form', {}, []],
-    ['nothing chosen', { account: null, instrument: null, entry: null, stop: null, lots: null, tp: null, reason: ' ' }, ['Pick an account', 'Pick an instrument', 'Entry price', 'Stop loss', 'Lot size', 'Reason for entry']],
-    ['a stop above a BUY entry', { entry: 1.1, stop: 1.105, tp: null, instrument: eurusd }, ['Stop must be below entry for a BUY']],
+    [
+      'nothing chosen',
+      { account: null, instrument: null, entry: null, stop: null, lots: null, tp: null, reason: ' ' },
+      ['Pick an account', 'Pick an instrument', 'Entry price', 'Stop loss', 'Lot size', 'Reason for entry'],
+    ],
+    [
+      'a stop above a BUY entry',
+      { entry: 1.1, stop: 1.105, tp: null, instrument: eurusd },
+      ['Stop must be below entry for a BUY'],
+    ],
     ['a stop below a SELL entry', { direction: 'short' as const, tp: 1980 }, ['Stop must be above entry for a SELL']],
     ['negative prices and lots', { entry: -1, stop: -2, lots: -1, tp: null }, ['Entry price', 'Stop loss', 'Lot size']],
     ['a take profit below a BUY entry', { tp: 1995 }, ['Take profit is on the wrong side of entry']],
-    ['a blown account', { blown: true }, ['This account is blown: reset it first (Trade button) or pick another account']],
+    [
+      'a blown account',
+      { blown: true },
+      ['This account is blown: reset it first (Trade button) or pick another account'],
+    ],
   ])('%s lists what is missing', (_name, fields, missing) => {
     expect(openFormFigures(open(fields)).missing).toEqual(missing);
   });
@@ -55,8 +74,18 @@ describe('open-trade form figures', () => {
 
   it('computes risk, reward, planned R and distances', () => {
     const f = openFormFigures(open({ lots: 0.02 }));
-    expect(f).toMatchObject({ stopDistance: 10, riskAmount: 20, rewardAmount: 40, plannedR: 2, distanceText: '$10.00', tpDistanceText: '$20.00', planPct: 133 });
-    expect(openFormFigures(open({ instrument: eurusd, entry: 1.1, stop: 1.0985, tp: 1.103, lots: 0.1 })).distanceText).toBe('15.0 pips');
+    expect(f).toMatchObject({
+      stopDistance: 10,
+      riskAmount: 20,
+      rewardAmount: 40,
+      plannedR: 2,
+      distanceText: '$10.00',
+      tpDistanceText: '$20.00',
+      planPct: 133,
+    });
+    expect(
+      openFormFigures(open({ instrument: eurusd, entry: 1.1, stop: 1.0985, tp: 1.103, lots: 0.1 })).distanceText,
+    ).toBe('15.0 pips');
   });
 
   it.each([
@@ -109,12 +138,29 @@ describe('P&L from prices', () => {
 });
 
 describe('close check', () => {
-  const base = { open_time: '2024-03-05T10:00:00Z', close_time: '2024-03-05T11:00:00Z', exit: 2010, pnl: 50, reflection: 'ok', followed: true, note: '' };
+  const base = {
+    open_time: '2024-03-05T10:00:00Z',
+    close_time: '2024-03-05T11:00:00Z',
+    exit: 2010,
+    pnl: 50,
+    reflection: 'ok',
+    followed: true,
+    note: '',
+  };
   it.each([
     ['a full log', {}, []],
     ['a close before the open', { close_time: '2024-03-05T09:00:00Z' }, ['Close time is before open time']],
     ['a rule break without a note', { followed: false }, ['Explain the rule break']],
-    ['nothing answered', { exit: null, pnl: null, reflection: ' ', followed: null }, ['Exit price is required', 'P&L is required', 'Reflection is required to close the trade', 'Answer: did you follow your rules?']],
+    [
+      'nothing answered',
+      { exit: null, pnl: null, reflection: ' ', followed: null },
+      [
+        'Exit price is required',
+        'P&L is required',
+        'Reflection is required to close the trade',
+        'Answer: did you follow your rules?',
+      ],
+    ],
   ])('%s', (_name, fields, errors) => {
     expect(closeErrors({ ...base, ...fields })).toEqual(errors);
   });
@@ -141,9 +187,17 @@ describe('past-trade form', () => {
     ['a SELL stop below the entry', { direction: 'short' as const }, ['Stop must be above entry']],
     ['a zero stop', { stop: 0 }, ['Stop']],
     ['an unreadable open time', { openInstant: null }, ['Open time']],
-    ['negative entry, stop and lots', { entry: -2000, stop: -1990, lots: -0.1 }, ['Entry price', 'Stop loss', 'Lot size']],
+    [
+      'negative entry, stop and lots',
+      { entry: -2000, stop: -1990, lots: -0.1 },
+      ['Entry price', 'Stop loss', 'Lot size'],
+    ],
     ['a take profit below a BUY entry', { tp: 1995 }, ['Take profit is on the wrong side of entry']],
-    ['blown, with close errors', { blown: true, reason: '', closeErrors: ['P&L is required'] }, ['This account is blown: reset it first or pick another account', 'Entry reason', 'P&L is required']],
+    [
+      'blown, with close errors',
+      { blown: true, reason: '', closeErrors: ['P&L is required'] },
+      ['This account is blown: reset it first or pick another account', 'Entry reason', 'P&L is required'],
+    ],
   ])('%s', (_name, fields, missing) => {
     expect(pastFormMissing(past(fields))).toEqual(missing);
   });
@@ -159,16 +213,34 @@ describe('complete-log form', () => {
     expect(stopWrongSide(direction, entry, stop)).toBe(wrong);
   });
   it('lists the reason, the stop and then the close errors', () => {
-    expect(completeMissing(' ', true, ['Explain the rule break'])).toEqual(['Entry reason', 'Stop is on the wrong side of entry', 'Explain the rule break']);
+    expect(completeMissing(' ', true, ['Explain the rule break'])).toEqual([
+      'Entry reason',
+      'Stop is on the wrong side of entry',
+      'Explain the rule break',
+    ]);
   });
 });
 
 describe('edit check', () => {
-  const candidate = { direction: 'long' as const, open_time: '2024-03-04T09:30:00Z', close_time: null, entry: 2000, stop: null, take_profit: null, exit: null, lots: 0.1, pnl_usd: null };
+  const candidate = {
+    direction: 'long' as const,
+    open_time: '2024-03-04T09:30:00Z',
+    close_time: null,
+    entry: 2000,
+    stop: null,
+    take_profit: null,
+    exit: null,
+    lots: 0.1,
+    pnl_usd: null,
+  };
   it.each([
     ['an imported trade without a stop', { status: 'open' as const, source: 'import' as const }, []],
     ['a manual trade without a stop', { status: 'open' as const, source: 'manual' as const }, ['Stop is required']],
-    ['a closed trade without exit and P&L', { status: 'closed' as const, source: 'import' as const }, ['Exit price is required', 'P&L is required', 'Close time is required']],
+    [
+      'a closed trade without exit and P&L',
+      { status: 'closed' as const, source: 'import' as const },
+      ['Exit price is required', 'P&L is required', 'Close time is required'],
+    ],
   ])('%s', (_name, trade, errors) => {
     expect(editErrors(candidate, trade)).toEqual(errors);
   });
@@ -176,13 +248,25 @@ describe('edit check', () => {
 
 describe('drawdown preview', () => {
   const prop = testAccount('acc-1', { max_dd_type: 'static', max_dd_pct: 10, daily_dd_pct: 5 });
-  const openTrade = testTrade('t-open', { status: 'open', close_time: null, exit: null, pnl_usd: null, result: null, current_floating_pnl_usd: null });
+  const openTrade = testTrade('t-open', {
+    status: 'open',
+    close_time: null,
+    exit: null,
+    pnl_usd: null,
+    result: null,
+    current_floating_pnl_usd: null,
+  });
   const now = new Date('2024-03-05T12:00:00Z');
   it('shows only the before buffer while the P&L is unreadable', () => {
-    expect(drawdownPreview(prop, [openTrade], 't-open', { pnl: null, closeTime: null, peak: null }, now)).toEqual({ before: 1000, after: null });
+    expect(drawdownPreview(prop, [openTrade], 't-open', { pnl: null, closeTime: null, peak: null }, now)).toEqual({
+      before: 1000,
+      after: null,
+    });
   });
   it('moves the buffer by the typed P&L', () => {
-    expect(drawdownPreview(prop, [openTrade], 't-open', { pnl: -120, closeTime: '2024-03-05T11:00:00Z', peak: null }, now)).toEqual({ before: 1000, after: 880 });
+    expect(
+      drawdownPreview(prop, [openTrade], 't-open', { pnl: -120, closeTime: '2024-03-05T11:00:00Z', peak: null }, now),
+    ).toEqual({ before: 1000, after: 880 });
   });
 });
 

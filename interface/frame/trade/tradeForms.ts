@@ -39,7 +39,10 @@ function positive(value: number | null | undefined): value is number {
 }
 
 /** A distance in the instrument's own unit ("$12.50", "15.0 pips"), "—" when it cannot be shown. */
-export function distanceText(distance: number, instrument: Pick<Instrument, 'distance_unit' | 'pip_size'> | null | undefined): string {
+export function distanceText(
+  distance: number,
+  instrument: Pick<Instrument, 'distance_unit' | 'pip_size'> | null | undefined,
+): string {
   if (!instrument || !given(distance)) return DASH;
   const units = toDistanceUnits(distance, instrument);
   return Number.isFinite(units) ? formatDistance(units, distanceUnitLabel(instrument)) : DASH;
@@ -90,7 +93,8 @@ export function openFormFigures(f: OpenFormInput): OpenFormFigures {
   const stopDistance = given(entry) && given(stop) ? Math.abs(entry - stop) : 0;
   const value = instrument?.value_per_unit_per_lot ?? 0;
   const risk = instrument && given(lots) && given(stopDistance) ? roundCents(stopDistance * lots * value) : 0;
-  const reward = instrument && given(lots) && given(entry) && given(tp) ? roundCents(Math.abs(tp - entry) * lots * value) : 0;
+  const reward =
+    instrument && given(lots) && given(entry) && given(tp) ? roundCents(Math.abs(tp - entry) * lots * value) : 0;
   const riskAmount = Number.isFinite(risk) ? risk : 0;
   const rewardAmount = Number.isFinite(reward) ? reward : 0;
   const planned = given(entry) && given(stop) ? plannedR(entry, stop, given(tp) ? tp : null) : null;
@@ -106,7 +110,8 @@ export function openFormFigures(f: OpenFormInput): OpenFormFigures {
   if (!instrument) missing.push('Pick an instrument');
   if (!positive(entry)) missing.push('Entry price');
   if (!positive(stop)) missing.push('Stop loss');
-  if (wrongSide) missing.push(direction === 'long' ? 'Stop must be below entry for a BUY' : 'Stop must be above entry for a SELL');
+  if (wrongSide)
+    missing.push(direction === 'long' ? 'Stop must be below entry for a BUY' : 'Stop must be above entry for a SELL');
   if (!positive(lots)) missing.push('Lot size');
   if (tpWrongSide) missing.push('Take profit is on the wrong side of entry');
   if (f.reason.trim() === '') missing.push('Reason for entry');
@@ -169,7 +174,10 @@ export function closeErrors(input: CloseLogInput): string[] {
   );
 }
 
-export function resultOf(pnl: number | null, account: Pick<Account, 'breakeven_threshold_usd'> | null): TradeResult | null {
+export function resultOf(
+  pnl: number | null,
+  account: Pick<Account, 'breakeven_threshold_usd'> | null,
+): TradeResult | null {
   return account ? classifyResult(pnl, account.breakeven_threshold_usd) : null;
 }
 
@@ -202,7 +210,8 @@ export function pastFormMissing(f: PastFormInput): string[] {
   if (!given(f.stop)) missing.push('Stop');
   else if (f.stop < 0) missing.push('Stop loss');
   const side = given(f.entry) && given(f.stop) ? directionFromStop(f.entry, f.stop) : null;
-  if (side !== null && side !== f.direction) missing.push(f.direction === 'long' ? 'Stop must be below entry' : 'Stop must be above entry');
+  if (side !== null && side !== f.direction)
+    missing.push(f.direction === 'long' ? 'Stop must be below entry' : 'Stop must be above entry');
   if (!given(f.lots)) missing.push('Lots');
   else if (f.lots < 0) missing.push('Lot size');
   if (takeProfitWrongSide(f.direction, f.entry, f.tp)) missing.push('Take profit is on the wrong side of entry');
@@ -237,7 +246,9 @@ export interface EditCandidate {
 }
 
 export function editErrors(candidate: EditCandidate, trade: Pick<Trade, 'status' | 'source'>): string[] {
-  return Object.values(validateTrade({ ...candidate, status: trade.status, stop_optional: trade.source === 'import' }).errors);
+  return Object.values(
+    validateTrade({ ...candidate, status: trade.status, stop_optional: trade.source === 'import' }).errors,
+  );
 }
 
 type PreviewAccount = Parameters<typeof accountStatus>[0];

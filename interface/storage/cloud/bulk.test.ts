@@ -30,8 +30,21 @@ describe('readAllPages', () => {
   it.each([
     [0, [[0, 2]]],
     [2, [[0, 2]]],
-    [3, [[0, 2], [3, 5]]],
-    [7, [[0, 2], [3, 5], [6, 8]]],
+    [
+      3,
+      [
+        [0, 2],
+        [3, 5],
+      ],
+    ],
+    [
+      7,
+      [
+        [0, 2],
+        [3, 5],
+        [6, 8],
+      ],
+    ],
   ])('%i rows with pages of 3', async (n, ranges) => {
     const { calls, page } = table(n);
     const out = await readAllPages(page, 3);
@@ -41,7 +54,10 @@ describe('readAllPages', () => {
 
   it('stops at the first failing page and reports its failure', async () => {
     let n = 0;
-    const out = await readAllPages(async () => (++n === 2 ? { data: null, error: { message: 'boom' } } : { data: [1, 2, 3], error: null }), 3);
+    const out = await readAllPages(
+      async () => (++n === 2 ? { data: null, error: { message: 'boom' } } : { data: [1, 2, 3], error: null }),
+      3,
+    );
     expect(out).toEqual({ data: null, error: { message: 'boom' } });
     expect(n).toBe(2);
   });

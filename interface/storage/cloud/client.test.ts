@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { UserError } from '../errors';
-import { buildCloudSettings, CLOUD_NOT_CONFIGURED, configureCloud, createCloudClient, getCloudClient, isCloudConfigured } from './client';
+import {
+  buildCloudSettings,
+  CLOUD_NOT_CONFIGURED,
+  configureCloud,
+  createCloudClient,
+  getCloudClient,
+  isCloudConfigured,
+} from './client';
 
 afterEach(() => {
   vi.unstubAllEnvs();

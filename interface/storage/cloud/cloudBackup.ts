@@ -20,7 +20,9 @@ export async function exportCloudJournal(client: SupabaseClient, now: () => Date
   for (const key of Object.keys(BACKUP_READS) as (keyof typeof BACKUP_READS)[]) {
     lists[key] = checkRead(await reads[key]);
   }
-  const settingsRow = checkCloudResult(await client.from('user_settings').select(SETTINGS_COLUMNS.join(',')).maybeSingle());
+  const settingsRow = checkCloudResult(
+    await client.from('user_settings').select(SETTINGS_COLUMNS.join(',')).maybeSingle(),
+  );
   const doc = {
     app: BACKUP_APP,
     version: BACKUP_VERSION,
@@ -58,7 +60,13 @@ function withoutOwner(row: unknown): Row {
 }
 
 /** Sends rows in batches of 200, skipping rows whose key exists; returns the rows the database inserted. */
-async function insertMissing(client: SupabaseClient, table: string, key: string, rows: readonly Row[], returned: string = key): Promise<Row[]> {
+async function insertMissing(
+  client: SupabaseClient,
+  table: string,
+  key: string,
+  rows: readonly Row[],
+  returned: string = key,
+): Promise<Row[]> {
   const inserted: Row[] = [];
   for (const batch of chunk(rows, BATCH_SIZE)) {
     const outcome = await client

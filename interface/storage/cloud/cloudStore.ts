@@ -46,14 +46,17 @@ const IDS_PER_READ = 100;
 
 type Outcome<T> = { data: T; error: CloudFailure | null };
 // Requests are built inside the promise, so that a missing client rejects instead of throwing.
-const single = async <T>(request: () => PromiseLike<Outcome<unknown>>): Promise<T> => checkCloudResult(await request()) as T;
+const single = async <T>(request: () => PromiseLike<Outcome<unknown>>): Promise<T> =>
+  checkCloudResult(await request()) as T;
 const done = async (request: () => PromiseLike<Outcome<unknown>>): Promise<void> => {
   checkCloudResult(await request());
 };
 
 async function uploadImage(client: SupabaseClient, bucket: string, path: string, file: ImageFile): Promise<void> {
   const bytes = await file.arrayBuffer();
-  const { error } = await client.storage.from(bucket).upload(path, bytes, { contentType: uploadContentType(file), upsert: false });
+  const { error } = await client.storage
+    .from(bucket)
+    .upload(path, bytes, { contentType: uploadContentType(file), upsert: false });
   checkCloudResult({ data: null, error });
 }
 
@@ -165,7 +168,9 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
 
     async deleteTrade(id) {
       const c = db();
-      const shots = checkCloudResult(await c.from('trade_screenshots').select('path').eq('trade_id', id)) as { path: string }[];
+      const shots = checkCloudResult(await c.from('trade_screenshots').select('path').eq('trade_id', id)) as {
+        path: string;
+      }[];
       await deleteById('trades', id);
       const paths = (shots ?? []).map((s) => s.path);
       if (paths.length) await removeObjects(c, SCREENSHOTS_BUCKET, paths);
@@ -195,7 +200,10 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       for (const ids of chunk([...new Set(tradeIds)], IDS_PER_READ)) {
         const got = await readTable<ScreenshotWithUrl>(c, {
           table: 'trade_screenshots',
-          order: [['created_at', true], ['id', true]],
+          order: [
+            ['created_at', true],
+            ['id', true],
+          ],
           within: ['trade_id', ids],
         });
         rows.push(...checkRead(got));
@@ -233,7 +241,10 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
         await readTable<DailyNote>(db(), {
           table: 'daily_notes',
           eq: { account_id: accountId },
-          order: [['trading_day', true], ['id', true]],
+          order: [
+            ['trading_day', true],
+            ['id', true],
+          ],
         }),
       );
     },
@@ -263,7 +274,10 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       done(() =>
         db()
           .from('trade_library_links')
-          .upsert({ trade_id: tradeId, entry_id: entryId }, { onConflict: 'trade_id,entry_id', ignoreDuplicates: true }),
+          .upsert(
+            { trade_id: tradeId, entry_id: entryId },
+            { onConflict: 'trade_id,entry_id', ignoreDuplicates: true },
+          ),
       ),
     unlinkTrade: (tradeId, entryId) =>
       done(() => db().from('trade_library_links').delete().eq('trade_id', tradeId).eq('entry_id', entryId)),
@@ -288,7 +302,13 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     async loadDemo() {
       const c = db();
       const userId = await requireUserId(c);
-      const instruments = await readTable<Instrument>(c, { table: 'instruments', order: [['symbol', true], ['id', true]] });
+      const instruments = await readTable<Instrument>(c, {
+        table: 'instruments',
+        order: [
+          ['symbol', true],
+          ['id', true],
+        ],
+      });
       if (instruments.error) checkCloudResult(instruments);
       const windowsRow = await c.from('user_settings').select('session_windows').maybeSingle();
       const stored = (windowsRow.data as { session_windows?: unknown } | null)?.session_windows;

@@ -45,7 +45,8 @@ describe('checkCloudResult', () => {
   });
 
   it('fails with a UserError carrying the mapped text', () => {
-    const run = () => checkCloudResult({ data: null, error: { message: 'violates check constraint "trades_stop_side"' } });
+    const run = () =>
+      checkCloudResult({ data: null, error: { message: 'violates check constraint "trades_stop_side"' } });
     expect(run).toThrow(UserError);
     expect(run).toThrow('Stop must be below entry for a BUY and above entry for a SELL.');
   });

@@ -13,7 +13,8 @@ const CONSTRAINT_TEXTS: readonly (readonly [fragment: string, text: string])[] =
 ];
 
 const STOP_SIDE_TEXT = 'Stop must be below entry for a BUY and above entry for a SELL.';
-const INCOMPLETE_LOG_TEXT = 'The trade log is incomplete (exit, P&L, reflection and the rules answer are required to close).';
+const INCOMPLETE_LOG_TEXT =
+  'The trade log is incomplete (exit, P&L, reflection and the rules answer are required to close).';
 
 /** The text to show for a database failure message. */
 export function mapCloudError(message: string): string {

@@ -65,12 +65,17 @@ export async function signedUrl(client: SupabaseClient, bucket: string, path: st
 }
 
 /** Signed addresses of many objects of one bucket in one request; a missing one is null. */
-export async function signedUrls(client: SupabaseClient, bucket: string, paths: string[]): Promise<Map<string, string | null>> {
+export async function signedUrls(
+  client: SupabaseClient,
+  bucket: string,
+  paths: string[],
+): Promise<Map<string, string | null>> {
   const out = new Map<string, string | null>(paths.map((p) => [p, null]));
   if (!paths.length) return out;
   try {
     const { data, error } = await client.storage.from(bucket).createSignedUrls(paths, SIGNED_URL_SECONDS);
-    if (!error && data) for (const item of data) if (item.path && !item.error) out.set(item.path, item.signedUrl ?? null);
+    if (!error && data)
+      for (const item of data) if (item.path && !item.error) out.set(item.path, item.signedUrl ?? null);
   } catch {
     // No addresses: the images are then not shown.
   }

@@ -9,11 +9,30 @@ describe('normalizeSettings', () => {
   it.each([
     ['no row', null],
     ['an empty row', {}],
-    ['a row of nulls', { session_windows: null, active_account_id: null, display_tz: null, checklist_items: null, setups: null, mistake_tags: null, dashboard_layouts: null }],
+    [
+      'a row of nulls',
+      {
+        session_windows: null,
+        active_account_id: null,
+        display_tz: null,
+        checklist_items: null,
+        setups: null,
+        mistake_tags: null,
+        dashboard_layouts: null,
+      },
+    ],
     ['empty lists and text', { session_windows: [], checklist_items: [], mistake_tags: [], display_tz: '' }],
   ])('%s gives all defaults', (_, row) => {
     const s = normalizeSettings(row);
-    expect(Object.keys(s)).toEqual(['session_windows', 'active_account_id', 'display_tz', 'checklist_items', 'setups', 'mistake_tags', 'dashboard_layouts']);
+    expect(Object.keys(s)).toEqual([
+      'session_windows',
+      'active_account_id',
+      'display_tz',
+      'checklist_items',
+      'setups',
+      'mistake_tags',
+      'dashboard_layouts',
+    ]);
     expect(s.session_windows).toEqual(defaultSessionWindows);
     expect(s.checklist_items).toEqual(defaultChecklist);
     expect(s.mistake_tags).toEqual(defaultMistakeTags);

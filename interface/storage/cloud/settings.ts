@@ -20,10 +20,14 @@ export function normalizeSettings(row: Partial<Record<keyof Settings, unknown>> 
   const defaults = defaultSettings(defaultSessionWindows);
   const r = row ?? {};
   return {
-    session_windows: nonEmptyList(r.session_windows) ? (r.session_windows as Settings['session_windows']) : defaults.session_windows,
+    session_windows: nonEmptyList(r.session_windows)
+      ? (r.session_windows as Settings['session_windows'])
+      : defaults.session_windows,
     active_account_id: typeof r.active_account_id === 'string' ? r.active_account_id : null,
     display_tz: typeof r.display_tz === 'string' && r.display_tz !== '' ? r.display_tz : defaults.display_tz,
-    checklist_items: nonEmptyList(r.checklist_items) ? (r.checklist_items as Settings['checklist_items']) : defaults.checklist_items,
+    checklist_items: nonEmptyList(r.checklist_items)
+      ? (r.checklist_items as Settings['checklist_items'])
+      : defaults.checklist_items,
     setups: present(r.setups) ? (r.setups as string[]) : [],
     mistake_tags: nonEmptyList(r.mistake_tags) ? (r.mistake_tags as string[]) : defaults.mistake_tags,
     dashboard_layouts: present(r.dashboard_layouts) ? (r.dashboard_layouts as Settings['dashboard_layouts']) : {},

@@ -31,27 +31,125 @@ export function readTable<T = Row>(client: SupabaseClient, read: TableRead): Pro
 
 /** The journal's tables as `loadAll` reads them: the order each list is shown in, then a tie-breaker. */
 export const JOURNAL_READS = {
-  accounts: { table: 'accounts', order: [['created_at', true], ['id', true]] },
-  instruments: { table: 'instruments', order: [['symbol', false], ['id', true]] },
-  trades: { table: 'trades', order: [['open_time', false], ['id', true]] },
-  categories: { table: 'library_categories', columns: 'id,name,sort_order', order: [['sort_order', true], ['id', true]] },
-  entries: { table: 'library_entries', order: [['updated_at', false], ['id', true]] },
-  links: { table: 'library_links', order: [['created_at', false], ['id', true]] },
-  tradeLinks: { table: 'trade_library_links', columns: 'trade_id,entry_id', order: [['trade_id', true], ['entry_id', true]] },
-  payouts: { table: 'payouts', order: [['date', true], ['id', true]] },
+  accounts: {
+    table: 'accounts',
+    order: [
+      ['created_at', true],
+      ['id', true],
+    ],
+  },
+  instruments: {
+    table: 'instruments',
+    order: [
+      ['symbol', false],
+      ['id', true],
+    ],
+  },
+  trades: {
+    table: 'trades',
+    order: [
+      ['open_time', false],
+      ['id', true],
+    ],
+  },
+  categories: {
+    table: 'library_categories',
+    columns: 'id,name,sort_order',
+    order: [
+      ['sort_order', true],
+      ['id', true],
+    ],
+  },
+  entries: {
+    table: 'library_entries',
+    order: [
+      ['updated_at', false],
+      ['id', true],
+    ],
+  },
+  links: {
+    table: 'library_links',
+    order: [
+      ['created_at', false],
+      ['id', true],
+    ],
+  },
+  tradeLinks: {
+    table: 'trade_library_links',
+    columns: 'trade_id,entry_id',
+    order: [
+      ['trade_id', true],
+      ['entry_id', true],
+    ],
+  },
+  payouts: {
+    table: 'payouts',
+    order: [
+      ['date', true],
+      ['id', true],
+    ],
+  },
 } as const satisfies Record<string, TableRead>;
 
 /** The nine backup tables, read whole with all columns; ordered only so that paging is stable. */
 export const BACKUP_READS = {
-  accounts: { table: 'accounts', order: [['created_at', true], ['id', true]] },
+  accounts: {
+    table: 'accounts',
+    order: [
+      ['created_at', true],
+      ['id', true],
+    ],
+  },
   instruments: { table: 'instruments', order: [['id', true]] },
-  trades: { table: 'trades', order: [['open_time', true], ['id', true]] },
-  daily_notes: { table: 'daily_notes', order: [['trading_day', true], ['id', true]] },
-  payouts: { table: 'payouts', order: [['date', true], ['id', true]] },
-  categories: { table: 'library_categories', order: [['sort_order', true], ['id', true]] },
-  entries: { table: 'library_entries', order: [['created_at', true], ['id', true]] },
-  links: { table: 'library_links', order: [['created_at', true], ['id', true]] },
-  trade_links: { table: 'trade_library_links', order: [['trade_id', true], ['entry_id', true]] },
+  trades: {
+    table: 'trades',
+    order: [
+      ['open_time', true],
+      ['id', true],
+    ],
+  },
+  daily_notes: {
+    table: 'daily_notes',
+    order: [
+      ['trading_day', true],
+      ['id', true],
+    ],
+  },
+  payouts: {
+    table: 'payouts',
+    order: [
+      ['date', true],
+      ['id', true],
+    ],
+  },
+  categories: {
+    table: 'library_categories',
+    order: [
+      ['sort_order', true],
+      ['id', true],
+    ],
+  },
+  entries: {
+    table: 'library_entries',
+    order: [
+      ['created_at', true],
+      ['id', true],
+    ],
+  },
+  links: {
+    table: 'library_links',
+    order: [
+      ['created_at', true],
+      ['id', true],
+    ],
+  },
+  trade_links: {
+    table: 'trade_library_links',
+    order: [
+      ['trade_id', true],
+      ['entry_id', true],
+    ],
+  },
 } as const satisfies Record<string, TableRead>;
 
 /** The rows of a whole-table read, or a `UserError` with the mapped text. */

@@ -1,5 +1,12 @@
 // A small journal with one record of every kind, for the storage tests and benchmark.
-import { accountDefaults, defaultSessionWindows, defaultSettings, type Account, type Instrument, type Trade } from '../../domain';
+import {
+  accountDefaults,
+  defaultSessionWindows,
+  defaultSettings,
+  type Account,
+  type Instrument,
+  type Trade,
+} from '../../domain';
 import type { Journal } from '../journal';
 
 export const T0 = '2024-03-04T09:30:00.000Z';
@@ -90,7 +97,9 @@ export function testJournal(): Journal {
         updated_at: T0,
       },
     ],
-    shots: [{ id: 'sh-1', trade_id: 'tr-1', path: 'screenshots/tr-1/sh-1.png', stage: 'open', caption: null, created_at: T0 }],
+    shots: [
+      { id: 'sh-1', trade_id: 'tr-1', path: 'screenshots/tr-1/sh-1.png', stage: 'open', caption: null, created_at: T0 },
+    ],
     settings: { ...defaultSettings(defaultSessionWindows), display_tz: 'Europe/Prague' },
     categories: [{ id: 'cat-1', name: 'Playbook', sort_order: 1 }],
     entries: [

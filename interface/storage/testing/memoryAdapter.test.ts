@@ -19,7 +19,10 @@ describe('makeMemoryAdapter', () => {
     await adapter.persist({ ...emptyJournal(), setupsNote: 1 } as never);
     const copy = adapter.stored()!;
     copy.instruments[0].symbol = 'CHANGED';
-    expect(adapter.stored()).toMatchObject({ setupsNote: 1, instruments: [{ symbol: 'XAUUSD' }, { symbol: 'EURUSD' }] });
+    expect(adapter.stored()).toMatchObject({
+      setupsNote: 1,
+      instruments: [{ symbol: 'XAUUSD' }, { symbol: 'EURUSD' }],
+    });
     expect((await adapter.load()).instruments[0].symbol).toBe('XAUUSD');
     expect(adapter.persistCount).toBe(1);
   });

@@ -13,7 +13,19 @@ import {
   type GroupRow,
   type TradeSummary,
 } from '../../domain';
-import { EmptyState, Icon, Segmented, Chip, classNames, currencySymbol, formatMoney, formatPct, formatR, pnlClass, useNow } from '../../frame';
+import {
+  EmptyState,
+  Icon,
+  Segmented,
+  Chip,
+  classNames,
+  currencySymbol,
+  formatMoney,
+  formatPct,
+  formatR,
+  pnlClass,
+  useNow,
+} from '../../frame';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
@@ -34,7 +46,6 @@ import {
 } from './analyticsModel';
 import { PayoutsPanel } from './PayoutsPanel';
 
-
 const signed = (v: number | null | undefined, prefix: string) => formatMoney(v, { prefix, sign: true });
 
 export function AnalyticsPage() {
@@ -46,7 +57,9 @@ export function AnalyticsPage() {
 export function AnalyticsView() {
   useTourAutoStart('analytics');
   const { data, activeAccount } = useData();
-  const [mode, setModeState] = useState<AnalyticsMode>(() => (activeAccount?.type === 'backtest' ? 'backtest' : 'live'));
+  const [mode, setModeState] = useState<AnalyticsMode>(() =>
+    activeAccount?.type === 'backtest' ? 'backtest' : 'live',
+  );
   const [filter, setFilter] = useState<string>(() => activeAccount?.id ?? 'all');
   const [range, setRange] = useState<AnalyticsRange>('ALL');
   const [breakdown, setBreakdown] = useState('session');
@@ -76,7 +89,12 @@ export function AnalyticsView() {
         <h1 className="font-display text-[20px] font-bold uppercase tracking-wider">Analytics</h1>
         <label className="flex items-center gap-2 font-label-data text-label-data">
           <span id="analytics-account-label">Account:</span>
-          <select className="field w-auto" aria-labelledby="analytics-account-label" value={selected ? selected.id : 'all'} onChange={(e) => setFilter(e.target.value)}>
+          <select
+            className="field w-auto"
+            aria-labelledby="analytics-account-label"
+            value={selected ? selected.id : 'all'}
+            onChange={(e) => setFilter(e.target.value)}
+          >
             <option value="all">All {mode} accounts</option>
             {eligible.map((a) => (
               <option key={a.id} value={a.id}>
@@ -140,7 +158,17 @@ export function AnalyticsView() {
   );
 }
 
-function PanelTitle({ icon, title, right, className }: { icon: string; title: string; right?: ReactNode; className?: string }) {
+function PanelTitle({
+  icon,
+  title,
+  right,
+  className,
+}: {
+  icon: string;
+  title: string;
+  right?: ReactNode;
+  className?: string;
+}) {
   return (
     <div className={classNames('flex flex-wrap items-center gap-2 mb-3', className)}>
       <Icon name={icon} size={18} className="text-primary" />
@@ -174,7 +202,11 @@ function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistIt
 
   return (
     <>
-      <section className={classNames('panel', costly && 'panel-red')} data-tour="analytics-discipline" aria-label="Rule discipline">
+      <section
+        className={classNames('panel', costly && 'panel-red')}
+        data-tour="analytics-discipline"
+        aria-label="Rule discipline"
+      >
         <PanelTitle
           icon="gavel"
           title="Rule discipline"
@@ -182,7 +214,9 @@ function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistIt
             adherence.broken.total > 0 ? (
               <span className="font-label-data text-label-data">
                 Breaking rules cost you{' '}
-                <b className={classNames(pnlClass(adherence.costOfBreaksUsd), 'glow-r')}>{signed(adherence.costOfBreaksUsd, prefix)}</b>
+                <b className={classNames(pnlClass(adherence.costOfBreaksUsd), 'glow-r')}>
+                  {signed(adherence.costOfBreaksUsd, prefix)}
+                </b>
                 {' · '}
                 {formatR(adherence.costOfBreaksR, 1)}
               </span>
@@ -249,8 +283,17 @@ function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistIt
               caption={formatMoney(streaks.largestLossUsd, { prefix })}
               tone="r"
             />
-            <Tile label="Largest win" value={formatR(streaks.largestWinR)} caption={signed(streaks.largestWinUsd, prefix)} tone="g" />
-            <Tile label="Avg hold" value={holdText(streaks.avgHoldMin)} caption={`longest ${holdText(streaks.longestHoldMin)}`} />
+            <Tile
+              label="Largest win"
+              value={formatR(streaks.largestWinR)}
+              caption={signed(streaks.largestWinUsd, prefix)}
+              tone="g"
+            />
+            <Tile
+              label="Avg hold"
+              value={holdText(streaks.avgHoldMin)}
+              caption={`longest ${holdText(streaks.longestHoldMin)}`}
+            />
             <Tile label="Avg hold · wins" value={holdText(streaks.avgHoldWinMin)} caption="winners" tone="g" />
             <Tile label="Avg hold · losses" value={holdText(streaks.avgHoldLossMin)} caption="losers" tone="r" />
           </div>
@@ -277,13 +320,20 @@ function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistIt
         <table className="w-full font-label-data text-label-data">
           <thead>
             <tr className="text-left text-outline">
-              {['Item', 'Ticked · trades', 'Win rate', 'Expectancy', 'Not ticked · trades', 'Win rate', 'Expectancy', 'Edge of ticking'].map(
-                (h, i) => (
-                  <th key={i} className="eyebrow py-1 pr-2 font-normal">
-                    {h}
-                  </th>
-                ),
-              )}
+              {[
+                'Item',
+                'Ticked · trades',
+                'Win rate',
+                'Expectancy',
+                'Not ticked · trades',
+                'Win rate',
+                'Expectancy',
+                'Edge of ticking',
+              ].map((h, i) => (
+                <th key={i} className="eyebrow py-1 pr-2 font-normal">
+                  {h}
+                </th>
+              ))}
             </tr>
           </thead>
           <tbody>
@@ -293,15 +343,24 @@ function Panels({ filtered, closed, prefix, breakdown, setBreakdown, checklistIt
                   ? row.ticked.expectancyR - row.unticked.expectancyR
                   : null;
               return (
-                <tr key={row.item} className={classNames('border-t border-white/5', row.item === 'all' && 'bg-primary/5')}>
+                <tr
+                  key={row.item}
+                  className={classNames('border-t border-white/5', row.item === 'all' && 'bg-primary/5')}
+                >
                   <td className="py-1 pr-2">{row.label}</td>
                   <td className="py-1 pr-2">{row.ticked.trades}</td>
                   <td className="py-1 pr-2">{pctOrDash(row.ticked.winRate)}</td>
-                  <td className={classNames('py-1 pr-2', pnlClass(row.ticked.expectancyR))}>{formatR(row.ticked.expectancyR)}</td>
+                  <td className={classNames('py-1 pr-2', pnlClass(row.ticked.expectancyR))}>
+                    {formatR(row.ticked.expectancyR)}
+                  </td>
                   <td className="py-1 pr-2 text-outline">{row.unticked.trades}</td>
                   <td className="py-1 pr-2 text-outline">{pctOrDash(row.unticked.winRate)}</td>
-                  <td className={classNames('py-1 pr-2', pnlClass(row.unticked.expectancyR))}>{formatR(row.unticked.expectancyR)}</td>
-                  <td className={classNames('py-1 pr-2 font-bold', pnlClass(edge))}>{edge == null ? '—' : formatR(edge)}</td>
+                  <td className={classNames('py-1 pr-2', pnlClass(row.unticked.expectancyR))}>
+                    {formatR(row.unticked.expectancyR)}
+                  </td>
+                  <td className={classNames('py-1 pr-2 font-bold', pnlClass(edge))}>
+                    {edge == null ? '—' : formatR(edge)}
+                  </td>
                 </tr>
               );
             })}
@@ -320,11 +379,26 @@ function pctOrDash(rate: number | null): string {
 
 const TONE_TEXT = { g: 'text-secondary', r: 'text-tertiary-container', a: 'text-warn', y: 'text-primary' } as const;
 
-function Tile({ label, value, caption, tone }: { label: string; value: string; caption: string; tone?: keyof typeof TONE_TEXT }) {
+function Tile({
+  label,
+  value,
+  caption,
+  tone,
+}: {
+  label: string;
+  value: string;
+  caption: string;
+  tone?: keyof typeof TONE_TEXT;
+}) {
   return (
     <div className="bg-black/30 p-2 flex flex-col">
       <span className="eyebrow">{label}</span>
-      <span className={classNames('font-metric-large text-[20px] font-bold uppercase', tone ? TONE_TEXT[tone] : 'text-on-surface')}>
+      <span
+        className={classNames(
+          'font-metric-large text-[20px] font-bold uppercase',
+          tone ? TONE_TEXT[tone] : 'text-on-surface',
+        )}
+      >
         {value}
       </span>
       <span className="font-label-micro text-label-micro text-outline">{caption}</span>
@@ -332,14 +406,27 @@ function Tile({ label, value, caption, tone }: { label: string; value: string; c
   );
 }
 
-export function RulesCard({ title, s, tone, prefix }: { title: string; s: TradeSummary; tone: 'g' | 'r'; prefix: string }) {
+export function RulesCard({
+  title,
+  s,
+  tone,
+  prefix,
+}: {
+  title: string;
+  s: TradeSummary;
+  tone: 'g' | 'r';
+  prefix: string;
+}) {
   const colour = tone === 'g' ? 'text-secondary' : 'text-tertiary-container';
-  const outline = tone === 'g' ? 'shadow-[inset_0_0_0_1px_rgba(0,255,159,.35)]' : 'shadow-[inset_0_0_0_1px_rgba(255,0,60,.4)]';
+  const outline =
+    tone === 'g' ? 'shadow-[inset_0_0_0_1px_rgba(0,255,159,.35)]' : 'shadow-[inset_0_0_0_1px_rgba(255,0,60,.4)]';
   const glow = s.netPnl > 0 ? 'glow-g' : s.netPnl < 0 ? 'glow-r' : '';
   return (
     <div className={classNames('p-3 bg-black/30 flex flex-col gap-2', outline)} aria-label={title}>
       <div className="flex items-center justify-between">
-        <span className={classNames('font-display font-bold uppercase tracking-wider text-[13px]', colour)}>{title}</span>
+        <span className={classNames('font-display font-bold uppercase tracking-wider text-[13px]', colour)}>
+          {title}
+        </span>
         <span className="font-label-data text-label-data text-outline">{s.total} trades</span>
       </div>
       <span className={classNames('font-metric-display text-metric-display font-bold', pnlClass(s.netPnl), glow)}>
@@ -381,7 +468,15 @@ export function DivergingBar({ value, max }: { value: number; max: number }) {
   );
 }
 
-export function GroupStatsTable({ rows, prefix, first = 'Group' }: { rows: GroupRow[]; prefix: string; first?: string }) {
+export function GroupStatsTable({
+  rows,
+  prefix,
+  first = 'Group',
+}: {
+  rows: GroupRow[];
+  prefix: string;
+  first?: string;
+}) {
   if (rows.length === 0) return <EmptyState icon="query_stats" title="No closed trades in this filter" />;
   const max = rows.reduce((m, r) => Math.max(m, Math.abs(r.totalR)), 0);
   return (
@@ -406,7 +501,9 @@ export function GroupStatsTable({ rows, prefix, first = 'Group' }: { rows: Group
                 {r.trades} ({r.wins}W/{r.losses}L)
               </td>
               <td className="py-1 pr-2">{pctOrDash(r.winRate)}</td>
-              <td className={classNames('py-1 pr-2 font-bold', pnlClass(r.expectancyR))}>{formatR(r.expectancyR, 2)}</td>
+              <td className={classNames('py-1 pr-2 font-bold', pnlClass(r.expectancyR))}>
+                {formatR(r.expectancyR, 2)}
+              </td>
               <td className={classNames('py-1 pr-2', pnlClass(r.totalR))}>{formatR(r.totalR, 1)}</td>
               <td className="py-1 pr-2">
                 <DivergingBar value={r.totalR} max={max} />
@@ -442,7 +539,12 @@ function ExcursionPanel({ ex, closedCount }: { ex: ReturnType<typeof excursionSt
       ) : (
         <div className="grid lg:grid-cols-3 gap-4">
           <div className="grid grid-cols-2 gap-2 content-start">
-            <Tile label="Tight stops" value={String(ex.tightStops)} caption="winners within 0.2R of the stop" tone={ex.tightStops > 0 ? 'a' : 'g'} />
+            <Tile
+              label="Tight stops"
+              value={String(ex.tightStops)}
+              caption="winners within 0.2R of the stop"
+              tone={ex.tightStops > 0 ? 'a' : 'g'}
+            />
             <Tile
               label="Greedy targets"
               value={String(ex.greedyTargets)}

@@ -78,7 +78,13 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
           void log();
         }}
       >
-        <input type="date" className="field" aria-label="Payout date" value={date} onChange={(e) => setDate(e.target.value)} />
+        <input
+          type="date"
+          className="field"
+          aria-label="Payout date"
+          value={date}
+          onChange={(e) => setDate(e.target.value)}
+        />
         <input
           className="field"
           inputMode="decimal"
@@ -112,7 +118,9 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
                 <span className="font-label-data text-label-data">{formatDayLabel(p.date, PAYOUT_DAY)}</span>
                 {p.notes && <span className="text-[12px] text-outline">{p.notes}</span>}
               </div>
-              <span className="ml-auto font-label-data text-label-data text-cyan">{formatMoney(p.amount, { prefix })}</span>
+              <span className="ml-auto font-label-data text-label-data text-cyan">
+                {formatMoney(p.amount, { prefix })}
+              </span>
               <button
                 type="button"
                 title="Delete payout"

@@ -1,7 +1,15 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { setDisplayTz, type Trade } from '../../domain';
 import { testAccount, testTrade } from '../../storage/testing/journalFixture';
-import { breakdownRows, cutoffIso, eligibleAccounts, filterTrades, groupLabel, holdText, streakText } from './analyticsModel';
+import {
+  breakdownRows,
+  cutoffIso,
+  eligibleAccounts,
+  filterTrades,
+  groupLabel,
+  holdText,
+  streakText,
+} from './analyticsModel';
 
 afterEach(() => setDisplayTz('Europe/Bucharest'));
 
@@ -12,7 +20,13 @@ describe('breakdown orders', () => {
     [
       'session: listed order, then unset after other',
       'session',
-      [t('a', { session: null }), t('b', { session: 'other' }), t('c', { session: 'NY' }), t('d', { session: 'Asia' }), t('e', { session: '' })],
+      [
+        t('a', { session: null }),
+        t('b', { session: 'other' }),
+        t('c', { session: 'NY' }),
+        t('d', { session: 'Asia' }),
+        t('e', { session: '' }),
+      ],
       ['Asia', 'NY', 'other', 'unset'],
     ],
     [
@@ -21,11 +35,20 @@ describe('breakdown orders', () => {
       [t('a', { had_sweep: null }), t('b', { had_sweep: false }), t('c', { had_sweep: true })],
       ['swept', 'no sweep', 'unknown'],
     ],
-    ['direction: natural order', 'direction', [t('a', { direction: 'short' }), t('b', { direction: 'long' })], ['long (buy)', 'short (sell)']],
+    [
+      'direction: natural order',
+      'direction',
+      [t('a', { direction: 'short' }), t('b', { direction: 'long' })],
+      ['long (buy)', 'short (sell)'],
+    ],
     [
       'hour: numbers compared as numbers in the display zone',
       'hour',
-      [t('a', { open_time: '2024-03-04T21:00:00.000Z' }), t('b', { open_time: '2024-03-04T07:00:00.000Z' }), t('c', { open_time: '2024-03-04T00:30:00.000Z' })],
+      [
+        t('a', { open_time: '2024-03-04T21:00:00.000Z' }),
+        t('b', { open_time: '2024-03-04T07:00:00.000Z' }),
+        t('c', { open_time: '2024-03-04T00:30:00.000Z' }),
+      ],
       ['02:00', '09:00', '23:00'],
     ],
   ])('%s', (_name, breakdown, trades, keys) => {
@@ -34,7 +57,10 @@ describe('breakdown orders', () => {
 
   it('weekday follows the display zone, Monday first', () => {
     // 23:30 UTC on Sunday is Monday in Bucharest, still Sunday in New York.
-    const trades = [t('a', { open_time: '2024-03-03T23:30:00.000Z' }), t('b', { open_time: '2024-03-09T10:00:00.000Z' })];
+    const trades = [
+      t('a', { open_time: '2024-03-03T23:30:00.000Z' }),
+      t('b', { open_time: '2024-03-09T10:00:00.000Z' }),
+    ];
     expect(breakdownRows(trades, 'weekday').map((r) => r.key)).toEqual(['Mon', 'Sat']);
     setDisplayTz('America/New_York');
     expect(breakdownRows(trades, 'weekday').map((r) => r.key)).toEqual(['Sat', 'Sun']);
@@ -46,7 +72,12 @@ describe('breakdown orders', () => {
   });
 
   it('labels', () => {
-    expect(['NY', 'london', 'long (buy)', 'unset'].map(groupLabel)).toEqual(['New York', 'London', 'Long (buy)', 'Unset']);
+    expect(['NY', 'london', 'long (buy)', 'unset'].map(groupLabel)).toEqual([
+      'New York',
+      'London',
+      'Long (buy)',
+      'Unset',
+    ]);
   });
 });
 

@@ -1,7 +1,16 @@
 // What the analytics page asks of the rules engine: which trades are in view and
 // how each breakdown keys and orders its groups. The figures themselves are the
 // engine's (`groupStats`, `summarizeTrades`, …).
-import { biasAlignment, displayTz, groupStats, pad2, zonedParts, type Account, type GroupRow, type Trade } from '../../domain';
+import {
+  biasAlignment,
+  displayTz,
+  groupStats,
+  pad2,
+  zonedParts,
+  type Account,
+  type GroupRow,
+  type Trade,
+} from '../../domain';
 
 export type AnalyticsMode = 'live' | 'backtest';
 export type AnalyticsRange = '30D' | '90D' | '365D' | 'ALL';
@@ -46,14 +55,24 @@ function zoned(t: Trade) {
 export const BREAKDOWN_OPTIONS: readonly BreakdownOption[] = [
   { value: 'session', label: 'Session', key: (t) => t.session || null, order: ['Asia', 'London', 'NY', 'other'] },
   { value: 'bias', label: 'H1 bias', key: (t) => t.h1_bias || null, order: ['bull', 'bear', 'range', 'unset'] },
-  { value: 'alignment', label: 'With / against bias', key: (t) => biasAlignment(t), order: ['with', 'against', 'range', 'unset'] },
+  {
+    value: 'alignment',
+    label: 'With / against bias',
+    key: (t) => biasAlignment(t),
+    order: ['with', 'against', 'range', 'unset'],
+  },
   {
     value: 'sweep',
     label: 'Sweep',
     key: (t) => (t.had_sweep == null ? 'unknown' : t.had_sweep ? 'swept' : 'no sweep'),
     order: ['swept', 'no sweep', 'unknown'],
   },
-  { value: 'direction', label: 'Direction', key: (t) => (t.direction === 'long' ? 'long (buy)' : 'short (sell)'), order: [] },
+  {
+    value: 'direction',
+    label: 'Direction',
+    key: (t) => (t.direction === 'long' ? 'long (buy)' : 'short (sell)'),
+    order: [],
+  },
   {
     value: 'weekday',
     label: 'Weekday',
@@ -99,7 +118,11 @@ export function cutoffIso(range: AnalyticsRange, nowMs: number): string | null {
 }
 
 /** Trades of the chosen accounts whose close (or, while open, open) time is at or after the cut-off. */
-export function filterTrades(trades: readonly Trade[], accountIds: ReadonlySet<string>, cutoff: string | null): Trade[] {
+export function filterTrades(
+  trades: readonly Trade[],
+  accountIds: ReadonlySet<string>,
+  cutoff: string | null,
+): Trade[] {
   return trades.filter((t) => {
     if (!accountIds.has(t.account_id)) return false;
     if (cutoff == null) return true;

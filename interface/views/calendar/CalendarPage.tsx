@@ -110,7 +110,12 @@ function CalendarView({ acc }: { acc: Account }) {
 
   const notesByDay = useMemo(() => new Map(notes.map((n) => [n.trading_day, n])), [notes]);
   const notedDays = useMemo(
-    () => new Set(notes.filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '').map((n) => n.trading_day)),
+    () =>
+      new Set(
+        notes
+          .filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '')
+          .map((n) => n.trading_day),
+      ),
     [notes],
   );
   const openOnDay = useMemo(() => {
@@ -134,16 +139,30 @@ function CalendarView({ acc }: { acc: Account }) {
     <div className="flex flex-col gap-3 stagger">
       <div className="panel flex flex-wrap items-center justify-between gap-3">
         <div className="flex flex-wrap items-center gap-2">
-          <button type="button" className="btn-ghost px-2" aria-label="Previous month" onClick={() => setYm((m) => shiftMonth(m, -1))}>
+          <button
+            type="button"
+            className="btn-ghost px-2"
+            aria-label="Previous month"
+            onClick={() => setYm((m) => shiftMonth(m, -1))}
+          >
             <Icon name="chevron_left" />
           </button>
           <h1 className="font-display text-[22px] font-bold tracking-wider min-w-[200px] text-center">
             {MONTH_NAMES[ym.month - 1]} <span className="text-primary">{ym.year}</span>
           </h1>
-          <button type="button" className="btn-ghost px-2" aria-label="Next month" onClick={() => setYm((m) => shiftMonth(m, 1))}>
+          <button
+            type="button"
+            className="btn-ghost px-2"
+            aria-label="Next month"
+            onClick={() => setYm((m) => shiftMonth(m, 1))}
+          >
             <Icon name="chevron_right" />
           </button>
-          <button type="button" className="chip px-2 py-1 bg-white/5 text-on-surface flex items-center gap-1" onClick={goToday}>
+          <button
+            type="button"
+            className="chip px-2 py-1 bg-white/5 text-on-surface flex items-center gap-1"
+            onClick={goToday}
+          >
             <span className="inline-block w-1.5 h-1.5 rounded-full bg-secondary" aria-hidden="true" />
             TODAY
           </button>

@@ -43,7 +43,17 @@ export interface DayDossierProps {
 
 const HEADER_DAY: Intl.DateTimeFormatOptions = { weekday: 'long', day: '2-digit', month: 'long', year: 'numeric' };
 
-export function DayDossier({ acc, day, agg, openOnDay, note, notesState, onRetryNotes, today, onNotesSaved }: DayDossierProps) {
+export function DayDossier({
+  acc,
+  day,
+  agg,
+  openOnDay,
+  note,
+  notesState,
+  onRetryNotes,
+  today,
+  onNotesSaved,
+}: DayDossierProps) {
   const prefix = currencySymbol(acc);
   const closed = agg?.trades ?? [];
   const followed = closed.filter((t) => t.followed_rules === true).length;
@@ -80,13 +90,23 @@ export function DayDossier({ acc, day, agg, openOnDay, note, notesState, onRetry
       </div>
 
       <div className="grid grid-cols-2 md:grid-cols-4 gap-3">
-        <Figure label="Net realized" value={agg ? signed(agg.pnl) : '—'} className={agg ? pnlClass(agg.pnl) : undefined} />
+        <Figure
+          label="Net realized"
+          value={agg ? signed(agg.pnl) : '—'}
+          className={agg ? pnlClass(agg.pnl) : undefined}
+        />
         <Figure label="Fees" value={formatMoney(fees, { prefix })} />
-        <Figure label="Peak floating (sum)" value={peak === 0 ? '—' : signed(peak)} className={peak === 0 ? undefined : 'text-secondary'} />
+        <Figure
+          label="Peak floating (sum)"
+          value={peak === 0 ? '—' : signed(peak)}
+          className={peak === 0 ? undefined : 'text-secondary'}
+        />
         <Figure
           label="Rules followed"
           value={closed.length ? `${followed}/${closed.length}` : '—'}
-          className={closed.length ? (followed === closed.length ? 'text-secondary' : 'text-tertiary-container') : undefined}
+          className={
+            closed.length ? (followed === closed.length ? 'text-secondary' : 'text-tertiary-container') : undefined
+          }
         />
       </div>
 
@@ -101,7 +121,14 @@ export function DayDossier({ acc, day, agg, openOnDay, note, notesState, onRetry
         )}
       </div>
 
-      <DailyNotesEditor acc={acc} day={day} note={note} notesState={notesState} onRetry={onRetryNotes} onSaved={onNotesSaved} />
+      <DailyNotesEditor
+        acc={acc}
+        day={day}
+        note={note}
+        notesState={notesState}
+        onRetry={onRetryNotes}
+        onSaved={onNotesSaved}
+      />
     </section>
   );
 }
@@ -138,7 +165,9 @@ export function DayTradeCard({ t, acc }: { t: Trade; acc: Account }) {
   return (
     <article className="bg-black/30 p-3 flex flex-col gap-2" aria-label={`${ins?.symbol ?? 'Trade'} ${t.direction}`}>
       <div className="flex flex-wrap items-center gap-2">
-        <span className="chip px-2 bg-surface-container-highest font-label-data text-label-data">{ins?.symbol ?? '?'}</span>
+        <span className="chip px-2 bg-surface-container-highest font-label-data text-label-data">
+          {ins?.symbol ?? '?'}
+        </span>
         <DirectionBadge direction={t.direction} long />
         <span className="font-label-micro text-label-micro text-outline">
           {t.lots.toFixed(2)} lots · {t.session ?? 'other'}
@@ -152,7 +181,10 @@ export function DayTradeCard({ t, acc }: { t: Trade; acc: Account }) {
               {formatMoney(t.pnl_usd, { prefix, sign: true })} · {formatR(t.r_multiple)}
             </span>
           )}
-          <Link href={`/trades/?id=${encodeURIComponent(t.id)}`} className="font-label-micro text-label-micro text-primary hover:underline">
+          <Link
+            href={`/trades/?id=${encodeURIComponent(t.id)}`}
+            className="font-label-micro text-label-micro text-primary hover:underline"
+          >
             Open trade →
           </Link>
         </span>
@@ -354,7 +386,13 @@ function NoteBlock({
     <label className="flex flex-col gap-1">
       <span className="eyebrow">{label}</span>
       {editing ? (
-        <textarea className="field-area" rows={3} value={value} placeholder={placeholder} onChange={(e) => onChange(e.target.value)} />
+        <textarea
+          className="field-area"
+          rows={3}
+          value={value}
+          placeholder={placeholder}
+          onChange={(e) => onChange(e.target.value)}
+        />
       ) : value ? (
         <span className="whitespace-pre-wrap text-[13px] text-on-surface-variant">{value}</span>
       ) : (

@@ -37,7 +37,15 @@ export interface CalendarStatTileProps {
   suffix?: ReactNode;
 }
 
-export function CalendarStatTile({ label, value, sub, right, valueClass = 'text-on-surface', bar, suffix }: CalendarStatTileProps) {
+export function CalendarStatTile({
+  label,
+  value,
+  sub,
+  right,
+  valueClass = 'text-on-surface',
+  bar,
+  suffix,
+}: CalendarStatTileProps) {
   return (
     <div className="panel flex flex-col gap-1">
       <div className="flex items-center justify-between gap-2">
@@ -71,7 +79,17 @@ export interface MonthViewProps {
 const signed = (value: number, prefix: string) => formatMoney(value, { prefix, sign: true });
 const LONG_DAY: Intl.DateTimeFormatOptions = { weekday: 'short', day: '2-digit', month: 'short', year: 'numeric' };
 
-export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays, consistency, onMonthStep }: MonthViewProps) {
+export function MonthView({
+  acc,
+  days,
+  ym,
+  today,
+  selected,
+  onSelect,
+  notedDays,
+  consistency,
+  onMonthStep,
+}: MonthViewProps) {
   const prefix = currencySymbol(acc);
   const isProp = acc.type === 'prop';
   const entries = useMemo(() => monthEntries(ym, days), [ym, days]);
@@ -83,7 +101,9 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
   const gridRef = useRef<HTMLDivElement>(null);
 
   // One day cell takes part in tab order: the selected one, else today, else the 1st.
-  const focusKey = [selected, today, `${inMonth}01`].find((k) => k && k.startsWith(inMonth) && (weekend || isWeekday(k)));
+  const focusKey = [selected, today, `${inMonth}01`].find(
+    (k) => k && k.startsWith(inMonth) && (weekend || isWeekday(k)),
+  );
   const tabKey = focusKey ?? weeks.flat().find((k) => k.startsWith(inMonth) && isWeekday(k));
 
   function onGridKey(event: KeyboardEvent<HTMLDivElement>) {
@@ -126,7 +146,12 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
         <CalendarStatTile
           label="Month net P&L"
           right={
-            <span className={classNames('font-label-data text-label-data', fig.net >= 0 ? 'text-secondary' : 'text-tertiary-container')}>
+            <span
+              className={classNames(
+                'font-label-data text-label-data',
+                fig.net >= 0 ? 'text-secondary' : 'text-tertiary-container',
+              )}
+            >
               {formatPct(acc.starting_balance ? (fig.net / acc.starting_balance) * 100 : null, 2)}
             </span>
           }
@@ -275,7 +300,12 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
                         style={entry ? { background: monthHeatColour(entry.pnl, fig.max) } : undefined}
                       >
                         <div className="flex items-center gap-1">
-                          <span className={classNames('font-label-data text-label-data font-bold', isToday && 'text-secondary')}>
+                          <span
+                            className={classNames(
+                              'font-label-data text-label-data font-bold',
+                              isToday && 'text-secondary',
+                            )}
+                          >
                             {key.slice(8)}
                           </span>
                           {star && <Icon name="star" fill size={13} className="text-primary" />}
@@ -291,7 +321,9 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
                               <span
                                 className={classNames(
                                   'chip px-1 text-[10px]',
-                                  pnl >= 0 ? 'bg-secondary/10 text-secondary' : 'bg-tertiary-container/15 text-tertiary',
+                                  pnl >= 0
+                                    ? 'bg-secondary/10 text-secondary'
+                                    : 'bg-tertiary-container/15 text-tertiary',
                                 )}
                               >
                                 {plural(entry.count, 'trade')}
@@ -317,7 +349,9 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
                               <span
                                 className={classNames(
                                   'chip px-1 text-[10px] self-start',
-                                  consistency.ok ? 'bg-primary/10 text-primary' : 'bg-tertiary-container/15 text-tertiary',
+                                  consistency.ok
+                                    ? 'bg-primary/10 text-primary'
+                                    : 'bg-tertiary-container/15 text-tertiary',
                                 )}
                               >
                                 <Icon name="star" fill size={10} /> {pctOfProfit(entry.pnl)}
@@ -350,7 +384,9 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
                   {wt.pending ? (
                     <span className="font-label-micro text-label-micro text-outline">Pending</span>
                   ) : wt.shareOfMonth != null ? (
-                    <span className="font-label-micro text-label-micro text-outline">{formatPct(wt.shareOfMonth, 1)} of mo.</span>
+                    <span className="font-label-micro text-label-micro text-outline">
+                      {formatPct(wt.shareOfMonth, 1)} of mo.
+                    </span>
                   ) : null}
                 </div>
               </div>
@@ -375,7 +411,8 @@ export function MonthView({ acc, days, ym, today, selected, onSelect, notedDays,
             {consistencyOn && (
               <span className="flex items-center gap-1">
                 <Icon name="star" fill size={13} className="text-primary" />
-                Best day (≤{acc.best_day_pct}% of {acc.consistency_basis === 'profit_target' ? 'profit target' : 'total profit'})
+                Best day (≤{acc.best_day_pct}% of{' '}
+                {acc.consistency_basis === 'profit_target' ? 'profit target' : 'total profit'})
               </span>
             )}
             <span className="flex items-center gap-1">

@@ -50,8 +50,7 @@ export function YearHeatmap({ acc, days, year, setYear, today, onPick }: YearHea
           </button>
         </div>
         <span className="font-label-data text-label-data">
-          Net{' '}
-          <b className={net >= 0 ? 'text-secondary glow-g' : 'text-tertiary-container glow-r'}>{signed(net)}</b>
+          Net <b className={net >= 0 ? 'text-secondary glow-g' : 'text-tertiary-container glow-r'}>{signed(net)}</b>
         </span>
         <span className="font-label-data text-label-data">Trading days {entries.length}</span>
         <span className="font-label-data text-label-data text-secondary">{green} green</span>
@@ -70,7 +69,10 @@ export function YearHeatmap({ acc, days, year, setYear, today, onPick }: YearHea
             {weeks.map((col) => {
               const first = col.find((k) => k.startsWith(yearKey) && k.endsWith('-01'));
               return (
-                <span key={col[0]} className="w-[15px] font-label-micro text-[9px] text-outline overflow-visible whitespace-nowrap">
+                <span
+                  key={col[0]}
+                  className="w-[15px] font-label-micro text-[9px] text-outline overflow-visible whitespace-nowrap"
+                >
                   {first ? MONTH_SHORT[Number(first.slice(5, 7)) - 1] : ''}
                 </span>
               );
@@ -90,7 +92,8 @@ export function YearHeatmap({ acc, days, year, setYear, today, onPick }: YearHea
                   const inYear = key.startsWith(yearKey);
                   const entry = days.get(key);
                   const tip =
-                    formatDayLabel(key, TIP_DAY) + (entry ? ` · ${signed(entry.pnl)} · ${plural(entry.count, 'trade')}` : '');
+                    formatDayLabel(key, TIP_DAY) +
+                    (entry ? ` · ${signed(entry.pnl)} · ${plural(entry.count, 'trade')}` : '');
                   if (!inYear) return <span key={key} className="w-[15px] h-[15px] invisible" aria-hidden="true" />;
                   return (
                     <button
@@ -122,7 +125,11 @@ export function YearHeatmap({ acc, days, year, setYear, today, onPick }: YearHea
             <span
               className={classNames(
                 'font-label-data text-label-data font-bold',
-                m.net == null || m.net === 0 ? 'text-outline' : m.net > 0 ? 'text-secondary' : 'text-tertiary-container',
+                m.net == null || m.net === 0
+                  ? 'text-outline'
+                  : m.net > 0
+                    ? 'text-secondary'
+                    : 'text-tertiary-container',
               )}
             >
               {m.net == null ? '—' : signed(m.net)}
@@ -134,7 +141,12 @@ export function YearHeatmap({ acc, days, year, setYear, today, onPick }: YearHea
       <div className="flex items-center gap-2 font-label-micro text-label-micro text-outline">
         <span>Less</span>
         {[-1, -0.4, 0.4, 1].map((v) => (
-          <span key={v} className="inline-block w-[15px] h-[15px]" style={{ background: yearHeatColour(v, 1) }} aria-hidden="true" />
+          <span
+            key={v}
+            className="inline-block w-[15px] h-[15px]"
+            style={{ background: yearHeatColour(v, 1) }}
+            aria-hidden="true"
+          />
         ))}
         <span>More · click a day to open it in the month view</span>
       </div>

@@ -15,7 +15,14 @@ import {
 } from './calendarModel';
 
 const closed = (id: string, close: string, pnl: number, extra: Partial<Trade> = {}) =>
-  testTrade(id, { close_time: close, open_time: close, pnl_usd: pnl, r_multiple: pnl > 0 ? 1 : -1, result: pnl > 0 ? 'win' : 'loss', ...extra });
+  testTrade(id, {
+    close_time: close,
+    open_time: close,
+    pnl_usd: pnl,
+    r_multiple: pnl > 0 ? 1 : -1,
+    result: pnl > 0 ? 'win' : 'loss',
+    ...extra,
+  });
 
 describe('month grid', () => {
   it.each([
@@ -98,7 +105,11 @@ describe('week totals and month figures', () => {
   });
 
   it('the earlier of two equal best days wins', () => {
-    const tied = dayStats([closed('x', '2024-03-20T10:00:00.000Z', 60), closed('y', '2024-03-10T10:00:00.000Z', 60)], '00:00', 'UTC');
+    const tied = dayStats(
+      [closed('x', '2024-03-20T10:00:00.000Z', 60), closed('y', '2024-03-10T10:00:00.000Z', 60)],
+      '00:00',
+      'UTC',
+    );
     const tie = monthFigures(monthEntries(ym, tied), 0.5);
     expect(tie.best?.day).toBe('2024-03-10');
   });

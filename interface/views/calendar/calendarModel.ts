@@ -25,7 +25,20 @@ export const MONTH_NAMES = [
   'DECEMBER',
 ] as const;
 export const WEEKDAY_HEADERS = ['MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT', 'SUN'] as const;
-export const MONTH_SHORT = ['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', 'AUG', 'SEP', 'OCT', 'NOV', 'DEC'] as const;
+export const MONTH_SHORT = [
+  'JAN',
+  'FEB',
+  'MAR',
+  'APR',
+  'MAY',
+  'JUN',
+  'JUL',
+  'AUG',
+  'SEP',
+  'OCT',
+  'NOV',
+  'DEC',
+] as const;
 export const HEATMAP_ROW_LABELS = ['Mon', '', 'Wed', '', 'Fri', '', 'Sun'] as const;
 
 export function shiftMonth(ym: YearMonth, by: number): YearMonth {
@@ -145,7 +158,13 @@ export interface WeekTotal {
 }
 
 /** A row's sums over the shown month's days only. */
-export function weekTotal(row: readonly string[], ym: YearMonth, days: DayMap, today: string, monthNet: number): WeekTotal {
+export function weekTotal(
+  row: readonly string[],
+  ym: YearMonth,
+  days: DayMap,
+  today: string,
+  monthNet: number,
+): WeekTotal {
   const prefix = monthPrefix(ym);
   let trades = 0;
   let net = 0;
@@ -173,7 +192,11 @@ export function yearWeeks(year: number): string[][] {
   const first = dayKey({ year, month: 1, day: 1 });
   const last = dayKey({ year, month: 12, day: 31 });
   const weeks: string[][] = [];
-  for (let monday = addDays(first, -daysSinceMonday(first)); monday <= last && weeks.length < 54; monday = addDays(monday, 7)) {
+  for (
+    let monday = addDays(first, -daysSinceMonday(first));
+    monday <= last && weeks.length < 54;
+    monday = addDays(monday, 7)
+  ) {
     weeks.push(Array.from({ length: 7 }, (_, i) => addDays(monday, i)));
   }
   return weeks;

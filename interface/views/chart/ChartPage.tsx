@@ -4,7 +4,15 @@ import { displayTz, symbolNickname, type Instrument, type Trade } from '../../do
 import { DirectionBadge, EmptyState, Icon, classNames, currencySymbol, formatMoney, formatPrice } from '../../frame';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
-import { FRAME_MESSAGE, applyOverride, feedSymbolFor, readOverrides, widgetDocument, writeOverrides, type Overrides } from './chartModel';
+import {
+  FRAME_MESSAGE,
+  applyOverride,
+  feedSymbolFor,
+  readOverrides,
+  widgetDocument,
+  writeOverrides,
+  type Overrides,
+} from './chartModel';
 
 function deviceStorage(): Storage | null {
   try {
@@ -74,12 +82,18 @@ export function ChartPage() {
               onClick={() => setChosen(i.id)}
               className={classNames(
                 'px-3 py-1.5 font-label-data text-label-data flex items-center gap-1.5',
-                i.id === current.id ? 'bg-primary text-on-primary' : 'bg-surface-container-high text-outline hover:text-on-surface',
+                i.id === current.id
+                  ? 'bg-primary text-on-primary'
+                  : 'bg-surface-container-high text-outline hover:text-on-surface',
               )}
             >
               {i.symbol}
               {openOn.has(i.id) && (
-                <span className="inline-block w-1.5 h-1.5 rounded-full bg-secondary animate-pulse" title="Open position" aria-label="Open position" />
+                <span
+                  className="inline-block w-1.5 h-1.5 rounded-full bg-secondary animate-pulse"
+                  title="Open position"
+                  aria-label="Open position"
+                />
               )}
             </button>
           ))}
@@ -182,7 +196,17 @@ export function TradingViewWidget({ symbol }: { symbol: string }) {
   );
 }
 
-function PositionsPanel({ instrument, feed, positions, prefix }: { instrument: Instrument; feed: string; positions: Trade[]; prefix: string }) {
+function PositionsPanel({
+  instrument,
+  feed,
+  positions,
+  prefix,
+}: {
+  instrument: Instrument;
+  feed: string;
+  positions: Trade[];
+  prefix: string;
+}) {
   const nick = symbolNickname(instrument.symbol) || 'custom';
   return (
     <section className="panel 2xl:w-[260px] flex flex-col gap-2" data-tour="chart-positions" aria-label="Positions">
@@ -202,7 +226,12 @@ function PositionsPanel({ instrument, feed, positions, prefix }: { instrument: I
               <DirectionBadge direction={p.direction} />
               <span>{p.lots.toFixed(2)} lots</span>
               {p.current_floating_pnl_usd != null && (
-                <span className={classNames('ml-auto font-bold', p.current_floating_pnl_usd >= 0 ? 'text-secondary' : 'text-tertiary-container')}>
+                <span
+                  className={classNames(
+                    'ml-auto font-bold',
+                    p.current_floating_pnl_usd >= 0 ? 'text-secondary' : 'text-tertiary-container',
+                  )}
+                >
                   {formatMoney(p.current_floating_pnl_usd, { prefix, sign: true })}
                 </span>
               )}

@@ -36,7 +36,11 @@ class WidgetBoundary extends Component<{ title: string; children: ReactNode }, {
     if (this.state.failed) {
       return (
         <div className="panel p-space-md">
-          <EmptyState icon="error" title={this.props.title} text="This widget could not be drawn from the current data." />
+          <EmptyState
+            icon="error"
+            title={this.props.title}
+            text="This widget could not be drawn from the current data."
+          />
         </div>
       );
     }
@@ -75,7 +79,9 @@ export function DashboardPage() {
     setSaving(true);
     try {
       await mutate((backend) =>
-        backend.updateSettings({ dashboard_layouts: withAccountLayout(data.settings.dashboard_layouts, acc.id, draft) }),
+        backend.updateSettings({
+          dashboard_layouts: withAccountLayout(data.settings.dashboard_layouts, acc.id, draft),
+        }),
       );
       setDraft(null);
       toast('Dashboard saved');
@@ -163,7 +169,11 @@ export function DashboardPage() {
           return (
             <div
               key={it.id}
-              className={classNames(cellClasses(it.span), 'flex flex-col min-w-0', editing && dragIndex === i && 'opacity-40')}
+              className={classNames(
+                cellClasses(it.span),
+                'flex flex-col min-w-0',
+                editing && dragIndex === i && 'opacity-40',
+              )}
               data-tour={`widget-${it.id}`}
               data-widget={it.id}
               data-span={it.span}
@@ -186,7 +196,9 @@ export function DashboardPage() {
                       aria-pressed={it.span === choice.span}
                       className={classNames(
                         'px-1.5 py-0.5 rounded',
-                        it.span === choice.span ? 'bg-primary text-on-primary font-bold' : 'text-on-surface-variant hover:text-on-surface',
+                        it.span === choice.span
+                          ? 'bg-primary text-on-primary font-bold'
+                          : 'text-on-surface-variant hover:text-on-surface',
                       )}
                       onClick={() => setDraft(setWidgetSpan(layout, i, choice.span as WidgetSpan))}
                     >
@@ -224,7 +236,10 @@ export function DashboardPage() {
                 </div>
               )}
               <div
-                className={classNames('flex-1 flex flex-col [&>*]:flex-1', editing && 'pointer-events-none select-none')}
+                className={classNames(
+                  'flex-1 flex flex-col [&>*]:flex-1',
+                  editing && 'pointer-events-none select-none',
+                )}
                 inert={editing || undefined}
               >
                 <WidgetBoundary title={entry.title}>{entry.render(props)}</WidgetBoundary>
@@ -235,7 +250,10 @@ export function DashboardPage() {
       </div>
 
       {layout.length === 0 && (
-        <div className="panel p-space-lg text-center font-body-dense text-body-dense text-on-surface-variant" data-testid="empty-dashboard">
+        <div
+          className="panel p-space-lg text-center font-body-dense text-body-dense text-on-surface-variant"
+          data-testid="empty-dashboard"
+        >
           The dashboard is empty. Click <b>Customize</b> and add widgets.
         </div>
       )}

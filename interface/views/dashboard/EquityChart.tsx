@@ -40,7 +40,9 @@ export function EquityTooltip({ active, payload, prefix, start }: EquityTooltipP
     <div className="bg-surface-container-high cut-sm px-space-md py-space-sm shadow-[inset_0_0_0_1px_#3a3946] font-label-data text-label-data min-w-[200px]">
       <div className="flex justify-between gap-space-md text-outline">
         <span>{isTrade ? `TRADE #${point.i} · ${formatDayLabel(closeDay(point.t!))}` : 'START'}</span>
-        {point.r != null && <span className={point.r >= 0 ? 'text-secondary' : 'text-tertiary-container'}>{formatR(point.r)}</span>}
+        {point.r != null && (
+          <span className={point.r >= 0 ? 'text-secondary' : 'text-tertiary-container'}>{formatR(point.r)}</span>
+        )}
       </div>
       <div className="font-metric-large text-metric-large font-bold text-on-surface">{money(point.equity)}</div>
       {isTrade && (
@@ -48,7 +50,9 @@ export function EquityTooltip({ active, payload, prefix, start }: EquityTooltipP
           {money(point.pnl, true)} this trade · {money(point.equity - start, true)} total
         </div>
       )}
-      {point.floor != null && <div className="text-outline">Buffer above floor: {money(point.equity - point.floor, true)}</div>}
+      {point.floor != null && (
+        <div className="text-outline">Buffer above floor: {money(point.equity - point.floor, true)}</div>
+      )}
     </div>
   );
 }
@@ -63,7 +67,14 @@ export interface EquityChartProps {
 }
 
 /** The equity curve with the start line, the drawdown floor's steps and payout marks. */
-export function EquityChart({ points, start, prefix, showFloor, startLabel = 'START', markers = [] }: EquityChartProps) {
+export function EquityChart({
+  points,
+  start,
+  prefix,
+  showFloor,
+  startLabel = 'START',
+  markers = [],
+}: EquityChartProps) {
   const last = points[points.length - 1];
   const domain = yDomain(points, start, showFloor);
   const byIndex = new Map(points.map((p) => [p.i, p]));
@@ -137,7 +148,13 @@ export function EquityChart({ points, start, prefix, showFloor, startLabel = 'ST
               stroke="#00f0ff"
               strokeOpacity={0.8}
               strokeDasharray="3 3"
-              label={{ value: m.label, position: 'insideTopRight', fill: '#00f0ff', fontSize: 10, fontFamily: 'var(--font-mono)' }}
+              label={{
+                value: m.label,
+                position: 'insideTopRight',
+                fill: '#00f0ff',
+                fontSize: 10,
+                fontFamily: 'var(--font-mono)',
+              }}
             />
           ))}
           <Area

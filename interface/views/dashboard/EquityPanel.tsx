@@ -124,7 +124,8 @@ export function EquityPanel({ active }: { active: Account }) {
       {mixed && (
         <div className="flex items-center gap-2 font-label-data text-label-data text-warn" role="note">
           <Icon name="currency_exchange" size={14} />
-          Mixed currencies ({symbols.join(' ')}): amounts are added as plain numbers, not converted, and shown without a symbol.
+          Mixed currencies ({symbols.join(' ')}): amounts are added as plain numbers, not converted, and shown without a
+          symbol.
         </div>
       )}
 

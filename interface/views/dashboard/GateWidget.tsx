@@ -37,7 +37,9 @@ function RedTitle({ icon, title }: { icon: string; title: string }) {
       <div className="cut-sm shadow-glow-r bg-tertiary-container/20 w-14 h-14 flex items-center justify-center shrink-0">
         <Icon name={icon} size={32} fill className="text-tertiary-container" />
       </div>
-      <h2 className="font-display text-[52px] leading-none font-bold uppercase text-tertiary-container animate-glitch">{title}</h2>
+      <h2 className="font-display text-[52px] leading-none font-bold uppercase text-tertiary-container animate-glitch">
+        {title}
+      </h2>
     </div>
   );
 }
@@ -54,7 +56,9 @@ function RedChip({ children }: { children: React.ReactNode }) {
 export function BlownPanel({ breach, acc }: { breach: Breach; acc: Account }) {
   const money = (v: number) => formatMoney(v, { prefix: currencySymbol(acc) });
   const line =
-    breach.kind === 'max_loss' ? `the ${money(breach.line)} drawdown floor` : `the ${money(breach.line)} daily loss line`;
+    breach.kind === 'max_loss'
+      ? `the ${money(breach.line)} drawdown floor`
+      : `the ${money(breach.line)} daily loss line`;
   return (
     <RedFrame hazard={0.7}>
       <div className="flex flex-col gap-space-md min-w-0">
@@ -62,7 +66,9 @@ export function BlownPanel({ breach, acc }: { breach: Breach; acc: Account }) {
         <div className="flex flex-wrap items-center gap-space-md font-label-data text-label-data">
           <RedChip>{breach.kind === 'max_loss' ? 'Max loss hit' : 'Daily loss limit hit'}</RedChip>
           <span className="text-on-surface-variant">
-            {breach.at ? `on ${formatDayLabel(breach.day)} · ${formatTime(breach.at)}` : 'right now, from open positions'}
+            {breach.at
+              ? `on ${formatDayLabel(breach.day)} · ${formatTime(breach.at)}`
+              : 'right now, from open positions'}
           </span>
         </div>
         <p className="font-body-dense text-body-dense text-on-surface">
@@ -73,7 +79,8 @@ export function BlownPanel({ breach, acc }: { breach: Breach; acc: Account }) {
       </div>
       <div className="flex flex-col gap-space-md max-w-sm">
         <p className="font-body-dense text-body-dense text-on-surface-variant">
-          Stop trading this account. Quillary works this out from your logged trades; your firm&apos;s dashboard has the final word.
+          Stop trading this account. Quillary works this out from your logged trades; your firm&apos;s dashboard has the
+          final word.
         </p>
         <div className="flex flex-wrap gap-space-sm">
           {breach.tradeId && (
@@ -130,7 +137,9 @@ function GateOpen({ m, acc }: { m: AccountStatus; acc: Account }) {
         <div className="flex items-center gap-space-sm">
           <span
             className={
-              open ? 'w-2.5 h-2.5 rotate-45 bg-secondary shadow-glow-g animate-pulse' : 'w-2.5 h-2.5 rotate-45 bg-tertiary-container'
+              open
+                ? 'w-2.5 h-2.5 rotate-45 bg-secondary shadow-glow-g animate-pulse'
+                : 'w-2.5 h-2.5 rotate-45 bg-tertiary-container'
             }
             aria-hidden="true"
           />
@@ -143,7 +152,9 @@ function GateOpen({ m, acc }: { m: AccountStatus; acc: Account }) {
           <Icon name="verified" size={14} fill />
           Gate open: {gate.slotsLeft} {gate.slotsLeft === 1 ? 'trade' : 'trades'} left today
         </span>
-        <span className="hidden md:inline font-label-micro text-label-micro uppercase text-outline">{rulesSummary(acc)}</span>
+        <span className="hidden md:inline font-label-micro text-label-micro uppercase text-outline">
+          {rulesSummary(acc)}
+        </span>
       </div>
       <div className="flex items-center gap-space-sm font-label-data text-label-data">
         <span className="eyebrow">Day resets in</span>

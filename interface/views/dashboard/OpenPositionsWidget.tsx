@@ -53,7 +53,10 @@ export type FloatingSave =
  * refused, since storing it as "none" would silently wipe the figure the rules engine reads.
  * The recorded peak only ever rises.
  */
-export function floatingSave(text: string, t: Pick<Trade, 'current_floating_pnl_usd' | 'peak_floating_profit_usd'>): FloatingSave {
+export function floatingSave(
+  text: string,
+  t: Pick<Trade, 'current_floating_pnl_usd' | 'peak_floating_profit_usd'>,
+): FloatingSave {
   const value = parseNumberInput(text);
   if (value == null && text.trim() !== '') return { kind: 'refused' };
   if (value === (t.current_floating_pnl_usd ?? null)) return { kind: 'none' };
@@ -114,7 +117,9 @@ export function LiveFloatingPnl({ t, acc, riskUsd }: FloatingProps) {
 export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
   const { backend, patchTradeLocal } = useData();
   const { toast } = useUi();
-  const [text, setText] = useState(() => (t.current_floating_pnl_usd == null ? '' : String(t.current_floating_pnl_usd)));
+  const [text, setText] = useState(() =>
+    t.current_floating_pnl_usd == null ? '' : String(t.current_floating_pnl_usd),
+  );
   const [invalid, setInvalid] = useState(false);
   const value = parseNumberInput(text);
 
@@ -159,8 +164,17 @@ export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
           onBlur={() => void save()}
         />
       </div>
-      <span className={classNames('font-label-micro text-label-micro', invalid ? 'text-tertiary-container' : 'text-outline')}>
-        {invalid ? 'not a number' : value != null && riskUsd > 0 ? `${formatR(value / riskUsd)} · manual` : 'manual, optional'}
+      <span
+        className={classNames(
+          'font-label-micro text-label-micro',
+          invalid ? 'text-tertiary-container' : 'text-outline',
+        )}
+      >
+        {invalid
+          ? 'not a number'
+          : value != null && riskUsd > 0
+            ? `${formatR(value / riskUsd)} · manual`
+            : 'manual, optional'}
       </span>
     </div>
   );
@@ -185,14 +199,15 @@ export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
         <div className="flex items-center gap-space-sm">
           <Icon name="radiology" size={18} className="text-primary glow-y" />
           <h3 className="font-headline-md text-headline-md">Open Positions</h3>
-          {open.length > 0 ? (
-            <Chip tone="green">{open.length} OPEN</Chip>
-          ) : (
-            <Chip tone="muted">FLAT</Chip>
-          )}
+          {open.length > 0 ? <Chip tone="green">{open.length} OPEN</Chip> : <Chip tone="muted">FLAT</Chip>}
         </div>
         <div className="flex items-center gap-space-sm">
-          <button type="button" className="btn-ghost" title="Log a trade that already happened" onClick={() => showLogPast()}>
+          <button
+            type="button"
+            className="btn-ghost"
+            title="Log a trade that already happened"
+            onClick={() => showLogPast()}
+          >
             <Icon name="history" size={16} />
             Past Trade
           </button>
@@ -292,7 +307,11 @@ export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
                           Details
                         </Link>
                         {t.reason_pending && (
-                          <button type="button" className="btn-ghost text-warn animate-pulse" onClick={() => showAddReason(t.id)}>
+                          <button
+                            type="button"
+                            className="btn-ghost text-warn animate-pulse"
+                            onClick={() => showAddReason(t.id)}
+                          >
                             Add reason
                           </button>
                         )}

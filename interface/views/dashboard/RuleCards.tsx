@@ -3,7 +3,16 @@ import { useEffect, useId, useState, type FormEvent, type ReactNode } from 'reac
 import Link from 'next/link';
 import { firmById, firmLink, programOf, type Account, type AccountStatus, type Phase } from '@/domain';
 import { CardHeader, Chip, Icon, KeyValue, ProgressBar, type ChipTone } from '@/frame/kit';
-import { classNames, currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatPct, formatR, parseNumberInput } from '@/frame/format';
+import {
+  classNames,
+  currencySymbol,
+  formatDayLabel,
+  formatElapsed,
+  formatMoney,
+  formatPct,
+  formatR,
+  parseNumberInput,
+} from '@/frame/format';
 import { useNow } from '@/frame/hooks';
 import { handleExternalClick } from '@/frame/externalLink';
 import { useUi } from '@/frame/UiProvider';
@@ -23,7 +32,11 @@ export const PHASE_LABELS: Readonly<Record<Phase, string>> = {
 
 type Verdict = 'green' | 'amber' | 'red';
 
-const VERDICT_TEXT: Record<Verdict, string> = { green: 'text-secondary', amber: 'text-warn', red: 'text-tertiary-container' };
+const VERDICT_TEXT: Record<Verdict, string> = {
+  green: 'text-secondary',
+  amber: 'text-warn',
+  red: 'text-tertiary-container',
+};
 const VERDICT_BAR: Record<Verdict, string> = { green: 'bg-secondary', amber: 'bg-warn', red: 'bg-tertiary-container' };
 
 function moneyOf(acc: Account) {
@@ -63,10 +76,15 @@ function RuleCard(props: RuleCardProps) {
         right={props.headerRight ?? (props.chip && <Chip tone={props.chip.tone}>{props.chip.text}</Chip>)}
       />
       <div className="flex items-baseline justify-between gap-space-md">
-        <span className={classNames('font-metric-display text-metric-display font-bold', props.metricClass)} data-role="metric">
+        <span
+          className={classNames('font-metric-display text-metric-display font-bold', props.metricClass)}
+          data-role="metric"
+        >
           {props.metric}
         </span>
-        {props.metricRight && <span className="font-label-micro text-label-micro text-outline text-right">{props.metricRight}</span>}
+        {props.metricRight && (
+          <span className="font-label-micro text-label-micro text-outline text-right">{props.metricRight}</span>
+        )}
       </div>
       <ProgressBar value={props.bar} tone={props.barTone} />
       <div className="flex justify-between gap-space-md font-label-micro text-label-micro text-outline">
@@ -79,7 +97,17 @@ function RuleCard(props: RuleCardProps) {
 }
 
 /** Stands in for a card whose rule the account does not have. */
-export function WidgetPlaceholder({ icon, title, text, testId }: { icon: string; title: string; text: string; testId?: string }) {
+export function WidgetPlaceholder({
+  icon,
+  title,
+  text,
+  testId,
+}: {
+  icon: string;
+  title: string;
+  text: string;
+  testId?: string;
+}) {
   return (
     <div
       className="panel p-space-md flex flex-col justify-center items-center text-center gap-space-md opacity-70"
@@ -321,20 +349,31 @@ export function DailyLossWidget({ acc, m }: WidgetProps) {
       metricRight={`Limit: -${money(dailyLoss.limit)} / day (${acc.daily_dd_pct}% of ${acc.daily_dd_basis === 'initial' ? 'start' : 'day start'})`}
       bar={dailyLoss.pctLeft}
       barTone={VERDICT_BAR[verdict]}
-      footerLeft={<span className={signClass(m.todayRealized, '')}>Realized today: {money(m.todayRealized, true)}</span>}
+      footerLeft={
+        <span className={signClass(m.todayRealized, '')}>Realized today: {money(m.todayRealized, true)}</span>
+      }
       footerRight={
-        <span className={verdict === 'green' ? 'text-secondary' : 'text-warn'}>{fixed(100 * dailyLoss.pctLeft, 1)}% left</span>
+        <span className={verdict === 'green' ? 'text-secondary' : 'text-warn'}>
+          {fixed(100 * dailyLoss.pctLeft, 1)}% left
+        </span>
       }
       detail={
         <>
-          <KeyValue k={`Losses left at ${money(risk)} risk:`} v={`${lossesLeft} ${lossesLeft === 1 ? 'trade' : 'trades'}`} />
+          <KeyValue
+            k={`Losses left at ${money(risk)} risk:`}
+            v={`${lossesLeft} ${lossesLeft === 1 ? 'trade' : 'trades'}`}
+          />
           <KeyValue k="Day-start balance:" v={money(m.dayStart)} />
           <KeyValue
             k="Daily reset in:"
             v={`${formatElapsed(now, m.bounds.end)} (${acc.day_reset_time} ${acc.day_reset_tz})`}
             vClass="text-primary"
           />
-          <KeyValue k="Floating (manual):" v={money(m.openFloating, true)} vClass={signClass(m.openFloating, 'text-outline')} />
+          <KeyValue
+            k="Floating (manual):"
+            v={money(m.openFloating, true)}
+            vClass={signClass(m.openFloating, 'text-outline')}
+          />
         </>
       }
     />
@@ -371,7 +410,9 @@ export function ConsistencyWidget({ acc, m }: WidgetProps) {
       chip={{ tone, text: s == null ? 'NO PROFIT YET' : c.ok ? 'COMPLIANT' : 'OVER LIMIT' }}
       metric={
         <>
-          <span className={tone === 'red' ? 'text-tertiary-container' : undefined}>{s == null ? '—' : formatPct(s)}</span>
+          <span className={tone === 'red' ? 'text-tertiary-container' : undefined}>
+            {s == null ? '—' : formatPct(s)}
+          </span>
           <span className="font-label-data text-label-data text-outline"> / {fixed(p, 1)}% max</span>
         </>
       }
@@ -390,8 +431,14 @@ export function ConsistencyWidget({ acc, m }: WidgetProps) {
         onTarget ? (
           <>
             <KeyValue k="Largest day allowed:" v={money(c.maxBestDay)} />
-            <KeyValue k="Still allowed today:" v={money(c.todayCeiling)} vClass={c.todayCeiling > 0 ? 'text-secondary' : 'text-warn'} />
-            <p className="font-label-micro text-label-micro text-outline">No single day may make more than {p}% of the profit target.</p>
+            <KeyValue
+              k="Still allowed today:"
+              v={money(c.todayCeiling)}
+              vClass={c.todayCeiling > 0 ? 'text-secondary' : 'text-warn'}
+            />
+            <p className="font-label-micro text-label-micro text-outline">
+              No single day may make more than {p}% of the profit target.
+            </p>
           </>
         ) : (
           <>
@@ -402,7 +449,8 @@ export function ConsistencyWidget({ acc, m }: WidgetProps) {
               vClass={c.moreNeeded === 0 ? 'text-secondary' : 'text-warn'}
             />
             <p className="font-label-micro text-label-micro text-outline">
-              Total needed = best day / {p}%. Days use the account&apos;s trading day ({acc.day_reset_time} {acc.day_reset_tz}).
+              Total needed = best day / {p}%. Days use the account&apos;s trading day ({acc.day_reset_time}{' '}
+              {acc.day_reset_tz}).
             </p>
           </>
         )
@@ -491,7 +539,8 @@ export function ValidDaysWidget({ acc, m }: WidgetProps) {
       metric={`${done} of ${valid.required} passed`}
       metricRight={
         <span className="text-secondary">
-          {fixed((done / cells) * 100, 1)}% met{valid.count > valid.required ? ` (+${valid.count - valid.required})` : ''}
+          {fixed((done / cells) * 100, 1)}% met
+          {valid.count > valid.required ? ` (+${valid.count - valid.required})` : ''}
         </span>
       }
       bar={done / cells}
@@ -503,7 +552,11 @@ export function ValidDaysWidget({ acc, m }: WidgetProps) {
       }
       detail={
         <>
-          <div className="grid gap-1" style={{ gridTemplateColumns: `repeat(${cells}, minmax(0, 1fr))` }} data-testid="valid-day-strip">
+          <div
+            className="grid gap-1"
+            style={{ gridTemplateColumns: `repeat(${cells}, minmax(0, 1fr))` }}
+            data-testid="valid-day-strip"
+          >
             {Array.from({ length: cells }, (_, i) => (
               <span
                 key={i}
@@ -530,7 +583,9 @@ export function FirmRulesWidget({ acc }: { acc: Account }) {
   const rows: [string, string][] = [
     [
       'Daily loss',
-      acc.daily_dd_basis === 'initial' ? `${acc.daily_dd_pct}% of starting balance` : `${acc.daily_dd_pct}% of day-start balance`,
+      acc.daily_dd_basis === 'initial'
+        ? `${acc.daily_dd_pct}% of starting balance`
+        : `${acc.daily_dd_pct}% of day-start balance`,
     ],
     [
       'Max loss',
@@ -541,7 +596,9 @@ export function FirmRulesWidget({ acc }: { acc: Account }) {
   if (acc.best_day_pct != null)
     rows.push([
       'Best day',
-      acc.consistency_basis === 'profit_target' ? `≤ ${acc.best_day_pct}% of target` : `≤ ${acc.best_day_pct}% of total profit`,
+      acc.consistency_basis === 'profit_target'
+        ? `≤ ${acc.best_day_pct}% of target`
+        : `≤ ${acc.best_day_pct}% of total profit`,
     ]);
   if (acc.min_valid_days)
     rows.push([
@@ -587,7 +644,17 @@ export function FirmRulesWidget({ acc }: { acc: Account }) {
   );
 }
 
-function StatCell({ label, value, sub, valueClass }: { label: string; value: ReactNode; sub?: ReactNode; valueClass?: string }) {
+function StatCell({
+  label,
+  value,
+  sub,
+  valueClass,
+}: {
+  label: string;
+  value: ReactNode;
+  sub?: ReactNode;
+  valueClass?: string;
+}) {
   return (
     <div className="bg-surface-container-lowest p-space-sm rounded flex flex-col">
       <span className="eyebrow">{label}</span>
@@ -604,8 +671,16 @@ export function QuickStatsWidget({ acc, m }: WidgetProps) {
     <div className="panel p-space-md flex flex-col gap-space-md" data-testid="card-stats">
       <CardHeader eyebrow="All closed trades" title="Quick Stats" />
       <div className="grid grid-cols-2 gap-space-sm">
-        <StatCell label="Trades" value={stats.total} sub={`${stats.wins}W / ${stats.losses}L / ${stats.breakevens}BE`} />
-        <StatCell label="Win rate" value={stats.winRate == null ? '—' : formatPct(100 * stats.winRate)} valueClass="text-secondary" />
+        <StatCell
+          label="Trades"
+          value={stats.total}
+          sub={`${stats.wins}W / ${stats.losses}L / ${stats.breakevens}BE`}
+        />
+        <StatCell
+          label="Win rate"
+          value={stats.winRate == null ? '—' : formatPct(100 * stats.winRate)}
+          valueClass="text-secondary"
+        />
         <StatCell
           label="Expectancy"
           value={formatR(stats.expectancyR)}

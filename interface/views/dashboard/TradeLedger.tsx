@@ -4,13 +4,25 @@ import Link from 'next/link';
 import { useRouter } from 'next/navigation';
 import { tzLabel, type Trade } from '@/domain';
 import { DirectionBadge, EmptyState, Icon, ResultBadge, Segmented, Chip } from '@/frame/kit';
-import { classNames, currencySymbol, formatFixed2, formatMoney, formatPrice, formatR, formatShortDateTime, pnlClass } from '@/frame/format';
+import {
+  classNames,
+  currencySymbol,
+  formatFixed2,
+  formatMoney,
+  formatPrice,
+  formatR,
+  formatShortDateTime,
+  pnlClass,
+} from '@/frame/format';
 import { useData } from '@/storage/DataProvider';
 
 export type LedgerFilter = 'all' | 'wins' | 'losses' | 'breaks';
 
 /** Newest opened first, narrowed by the filter; "breaks" means answered "no" to the rules question. */
-export function ledgerRows<T extends Pick<Trade, 'open_time' | 'result' | 'followed_rules'>>(trades: readonly T[], filter: LedgerFilter): T[] {
+export function ledgerRows<T extends Pick<Trade, 'open_time' | 'result' | 'followed_rules'>>(
+  trades: readonly T[],
+  filter: LedgerFilter,
+): T[] {
   const sorted = [...trades].sort((a, b) => (a.open_time < b.open_time ? 1 : a.open_time > b.open_time ? -1 : 0));
   if (filter === 'wins') return sorted.filter((t) => t.result === 'win');
   if (filter === 'losses') return sorted.filter((t) => t.result === 'loss');
@@ -22,7 +34,10 @@ export function ledgerRows<T extends Pick<Trade, 'open_time' | 'result' | 'follo
  * The rules answer of a row. A closed trade not yet answered (an imported one waiting for its
  * log) has broken nothing, so it reads as waiting rather than "Broken".
  */
-export function rulesCell(t: Pick<Trade, 'status' | 'followed_rules' | 'needs_reflection'>): { text: string; cls: string } {
+export function rulesCell(t: Pick<Trade, 'status' | 'followed_rules' | 'needs_reflection'>): {
+  text: string;
+  cls: string;
+} {
   if (t.status === 'open') return { text: '—', cls: 'text-outline' };
   if (t.followed_rules === true) return { text: 'Followed', cls: 'text-secondary' };
   if (t.followed_rules === false) return { text: 'Broken', cls: 'text-tertiary-container' };
@@ -70,7 +85,10 @@ export function TradeLedger({ trades, title = 'Trade Ledger', limit = 8 }: Trade
             value={filter}
             onChange={setFilter}
           />
-          <Link href="/trades/" className="inline-flex items-center gap-1 font-label-data text-label-data text-primary hover:underline">
+          <Link
+            href="/trades/"
+            className="inline-flex items-center gap-1 font-label-data text-label-data text-primary hover:underline"
+          >
             All trades
             <Icon name="chevron_right" size={14} />
           </Link>
@@ -121,10 +139,17 @@ export function TradeLedger({ trades, title = 'Trade Ledger', limit = 8 }: Trade
                     <td className="py-1.5 pr-space-md text-right">{formatFixed2(t.lots)}</td>
                     <td className="py-1.5 pr-space-md text-right">{formatPrice(t.entry, instrument)}</td>
                     <td className="py-1.5 pr-space-md text-right">{formatPrice(t.exit, instrument)}</td>
-                    <td className={classNames('py-1.5 pr-space-md text-right font-bold', t.status !== 'open' && pnlClass(t.pnl_usd))}>
+                    <td
+                      className={classNames(
+                        'py-1.5 pr-space-md text-right font-bold',
+                        t.status !== 'open' && pnlClass(t.pnl_usd),
+                      )}
+                    >
                       {t.status === 'open' ? '—' : formatMoney(t.pnl_usd, { prefix, sign: true })}
                     </td>
-                    <td className={classNames('py-1.5 pr-space-md text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
+                    <td className={classNames('py-1.5 pr-space-md text-right', pnlClass(t.r_multiple))}>
+                      {formatR(t.r_multiple)}
+                    </td>
                     <td className="py-1.5 pr-space-md">
                       <ResultBadge result={t.result} />
                     </td>

@@ -17,11 +17,27 @@ import {
 } from './equitySeries';
 
 function account(fields: Partial<Account> = {}): Account {
-  return { ...accountDefaults, id: 'acc-1', name: 'A', type: 'prop', starting_balance: 10000, created_at: '', updated_at: '', ...fields } as Account;
+  return {
+    ...accountDefaults,
+    id: 'acc-1',
+    name: 'A',
+    type: 'prop',
+    starting_balance: 10000,
+    created_at: '',
+    updated_at: '',
+    ...fields,
+  } as Account;
 }
 
 function closed(id: string, close: string, pnl: number, fields: Partial<Trade> = {}): Trade {
-  return testTrade(id, { open_time: close, close_time: close, pnl_usd: pnl, result: pnl > 0 ? 'win' : 'loss', peak_floating_profit_usd: null, ...fields });
+  return testTrade(id, {
+    open_time: close,
+    close_time: close,
+    pnl_usd: pnl,
+    result: pnl > 0 ? 'win' : 'loss',
+    peak_floating_profit_usd: null,
+    ...fields,
+  });
 }
 
 const point = (i: number, t: string | null, equity = 0): ChartPoint => ({ i, t, equity, floor: null, pnl: 0, r: null });
@@ -54,13 +70,19 @@ describe('scope and range', () => {
 describe('series', () => {
   it('draws the floor only for prop accounts', () => {
     const trades = [closed('b', '2024-03-05T10:00:00.000Z', -50), closed('a', '2024-03-04T10:00:00.000Z', 100)];
-    const prop = accountSeries(trades, account({ max_dd_pct: 10, max_dd_type: 'trailing', trailing_basis: 'realtime', trailing_locks_at_start: false }), '2024-03-06T00:00:00.000Z');
+    const prop = accountSeries(
+      trades,
+      account({ max_dd_pct: 10, max_dd_type: 'trailing', trailing_basis: 'realtime', trailing_locks_at_start: false }),
+      '2024-03-06T00:00:00.000Z',
+    );
     expect(prop.map((p) => [p.i, p.equity, p.floor])).toEqual([
       [0, 10000, 9000],
       [1, 10100, 9100],
       [2, 10050, 9100],
     ]);
-    expect(accountSeries(trades, account({ type: 'live' }), '2024-03-06T00:00:00.000Z').every((p) => p.floor === null)).toBe(true);
+    expect(
+      accountSeries(trades, account({ type: 'live' }), '2024-03-06T00:00:00.000Z').every((p) => p.floor === null),
+    ).toBe(true);
   });
 
   it('adds several accounts from zero in close order, rounding to cents at every step', () => {
@@ -77,7 +99,12 @@ describe('series', () => {
   });
 
   it('a range starts from the equity reached before it, or shows the first point alone', () => {
-    const series = [point(0, null, 100), point(1, '2024-03-01T00:00:00Z', 110), point(2, '2024-03-10T00:00:00Z', 120), point(3, '2024-03-12T00:00:00Z', 90)];
+    const series = [
+      point(0, null, 100),
+      point(1, '2024-03-01T00:00:00Z', 110),
+      point(2, '2024-03-10T00:00:00Z', 120),
+      point(3, '2024-03-12T00:00:00Z', 90),
+    ];
     expect(chartWindow(series, '2024-03-05T00:00:00Z').map((p) => p.i)).toEqual([1, 2, 3]);
     expect(chartWindow(series, '2024-02-01T00:00:00Z').map((p) => p.i)).toEqual([0, 1, 2, 3]);
     expect(chartWindow(series, '2024-04-01T00:00:00Z').map((p) => p.i)).toEqual([0]);
@@ -86,7 +113,12 @@ describe('series', () => {
 });
 
 describe('payoutMarkers', () => {
-  const points = [point(0, null), point(1, '2024-03-04T22:00:00.000Z'), point(2, '2024-03-06T09:00:00.000Z'), point(3, '2024-03-08T09:00:00.000Z')];
+  const points = [
+    point(0, null),
+    point(1, '2024-03-04T22:00:00.000Z'),
+    point(2, '2024-03-06T09:00:00.000Z'),
+    point(3, '2024-03-08T09:00:00.000Z'),
+  ];
 
   it.each([
     ['before the first trade', '2024-03-01', 1],
@@ -109,7 +141,10 @@ describe('chart scale', () => {
   });
 
   it('pads the y range around equity, floor and start', () => {
-    const points = [{ ...point(0, null, 10000), floor: 9000 }, { ...point(1, 't', 11000), floor: 9100 }];
+    const points = [
+      { ...point(0, null, 10000), floor: 9000 },
+      { ...point(1, 't', 11000), floor: 9100 },
+    ];
     expect(yDomain(points, 10000, true)).toEqual([9000 - 240, 11000 + 240]);
     expect(yDomain(points, 10000, false)).toEqual([10000 - 120, 11000 + 120]);
     // A flat line still gets air: 0.2 % of the level, at least 1.

@@ -36,7 +36,10 @@ export function rangeStart(range: RangeKey, now: InstantInput): string | null {
 }
 
 /** Trades closed (opened, while open) at or after the start; ISO texts compare as instants. */
-export function windowTrades<T extends Pick<Trade, 'close_time' | 'open_time' | 'status'>>(trades: readonly T[], start: string | null): T[] {
+export function windowTrades<T extends Pick<Trade, 'close_time' | 'open_time' | 'status'>>(
+  trades: readonly T[],
+  start: string | null,
+): T[] {
   if (start == null) return [...trades];
   return trades.filter((t) => (t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)) >= start);
 }

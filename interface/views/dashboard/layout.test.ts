@@ -13,7 +13,16 @@ import {
 } from './layout';
 
 function account(fields: Partial<Account> = {}): Account {
-  return { ...accountDefaults, id: 'a1', name: 'A', type: 'prop', starting_balance: 10000, created_at: '', updated_at: '', ...fields } as Account;
+  return {
+    ...accountDefaults,
+    id: 'a1',
+    name: 'A',
+    type: 'prop',
+    starting_balance: 10000,
+    created_at: '',
+    updated_at: '',
+    ...fields,
+  } as Account;
 }
 
 const compact = (layout: DashboardLayoutItem[]) => layout.map((it) => `${it.id}·${it.span}`);
@@ -23,7 +32,17 @@ describe('defaultLayout', () => {
     [
       'prop with target, total-profit best day and 5 valid days',
       { profit_target_pct: 8, best_day_pct: 30, consistency_basis: 'total_profit', min_valid_days: 5 },
-      ['gate·12', 'positions·12', 'target·3', 'drawdown·3', 'daily_loss·3', 'consistency·3', 'ceiling·6', 'valid_days·6', 'equity·12'],
+      [
+        'gate·12',
+        'positions·12',
+        'target·3',
+        'drawdown·3',
+        'daily_loss·3',
+        'consistency·3',
+        'ceiling·6',
+        'valid_days·6',
+        'equity·12',
+      ],
     ],
     [
       'prop without target, best day or valid days',
@@ -40,7 +59,11 @@ describe('defaultLayout', () => {
       { profit_target_pct: 0, best_day_pct: 30, consistency_basis: 'total_profit', min_valid_days: 0 },
       ['gate·12', 'positions·12', 'drawdown·4', 'daily_loss·4', 'consistency·4', 'ceiling·12', 'equity·12'],
     ],
-    ['live', { type: 'live', profit_target_pct: 8, best_day_pct: 30 }, ['gate·12', 'positions·12', 'stats·12', 'equity·12']],
+    [
+      'live',
+      { type: 'live', profit_target_pct: 8, best_day_pct: 30 },
+      ['gate·12', 'positions·12', 'stats·12', 'equity·12'],
+    ],
     ['backtest', { type: 'backtest' }, ['gate·12', 'positions·12', 'stats·12', 'equity·12']],
   ] as const)('%s', (_name, fields, expected) => {
     expect(compact(defaultLayout(account(fields as Partial<Account>)))).toEqual(expected);
@@ -68,18 +91,28 @@ describe('shownLayout', () => {
   });
 
   it('shows the draft while customising', () => {
-    expect(compact(shownLayout(prop, { dashboard_layouts: { a1: saved } }, [{ id: 'gate', span: 12 }]))).toEqual(['gate·12']);
+    expect(compact(shownLayout(prop, { dashboard_layouts: { a1: saved } }, [{ id: 'gate', span: 12 }]))).toEqual([
+      'gate·12',
+    ]);
   });
 
   it('offers only allowed widgets that are not shown, in registry order', () => {
     expect(addableWidgets(live, defaultLayout(live)).map((w) => w.id)).toEqual([]);
     expect(addableWidgets(live, [{ id: 'equity', span: 12 }]).map((w) => w.id)).toEqual(['gate', 'positions', 'stats']);
-    expect(addableWidgets(prop, defaultLayout(prop)).map((w) => w.id)).toEqual(['target', 'consistency', 'ceiling', 'valid_days', 'stats']);
+    expect(addableWidgets(prop, defaultLayout(prop)).map((w) => w.id)).toEqual([
+      'target',
+      'consistency',
+      'ceiling',
+      'valid_days',
+      'stats',
+    ]);
   });
 });
 
 describe('layout editing', () => {
-  const base: DashboardLayoutItem[] = ['gate', 'positions', 'stats', 'equity'].map((id) => ({ id, span: 12 }) as DashboardLayoutItem);
+  const base: DashboardLayoutItem[] = ['gate', 'positions', 'stats', 'equity'].map(
+    (id) => ({ id, span: 12 }) as DashboardLayoutItem,
+  );
   const ids = (layout: DashboardLayoutItem[]) => layout.map((it) => it.id);
 
   it.each([
@@ -95,7 +128,12 @@ describe('layout editing', () => {
   it('sets widths, adds and removes without touching the other items', () => {
     const wide = setWidgetSpan(base, 2, 4);
     expect(compact(wide)).toEqual(['gate·12', 'positions·12', 'stats·4', 'equity·12']);
-    expect(compact(addWidget(removeWidget(wide, 0), 'gate'))).toEqual(['positions·12', 'stats·4', 'equity·12', 'gate·12']);
+    expect(compact(addWidget(removeWidget(wide, 0), 'gate'))).toEqual([
+      'positions·12',
+      'stats·4',
+      'equity·12',
+      'gate·12',
+    ]);
     expect(base[2].span).toBe(12);
   });
 

@@ -14,12 +14,52 @@ export interface WidgetMeta {
 
 /** Registry order is the order of the "Add a widget" strip. */
 export const WIDGETS: readonly WidgetMeta[] = [
-  { id: 'gate', title: "Today's gate", icon: 'traffic', description: 'Trades today, your stop rules, DONE FOR TODAY.', span: 12 },
-  { id: 'positions', title: 'Open positions', icon: 'radiology', description: 'Live positions with risk, target and floating P&L.', span: 12 },
-  { id: 'target', title: 'Profit target', icon: 'flag', description: 'Challenge progress and whether the phase is passed.', span: 4, propOnly: true },
-  { id: 'drawdown', title: 'Drawdown floor', icon: 'shield', description: 'Max-loss floor and how much room is left.', span: 4, propOnly: true },
-  { id: 'daily_loss', title: 'Daily loss', icon: 'today', description: 'How much you can still lose today.', span: 4, propOnly: true },
-  { id: 'consistency', title: 'Consistency', icon: 'balance', description: 'Best day vs total profit (or vs target).', span: 4, propOnly: true },
+  {
+    id: 'gate',
+    title: "Today's gate",
+    icon: 'traffic',
+    description: 'Trades today, your stop rules, DONE FOR TODAY.',
+    span: 12,
+  },
+  {
+    id: 'positions',
+    title: 'Open positions',
+    icon: 'radiology',
+    description: 'Live positions with risk, target and floating P&L.',
+    span: 12,
+  },
+  {
+    id: 'target',
+    title: 'Profit target',
+    icon: 'flag',
+    description: 'Challenge progress and whether the phase is passed.',
+    span: 4,
+    propOnly: true,
+  },
+  {
+    id: 'drawdown',
+    title: 'Drawdown floor',
+    icon: 'shield',
+    description: 'Max-loss floor and how much room is left.',
+    span: 4,
+    propOnly: true,
+  },
+  {
+    id: 'daily_loss',
+    title: 'Daily loss',
+    icon: 'today',
+    description: 'How much you can still lose today.',
+    span: 4,
+    propOnly: true,
+  },
+  {
+    id: 'consistency',
+    title: 'Consistency',
+    icon: 'balance',
+    description: 'Best day vs total profit (or vs target).',
+    span: 4,
+    propOnly: true,
+  },
   {
     id: 'ceiling',
     title: "Today's profit ceiling",
@@ -44,7 +84,13 @@ export const WIDGETS: readonly WidgetMeta[] = [
     span: 4,
     propOnly: true,
   },
-  { id: 'stats', title: 'Quick stats', icon: 'query_stats', description: 'Win rate, expectancy, profit factor, net P&L.', span: 4 },
+  {
+    id: 'stats',
+    title: 'Quick stats',
+    icon: 'query_stats',
+    description: 'Win rate, expectancy, profit factor, net P&L.',
+    span: 4,
+  },
   {
     id: 'equity',
     title: 'Equity & performance',
@@ -118,7 +164,10 @@ export function widgetAllowed(id: string, account: Pick<Account, 'type'>): boole
 }
 
 /** The stored layout serving the account: its own, else the "default" key, else none. */
-export function savedLayout(settings: Pick<Settings, 'dashboard_layouts'>, accountId: string): DashboardLayoutItem[] | null {
+export function savedLayout(
+  settings: Pick<Settings, 'dashboard_layouts'>,
+  accountId: string,
+): DashboardLayoutItem[] | null {
   const layouts = settings.dashboard_layouts ?? {};
   const own = layouts[accountId];
   if (Array.isArray(own)) return own;
@@ -160,7 +209,11 @@ export function moveWidget(layout: readonly DashboardLayoutItem[], from: number,
   return next;
 }
 
-export function setWidgetSpan(layout: readonly DashboardLayoutItem[], index: number, span: WidgetSpan): DashboardLayoutItem[] {
+export function setWidgetSpan(
+  layout: readonly DashboardLayoutItem[],
+  index: number,
+  span: WidgetSpan,
+): DashboardLayoutItem[] {
   return layout.map((it, i) => (i === index ? { ...it, span } : it));
 }
 

@@ -6,13 +6,21 @@ import { ledgerRows, rulesCell } from './TradeLedger';
 import { readOverride } from './RuleCards';
 
 describe('floating P&L entry', () => {
-  const stored = (current: number | null, peak: number | null) => ({ current_floating_pnl_usd: current, peak_floating_profit_usd: peak });
+  const stored = (current: number | null, peak: number | null) => ({
+    current_floating_pnl_usd: current,
+    peak_floating_profit_usd: peak,
+  });
 
   it.each([
     ['1,250.5 raises a lower peak', '1,250.5', stored(null, 200), { kind: 'save', patch: stored(1250.5, 1250.5) }],
     ['1,250.5 raises an empty peak', '1,250.5', stored(null, null), { kind: 'save', patch: stored(1250.5, 1250.5) }],
     ['a loss leaves the peak', '-300', stored(50, 120), { kind: 'save', patch: stored(-300, 120) }],
-    ['the peak is rounded to cents, the figure is kept as typed', '10.456', stored(null, null), { kind: 'save', patch: stored(10.456, 10.46) }],
+    [
+      'the peak is rounded to cents, the figure is kept as typed',
+      '10.456',
+      stored(null, null),
+      { kind: 'save', patch: stored(10.456, 10.46) },
+    ],
     ['a figure under the peak leaves it', '80', stored(null, 120), { kind: 'save', patch: stored(80, 120) }],
     ['clearing stores none and keeps the peak', '  ', stored(75, 120), { kind: 'save', patch: stored(null, 120) }],
     ['no change writes nothing', '75', stored(75, 120), { kind: 'none' }],
@@ -42,17 +50,22 @@ describe('open position money', () => {
     ['stop and target', { entry: 2050.5, stop: 2045, take_profit: 2060, lots: 0.1 }, gold, { risk: 55, reward: 95 }],
     ['no stop', { entry: 2050.5, stop: null, take_profit: 2060, lots: 0.1 }, gold, { risk: 0, reward: 95 }],
     ['no target', { entry: 2050.5, stop: 2045, take_profit: null, lots: 0.1 }, gold, { risk: 55, reward: null }],
-    ['missing instrument', { entry: 2050.5, stop: 2045, take_profit: 2060, lots: 0.1 }, undefined, { risk: 0, reward: 0 }],
+    [
+      'missing instrument',
+      { entry: 2050.5, stop: 2045, take_profit: 2060, lots: 0.1 },
+      undefined,
+      { risk: 0, reward: 0 },
+    ],
   ])('%s', (_name, t, instrument, expected) => {
     expect(positionMoney(t, instrument)).toEqual(expected);
   });
 
   it('knows broker-synced trades by their id prefix', () => {
-    expect([isBrokerSynced({ external_id: 'tl:1:2' }), isBrokerSynced({ external_id: '123' }), isBrokerSynced({ external_id: null })]).toEqual([
-      true,
-      false,
-      false,
-    ]);
+    expect([
+      isBrokerSynced({ external_id: 'tl:1:2' }),
+      isBrokerSynced({ external_id: '123' }),
+      isBrokerSynced({ external_id: null }),
+    ]).toEqual([true, false, false]);
   });
 
   it('names the open or the next session in the display zone', () => {
@@ -69,7 +82,13 @@ describe('trade ledger', () => {
   const trades = [
     testTrade('a', { open_time: '2024-03-01T10:00:00Z', result: 'win', followed_rules: true }),
     testTrade('b', { open_time: '2024-03-03T10:00:00Z', result: 'loss', followed_rules: false }),
-    testTrade('c', { open_time: '2024-03-02T10:00:00Z', result: 'loss', followed_rules: null, needs_reflection: true, source: 'import' }),
+    testTrade('c', {
+      open_time: '2024-03-02T10:00:00Z',
+      result: 'loss',
+      followed_rules: null,
+      needs_reflection: true,
+      source: 'import',
+    }),
   ];
 
   it.each([

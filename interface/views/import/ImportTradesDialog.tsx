@@ -2,7 +2,13 @@
 // The three-step CSV import: account and file; column mapping and reading
 // options; preview of every row and the import of the accepted ones.
 import { useEffect, useMemo, useRef, useState, type DragEvent } from 'react';
-import { autoMapColumns, importFields, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../broker';
+import {
+  autoMapColumns,
+  importFields,
+  type ImportCandidate,
+  type ImportFieldKey,
+  type ImportMapping,
+} from '../../broker';
 import { displayTz, tzLabel } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
@@ -49,9 +55,9 @@ function useFocusInside(ref: React.RefObject<HTMLDivElement | null>) {
     root?.querySelector<HTMLElement>('select, button, input, [tabindex]')?.focus();
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Tab' || !root) return;
-      const focusable = [...root.querySelectorAll<HTMLElement>('button, select, input, [tabindex]:not([tabindex="-1"])')].filter(
-        (el) => !(el as HTMLButtonElement).disabled && el.offsetParent !== null,
-      );
+      const focusable = [
+        ...root.querySelectorAll<HTMLElement>('button, select, input, [tabindex]:not([tabindex="-1"])'),
+      ].filter((el) => !(el as HTMLButtonElement).disabled && el.offsetParent !== null);
       if (focusable.length === 0) return;
       const first = focusable[0];
       const last = focusable[focusable.length - 1];
@@ -117,15 +123,31 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
       setups: data.settings.setups,
       fileName,
     });
-    void previewInSlices(parsed.rows, mapping, options, (done) => !cancelled && setProgress(done), () => cancelled).then(
-      (list) => {
-        if (!cancelled && list) setCandidates(list);
-      },
-    );
+    void previewInSlices(
+      parsed.rows,
+      mapping,
+      options,
+      (done) => !cancelled && setProgress(done),
+      () => cancelled,
+    ).then((list) => {
+      if (!cancelled && list) setCandidates(list);
+    });
     return () => {
       cancelled = true;
     };
-  }, [step, target, parsed, mapping, tz, dayFirst, profitIsNet, data.trades, data.instruments, data.settings, fileName]);
+  }, [
+    step,
+    target,
+    parsed,
+    mapping,
+    tz,
+    dayFirst,
+    profitIsNet,
+    data.trades,
+    data.instruments,
+    data.settings,
+    fileName,
+  ]);
 
   const readFile = async (file: File) => {
     setReading(file.name);
@@ -194,7 +216,10 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
         right={
           <div className="flex gap-1" aria-label={`Step ${step} of 3`} role="img">
             {[1, 2, 3].map((n) => (
-              <span key={n} className={classNames('w-7 h-1.5', step >= n ? 'bg-primary shadow-glow-y' : 'bg-white/10')} />
+              <span
+                key={n}
+                className={classNames('w-7 h-1.5', step >= n ? 'bg-primary shadow-glow-y' : 'bg-white/10')}
+              />
             ))}
           </div>
         }
@@ -238,8 +263,8 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                     {reading ? `Reading ${reading}...` : 'Drop a CSV here or click to choose'}
                   </span>
                   <span className="font-body-dense text-body-dense text-outline">
-                    MT5: History tab → right-click → Report, or a positions CSV. TradeLocker: Account history → export CSV. Comma,
-                    semicolon or tab separated.
+                    MT5: History tab → right-click → Report, or a positions CSV. TradeLocker: Account history → export
+                    CSV. Comma, semicolon or tab separated.
                   </span>
                 </div>
               )}
@@ -263,7 +288,8 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
             <>
               <div className="flex flex-wrap items-center justify-between gap-2 font-body-dense text-body-dense">
                 <span>
-                  <b className="text-primary">{fileName}</b> · {parsed.rows.length} rows · {parsed.headers.length} columns
+                  <b className="text-primary">{fileName}</b> · {parsed.rows.length} rows · {parsed.headers.length}{' '}
+                  columns
                 </span>
                 <span className="text-outline">Columns were matched automatically. Check them.</span>
               </div>
@@ -271,11 +297,14 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                 {importFields.map((field) => {
                   const column = mapping[field.key];
                   const unmapped = field.required && column == null;
-                  const sample = column != null ? firstRow[column] ?? '' : field.hint ?? '';
+                  const sample = column != null ? (firstRow[column] ?? '') : (field.hint ?? '');
                   const id = `map-${field.key}`;
                   return (
                     <div key={field.key} className="grid grid-cols-[150px_1fr_120px] items-center gap-2">
-                      <label htmlFor={id} className={classNames('font-label-data text-label-data uppercase', unmapped && 'text-tertiary')}>
+                      <label
+                        htmlFor={id}
+                        className={classNames('font-label-data text-label-data uppercase', unmapped && 'text-tertiary')}
+                      >
                         {field.label}
                         {field.required && <span className="text-primary"> *</span>}
                       </label>
@@ -312,10 +341,15 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                 </label>
                 <div className="flex flex-col gap-2">
                   <Switch checked={dayFirst} onChange={setDayFirst} label="Slash dates are day first (21/10/2026)" />
-                  <Switch checked={profitIsNet} onChange={setProfitIsNet} label="Profit column already includes commission & swap" />
+                  <Switch
+                    checked={profitIsNet}
+                    onChange={setProfitIsNet}
+                    label="Profit column already includes commission & swap"
+                  />
                 </div>
                 <p className="font-label-micro text-label-micro text-outline">
-                  Net P&amp;L = profit + commission + swap + fees (as signed in the file), unless the profit is already net.
+                  Net P&amp;L = profit + commission + swap + fees (as signed in the file), unless the profit is already
+                  net.
                 </p>
               </div>
             </>
@@ -328,7 +362,12 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                   <span className="font-body-dense text-body-dense">
                     Checking rows: {progress} / {parsed?.rows.length ?? 0}
                   </span>
-                  <progress className="w-full" max={parsed?.rows.length ?? 1} value={progress} aria-label="Rows checked" />
+                  <progress
+                    className="w-full"
+                    max={parsed?.rows.length ?? 1}
+                    value={progress}
+                    aria-label="Rows checked"
+                  />
                 </div>
               ) : (
                 <>
@@ -343,13 +382,21 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                     <table className="w-full font-label-data text-label-data">
                       <thead className="sticky top-0 bg-surface-container-lowest">
                         <tr>
-                          {['Line', 'Status', 'Symbol', 'Dir', `Open (${tzLabel(displayTz)})`, 'Lots', 'Entry → Exit', 'Net P&L', 'Notes'].map(
-                            (h, i) => (
-                              <th key={h} className={classNames('th text-left', i >= 5 && i <= 7 && 'text-right')}>
-                                {h}
-                              </th>
-                            ),
-                          )}
+                          {[
+                            'Line',
+                            'Status',
+                            'Symbol',
+                            'Dir',
+                            `Open (${tzLabel(displayTz)})`,
+                            'Lots',
+                            'Entry → Exit',
+                            'Net P&L',
+                            'Notes',
+                          ].map((h, i) => (
+                            <th key={h} className={classNames('th text-left', i >= 5 && i <= 7 && 'text-right')}>
+                              {h}
+                            </th>
+                          ))}
                         </tr>
                       </thead>
                       <tbody>
@@ -358,7 +405,10 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                           const instrument = t ? instrumentsById.get(t.instrument_id) : undefined;
                           const notes = [c.message, ...c.warnings].filter((x) => x).join(' · ');
                           return (
-                            <tr key={c.line} className={classNames('border-b border-white/5', c.status !== 'ok' && 'opacity-60')}>
+                            <tr
+                              key={c.line}
+                              className={classNames('border-b border-white/5', c.status !== 'ok' && 'opacity-60')}
+                            >
                               <td>{c.line}</td>
                               <td>
                                 <StatusChip status={c.status}>{c.status}</StatusChip>
@@ -370,7 +420,12 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
                               <td className="text-right">
                                 {t ? `${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}` : '—'}
                               </td>
-                              <td className={classNames('text-right', t && ((t.pnl_usd ?? 0) >= 0 ? 'text-secondary' : 'text-tertiary'))}>
+                              <td
+                                className={classNames(
+                                  'text-right',
+                                  t && ((t.pnl_usd ?? 0) >= 0 ? 'text-secondary' : 'text-tertiary'),
+                                )}
+                              >
                                 {t ? formatMoney(t.pnl_usd, { prefix, sign: true }) : '—'}
                               </td>
                               <td className="text-outline">{notes}</td>
@@ -398,7 +453,9 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
           </button>
           {step === 2 && (
             <div className="flex items-center gap-2">
-              {missing.length > 0 && <span className="text-tertiary font-body-dense text-body-dense">Map: {missing.join(', ')}</span>}
+              {missing.length > 0 && (
+                <span className="text-tertiary font-body-dense text-body-dense">Map: {missing.join(', ')}</span>
+              )}
               <button type="button" className="btn-primary" disabled={missing.length > 0} onClick={() => setStep(3)}>
                 Preview
                 <Icon name="arrow_forward" size={14} />

@@ -2,10 +2,27 @@ import { describe, expect, it } from 'vitest';
 import { parseImportRows } from '../../broker';
 import { defaultSessionWindows } from '../../domain';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
-import { countByStatus, existingKeys, importOptions, importTargets, previewInSlices, unmappedRequired } from './importLogic';
+import {
+  countByStatus,
+  existingKeys,
+  importOptions,
+  importTargets,
+  previewInSlices,
+  unmappedRequired,
+} from './importLogic';
 
 const gold = testInstrument('ins-1', 'XAUUSD');
-const mapping = { external_id: 0, symbol: 1, direction: 2, lots: 3, open_time: 4, entry: 5, close_time: 6, exit: 7, profit: 8 };
+const mapping = {
+  external_id: 0,
+  symbol: 1,
+  direction: 2,
+  lots: 3,
+  open_time: 4,
+  entry: 5,
+  close_time: 6,
+  exit: 7,
+  profit: 8,
+};
 const row = (ticket: string, minute: number) => [
   ticket,
   'XAUUSD',
@@ -37,7 +54,14 @@ describe('previewInSlices', () => {
     const rows = [row('1', 1), row('2', 2), row('3', 3), row('2', 2), row('4', 4), ['x', 'XAUUSD', 'balance']];
     const one = parseImportRows(rows, mapping, options());
     const progress: number[] = [];
-    const sliced = await previewInSlices(rows, mapping, options(), (n) => progress.push(n), () => false, 2);
+    const sliced = await previewInSlices(
+      rows,
+      mapping,
+      options(),
+      (n) => progress.push(n),
+      () => false,
+      2,
+    );
     expect(sliced).toEqual(one);
     expect(countByStatus(sliced!)).toEqual({ ok: 4, duplicate: 1, skipped: 1, error: 0 });
     expect(progress).toEqual([2, 4, 6]);
@@ -45,7 +69,16 @@ describe('previewInSlices', () => {
 
   it('stops when cancelled between slices', async () => {
     const rows = [row('1', 1), row('2', 2), row('3', 3)];
-    expect(await previewInSlices(rows, mapping, options(), () => {}, () => true, 1)).toBeNull();
+    expect(
+      await previewInSlices(
+        rows,
+        mapping,
+        options(),
+        () => {},
+        () => true,
+        1,
+      ),
+    ).toBeNull();
   });
 });
 

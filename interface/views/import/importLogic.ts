@@ -19,12 +19,15 @@ export const importTimeZones: readonly { zone: string; label: string }[] = [
 ];
 
 /** The unarchived accounts, and the default target among them (never an account that is not offered). */
-export function importTargets(accounts: readonly Account[], activeId: string | null | undefined): {
+export function importTargets(
+  accounts: readonly Account[],
+  activeId: string | null | undefined,
+): {
   choices: Account[];
   initial: string;
 } {
   const choices = accounts.filter((a) => !a.archived);
-  const initial = choices.some((a) => a.id === activeId) ? activeId! : choices[0]?.id ?? '';
+  const initial = choices.some((a) => a.id === activeId) ? activeId! : (choices[0]?.id ?? '');
   return { choices, initial };
 }
 
@@ -94,7 +97,8 @@ export async function previewInSlices(
     const part = parseImportRows(rows.slice(start, start + slice), mapping, { ...options, existing });
     for (const c of part) {
       c.line += start;
-      if (c.status === 'ok' && c.trade && c.symbol) for (const key of duplicateKeys(c.trade, c.symbol)) existing.add(key);
+      if (c.status === 'ok' && c.trade && c.symbol)
+        for (const key of duplicateKeys(c.trade, c.symbol)) existing.add(key);
       out.push(c);
     }
     onProgress(Math.min(rows.length, start + slice));

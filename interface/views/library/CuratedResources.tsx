@@ -16,7 +16,8 @@ export function CuratedResources() {
   const [note, setNote] = useState('');
 
   const rows = data.links.filter((l) => status === 'all' || l.status === status);
-  const count = (s: 'all' | LinkStatus) => (s === 'all' ? data.links.length : data.links.filter((l) => l.status === s).length);
+  const count = (s: 'all' | LinkStatus) =>
+    s === 'all' ? data.links.length : data.links.filter((l) => l.status === s).length;
 
   async function add() {
     const trimmed = url.trim();
@@ -26,7 +27,14 @@ export function CuratedResources() {
     }
     try {
       await mutate((b) =>
-        b.createLink({ url: trimmed, title: title.trim() || null, type, status: 'to read', note: note.trim() || null, entry_id: null }),
+        b.createLink({
+          url: trimmed,
+          title: title.trim() || null,
+          type,
+          status: 'to read',
+          note: note.trim() || null,
+          entry_id: null,
+        }),
       );
       setUrl('');
       setTitle('');
@@ -90,9 +98,27 @@ export function CuratedResources() {
             </option>
           ))}
         </select>
-        <input className="field" aria-label="URL" placeholder="https://..." value={url} onChange={(e) => setUrl(e.target.value)} />
-        <input className="field" aria-label="Resource title" placeholder="Title" value={title} onChange={(e) => setTitle(e.target.value)} />
-        <input className="field" aria-label="Why it matters" placeholder="Why it matters" value={note} onChange={(e) => setNote(e.target.value)} />
+        <input
+          className="field"
+          aria-label="URL"
+          placeholder="https://..."
+          value={url}
+          onChange={(e) => setUrl(e.target.value)}
+        />
+        <input
+          className="field"
+          aria-label="Resource title"
+          placeholder="Title"
+          value={title}
+          onChange={(e) => setTitle(e.target.value)}
+        />
+        <input
+          className="field"
+          aria-label="Why it matters"
+          placeholder="Why it matters"
+          value={note}
+          onChange={(e) => setNote(e.target.value)}
+        />
         <button type="submit" className="btn-primary">
           <Icon name="add" /> Add
         </button>
@@ -163,7 +189,13 @@ function LinkRow({
       </td>
       <td className="py-1 pr-2 max-w-[380px]">
         {safe ? (
-          <a href={link.url} target="_blank" rel="noreferrer" onClick={handleExternalClick} className="block truncate max-w-[380px] text-on-surface hover:text-primary">
+          <a
+            href={link.url}
+            target="_blank"
+            rel="noreferrer"
+            onClick={handleExternalClick}
+            className="block truncate max-w-[380px] text-on-surface hover:text-primary"
+          >
             {label}
           </a>
         ) : (
@@ -216,7 +248,13 @@ function LinkRow({
         />
       </td>
       <td className="py-1">
-        <button type="button" title="Delete" aria-label="Delete" className="text-outline hover:text-tertiary" onClick={() => void onDelete(link.id)}>
+        <button
+          type="button"
+          title="Delete"
+          aria-label="Delete"
+          className="text-outline hover:text-tertiary"
+          onClick={() => void onDelete(link.id)}
+        >
           <Icon name="delete" />
         </button>
       </td>

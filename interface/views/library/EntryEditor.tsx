@@ -120,13 +120,22 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
           <Icon name="star" fill={pinned} />
         </button>
         <span className="ml-auto font-label-micro text-label-micro text-outline" role="status">
-          {status === 'saving' ? 'Saving...' : status === 'error' ? 'Save failed' : `Saved · ${formatDayLabel(stored.updated_at.slice(0, 10), SHORT_DAY)}`}
+          {status === 'saving'
+            ? 'Saving...'
+            : status === 'error'
+              ? 'Save failed'
+              : `Saved · ${formatDayLabel(stored.updated_at.slice(0, 10), SHORT_DAY)}`}
         </span>
         <Segmented options={VIEW_OPTIONS} value={view} onChange={setView} />
       </div>
 
       <div className="flex flex-wrap items-center gap-2 p-3 border-b border-white/5">
-        <select className="field w-auto" aria-label="Category" value={category} onChange={(e) => setCategory(e.target.value)}>
+        <select
+          className="field w-auto"
+          aria-label="Category"
+          value={category}
+          onChange={(e) => setCategory(e.target.value)}
+        >
           <option value="">Uncategorized</option>
           {categories.map((c) => (
             <option key={c.id} value={c.id}>
@@ -160,7 +169,11 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
           }}
         />
         <div className={classNames('flex items-center gap-2 px-2 py-1', pinned && 'bg-primary/10')}>
-          <button type="button" className={classNames('flex items-center gap-1 text-[12px]', pinned ? 'text-primary' : 'text-outline')} onClick={() => void patchNow({ pinned: !pinned })}>
+          <button
+            type="button"
+            className={classNames('flex items-center gap-1 text-[12px]', pinned ? 'text-primary' : 'text-outline')}
+            onClick={() => void patchNow({ pinned: !pinned })}
+          >
             <Icon name="push_pin" fill={pinned} /> {pinned ? 'Pinned to Quick Reference' : 'Pin to Quick Reference'}
           </button>
           {pinned && (
@@ -178,7 +191,13 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
             </select>
           )}
         </div>
-        <button type="button" title="Delete entry" aria-label="Delete entry" className="text-outline hover:text-tertiary" onClick={() => void remove()}>
+        <button
+          type="button"
+          title="Delete entry"
+          aria-label="Delete entry"
+          className="text-outline hover:text-tertiary"
+          onClick={() => void remove()}
+        >
           <Icon name="delete" />
         </button>
       </div>
@@ -191,7 +210,10 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
               <span>{body.length} chars</span>
             </div>
             <div className="flex flex-1 overflow-auto">
-              <div className="select-none text-right pr-2 pl-3 py-2 font-mono text-[12px] leading-[20px] text-outline" aria-hidden="true">
+              <div
+                className="select-none text-right pr-2 pl-3 py-2 font-mono text-[12px] leading-[20px] text-outline"
+                aria-hidden="true"
+              >
                 {Array.from({ length: lines }, (_, i) => (
                   <div key={i}>{String(i + 1).padStart(2, '0')}</div>
                 ))}
@@ -219,7 +241,9 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
             <div className="px-4 py-2 flex flex-col gap-2 overflow-auto" data-testid="entry-preview">
               {(pinned || draft.tags.length > 0) && (
                 <div className="flex flex-wrap gap-1">
-                  {pinned && <span className="chip px-2 bg-primary/10 text-primary text-[11px]">PINNED · {tabLabel}</span>}
+                  {pinned && (
+                    <span className="chip px-2 bg-primary/10 text-primary text-[11px]">PINNED · {tabLabel}</span>
+                  )}
                   {draft.tags.map((t) => (
                     <span key={t} className="chip px-2 bg-white/5 text-primary text-[11px]">
                       #{t}
@@ -227,7 +251,11 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
                   ))}
                 </div>
               )}
-              {body.trim() ? <MarkdownView source={body} /> : <p className="text-outline italic">Nothing written yet.</p>}
+              {body.trim() ? (
+                <MarkdownView source={body} />
+              ) : (
+                <p className="text-outline italic">Nothing written yet.</p>
+              )}
             </div>
           </div>
         )}

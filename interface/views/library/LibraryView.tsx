@@ -7,7 +7,14 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { CuratedResources } from './CuratedResources';
 import { EntryEditor } from './EntryEditor';
-import { excerpt, nextSortOrder, sortedCategories, topTags, visibleEntries, type CategorySelection } from './libraryModel';
+import {
+  excerpt,
+  nextSortOrder,
+  sortedCategories,
+  topTags,
+  visibleEntries,
+  type CategorySelection,
+} from './libraryModel';
 
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 
@@ -121,7 +128,10 @@ export function LibraryView({ initialEntry }: { initialEntry: string | null }) {
                 <button
                   type="button"
                   aria-pressed={tag == null}
-                  className={classNames('chip px-2', tag == null ? 'bg-primary text-on-primary' : 'bg-white/5 text-outline')}
+                  className={classNames(
+                    'chip px-2',
+                    tag == null ? 'bg-primary text-on-primary' : 'bg-white/5 text-outline',
+                  )}
                   onClick={() => setTag(null)}
                 >
                   All
@@ -131,7 +141,10 @@ export function LibraryView({ initialEntry }: { initialEntry: string | null }) {
                     key={t}
                     type="button"
                     aria-pressed={tag === t}
-                    className={classNames('chip px-2 normal-case', tag === t ? 'bg-primary text-on-primary' : 'bg-white/5 text-primary')}
+                    className={classNames(
+                      'chip px-2 normal-case',
+                      tag === t ? 'bg-primary text-on-primary' : 'bg-white/5 text-primary',
+                    )}
                     onClick={() => setTag(tag === t ? null : t)}
                   >
                     #{t}
@@ -218,7 +231,10 @@ function EntryCard({
           </span>
         ))}
         {winRate && (
-          <span className="ml-auto chip px-1.5 bg-secondary/10 text-secondary text-[10px]" title={`From ${winRate.n} linked closed trades`}>
+          <span
+            className="ml-auto chip px-1.5 bg-secondary/10 text-secondary text-[10px]"
+            title={`From ${winRate.n} linked closed trades`}
+          >
             {winRate.wr.toFixed(1)}% WR · {winRate.n}
           </span>
         )}
@@ -277,7 +293,9 @@ export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: 
       >
         <Icon name={icon} size={15} />
         <span className="flex-1 truncate">{label}</span>
-        <span className={classNames('chip px-1 text-[10px]', on ? 'bg-primary text-on-primary' : 'bg-white/5')}>{n}</span>
+        <span className={classNames('chip px-1 text-[10px]', on ? 'bg-primary text-on-primary' : 'bg-white/5')}>
+          {n}
+        </span>
       </button>
     );
   };
@@ -316,9 +334,21 @@ export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: 
         />
       )}
       {row('all', 'All entries', 'library_books', data.entries.length)}
-      {row('pinned', 'Pinned (Quick Ref)', 'push_pin', count((e) => e.pinned))}
+      {row(
+        'pinned',
+        'Pinned (Quick Ref)',
+        'push_pin',
+        count((e) => e.pinned),
+      )}
       <hr className="border-white/5 my-1" />
-      {categories.map((c) => row(c.id, c.name, 'folder', count((e) => e.category_id === c.id)))}
+      {categories.map((c) =>
+        row(
+          c.id,
+          c.name,
+          'folder',
+          count((e) => e.category_id === c.id),
+        ),
+      )}
       {uncategorized > 0 && row('none', 'Uncategorized', 'folder_off', uncategorized)}
     </nav>
   );

@@ -1,6 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import type { LibraryEntry } from '../../domain';
-import { entryDraft, excerpt, insertImage, isLinkAddress, nextSortOrder, parseTags, sortedCategories, topTags, visibleEntries } from './libraryModel';
+import {
+  entryDraft,
+  excerpt,
+  insertImage,
+  isLinkAddress,
+  nextSortOrder,
+  parseTags,
+  sortedCategories,
+  topTags,
+  visibleEntries,
+} from './libraryModel';
 
 const entry = (id: string, fields: Partial<LibraryEntry> = {}): LibraryEntry => ({
   id,
@@ -24,7 +34,12 @@ describe('entry draft', () => {
   ])('tags %j', (text, tags) => expect(parseTags(text)).toEqual(tags));
 
   it('a blank title is stored as Untitled; an empty category as none', () => {
-    expect(entryDraft('   ', 'body', '', '')).toEqual({ title: 'Untitled', body_md: 'body', tags: [], category_id: null });
+    expect(entryDraft('   ', 'body', '', '')).toEqual({
+      title: 'Untitled',
+      body_md: 'body',
+      tags: [],
+      category_id: null,
+    });
     expect(entryDraft(' Plan ', 'b', 'x', 'cat-1')).toMatchObject({ title: 'Plan', category_id: 'cat-1' });
   });
 });

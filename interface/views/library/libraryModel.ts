@@ -9,7 +9,12 @@ export const QR_TABS: readonly { value: QrTab; label: string }[] = [
   { value: 'killzones', label: 'Killzones' },
 ];
 export const LINK_TYPES: readonly LinkType[] = ['video', 'article', 'book', 'tool'];
-export const LINK_TYPE_ICONS: Record<LinkType, string> = { video: 'smart_display', article: 'article', book: 'menu_book', tool: 'build' };
+export const LINK_TYPE_ICONS: Record<LinkType, string> = {
+  video: 'smart_display',
+  article: 'article',
+  book: 'menu_book',
+  tool: 'build',
+};
 export const LINK_STATUSES: readonly LinkStatus[] = ['to read', 'reading', 'done'];
 export const LINK_STATUS_CLASSES: Record<LinkStatus, string> = {
   'to read': 'text-outline',
@@ -77,7 +82,8 @@ export function visibleEntries(
   return entries.filter((e) => {
     if (selection === 'pinned' && !e.pinned) return false;
     if (selection === 'none' && e.category_id != null) return false;
-    if (selection !== 'all' && selection !== 'pinned' && selection !== 'none' && e.category_id !== selection) return false;
+    if (selection !== 'all' && selection !== 'pinned' && selection !== 'none' && e.category_id !== selection)
+      return false;
     if (tag && !(e.tags ?? []).includes(tag)) return false;
     if (needle && !`${e.title} ${(e.tags ?? []).join(' ')} ${e.body_md}`.toLowerCase().includes(needle)) return false;
     return true;

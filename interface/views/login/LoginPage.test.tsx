@@ -68,7 +68,9 @@ describe('the local card', () => {
   it('in a browser: browser wording, the sign-in link button, and the choice recorded', async () => {
     render(<LoginPage />);
     await settle();
-    expect(screen.getByTestId('local-card-text').textContent).toBe('No account, free, private. Stored in this browser only.');
+    expect(screen.getByTestId('local-card-text').textContent).toBe(
+      'No account, free, private. Stored in this browser only.',
+    );
     expect(screen.getByRole('button', { name: /Email me a sign-in link/ })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: /Save on this browser/ }));
     expect(localStorage.getItem('fh_storage')).toBe('local');
@@ -76,7 +78,9 @@ describe('the local card', () => {
   });
 
   it('in the desktop program: computer wording with the real data folder, no sign-in link', async () => {
-    const invoke = vi.fn(async (command: string) => (command === 'local_dir' ? '/home/ana/.local/share/Quillary' : null));
+    const invoke = vi.fn(async (command: string) =>
+      command === 'local_dir' ? '/home/ana/.local/share/Quillary' : null,
+    );
     (globalThis as { hostBridge?: unknown }).hostBridge = { invoke };
     render(<LoginPage />);
     await waitFor(() =>
@@ -94,7 +98,11 @@ describe('the local card', () => {
     });
     (globalThis as { hostBridge?: unknown }).hostBridge = { invoke };
     render(<LoginPage />);
-    await waitFor(() => expect(screen.getByTestId('local-card-text').textContent).toContain('Saved as CSV files in Documents/Quillary that'));
+    await waitFor(() =>
+      expect(screen.getByTestId('local-card-text').textContent).toContain(
+        'Saved as CSV files in Documents/Quillary that',
+      ),
+    );
   });
 });
 
@@ -109,7 +117,9 @@ describe('account forms', () => {
   it('sign in: disabled without a password; a refusal shows its friendly text and keeps what was typed; success chooses the cloud', async () => {
     render(<LoginPage />);
     // The segment and the submit button share the label; the submit is the one of type submit.
-    const submitButton = screen.getAllByRole('button', { name: /Sign in/ }).find((b) => b.getAttribute('type') === 'submit')!;
+    const submitButton = screen
+      .getAllByRole('button', { name: /Sign in/ })
+      .find((b) => b.getAttribute('type') === 'submit')!;
     expect((submitButton as HTMLButtonElement).disabled).toBe(true);
     type(field(/^Email$/), 'a@b.co');
     type(field(/^Password$/), 'secret');
@@ -117,7 +127,9 @@ describe('account forms', () => {
     auth.signInWithPassword.mockResolvedValueOnce({ data: null, error: { message: 'Email rate limit exceeded' } });
     fireEvent.submit(submitButton.closest('form')!);
     await waitFor(() =>
-      expect(screen.getByRole('alert').textContent).toContain('Too many attempts for now. Wait a minute and try again.'),
+      expect(screen.getByRole('alert').textContent).toContain(
+        'Too many attempts for now. Wait a minute and try again.',
+      ),
     );
     expect(field(/^Email$/).value).toBe('a@b.co');
     auth.signInWithPassword.mockResolvedValueOnce({ data: { session: {} }, error: null });
@@ -165,7 +177,9 @@ describe('account forms', () => {
     type(field(/^Email$/), 'nobody@b.co');
     fireEvent.submit(document.querySelector('form')!);
     await screen.findByText('Choose a new password');
-    expect(screen.getByRole('status').textContent).toContain('If nobody@b.co has an account, we sent it a 6-digit code.');
+    expect(screen.getByRole('status').textContent).toContain(
+      'If nobody@b.co has an account, we sent it a 6-digit code.',
+    );
     expect(field(/6-digit code/).value).toBe('');
     expect(screen.getByText('New password')).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Back to sign in' }));

@@ -290,7 +290,8 @@ export function LoginPage() {
                 No account, free, private.{' '}
                 {desktop ? (
                   <>
-                    Saved as CSV files in <b className="break-all">{folder ?? '…'}</b> that open in Excel, with a daily backup.
+                    Saved as CSV files in <b className="break-all">{folder ?? '…'}</b> that open in Excel, with a daily
+                    backup.
                   </>
                 ) : (
                   'Stored in this browser only.'
@@ -300,7 +301,10 @@ export function LoginPage() {
             <Icon name="arrow_forward" size={18} className="text-primary/60 group-hover:text-primary" />
           </button>
 
-          <div className="flex items-center gap-2 font-label-micro text-label-micro text-outline uppercase" aria-hidden="true">
+          <div
+            className="flex items-center gap-2 font-label-micro text-label-micro text-outline uppercase"
+            aria-hidden="true"
+          >
             <span className="flex-1 h-px bg-white/10" />
             or use an account (synced)
             <span className="flex-1 h-px bg-white/10" />
@@ -348,7 +352,12 @@ export function LoginPage() {
                   />
                 </div>
                 <Message message={message} />
-                <Submit label="Sign in" icon="login" running={running === 'signin'} disabled={busy || password === ''} />
+                <Submit
+                  label="Sign in"
+                  icon="login"
+                  running={running === 'signin'}
+                  disabled={busy || password === ''}
+                />
                 {!desktop && (
                   <button type="button" className="btn-ghost h-9" disabled={busy} onClick={sendLink}>
                     {running === 'link' ? <Spinner className="!w-3 !h-3" /> : <Icon name="mail" size={16} />} Email me a
@@ -383,7 +392,10 @@ export function LoginPage() {
                 <Message message={message} />
                 <Submit label="Confirm" icon="verified" running={running === 'verify'} disabled={busy || !codeReady} />
                 <div className="flex items-center justify-between">
-                  <LinkButton disabled={busy} onClick={() => void runAuthAction('resend', () => resendFlow(auth(), email))}>
+                  <LinkButton
+                    disabled={busy}
+                    onClick={() => void runAuthAction('resend', () => resendFlow(auth(), email))}
+                  >
                     {running === 'resend' ? 'Sending…' : 'Send a new code'}
                   </LinkButton>
                   <LinkButton onClick={() => switchMode('signup')}>Back</LinkButton>
@@ -396,7 +408,9 @@ export function LoginPage() {
             {mode === 'forgot' && (
               <>
                 <Heading>Reset your password</Heading>
-                <p className="font-body-dense text-body-dense text-on-surface-variant">We&apos;ll email you a 6-digit code.</p>
+                <p className="font-body-dense text-body-dense text-on-surface-variant">
+                  We&apos;ll email you a 6-digit code.
+                </p>
                 {emailField}
                 <Message message={message} />
                 <Submit label="Send code" icon="mail" running={running === 'forgot'} disabled={busy} />
@@ -409,7 +423,12 @@ export function LoginPage() {
                 {codeField}
                 {passwordPair}
                 <Message message={message} />
-                <Submit label="Save and sign in" icon="lock_reset" running={running === 'reset'} disabled={busy || !codeReady} />
+                <Submit
+                  label="Save and sign in"
+                  icon="lock_reset"
+                  running={running === 'reset'}
+                  disabled={busy || !codeReady}
+                />
                 <LinkButton onClick={() => switchMode('signin')}>Back to sign in</LinkButton>
               </>
             )}

@@ -25,7 +25,8 @@ function stubAuth(answers: Partial<Record<keyof LoginAuth, Reply | Reply[]>> = {
     return Promise.resolve(reply ?? { data: null, error: null });
   };
   const auth = new Proxy({} as LoginAuth, {
-    get: (_target, name: string) =>
+    get:
+      (_target, name: string) =>
       (...args: unknown[]) => {
         calls.push([name, ...args]);
         return answer(name as keyof LoginAuth);
@@ -39,14 +40,20 @@ const refusal = (message: string) => ({ data: null, error: { message } });
 
 describe('friendlyAuthError', () => {
   it.each([
-    ['Signups not allowed for this instance', 'New accounts are paused right now. Try again soon, or use "Save on this computer".'],
+    [
+      'Signups not allowed for this instance',
+      'New accounts are paused right now. Try again soon, or use "Save on this computer".',
+    ],
     ['Signup is disabled', 'New accounts are paused right now. Try again soon, or use "Save on this computer".'],
     ['User already registered', 'There is already an account with this email. Sign in instead.'],
     ['Invalid login credentials', 'Wrong email or password.'],
     ['Token has expired or is invalid', 'That code is wrong or has expired. Send a new one.'],
     ['otp_expired', 'That code is wrong or has expired. Send a new one.'],
     ['Email rate limit exceeded', 'Too many attempts for now. Wait a minute and try again.'],
-    ['For security purposes, you can only request this after 42 seconds.', 'Too many attempts for now. Wait a minute and try again.'],
+    [
+      'For security purposes, you can only request this after 42 seconds.',
+      'Too many attempts for now. Wait a minute and try again.',
+    ],
     ['Error sending confirmation email', "We couldn't send the email right now. Try again later."],
     ['Password should be at least 8 characters.', 'Use a password of at least 8 characters.'],
     ['Database is on fire', 'Database is on fire'],
@@ -84,7 +91,10 @@ describe('flows', () => {
       mode: 'verify',
       message: { text: 'Confirm your email first. We sent a new code to a@b.co.', kind: 'ok' },
     });
-    expect(calls[1]).toEqual(['resend', { type: 'signup', email: 'a@b.co', options: { emailRedirectTo: WELCOME_URL } }]);
+    expect(calls[1]).toEqual([
+      'resend',
+      { type: 'signup', email: 'a@b.co', options: { emailRedirectTo: WELCOME_URL } },
+    ]);
   });
 
   it('a refused resend fails the sign-in; other refusals fail as they are', async () => {
@@ -97,16 +107,26 @@ describe('flows', () => {
   it('sign-in link asks for an existing user and comes back to this origin', async () => {
     const { auth, calls } = stubAuth();
     const outcome = await signInLinkFlow(auth, ' a@b.co', 'http://127.0.0.1:9');
-    expect(outcome).toEqual({ kind: 'message', message: { text: 'Check your inbox for the sign-in link.', kind: 'ok' } });
+    expect(outcome).toEqual({
+      kind: 'message',
+      message: { text: 'Check your inbox for the sign-in link.', kind: 'ok' },
+    });
     expect(calls).toEqual([
-      ['signInWithOtp', { email: 'a@b.co', options: { shouldCreateUser: false, emailRedirectTo: 'http://127.0.0.1:9' } }],
+      [
+        'signInWithOtp',
+        { email: 'a@b.co', options: { shouldCreateUser: false, emailRedirectTo: 'http://127.0.0.1:9' } },
+      ],
     ]);
   });
 
   it('sign up: a session leaves, an empty identity list means already registered, else the code form', async () => {
     expect(await signUpFlow(stubAuth({ signUp: SESSION }).auth, 'a@b.co', 'password1')).toEqual({ kind: 'session' });
     expect(
-      await signUpFlow(stubAuth({ signUp: { data: { session: null, user: { identities: [] } }, error: null } }).auth, 'a@b.co', 'p'),
+      await signUpFlow(
+        stubAuth({ signUp: { data: { session: null, user: { identities: [] } }, error: null } }).auth,
+        'a@b.co',
+        'p',
+      ),
     ).toEqual({
       kind: 'mode',
       mode: 'signin',
@@ -128,7 +148,9 @@ describe('flows', () => {
     const withSession = stubAuth({ verifyOtp: SESSION });
     expect(await confirmFlow(withSession.auth, 'a@b.co', ' 123456 ')).toEqual({ kind: 'session' });
     expect(withSession.calls[0]).toEqual(['verifyOtp', { email: 'a@b.co', token: '123456', type: 'signup' }]);
-    expect(await confirmFlow(stubAuth({ verifyOtp: { data: { session: null }, error: null } }).auth, 'a@b.co', '1')).toEqual({
+    expect(
+      await confirmFlow(stubAuth({ verifyOtp: { data: { session: null }, error: null } }).auth, 'a@b.co', '1'),
+    ).toEqual({
       kind: 'mode',
       mode: 'signin',
       message: { text: 'Email confirmed. Sign in to continue.', kind: 'ok' },

@@ -105,7 +105,12 @@ export async function signInFlow(auth: LoginAuth, emailText: string, password: s
 }
 
 export async function signInLinkFlow(auth: LoginAuth, emailText: string, origin: string): Promise<FlowOutcome> {
-  check(await auth.signInWithOtp({ email: emailText.trim(), options: { shouldCreateUser: false, emailRedirectTo: origin } }));
+  check(
+    await auth.signInWithOtp({
+      email: emailText.trim(),
+      options: { shouldCreateUser: false, emailRedirectTo: origin },
+    }),
+  );
   return { kind: 'message', message: ok('Check your inbox for the sign-in link.') };
 }
 
@@ -114,7 +119,11 @@ export async function signUpFlow(auth: LoginAuth, emailText: string, password: s
   const data = check(await auth.signUp({ email, password, options: { emailRedirectTo: WELCOME_URL } }));
   if (data?.session) return { kind: 'session' };
   if (data?.user && Array.isArray(data.user.identities) && data.user.identities.length === 0) {
-    return { kind: 'mode', mode: 'signin', message: err('There is already an account with this email. Sign in instead.') };
+    return {
+      kind: 'mode',
+      mode: 'signin',
+      message: err('There is already an account with this email. Sign in instead.'),
+    };
   }
   return { kind: 'mode', mode: 'verify', message: ok(`We sent a 6-digit code to ${email}.`) };
 }
@@ -137,7 +146,12 @@ export async function forgotFlow(auth: LoginAuth, emailText: string): Promise<Fl
   return { kind: 'mode', mode: 'reset', message: ok(`If ${email} has an account, we sent it a 6-digit code.`) };
 }
 
-export async function resetFlow(auth: LoginAuth, emailText: string, code: string, password: string): Promise<FlowOutcome> {
+export async function resetFlow(
+  auth: LoginAuth,
+  emailText: string,
+  code: string,
+  password: string,
+): Promise<FlowOutcome> {
   check(await auth.verifyOtp({ email: emailText.trim(), token: code.trim(), type: 'recovery' }));
   check(await auth.updateUser({ password }));
   return { kind: 'session' };

@@ -40,7 +40,10 @@ function LivePreview({ account, form }: { account: Account; form: AccountFormVal
   );
   const { consistency, valid, target } = status;
   return (
-    <div className="bg-black/30 cut-sm p-space-sm font-label-data text-label-data flex flex-col gap-1" data-testid="live-preview">
+    <div
+      className="bg-black/30 cut-sm p-space-sm font-label-data text-label-data flex flex-col gap-1"
+      data-testid="live-preview"
+    >
       <span className="eyebrow">Dashboard will show</span>
       {consistency.enabled && (
         <span>
@@ -81,7 +84,11 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
   const set = (key: string, value: string | boolean) => setForm((f) => ({ ...f, [key]: value }));
   const text = (key: string) => String(form[key] ?? '');
 
-  const input = (key: string, label: string, opts: { hint?: string; placeholder?: string; className?: string; numeric?: boolean } = {}) => (
+  const input = (
+    key: string,
+    label: string,
+    opts: { hint?: string; placeholder?: string; className?: string; numeric?: boolean } = {},
+  ) => (
     <SettingsField label={label} hint={opts.hint} className={opts.className}>
       <input
         className="field"
@@ -107,7 +114,8 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
   const fillPreset = () => {
     const program = firm ? programOf(firm.id, programId) : null;
     setForm(applyPreset(start, form, firm, program));
-    if (firm && program) toast(`${firm.name} · ${program.name} rules filled in. Check them against your firm, then save.`, 'info');
+    if (firm && program)
+      toast(`${firm.name} · ${program.name} rules filled in. Check them against your firm, then save.`, 'info');
     else toast('Rules reset to a blank custom set.', 'info');
   };
 
@@ -173,7 +181,9 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
           {firm && (
             <SettingsField label="Program / phase">
               <select className="field w-72" value={programId} onChange={(e) => setProgramId(e.target.value)}>
-                {!firm.programs.some((p) => p.id === programId) && <option value={programId}>{programId || '—'}</option>}
+                {!firm.programs.some((p) => p.id === programId) && (
+                  <option value={programId}>{programId || '—'}</option>
+                )}
                 {firm.programs.map((p) => (
                   <option key={p.id} value={p.id}>
                     {p.name}
@@ -200,7 +210,8 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         </div>
         {firm && (
           <p className="font-label-micro text-label-micro text-outline">
-            Rules checked {checked}. Firms change their rules: compare with your firm&apos;s dashboard before you rely on them.
+            Rules checked {checked}. Firms change their rules: compare with your firm&apos;s dashboard before you rely
+            on them.
           </p>
         )}
       </div>
@@ -221,28 +232,43 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
             ['GBP', 'GBP'],
             ['USC', 'USC (cent)'],
           ])}
-          {input('risk_per_trade_usd', 'Risk per trade', { numeric: true, hint: 'Fixed $ risk, prefills the calculator' })}
+          {input('risk_per_trade_usd', 'Risk per trade', {
+            numeric: true,
+            hint: 'Fixed $ risk, prefills the calculator',
+          })}
           {input('breakeven_threshold_usd', 'Breakeven threshold', { numeric: true, hint: '|P&L| ≤ this = breakeven' })}
           {input('leverage', 'Leverage (1:x)', { numeric: true, hint: 'Only for the margin note' })}
-          {input('day_reset_time', 'Day reset time', { placeholder: '00:00', hint: "When the firm's trading day starts" })}
+          {input('day_reset_time', 'Day reset time', {
+            placeholder: '00:00',
+            hint: "When the firm's trading day starts",
+          })}
           {select(
             'day_reset_tz',
             'Day reset timezone',
             zonesWithCurrent(text('day_reset_tz'), RESET_ZONES).map((z) => [z, z]),
           )}
           <div className="flex items-end">
-            <Switch checked={form.is_cent_account === true} onChange={(v) => set('is_cent_account', v)} label="Cent account" />
+            <Switch
+              checked={form.is_cent_account === true}
+              onChange={(v) => set('is_cent_account', v)}
+              label="Cent account"
+            />
           </div>
         </div>
       </Group>
 
       <Group icon="block" title="Your stop rules">
         <p className="font-label-micro text-label-micro text-outline">
-          Your own discipline rules: the dashboard shows DONE FOR TODAY when one triggers. Leave blank to turn a rule off.
+          Your own discipline rules: the dashboard shows DONE FOR TODAY when one triggers. Leave blank to turn a rule
+          off.
         </p>
         <div className="grid grid-cols-2 md:grid-cols-4 gap-2">
           {input('max_trades_per_day', 'Max trades / day', { numeric: true })}
-          {input('stop_after_losses', 'Stop after N losses', { numeric: true, placeholder: 'off', hint: 'blank = off' })}
+          {input('stop_after_losses', 'Stop after N losses', {
+            numeric: true,
+            placeholder: 'off',
+            hint: 'blank = off',
+          })}
           {input('stop_after_wins', 'Stop after N wins', { numeric: true, placeholder: 'off', hint: 'blank = off' })}
         </div>
       </Group>
@@ -257,8 +283,16 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
             ['verification', 'Verification / phase 2'],
             ['funded', 'Funded'],
           ])}
-          {input('profit_target_pct', 'Profit target %', { numeric: true, placeholder: 'none', hint: 'of starting balance · blank = none' })}
-          {input('max_lot', 'Max lot size', { numeric: true, placeholder: 'none', hint: 'warning only · blank = none' })}
+          {input('profit_target_pct', 'Profit target %', {
+            numeric: true,
+            placeholder: 'none',
+            hint: 'of starting balance · blank = none',
+          })}
+          {input('max_lot', 'Max lot size', {
+            numeric: true,
+            placeholder: 'none',
+            hint: 'warning only · blank = none',
+          })}
           <div />
           {input('daily_dd_pct', 'Daily loss %', { numeric: true })}
           {select('daily_dd_basis', 'Daily loss measured on', [
@@ -309,11 +343,18 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
             numeric: true,
             hint: 'of start · 0 = any day with a trade',
           })}
-          {input('peak_equity_usd', 'Peak equity override', { numeric: true, placeholder: 'auto', hint: 'Blank = computed from trades' })}
+          {input('peak_equity_usd', 'Peak equity override', {
+            numeric: true,
+            placeholder: 'auto',
+            hint: 'Blank = computed from trades',
+          })}
           <SettingsField label="Firm / program" hint="from the template, informational" className="opacity-70">
             <span className="field flex items-center">{firmShown}</span>
           </SettingsField>
-          <SettingsField label="Other firm rules (news, weekends, ...) · shown on the dashboard" className="col-span-2 md:col-span-4">
+          <SettingsField
+            label="Other firm rules (news, weekends, ...) · shown on the dashboard"
+            className="col-span-2 md:col-span-4"
+          >
             <textarea
               className="field-area"
               rows={2}
@@ -325,13 +366,25 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         </div>
         <FormGroupHeading icon="history">Before this journal</FormGroupHeading>
         <p className="font-label-micro text-label-micro text-outline">
-          Only if the account already traded before you started logging here. Every trade you log is added on top. Leave blank
-          otherwise.
+          Only if the account already traded before you started logging here. Every trade you log is added on top. Leave
+          blank otherwise.
         </p>
         <div className="grid grid-cols-2 md:grid-cols-4 gap-2">
-          {input('prior_best_day_usd', 'Best day ($)', { numeric: true, placeholder: 'none', hint: 'Biggest profit day so far' })}
-          {input('prior_profit_usd', 'Total profit ($)', { numeric: true, placeholder: 'none', hint: 'Profit made before the journal' })}
-          {input('prior_valid_days', 'Valid days done', { numeric: true, placeholder: 'none', hint: 'Trading days already counted' })}
+          {input('prior_best_day_usd', 'Best day ($)', {
+            numeric: true,
+            placeholder: 'none',
+            hint: 'Biggest profit day so far',
+          })}
+          {input('prior_profit_usd', 'Total profit ($)', {
+            numeric: true,
+            placeholder: 'none',
+            hint: 'Profit made before the journal',
+          })}
+          {input('prior_valid_days', 'Valid days done', {
+            numeric: true,
+            placeholder: 'none',
+            hint: 'Trading days already counted',
+          })}
           {account && <LivePreview account={account} form={form} />}
         </div>
       </div>

@@ -43,7 +43,10 @@ function renderSection() {
   );
 }
 
-const toastTexts = () => within(screen.getByRole('list', { name: 'toasts' })).queryAllByRole('listitem').map((li) => li.textContent);
+const toastTexts = () =>
+  within(screen.getByRole('list', { name: 'toasts' }))
+    .queryAllByRole('listitem')
+    .map((li) => li.textContent);
 
 function positionRow(id: string, openMs: number): Row {
   return [id, 100, 'r', 'buy', 0.5, 2000, `SL-${id}`, null, openMs, 12.5, 's'];
@@ -146,7 +149,9 @@ describe('BrokerConnectionsSection', () => {
     const row = await screen.findByTestId('connection-row');
     expect(row.textContent).toContain('deleted account');
     expect(row.textContent).toContain('last sync never');
-    act(() => updateSyncStatus('c1', { needsLogin: true, lastError: 'TradeLocker login expired. Reconnect in Settings.' }));
+    act(() =>
+      updateSyncStatus('c1', { needsLogin: true, lastError: 'TradeLocker login expired. Reconnect in Settings.' }),
+    );
     expect(row.textContent).toContain('TradeLocker login expired. Reconnect in Settings.');
     fireEvent.click(within(row).getByRole('button', { name: /Reconnect/ }));
     expect((screen.getByLabelText('Email') as HTMLInputElement).value).toBe('trader@example.com');
@@ -162,7 +167,9 @@ describe('BrokerConnectionsSection', () => {
   it('shows only a notice outside the desktop program', async () => {
     FakeHostBridge.uninstall();
     renderSection();
-    await screen.findByText('Available in the desktop app (the Quillary program). Browsers block direct calls to broker APIs.');
+    await screen.findByText(
+      'Available in the desktop app (the Quillary program). Browsers block direct calls to broker APIs.',
+    );
     expect(screen.queryByRole('button', { name: /Connect TradeLocker/ })).toBeNull();
   });
 });

@@ -59,7 +59,9 @@ export function lastSyncText(lastOk: number | null, now: number = Date.now()): s
 }
 
 /** The commission table of the link form: only instruments with a number other than 0. */
-export function commissionsOf(texts: Record<string, { perLot: string; pct: string }>): Record<string, BrokerCommission> {
+export function commissionsOf(
+  texts: Record<string, { perLot: string; pct: string }>,
+): Record<string, BrokerCommission> {
   const table: Record<string, BrokerCommission> = {};
   for (const [symbol, t] of Object.entries(texts)) {
     const perLot = parseNumberInput(t.perLot) ?? 0;
@@ -100,7 +102,11 @@ export function BrokerLoginForm({
   };
 
   return (
-    <form className="bg-black/30 cut-sm p-space-md flex flex-col gap-space-sm" aria-label="TradeLocker login" onSubmit={(e) => void submit(e)}>
+    <form
+      className="bg-black/30 cut-sm p-space-md flex flex-col gap-space-sm"
+      aria-label="TradeLocker login"
+      onSubmit={(e) => void submit(e)}
+    >
       <div className="flex flex-col gap-1">
         <span className="eyebrow">Environment</span>
         <Segmented<BrokerEnv>
@@ -149,8 +155,8 @@ export function BrokerLoginForm({
         label="Remember password (stored in the system keyring) so the app can log in again by itself. Off = reconnect about once a week."
       />
       <p className="font-label-micro text-label-micro text-outline">
-        Read-only: the journal only reads positions and order history. It never places, changes or closes trades. Your login is
-        sent only to TradeLocker.
+        Read-only: the journal only reads positions and order history. It never places, changes or closes trades. Your
+        login is sent only to TradeLocker.
       </p>
       <div className="flex flex-wrap items-center justify-end gap-2">
         {failure && (
@@ -196,9 +202,7 @@ export function BrokerLinkForm({
   const { toast } = useUi();
   const choices = data.accounts.filter((a) => !a.archived);
   const [brokerId, setBrokerId] = useState(existing?.tlAccountId ?? accounts[0]?.id ?? '');
-  const [journalId, setJournalId] = useState(
-    existing?.journalAccountId ?? activeAccountId ?? choices[0]?.id ?? '',
-  );
+  const [journalId, setJournalId] = useState(existing?.journalAccountId ?? activeAccountId ?? choices[0]?.id ?? '');
   const [since, setSince] = useState(() => toLocalInput(existing ? existing.sinceMs : Date.now()));
   const [commissions, setCommissions] = useState<Record<string, { perLot: string; pct: string }>>(() =>
     Object.fromEntries(
@@ -239,10 +243,19 @@ export function BrokerLinkForm({
   };
 
   return (
-    <div className="bg-black/30 cut-sm p-space-md flex flex-col gap-space-sm" role="group" aria-label="Link a TradeLocker account">
+    <div
+      className="bg-black/30 cut-sm p-space-md flex flex-col gap-space-sm"
+      role="group"
+      aria-label="Link a TradeLocker account"
+    >
       <div className="grid grid-cols-1 md:grid-cols-3 gap-2">
         <SettingsField label="TradeLocker account">
-          <select className="field" value={brokerId} disabled={!!existing} onChange={(e) => setBrokerId(e.target.value)}>
+          <select
+            className="field"
+            value={brokerId}
+            disabled={!!existing}
+            onChange={(e) => setBrokerId(e.target.value)}
+          >
             {accounts.map((a) => (
               <option key={a.id} value={a.id}>
                 {accountLabel(a)}
@@ -270,9 +283,9 @@ export function BrokerLinkForm({
       <div className="flex flex-col gap-1">
         <span className="eyebrow">Commission per instrument</span>
         <p className="font-label-micro text-label-micro text-outline">
-          TradeLocker&apos;s API gives fill prices but not each trade&apos;s commission, so the journal works out P&amp;L from prices
-          and subtracts this. Check one closed trade on your platform: commission ÷ lots = $ per lot, or commission ÷ (lots ×
-          price × contract) × 100 = % of value (crypto often charges a %).
+          TradeLocker&apos;s API gives fill prices but not each trade&apos;s commission, so the journal works out
+          P&amp;L from prices and subtracts this. Check one closed trade on your platform: commission ÷ lots = $ per
+          lot, or commission ÷ (lots × price × contract) × 100 = % of value (crypto often charges a %).
         </p>
         <div className="grid grid-cols-1 md:grid-cols-3 gap-2">
           {data.instruments.map((i) => (
@@ -284,7 +297,9 @@ export function BrokerLinkForm({
                 placeholder="$/lot"
                 aria-label={`${i.symbol} commission $ per lot`}
                 value={commissions[i.symbol]?.perLot ?? ''}
-                onChange={(e) => setCommissions((c) => ({ ...c, [i.symbol]: { ...c[i.symbol], perLot: e.target.value } }))}
+                onChange={(e) =>
+                  setCommissions((c) => ({ ...c, [i.symbol]: { ...c[i.symbol], perLot: e.target.value } }))
+                }
               />
               <input
                 className="field h-7 w-20"
@@ -302,7 +317,12 @@ export function BrokerLinkForm({
         <button type="button" className="btn-ghost" onClick={onCancel}>
           Cancel
         </button>
-        <button type="button" className="btn-primary" disabled={saving || !chosen || !journalId} onClick={() => void save()}>
+        <button
+          type="button"
+          className="btn-primary"
+          disabled={saving || !chosen || !journalId}
+          onClick={() => void save()}
+        >
           <Icon name="link" size={14} />
           {existing ? 'Save' : 'Connect & start logging'}
         </button>
@@ -331,7 +351,10 @@ function ConnectionRow({
   const unknown = status.lastResult?.unknownSymbols ?? [];
   const dot = status.lastError ? 'bg-error' : status.lastOk ? 'bg-secondary' : 'bg-outline';
   return (
-    <div className="flex flex-wrap items-start justify-between gap-2 bg-surface-container-lowest rounded px-space-sm py-space-sm" data-testid="connection-row">
+    <div
+      className="flex flex-wrap items-start justify-between gap-2 bg-surface-container-lowest rounded px-space-sm py-space-sm"
+      data-testid="connection-row"
+    >
       <div className="flex items-start gap-2 min-w-0 flex-1">
         <span className={classNames('mt-1.5 w-2 h-2 rounded-full shrink-0', dot)} aria-hidden="true" />
         <div className="min-w-0">
@@ -381,7 +404,12 @@ export function BrokerConnectionsSection() {
 
   if (!isDesktop()) {
     return (
-      <SettingsSection id="brokers" icon="sync_alt" title="Broker connections" sub="Trades log themselves from your broker.">
+      <SettingsSection
+        id="brokers"
+        icon="sync_alt"
+        title="Broker connections"
+        sub="Trades log themselves from your broker."
+      >
         <p className="font-body-dense text-body-dense text-outline">
           Available in the desktop app (the Quillary program). Browsers block direct calls to broker APIs.
         </p>
@@ -428,7 +456,9 @@ export function BrokerConnectionsSection() {
       kind: 'link',
       login: { env: c.env, server: c.server, email: c.email, password: '', remember: false },
       tokens: null,
-      accounts: [{ id: c.tlAccountId, accNum: c.accNum, name: c.tlAccountName, currency: '', status: '', balance: null }],
+      accounts: [
+        { id: c.tlAccountId, accNum: c.accNum, name: c.tlAccountName, currency: '', status: '', balance: null },
+      ],
       existing: c,
     });
 
@@ -457,7 +487,13 @@ export function BrokerConnectionsSection() {
           key={panel.reconnect?.id ?? 'new'}
           initial={
             panel.reconnect
-              ? { env: panel.reconnect.env, server: panel.reconnect.server, email: panel.reconnect.email, password: '', remember: true }
+              ? {
+                  env: panel.reconnect.env,
+                  server: panel.reconnect.server,
+                  email: panel.reconnect.email,
+                  password: '',
+                  remember: true,
+                }
               : undefined
           }
           onDone={afterLogin}

@@ -17,7 +17,10 @@ function CategoryName({ category }: { category: LibraryCategory }) {
     if (next === '' || next === category.name) return;
     try {
       await backend.updateCategory(category.id, { name: next });
-      patchLocal((d) => ({ ...d, categories: d.categories.map((c) => (c.id === category.id ? { ...c, name: next } : c)) }));
+      patchLocal((d) => ({
+        ...d,
+        categories: d.categories.map((c) => (c.id === category.id ? { ...c, name: next } : c)),
+      }));
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     }
@@ -74,7 +77,11 @@ export function CategoriesSection() {
         {sorted.map((c, index) => {
           const entries = data.entries.filter((e) => e.category_id === c.id).length;
           return (
-            <div key={c.id} data-testid="category-row" className="flex items-center gap-2 bg-surface-container-lowest rounded px-space-sm py-1">
+            <div
+              key={c.id}
+              data-testid="category-row"
+              className="flex items-center gap-2 bg-surface-container-lowest rounded px-space-sm py-1"
+            >
               <CategoryName category={c} />
               <span className="font-label-micro text-label-micro text-outline">{entries} entries</span>
               <button
@@ -95,7 +102,12 @@ export function CategoriesSection() {
               >
                 <Icon name="arrow_downward" size={15} />
               </button>
-              <button type="button" aria-label={`Delete ${c.name}`} className="hover:text-tertiary" onClick={() => remove(c)}>
+              <button
+                type="button"
+                aria-label={`Delete ${c.name}`}
+                className="hover:text-tertiary"
+                onClick={() => remove(c)}
+              >
                 <Icon name="delete" size={15} />
               </button>
             </div>

@@ -103,12 +103,20 @@ export function DataSection() {
       }
     >
       <div className="grid grid-cols-1 md:grid-cols-2 xl:grid-cols-4 gap-space-md">
-        <Card icon="upload_file" title="Import broker CSV" text="MT5 / TradeLocker export with column mapping and duplicate detection.">
+        <Card
+          icon="upload_file"
+          title="Import broker CSV"
+          text="MT5 / TradeLocker export with column mapping and duplicate detection."
+        >
           <button type="button" className="btn-primary" disabled={busy !== null} onClick={() => setImportOpen(true)}>
             Import CSV
           </button>
         </Card>
-        <Card icon="data_object" title="Export everything" text="Full JSON backup: accounts, rules, trades, notes, payouts, library.">
+        <Card
+          icon="data_object"
+          title="Export everything"
+          text="Full JSON backup: accounts, rules, trades, notes, payouts, library."
+        >
           <button type="button" className="btn-primary" disabled={busy !== null} onClick={() => void exportJson()}>
             {label('json', 'Export JSON')}
           </button>
@@ -123,7 +131,12 @@ export function DataSection() {
           title="Restore from backup"
           text="Adds missing rows from a JSON backup. Never overwrites."
         >
-          <button type="button" className="btn-ghost" disabled={busy !== null} onClick={() => fileInput.current?.click()}>
+          <button
+            type="button"
+            className="btn-ghost"
+            disabled={busy !== null}
+            onClick={() => fileInput.current?.click()}
+          >
             {label('restore', 'Choose backup')}
           </button>
         </Card>

@@ -32,7 +32,12 @@ export function DemoDataSection() {
       sub="Fake accounts and trades so you can see the UI populated. They are flagged as demo and can be removed in one click. Your real accounts are never touched."
     >
       <div className="flex flex-wrap items-center gap-2">
-        <button type="button" className="btn-primary" disabled={busy} onClick={() => void run((b) => b.loadDemo(), 'Demo data loaded')}>
+        <button
+          type="button"
+          className="btn-primary"
+          disabled={busy}
+          onClick={() => void run((b) => b.loadDemo(), 'Demo data loaded')}
+        >
           <Icon name="download" size={14} />
           Load demo data
         </button>

@@ -16,9 +16,28 @@ import {
   type InstrumentNumberField,
 } from './sectionsLogic';
 
-const HEADS = ['Symbol', 'Contract', 'Lot step', 'Min lot', '$ / 1.0 / lot', 'Typ. spread', 'Pip size', 'Decimals', 'Stop shown in', ''];
+const HEADS = [
+  'Symbol',
+  'Contract',
+  'Lot step',
+  'Min lot',
+  '$ / 1.0 / lot',
+  'Typ. spread',
+  'Pip size',
+  'Decimals',
+  'Stop shown in',
+  '',
+];
 
-function UnitSelect({ value, onChange, label }: { value: string; onChange: (v: Instrument['distance_unit']) => void; label: string }) {
+function UnitSelect({
+  value,
+  onChange,
+  label,
+}: {
+  value: string;
+  onChange: (v: Instrument['distance_unit']) => void;
+  label: string;
+}) {
   return (
     <select
       className="field h-7"
@@ -33,7 +52,10 @@ function UnitSelect({ value, onChange, label }: { value: string; onChange: (v: I
 }
 
 function storedTexts(i: Instrument): Record<InstrumentNumberField, string> {
-  return Object.fromEntries(INSTRUMENT_ROW_FIELDS.map((f) => [f, String(i[f])])) as Record<InstrumentNumberField, string>;
+  return Object.fromEntries(INSTRUMENT_ROW_FIELDS.map((f) => [f, String(i[f])])) as Record<
+    InstrumentNumberField,
+    string
+  >;
 }
 
 export function InstrumentRow({ i, used }: { i: Instrument; used: number }) {
@@ -198,9 +220,9 @@ export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
         ))}
       </div>
       <p className="font-label-micro text-label-micro text-outline">
-        Check &quot;$ / 1.0 / lot&quot; on your platform: how many dollars 1 lot makes when the price moves by 1.0 (e.g. BTC 108000 →
-        108001). Indices differ by broker ($1, $10 or $20 per point). It drives the lot calculator and &quot;P&amp;L from
-        prices&quot;; the P&amp;L you log is always what you type.
+        Check &quot;$ / 1.0 / lot&quot; on your platform: how many dollars 1 lot makes when the price moves by 1.0 (e.g.
+        BTC 108000 → 108001). Indices differ by broker ($1, $10 or $20 per point). It drives the lot calculator and
+        &quot;P&amp;L from prices&quot;; the P&amp;L you log is always what you type.
       </p>
       <div className="flex items-center justify-end gap-2">
         {messages.length > 0 && (
@@ -257,7 +279,11 @@ export function InstrumentsSection() {
           </thead>
           <tbody>
             {data.instruments.map((i) => (
-              <InstrumentRow key={`${i.id}:${INSTRUMENT_ROW_FIELDS.map((f) => i[f]).join('|')}:${i.distance_unit}`} i={i} used={usedBy.get(i.id) ?? 0} />
+              <InstrumentRow
+                key={`${i.id}:${INSTRUMENT_ROW_FIELDS.map((f) => i[f]).join('|')}:${i.distance_unit}`}
+                i={i}
+                used={usedBy.get(i.id) ?? 0}
+              />
             ))}
           </tbody>
         </table>

@@ -1,12 +1,6 @@
 'use client';
 import { useMemo, useState } from 'react';
-import {
-  browserTz,
-  defaultChecklist,
-  defaultMistakeTags,
-  smartMoneyChecklist,
-  type ChecklistItem,
-} from '../../domain';
+import { browserTz, defaultChecklist, defaultMistakeTags, smartMoneyChecklist, type ChecklistItem } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { classNames, formatTime } from '../../frame/format';
@@ -104,14 +98,20 @@ export function ChecklistItemsEditor({
             !item.enabled && 'opacity-50',
           )}
         >
-          <span className="font-label-micro text-label-micro text-outline w-16 uppercase">{KIND_TAG[item.kind] ?? item.kind}</span>
+          <span className="font-label-micro text-label-micro text-outline w-16 uppercase">
+            {KIND_TAG[item.kind] ?? item.kind}
+          </span>
           <input
             className="field h-7 flex-1"
             aria-label={`Checklist item ${index + 1}`}
             value={item.label}
             onChange={(e) => patch(index, { label: e.target.value })}
           />
-          <Switch checked={item.enabled} onChange={(enabled) => patch(index, { enabled })} label={<span className="sr-only">Use {item.label}</span>} />
+          <Switch
+            checked={item.enabled}
+            onChange={(enabled) => patch(index, { enabled })}
+            label={<span className="sr-only">Use {item.label}</span>}
+          />
           <button
             type="button"
             aria-label="Move up"
@@ -162,8 +162,8 @@ export function ChecklistItemsEditor({
         </button>
       </div>
       <p className="font-label-micro text-label-micro text-outline">
-        &quot;bias&quot; = a bull / bear / range pick, &quot;auto&quot; = ticked by itself when the trade is inside one of your
-        session windows. Trades you already logged keep their own checklist.
+        &quot;bias&quot; = a bull / bear / range pick, &quot;auto&quot; = ticked by itself when the trade is inside one
+        of your session windows. Trades you already logged keep their own checklist.
       </p>
     </div>
   );
@@ -239,8 +239,8 @@ export function PersonalSettingsSection() {
               </button>
             </div>
             <p className="font-label-micro text-label-micro text-outline">
-              Now: {formatTime(new Date().toISOString(), draft.display_tz)} in {draft.display_tz}. Trades are stored in UTC,
-              so changing this never changes your data.
+              Now: {formatTime(new Date().toISOString(), draft.display_tz)} in {draft.display_tz}. Trades are stored in
+              UTC, so changing this never changes your data.
             </p>
           </div>
           <div className="flex flex-col gap-1">
@@ -283,7 +283,10 @@ export function PersonalSettingsSection() {
               </button>
             </div>
           </div>
-          <ChecklistItemsEditor items={draft.checklist_items} onChange={(checklist_items) => set({ checklist_items })} />
+          <ChecklistItemsEditor
+            items={draft.checklist_items}
+            onChange={(checklist_items) => set({ checklist_items })}
+          />
         </div>
       </div>
     </SettingsSection>

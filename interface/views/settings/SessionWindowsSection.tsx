@@ -1,6 +1,13 @@
 'use client';
 import { useState } from 'react';
-import { defaultSessionWindows, displayTz, isValidHhmm, sessionWindowToday, tzLabel, type SessionWindow } from '../../domain';
+import {
+  defaultSessionWindows,
+  displayTz,
+  isValidHhmm,
+  sessionWindowToday,
+  tzLabel,
+  type SessionWindow,
+} from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { useUi } from '../../frame/UiProvider';
@@ -48,10 +55,19 @@ export function SessionWindowsSection() {
       sub={`Define each window in its market's own timezone. Detection and display convert to ${tzLabel(zone)} time, DST included.`}
       right={
         <>
-          <button type="button" className="btn-ghost" onClick={() => setCopy(defaultSessionWindows.map((w) => ({ ...w })))}>
+          <button
+            type="button"
+            className="btn-ghost"
+            onClick={() => setCopy(defaultSessionWindows.map((w) => ({ ...w })))}
+          >
             Reset to defaults
           </button>
-          <button type="button" className="btn-primary" disabled={!changed || !valid || saving} onClick={() => void save()}>
+          <button
+            type="button"
+            className="btn-primary"
+            disabled={!changed || !valid || saving}
+            onClick={() => void save()}
+          >
             <Icon name="save" size={14} />
             Save windows
           </button>
@@ -74,11 +90,21 @@ export function SessionWindowsSection() {
               <span className="font-headline-sm text-headline-sm">{name}</span>
               <label className="flex items-center gap-1">
                 <span className="eyebrow">Start</span>
-                <input type="time" className="field h-7" value={w.start} onChange={(e) => patch(index, { start: e.target.value })} />
+                <input
+                  type="time"
+                  className="field h-7"
+                  value={w.start}
+                  onChange={(e) => patch(index, { start: e.target.value })}
+                />
               </label>
               <label className="flex items-center gap-1">
                 <span className="eyebrow">End</span>
-                <input type="time" className="field h-7" value={w.end} onChange={(e) => patch(index, { end: e.target.value })} />
+                <input
+                  type="time"
+                  className="field h-7"
+                  value={w.end}
+                  onChange={(e) => patch(index, { end: e.target.value })}
+                />
               </label>
               <select
                 className="field h-7"
@@ -95,7 +121,11 @@ export function SessionWindowsSection() {
               <span className="font-label-data text-label-data text-primary">
                 {today ? `Today ${today.start}-${today.end} ${tzLabel(zone)}` : ''}
               </span>
-              <Switch checked={enabled} onChange={(on) => patch(index, { enabled: on })} label={enabled ? 'On' : 'Off'} />
+              <Switch
+                checked={enabled}
+                onChange={(on) => patch(index, { enabled: on })}
+                label={enabled ? 'On' : 'Off'}
+              />
             </div>
           );
         })}

@@ -45,7 +45,7 @@ export function SettingsField({ label, hint, className, children }: SettingsFiel
   const control = isValidElement<{ id?: string; 'aria-describedby'?: string }>(children)
     ? cloneElement(children, { id: children.props.id ?? id, 'aria-describedby': hint ? `${id}-hint` : undefined })
     : children;
-  const forId = isValidElement<{ id?: string }>(children) ? children.props.id ?? id : undefined;
+  const forId = isValidElement<{ id?: string }>(children) ? (children.props.id ?? id) : undefined;
   return (
     <div className={classNames('flex flex-col gap-1 min-w-0', className)}>
       <label className="eyebrow" htmlFor={forId}>

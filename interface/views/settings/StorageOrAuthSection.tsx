@@ -55,7 +55,10 @@ export function LocalStorageSection() {
     >
       <div className="flex flex-wrap items-center gap-2 font-body-dense text-body-dense">
         <span className="break-all">
-          Folder: <b className="text-primary" data-testid="data-folder">{where}</b>
+          Folder:{' '}
+          <b className="text-primary" data-testid="data-folder">
+            {where}
+          </b>
         </span>
         {desktop && (
           <button type="button" className="btn-primary h-8" onClick={() => void openFolder()}>
@@ -65,8 +68,9 @@ export function LocalStorageSection() {
         )}
       </div>
       <p className="font-body-dense text-body-dense text-outline">
-        Back up this folder (or copy it to a new computer) to keep your journal. Close the CSVs in Excel while the app is saving,
-        and don&apos;t edit them by hand while it is open. To move to an account (or back), use Export / Restore below.
+        Back up this folder (or copy it to a new computer) to keep your journal. Close the CSVs in Excel while the app
+        is saving, and don&apos;t edit them by hand while it is open. To move to an account (or back), use Export /
+        Restore below.
       </p>
       <div className="flex flex-wrap items-center gap-2">
         <button type="button" className="btn-ghost h-8" onClick={() => void switchStorage()}>
@@ -132,14 +136,19 @@ function CloudAuthSection() {
             value={password}
             onChange={(e) => setPassword(e.target.value)}
           />
-          <button type="button" className="btn-ghost h-8" disabled={password.length < 8} onClick={() => void changePassword()}>
+          <button
+            type="button"
+            className="btn-ghost h-8"
+            disabled={password.length < 8}
+            onClick={() => void changePassword()}
+          >
             Change password
           </button>
         </div>
       )}
       <p className="font-body-dense text-body-dense text-outline">
-        Single-user app: disable new sign-ups in Supabase (Authentication → Providers → Email → “Allow new users to sign up”
-        off). RLS already limits every row to your user.
+        Single-user app: disable new sign-ups in Supabase (Authentication → Providers → Email → “Allow new users to sign
+        up” off). RLS already limits every row to your user.
       </p>
     </SettingsSection>
   );

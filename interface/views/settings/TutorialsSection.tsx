@@ -18,47 +18,53 @@ export function TutorialsSection() {
       right={<Switch checked={api.auto} onChange={(on) => api.setAuto(on)} label="Show tips automatically" />}
     >
       <>
-          <div className="grid grid-cols-1 md:grid-cols-2 xl:grid-cols-3 gap-space-sm">
-            {list.map((tour) => {
-              const seen = api.seen.has(tour.id);
-              return (
-                <div
-                  key={tour.id}
-                  className="flex items-center justify-between gap-space-sm bg-black/30 cut-sm px-space-md py-space-sm"
-                >
-                  <div className="min-w-0">
-                    <div className="font-label-data text-label-data font-bold truncate">{tour.name}</div>
-                    <div className={seen ? 'text-secondary font-label-micro text-label-micro' : 'text-outline font-label-micro text-label-micro'}>
-                      {tour.steps.length} steps · {seen ? 'seen' : 'not seen yet'}
-                    </div>
-                  </div>
-                  <button
-                    type="button"
-                    className="btn-ghost h-7 shrink-0"
-                    aria-label={`Play ${tour.name}`}
-                    onClick={() => api.start(tour.id)}
+        <div className="grid grid-cols-1 md:grid-cols-2 xl:grid-cols-3 gap-space-sm">
+          {list.map((tour) => {
+            const seen = api.seen.has(tour.id);
+            return (
+              <div
+                key={tour.id}
+                className="flex items-center justify-between gap-space-sm bg-black/30 cut-sm px-space-md py-space-sm"
+              >
+                <div className="min-w-0">
+                  <div className="font-label-data text-label-data font-bold truncate">{tour.name}</div>
+                  <div
+                    className={
+                      seen
+                        ? 'text-secondary font-label-micro text-label-micro'
+                        : 'text-outline font-label-micro text-label-micro'
+                    }
                   >
-                    <Icon name="play_arrow" size={14} />
-                    Play
-                  </button>
+                    {tour.steps.length} steps · {seen ? 'seen' : 'not seen yet'}
+                  </div>
                 </div>
-              );
-            })}
-          </div>
-          <div>
-            <button
-              type="button"
-              className="btn-ghost h-8"
-              onClick={() => {
-                api.resetSeen();
-                api.setAuto(true);
-                toast('Tips will show again on each page', 'info');
-              }}
-            >
-              <Icon name="restart_alt" size={14} />
-              Show all tips again
-            </button>
-          </div>
+                <button
+                  type="button"
+                  className="btn-ghost h-7 shrink-0"
+                  aria-label={`Play ${tour.name}`}
+                  onClick={() => api.start(tour.id)}
+                >
+                  <Icon name="play_arrow" size={14} />
+                  Play
+                </button>
+              </div>
+            );
+          })}
+        </div>
+        <div>
+          <button
+            type="button"
+            className="btn-ghost h-8"
+            onClick={() => {
+              api.resetSeen();
+              api.setAuto(true);
+              toast('Tips will show again on each page', 'info');
+            }}
+          >
+            <Icon name="restart_alt" size={14} />
+            Show all tips again
+          </button>
+        </div>
       </>
     </SettingsSection>
   );

@@ -2,7 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { firmPresets, type Account } from '../../domain';
 import { applyPreset, readAccountForm, readResetTime, startRecord, toFormValues } from './accountForm';
 
-const newForm = (patch: Record<string, string | boolean> = {}) => ({ ...toFormValues(startRecord(null)), name: 'Mine', ...patch });
+const newForm = (patch: Record<string, string | boolean> = {}) => ({
+  ...toFormValues(startRecord(null)),
+  name: 'Mine',
+  ...patch,
+});
 
 describe('readAccountForm', () => {
   it('reads a new account with every default and a name', () => {
@@ -63,7 +67,13 @@ describe('applyPreset', () => {
   const firm = firmPresets[0];
   const program = firm.programs[0];
   it('keeps the typed name and balance, sets prop and discards other edits', () => {
-    const start = startRecord({ ...(startRecord(null) as object), id: 'a', type: 'live', created_at: '', updated_at: '' } as unknown as Account);
+    const start = startRecord({
+      ...(startRecord(null) as object),
+      id: 'a',
+      type: 'live',
+      created_at: '',
+      updated_at: '',
+    } as unknown as Account);
     const form = { ...toFormValues(start), name: 'Typed', starting_balance: '50000', broker: 'edited', type: 'live' };
     const next = applyPreset(start, form, firm, program);
     expect(next.name).toBe('Typed');

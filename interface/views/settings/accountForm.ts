@@ -5,7 +5,12 @@ import { parseNumberInput } from '../../frame/format';
 export type FormValue = string | boolean;
 export type AccountFormValues = Record<string, FormValue>;
 
-export const ACCOUNT_FORM_KEYS: readonly string[] = [...Object.keys(accountDefaults), 'name', 'type', 'starting_balance'];
+export const ACCOUNT_FORM_KEYS: readonly string[] = [
+  ...Object.keys(accountDefaults),
+  'name',
+  'type',
+  'starting_balance',
+];
 
 export const NUMERIC_ACCOUNT_FIELDS = [
   'starting_balance',

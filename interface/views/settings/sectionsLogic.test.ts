@@ -1,6 +1,12 @@
 import { describe, expect, it } from 'vitest';
 import type { Instrument, LibraryCategory } from '../../domain';
-import { categoryMoves, instrumentCandidate, nextCategoryOrder, readInstrumentRow, sortCategories } from './sectionsLogic';
+import {
+  categoryMoves,
+  instrumentCandidate,
+  nextCategoryOrder,
+  readInstrumentRow,
+  sortCategories,
+} from './sectionsLogic';
 
 const gold: Instrument = {
   id: 'g',
@@ -29,7 +35,17 @@ describe('readInstrumentRow', () => {
   it('reads every field and the unit', () => {
     expect(readInstrumentRow(gold, texts({ typical_spread: '0' }), 'pips')).toEqual({
       ok: true,
-      patch: { ...texts(), typical_spread: 0, distance_unit: 'pips', contract_size: 100, lot_step: 0.01, min_lot: 0.01, value_per_unit_per_lot: 100, pip_size: 0.1, price_decimals: 2 },
+      patch: {
+        ...texts(),
+        typical_spread: 0,
+        distance_unit: 'pips',
+        contract_size: 100,
+        lot_step: 0.01,
+        min_lot: 0.01,
+        value_per_unit_per_lot: 100,
+        pip_size: 0.1,
+        price_decimals: 2,
+      },
     });
   });
   it.each([
@@ -72,7 +88,11 @@ describe('category order', () => {
     const after = new Map(sorted.map((c) => [c.id, c.sort_order]));
     for (const m of moves) after.set(m.id, m.sort_order);
     expect(new Set(after.values()).size).toBe(3);
-    expect(sortCategories(sorted.map((c) => ({ ...c, sort_order: after.get(c.id)! }))).map((c) => c.id)).toEqual(['b', 'a', 'c']);
+    expect(sortCategories(sorted.map((c) => ({ ...c, sort_order: after.get(c.id)! }))).map((c) => c.id)).toEqual([
+      'b',
+      'a',
+      'c',
+    ]);
   });
   it('cannot move past the ends', () => {
     expect(categoryMoves([cat('a', 1), cat('b', 2)], 0, -1)).toEqual([]);

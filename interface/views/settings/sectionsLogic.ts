@@ -36,9 +36,7 @@ export const CUSTOM_INSTRUMENT: Record<string, string> = {
   price_decimals: '2',
 };
 
-export type InstrumentRowReading =
-  | { ok: true; patch: Partial<Instrument> }
-  | { ok: false; error: string };
+export type InstrumentRowReading = { ok: true; patch: Partial<Instrument> } | { ok: false; error: string };
 
 /**
  * Reads an instrument row's texts. A blank, unreadable or negative text is "not a

@@ -67,11 +67,29 @@ export function TradeDetail({ id }: { id: string | null }) {
   );
 }
 
-function Tile({ label, value, valueClass, sub, subClass }: { label: string; value: ReactNode; valueClass?: string; sub: ReactNode; subClass?: string }) {
+function Tile({
+  label,
+  value,
+  valueClass,
+  sub,
+  subClass,
+}: {
+  label: string;
+  value: ReactNode;
+  valueClass?: string;
+  sub: ReactNode;
+  subClass?: string;
+}) {
   return (
-    <div className="flex flex-col min-w-0 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]" role="group" aria-label={label}>
+    <div
+      className="flex flex-col min-w-0 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]"
+      role="group"
+      aria-label={label}
+    >
       <div className="eyebrow">{label}</div>
-      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>{value}</div>
+      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>
+        {value}
+      </div>
       <div className={classNames('font-label-micro text-label-micro', subClass ?? 'text-outline')}>{sub}</div>
     </div>
   );
@@ -121,7 +139,11 @@ function TradeDetailBody({
               <Icon name="edit" size={16} />
               Edit
             </button>
-            <button type="button" className="btn-ghost text-tertiary-container" onClick={() => ui.showDeleteTrade(t.id)}>
+            <button
+              type="button"
+              className="btn-ghost text-tertiary-container"
+              onClick={() => ui.showDeleteTrade(t.id)}
+            >
               <Icon name="delete" size={16} />
               Delete
             </button>

@@ -74,16 +74,25 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
           {linked.map((entry) => {
             const rate = rates.get(entry.id);
             return (
-              <li key={entry.id} className="group relative flex flex-col gap-1 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]">
+              <li
+                key={entry.id}
+                className="group relative flex flex-col gap-1 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]"
+              >
                 <div className="flex items-center justify-between gap-space-sm">
                   <span className="eyebrow truncate">{categoryName(entry.category_id)}</span>
                   {rate && rate.closed > 0 && rate.winRate !== null && (
-                    <span className="font-mono text-[11px] font-bold text-secondary" title={`From ${rate.closed} linked trades`}>
+                    <span
+                      className="font-mono text-[11px] font-bold text-secondary"
+                      title={`From ${rate.closed} linked trades`}
+                    >
                       {`${(rate.winRate * 100).toFixed(1)}% WR`}
                     </span>
                   )}
                 </div>
-                <Link href={`/library/?entry=${encodeURIComponent(entry.id)}`} className="font-bold hover:text-primary truncate">
+                <Link
+                  href={`/library/?entry=${encodeURIComponent(entry.id)}`}
+                  className="font-bold hover:text-primary truncate"
+                >
                   {entry.title}
                 </Link>
                 {entry.tags && entry.tags.length > 0 && (

@@ -20,7 +20,8 @@ export function notesTextsOf(t: Pick<Trade, 'notes' | 'max_adverse_price' | 'max
   return {
     notes: t.notes ?? '',
     adverse: t.max_adverse_price === null || t.max_adverse_price === undefined ? '' : String(t.max_adverse_price),
-    favorable: t.max_favorable_price === null || t.max_favorable_price === undefined ? '' : String(t.max_favorable_price),
+    favorable:
+      t.max_favorable_price === null || t.max_favorable_price === undefined ? '' : String(t.max_favorable_price),
   };
 }
 
@@ -81,7 +82,8 @@ export function TradeNotes({ t }: { t: Trade }) {
 
   const set = (patch: Partial<NotesTexts>) => setTexts((current) => ({ ...current, ...patch }));
   const word = status === 'saving' ? 'Saving...' : status === 'error' ? 'Save failed' : 'Autosaved';
-  const dot = status === 'saving' ? 'bg-warn animate-pulse' : status === 'error' ? 'bg-tertiary-container' : 'bg-secondary';
+  const dot =
+    status === 'saving' ? 'bg-warn animate-pulse' : status === 'error' ? 'bg-tertiary-container' : 'bg-secondary';
 
   return (
     <div className="panel flex flex-col gap-space-md">

@@ -1,6 +1,15 @@
 'use client';
 // Filters, statistics strip, the paged trade table and the cumulative P&L of the filtered trades.
-import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import {
+  memo,
+  useDeferredValue,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type Dispatch,
+  type SetStateAction,
+} from 'react';
 import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
 import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
@@ -184,8 +193,18 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
 
         {/* Filter row */}
         <div className="flex flex-wrap items-center gap-space-sm" data-tour="trades-filters">
-          <FilterSelect label="Account" value={filters.account} onChange={(v) => update({ account: v })} options={accountOptions} />
-          <FilterSelect label="Pair" value={filters.instrument} onChange={(v) => update({ instrument: v })} options={instrumentOptions} />
+          <FilterSelect
+            label="Account"
+            value={filters.account}
+            onChange={(v) => update({ account: v })}
+            options={accountOptions}
+          />
+          <FilterSelect
+            label="Pair"
+            value={filters.instrument}
+            onChange={(v) => update({ instrument: v })}
+            options={instrumentOptions}
+          />
           <FilterSelect
             label="Outcome"
             value={filters.outcome}
@@ -261,8 +280,16 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
       </div>
 
       {/* Statistics strip */}
-      <div className="panel grid grid-cols-2 md:grid-cols-5 gap-space-md" data-tour="trades-stats" aria-label="Statistics of the filtered trades">
-        <StatCell label="Sample" value={String(filtered.length)} sub={`trades (${filtered.length - closed.length} open)`} />
+      <div
+        className="panel grid grid-cols-2 md:grid-cols-5 gap-space-md"
+        data-tour="trades-stats"
+        aria-label="Statistics of the filtered trades"
+      >
+        <StatCell
+          label="Sample"
+          value={String(filtered.length)}
+          sub={`trades (${filtered.length - closed.length} open)`}
+        />
         <StatCell
           label="Net realized P&L"
           value={formatMoney(stats.netPnl, { prefix, sign: true })}
@@ -278,7 +305,9 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
         <StatCell
           label="Expectancy / Avg R"
           value={formatR(stats.expectancyR)}
-          valueClass={stats.expectancyR !== null && stats.expectancyR < 0 ? 'text-tertiary-container' : 'text-secondary'}
+          valueClass={
+            stats.expectancyR !== null && stats.expectancyR < 0 ? 'text-tertiary-container' : 'text-secondary'
+          }
           sub={`avg ${formatR(stats.avgR)}`}
         />
         <StatCell
@@ -294,7 +323,11 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
           <EmptyState
             icon="manage_search"
             title={trades.length ? 'No trades match these filters' : 'No trades logged yet'}
-            text={trades.length ? 'Loosen the filters or reset them.' : 'Open your first trade from the top bar (+ Trade) or the dashboard.'}
+            text={
+              trades.length
+                ? 'Loosen the filters or reset them.'
+                : 'Open your first trade from the top bar (+ Trade) or the dashboard.'
+            }
           />
         ) : (
           <>
@@ -367,11 +400,23 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   );
 }
 
-function StatCell({ label, value, sub, valueClass }: { label: string; value: string; sub?: string; valueClass?: string }) {
+function StatCell({
+  label,
+  value,
+  sub,
+  valueClass,
+}: {
+  label: string;
+  value: string;
+  sub?: string;
+  valueClass?: string;
+}) {
   return (
     <div className="flex flex-col min-w-0" role="group" aria-label={label}>
       <div className="eyebrow">{label}</div>
-      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>{value}</div>
+      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>
+        {value}
+      </div>
       {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
     </div>
   );
@@ -411,7 +456,12 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
       }}
     >
       <td className="px-[6px] whitespace-nowrap">
-        {open && <span className="inline-block w-1.5 h-1.5 mr-1.5 rounded-full bg-secondary animate-pulse align-middle" aria-label="Open" />}
+        {open && (
+          <span
+            className="inline-block w-1.5 h-1.5 mr-1.5 rounded-full bg-secondary animate-pulse align-middle"
+            aria-label="Open"
+          />
+        )}
         {formatShortDateTime(t.open_time)}
       </td>
       <td className="px-[6px] font-bold">{symbol}</td>
@@ -430,7 +480,9 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
           <ResultBadge result={t.result} />
           {t.followed_rules === false && <Icon name="warning" size={14} className="text-tertiary-container" />}
           {t.needs_reflection && (
-            <span className="chip px-1 text-[10px] font-bold bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)]">NEEDS LOG</span>
+            <span className="chip px-1 text-[10px] font-bold bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)]">
+              NEEDS LOG
+            </span>
           )}
         </span>
       </td>
@@ -493,7 +545,14 @@ const CumulativePanel = memo(function CumulativePanel({
               </linearGradient>
             </defs>
             <YAxis hide domain={['dataMin', 'dataMax']} />
-            <Area type="monotone" dataKey="v" stroke="#00ff9f" strokeWidth={1.5} fill="url(#tg)" isAnimationActive={false} />
+            <Area
+              type="monotone"
+              dataKey="v"
+              stroke="#00ff9f"
+              strokeWidth={1.5}
+              fill="url(#tg)"
+              isAnimationActive={false}
+            />
           </AreaChart>
         </ResponsiveContainer>
       </div>

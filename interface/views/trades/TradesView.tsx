@@ -16,7 +16,10 @@ export function TradesView() {
   const params = useSearchParams();
   const router = useRouter();
   const selectedId = params.get('id');
-  const [filters, setFilters] = useState<TradeFilters>(() => ({ ...INITIAL_FILTERS, account: activeAccountId ?? 'all' }));
+  const [filters, setFilters] = useState<TradeFilters>(() => ({
+    ...INITIAL_FILTERS,
+    account: activeAccountId ?? 'all',
+  }));
 
   // A switch of account in the header moves the list to that account; the other filters stay.
   const shownActive = useRef(activeAccountId);
@@ -32,7 +35,9 @@ export function TradesView() {
     if (!selectedId) return;
     const trade = data.trades.find((t) => t.id === selectedId);
     if (!trade) return;
-    setFilters((f) => (f.account === 'all' || f.account === trade.account_id ? f : { ...f, account: trade.account_id }));
+    setFilters((f) =>
+      f.account === 'all' || f.account === trade.account_id ? f : { ...f, account: trade.account_id },
+    );
     // Only a new id or a changed number of trades calls for this; a reload of the same trades does not.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [selectedId, tradeCount]);
@@ -49,7 +54,13 @@ export function TradesView() {
   return (
     <div className="grid grid-cols-1 xl:grid-cols-12 gap-space-lg items-start page-enter">
       <div data-tour="trades-list" className="xl:col-span-7 min-w-0">
-        <TradesList trades={data.trades} filters={filters} setFilters={setFilters} selectedId={selectedId} onSelect={onSelect} />
+        <TradesList
+          trades={data.trades}
+          filters={filters}
+          setFilters={setFilters}
+          selectedId={selectedId}
+          onSelect={onSelect}
+        />
       </div>
       <div data-tour="trade-detail" className="xl:col-span-5 min-w-0">
         <TradeDetail id={selectedId} />

@@ -24,7 +24,12 @@ const ids = (list: Trade[]) => list.map((t) => t.id);
 
 // A small journal covering every filter dimension.
 const trades: Trade[] = [
-  testTrade('win-london', { open_time: '2024-03-04T09:30:00.000Z', result: 'win', session: 'London', followed_rules: true }),
+  testTrade('win-london', {
+    open_time: '2024-03-04T09:30:00.000Z',
+    result: 'win',
+    session: 'London',
+    followed_rules: true,
+  }),
   testTrade('loss-ny', {
     open_time: '2024-03-04T15:00:00+00:00', // a cloud instant: later than the one above though its text sorts before
     result: 'loss',
@@ -33,7 +38,13 @@ const trades: Trade[] = [
     followed_rules: false,
     mistake_tags: ['revenge', 'fomo'],
   }),
-  testTrade('be-asia', { open_time: '2024-03-03T01:00:00.000Z', result: 'breakeven', pnl_usd: 0, session: 'Asia', account_id: 'acc-2' }),
+  testTrade('be-asia', {
+    open_time: '2024-03-03T01:00:00.000Z',
+    result: 'breakeven',
+    pnl_usd: 0,
+    session: 'Asia',
+    account_id: 'acc-2',
+  }),
   testTrade('open-1', {
     open_time: '2024-03-05T08:00:00.000Z',
     status: 'open',
@@ -58,7 +69,11 @@ const trades: Trade[] = [
 
 describe('filterTrades', () => {
   it.each([
-    ['no filter: every trade, latest open instant first', f({}), ['open-1', 'loss-ny', 'win-london', 'be-asia', 'imported-7']],
+    [
+      'no filter: every trade, latest open instant first',
+      f({}),
+      ['open-1', 'loss-ny', 'win-london', 'be-asia', 'imported-7'],
+    ],
     ['account', f({ account: 'acc-2' }), ['be-asia']],
     ['instrument', f({ instrument: 'ins-2' }), ['open-1']],
     ['outcome open', f({ outcome: 'open' }), ['open-1']],
@@ -105,7 +120,10 @@ describe('filterTrades', () => {
   });
 
   it('an unreadable open time sorts last and never passes a date bound', () => {
-    const list = [testTrade('bad', { open_time: 'not a time' }), testTrade('good', { open_time: '2024-01-01T00:00:00Z' })];
+    const list = [
+      testTrade('bad', { open_time: 'not a time' }),
+      testTrade('good', { open_time: '2024-01-01T00:00:00Z' }),
+    ];
     expect(ids(sortNewestFirst(list))).toEqual(['good', 'bad']);
     expect(ids(filterTrades(list, f({ to: '2030-01-01' }), { zone: 'UTC' }))).toEqual(['good']);
   });
@@ -122,8 +140,16 @@ describe('paging', () => {
     [0, 3, 0, 0, 0, 1],
     [3, -1, 0, 1, 3, 1],
   ])('%i rows, page %i → page %i showing %i-%i of %i pages', (count, asked, index, first, last, pages) => {
-    const view = pageSlice(Array.from({ length: count }, (_, i) => i), asked);
-    expect({ index: view.index, first: view.first, last: view.last, pages: view.pages }).toEqual({ index, first, last, pages });
+    const view = pageSlice(
+      Array.from({ length: count }, (_, i) => i),
+      asked,
+    );
+    expect({ index: view.index, first: view.first, last: view.last, pages: view.pages }).toEqual({
+      index,
+      first,
+      last,
+      pages,
+    });
     expect(view.rows.length).toBe(count === 0 ? 0 : last - first + 1);
   });
 
@@ -188,7 +214,12 @@ describe('trade detail figures', () => {
   });
 
   it.each([
-    ['a chosen bias and true checks', { h1_bias: 'bull', inside_session: true, sweep: false, bos: true, fvg: false }, 3, 5],
+    [
+      'a chosen bias and true checks',
+      { h1_bias: 'bull', inside_session: true, sweep: false, bos: true, fvg: false },
+      3,
+      5,
+    ],
     ['an unchosen bias', { h1_bias: null, inside_session: true, setup_valid: true, news_checked: false }, 2, 4],
     ['no checklist', null, 0, 0],
   ] as const)('checklist ticks: %s', (_name, checklist, ticked, total) => {
@@ -202,11 +233,13 @@ describe('trade detail figures', () => {
   });
 
   it('notes texts round-trip to a patch: trimmed notes, blank or unreadable prices as none', () => {
-    expect(notesTextsOf(testTrade('x', { notes: null, max_adverse_price: 2040.5, max_favorable_price: null }))).toEqual({
-      notes: '',
-      adverse: '2040.5',
-      favorable: '',
-    });
+    expect(notesTextsOf(testTrade('x', { notes: null, max_adverse_price: 2040.5, max_favorable_price: null }))).toEqual(
+      {
+        notes: '',
+        adverse: '2040.5',
+        favorable: '',
+      },
+    );
     expect(notesPatch({ notes: '  late entry \n', adverse: '2,040.50', favorable: 'abc' })).toEqual({
       notes: 'late entry',
       max_adverse_price: 2040.5,
@@ -220,7 +253,9 @@ describe('thinCurve', () => {
   it('keeps short curves whole and long ones to their extremes and end', () => {
     const short = [1, 2, 3].map((v) => ({ v }));
     expect(thinCurve(short, 10)).toEqual(short);
-    const long = Array.from({ length: 10_000 }, (_, i) => ({ v: Math.sin(i / 50) * 100 + (i === 4321 ? 500 : 0) + (i === 777 ? -500 : 0) }));
+    const long = Array.from({ length: 10_000 }, (_, i) => ({
+      v: Math.sin(i / 50) * 100 + (i === 4321 ? 500 : 0) + (i === 777 ? -500 : 0),
+    }));
     const thin = thinCurve(long, 500);
     expect(thin.length).toBeLessThanOrEqual(502);
     const values = thin.map((p) => p.v);

@@ -171,9 +171,7 @@ export function pageSlice<T>(rows: readonly T[], page: number, size: number = PA
 
 /** Running net P&L over the closed trades by close instant (a missing close sorts first). */
 export function cumulativePnl(trades: readonly Trade[]): { v: number }[] {
-  const closed = trades
-    .filter((t) => t.status === 'closed')
-    .map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
+  const closed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
   closed.sort((a, b) => {
     const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
     const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
@@ -189,7 +187,11 @@ export function cumulativePnl(trades: readonly Trade[]): { v: number }[] {
 export type RangePreset = '7D' | '30D' | 'MTD' | 'ALL';
 
 /** The date bounds a range preset sets, counted from `now` in the display zone. */
-export function rangePreset(preset: RangePreset, now: InstantInput, zone: string = displayTz): { from: string; to: string } {
+export function rangePreset(
+  preset: RangePreset,
+  now: InstantInput,
+  zone: string = displayTz,
+): { from: string; to: string } {
   const nowMs = instantMs(now);
   if (preset === 'ALL') return { from: '', to: '' };
   if (preset === 'MTD') return { from: displayDayOf(nowMs, zone).slice(0, 8) + '01', to: '' };
