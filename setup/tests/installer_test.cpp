@@ -117,10 +117,12 @@ TEST_F(Package, ACopyThatWillNotStopIsLeftRunningAndTheInstallRefused) {
   fs::copy_file(QUILL_STUB_PACKAGE, folder / "Quillary");
   EnvScope env;
   env.set("STUB_IGNORE_TERM", "1");
+  const fs::path ready = home.root / "stub-ready";
+  env.set("STUB_READY", ready.string());
   const pid_t stubborn = start({(folder / "Quillary").string()});
   const std::string exe = (folder / "Quillary").string();
-  while (installer::processes_running(exe).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its SIGTERM handler is in place
+  // Only once it ignores SIGTERM is it a program that will not stop.
+  while (!fs::exists(ready)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(installer::stop_running(exe, 300));
   EXPECT_EQ(::kill(stubborn, 0), 0) << "never killed";
   EXPECT_EQ(installer::processes_running(exe), std::vector<int>{stubborn});

@@ -3,7 +3,8 @@
 //   STUB_RECORD=<file>   append one line per argument, then "dir-mode <octal>" of its own folder
 //   STUB_EXIT=<code>     exit with that code (default 0)
 //   STUB_MAKE_EXE=1      create <folder>/Quillary from "/D=<folder>" before exiting
-//   STUB_IGNORE_TERM=1   ignore SIGTERM and sleep (a program that will not stop)
+//   STUB_IGNORE_TERM=1   ignore SIGTERM and sleep (a program that will not stop); with
+//   STUB_READY=<file>    that file is created once SIGTERM is ignored
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
   if (std::getenv("STUB_IGNORE_TERM")) {
     ::signal(SIGTERM, SIG_IGN);
+    if (const char* ready = std::getenv("STUB_READY")) std::ofstream(ready) << "ready\n";
     for (;;) ::pause();
   }
   std::string folder;

@@ -35,7 +35,9 @@ test('first start reaches the login page naming the data folder; the local choic
   const app = await startDesktop();
   t.after(() => app.stop());
   await app.waitForBridge();
-  assert.equal(existsSync(app.dataDir) ? readdirSync(app.dataDir).length : 0, 0, 'data folder starts empty');
+  // The program's own lock on the folder is all it holds before the user chooses.
+  const journalFiles = () => (existsSync(app.dataDir) ? readdirSync(app.dataDir) : []).filter((n) => n !== '.quillary.lock');
+  assert.deepEqual(journalFiles(), [], 'data folder starts empty');
 
   const login = await until('the login page', () =>
     app.execute(`const card = document.querySelector('[data-testid="local-card-text"]');

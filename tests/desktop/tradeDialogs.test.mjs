@@ -62,6 +62,8 @@ test('opening a trade with a pasted screenshot writes the row and the image file
   const app = await startDesktop({ root, dataDir });
   t.after(() => app.stop());
   await app.waitForBridge();
+  // Guided tours would cover the header a second after the dashboard opens: tips off.
+  await app.execute(`localStorage.setItem('fh_tours', '{"seen":[],"auto":false}')`);
   if ((await app.execute(`return localStorage.getItem('fh_storage')`)) !== 'local') {
     // Without a choice the program shows the login page; choose this computer there.
     await until('the login page', () => app.execute(`return location.pathname === '/login/' && !!document.querySelector('[data-testid="local-card-text"]')`));
