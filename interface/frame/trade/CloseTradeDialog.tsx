@@ -24,7 +24,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistView } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
+import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, DialogFocus, SaveButtons } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { closeErrors, drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
@@ -406,19 +406,14 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
         )}
         <div className="flex flex-wrap items-center justify-end gap-3 min-w-0 flex-1">
           <FooterStatus error={error} missing={errors[0] ?? null} prefix="" title={errors.join(' · ')} />
-          <button type="button" className="btn-ghost" onClick={dismissClose}>
-            Cancel
-          </button>
-          <button
-            type="button"
-            className="btn-go"
-            disabled={errors.length > 0 || saving}
-            aria-busy={saving}
-            onClick={() => void submit()}
-          >
-            <Icon name="check_circle" />
-            {saving ? 'Saving...' : 'Close & Log Trade'}
-          </button>
+          <SaveButtons
+            onCancel={dismissClose}
+            onSave={submit}
+            blocked={errors.length > 0}
+            saving={saving}
+            icon="check_circle"
+            label="Close & Log Trade"
+          />
         </div>
       </div>
     </Modal>

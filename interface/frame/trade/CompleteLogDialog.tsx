@@ -21,7 +21,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
+import { DecimalInput, FooterStatus, MistakeTags, DialogFocus, SaveButtons } from './parts';
 import { closeErrors, completeMissing, numberText, rMultiple, stopWrongSide } from './tradeForms';
 
 export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
@@ -251,19 +251,14 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={missing.length > 0 ? missing.join(', ') : null} />
-        <button type="button" className="btn-ghost" onClick={dismissComplete}>
-          Cancel
-        </button>
-        <button
-          type="button"
-          className="btn-go"
-          disabled={missing.length > 0 || saving}
-          aria-busy={saving}
-          onClick={() => void save()}
-        >
-          <Icon name="check_circle" />
-          {saving ? 'Saving...' : 'Complete log'}
-        </button>
+        <SaveButtons
+          onCancel={dismissComplete}
+          onSave={save}
+          blocked={missing.length > 0}
+          saving={saving}
+          icon="check_circle"
+          label="Complete log"
+        />
       </div>
     </Modal>
   );

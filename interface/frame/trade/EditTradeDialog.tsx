@@ -16,10 +16,9 @@ import {
   toLocalInput,
 } from '../format';
 import { ResultBadge } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, DialogFocus } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, DialogFocus, SaveButtons } from './parts';
 import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
@@ -231,19 +230,14 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={errors.length > 0 ? errors.join(' · ') : null} prefix="" />
-        <button type="button" className="btn-ghost" onClick={dismissEdit}>
-          Cancel
-        </button>
-        <button
-          type="button"
-          className="btn-go"
-          disabled={errors.length > 0 || saving}
-          aria-busy={saving}
-          onClick={() => void save()}
-        >
-          <Icon name="save" />
-          {saving ? 'Saving...' : 'Save changes'}
-        </button>
+        <SaveButtons
+          onCancel={dismissEdit}
+          onSave={save}
+          blocked={errors.length > 0}
+          saving={saving}
+          icon="save"
+          label="Save changes"
+        />
       </div>
     </Modal>
   );

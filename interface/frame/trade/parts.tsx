@@ -224,3 +224,41 @@ export function DialogFocus() {
   });
   return <span ref={marker} hidden />;
 }
+
+/** The footer's "Cancel" and save buttons of a trade dialog; the save shows progress and cannot be pressed twice. */
+export function SaveButtons({
+  onCancel,
+  onSave,
+  blocked,
+  saving,
+  icon,
+  label,
+  className = 'btn-go',
+}: {
+  onCancel: () => void;
+  onSave: () => Promise<void> | void;
+  /** Something is missing or wrong: saving is not offered. */
+  blocked: boolean;
+  saving: boolean;
+  icon: string;
+  label: string;
+  className?: string;
+}) {
+  return (
+    <>
+      <button type="button" className="btn-ghost" onClick={onCancel}>
+        Cancel
+      </button>
+      <button
+        type="button"
+        className={className}
+        disabled={blocked || saving}
+        aria-busy={saving}
+        onClick={() => void onSave()}
+      >
+        <Icon name={icon} />
+        {saving ? 'Saving...' : label}
+      </button>
+    </>
+  );
+}
