@@ -3,25 +3,12 @@
 // Run: node --test e2e/analytics.test.mjs   (after `npx next build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite } from './support/journal.mjs';
+import { sequentialIds, startSuite } from './support/journal.mjs';
 
 let suite;
 /** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
 const STILL = { reducedMotion: 'reduce' };
-/** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
-  }
-}
 
-/** Sequential ids, so seeded journals come out the same every run. */
-function idMaker() {
-  let n = 0;
-  return () => `id-${++n}`;
-}
 before(async () => {
   suite = await startSuite();
 });
@@ -33,7 +20,7 @@ const NOW = '2024-03-08T15:00:00.000Z';
 
 function journal() {
   const { kit } = suite;
-  const j = kit.starterJournal(idMaker());
+  const j = kit.starterJournal(sequentialIds());
   j.instruments = [kit.testInstrument('ins-1', 'XAUUSD')];
   j.accounts = [
     kit.testAccount('acc-1', { name: 'Prop 10k', type: 'prop' }),
@@ -109,7 +96,7 @@ describe('analytics', () => {
     assert.deepEqual(await firstColumn(page, 'Session'), ['ASIA', 'LONDON', 'NEW YORK', 'UNSET']);
     const discipline = page.getByRole('region', { name: 'Rule discipline' });
     assert.match(await discipline.innerText(), /Breaking rules cost you\s*-\$100\.00/);
-    await shot(page, 'analytics');
+    await suite.shot(page, 'analytics');
 
     await page.getByRole('tab', { name: 'Hour of day' }).click();
     // Open times in Bucharest: 02:30, 09:05, 14:00 (×2 days), 12:00, 23:10.
@@ -158,7 +145,7 @@ describe('analytics', () => {
     assert.equal(await panel.getByLabel('Payout amount').inputValue(), '');
     assert.match(await panel.innerText(), /08 Mar 2024/);
     assert.match(await panel.innerText(), /Total\s*\$1,500\.00/);
-    await shot(page, 'analytics-payouts');
+    await suite.shot(page, 'analytics-payouts');
 
     page.once('dialog', (dialog) => {
       assert.equal(dialog.message(), 'Delete this payout?');

@@ -3,25 +3,12 @@
 // Run: node --test e2e/calendar.test.mjs   (after `npx next build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSuite } from './support/journal.mjs';
+import { sequentialIds, startSuite } from './support/journal.mjs';
 
 let suite;
 /** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
 const STILL = { reducedMotion: 'reduce' };
-/** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
-  }
-}
 
-/** Sequential ids, so seeded journals come out the same every run. */
-function idMaker() {
-  let n = 0;
-  return () => `id-${++n}`;
-}
 before(async () => {
   suite = await startSuite();
 });
@@ -34,7 +21,7 @@ const NOW = '2024-03-08T15:00:00.000Z';
 /** A New York account cut at 17:00, with trades around the cut and a breakeven-ish day. */
 function nyJournal() {
   const { kit } = suite;
-  const journal = kit.starterJournal(idMaker());
+  const journal = kit.starterJournal(sequentialIds());
   journal.instruments = [kit.testInstrument('ins-1', 'XAUUSD'), kit.testInstrument('ins-2', 'EURUSD')];
   journal.accounts = [
     kit.testAccount('acc-1', {
@@ -104,7 +91,7 @@ describe('calendar month', () => {
     assert.match(await tiles.innerText(), /2 breakeven days/);
     // Week 2 (4–8 March): 120 − 45.50 + 0.30 + 0 = 74.80.
     assert.match(await page.locator('[data-week="2"]').innerText(), /\+\$74\.80/);
-    await shot(page, 'calendar-month');
+    await suite.shot(page, 'calendar-month');
 
     await page.getByRole('button', { name: 'Previous month' }).click();
     await page.getByRole('heading', { name: /FEBRUARY\s+2024/ }).waitFor();
@@ -157,7 +144,7 @@ describe('calendar month', () => {
     await page.getByRole('tab', { name: /Heatmap/ }).click();
     const flat = page.getByRole('button', { name: /Mon, 04 Mar 2024 · \$0\.00 · 1 trade$/ });
     assert.equal(await flat.evaluate((el) => el.style.background), 'rgba(255, 157, 0, 0.55)');
-    await shot(page, 'calendar-heatmap');
+    await suite.shot(page, 'calendar-heatmap');
     await page.getByRole('button', { name: /Sat, 10 Feb 2024/ }).click();
     await page.getByRole('heading', { name: /FEBRUARY\s+2024/ }).waitFor();
     assert.equal(await day(page, '2024-02-10').getAttribute('aria-pressed'), 'true');
@@ -182,7 +169,7 @@ describe('daily notes', () => {
       ['acc-1', '2024-03-06', 'Wait for London sweep', 'Followed the plan'],
     );
     assert.match(await day(page, '2024-03-06').getAttribute('aria-label'), /daily note/);
-    await shot(page, 'calendar-notes');
+    await suite.shot(page, 'calendar-notes');
 
     // Cancel puts the stored texts back.
     await dossier.getByRole('button', { name: 'Edit Notes' }).click();

@@ -16,15 +16,6 @@ after(async () => {
   await suite?.close();
 });
 
-/** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
-  }
-}
-
 function journal({ withOpen = true } = {}) {
   const { kit } = suite;
   let n = 0;
@@ -141,7 +132,7 @@ describe('chart page', () => {
     assert.match(await positions.innerText(), /FIBER · chart feed OANDA:EURUSD/);
     assert.match(await positions.innerText(), /-\$12\.50/);
     assert.match(await positions.innerText(), /Entry 1\.09/);
-    await shot(page, 'chart-offline');
+    await suite.shot(page, 'chart-offline');
     // Retry builds a new frame, which asks for the script again and fails again.
     await iframe.evaluate((el) => (el.dataset.tried = 'yes'));
     await page.getByRole('button', { name: 'Retry' }).click();

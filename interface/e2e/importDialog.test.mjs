@@ -12,15 +12,6 @@ const MT5 = path.join(fixtures, 'mt5-positions-semicolon.csv');
 const TL = path.join(fixtures, 'tradelocker-history.csv');
 const HEADER_ONLY = path.join(fixtures, 'header-only.csv');
 
-/** Screenshots are records of the screens, not checks: a slow machine's timeout is only logged. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.log(`# screenshot ${name} not saved: ${String(error).split('\n')[0]}`);
-  }
-}
-
 let suite;
 before(async () => {
   suite = await startSuite();
@@ -109,7 +100,7 @@ describe('import dialog', () => {
     assert.equal(rows[2][8], 'Not a buy/sell row (balance)');
     assert.equal(rows[3][8], 'Unknown symbol "BTCUSD"');
     assert.match(rows[4][8], /SL was at\/past entry/);
-    await shot(page, 'import-preview-mt5');
+    await suite.shot(page, 'import-preview-mt5');
 
     await dialog.getByRole('button', { name: 'Import 3 trades' }).click();
     await expectToast(page, 'Imported 3 trades. Complete their logs from the Trades page.', 'ok');
@@ -208,7 +199,7 @@ describe('import dialog', () => {
     await dialog.getByLabel('Close price').selectOption('');
     await dialog.getByText('Map: Close price').waitFor();
     assert.equal(await dialog.getByRole('button', { name: 'Preview' }).isDisabled(), true);
-    await shot(page, 'import-mapping');
+    await suite.shot(page, 'import-mapping');
 
     // Month-first reading changes the times the preview shows.
     await dialog.getByLabel('Close price').selectOption('9');

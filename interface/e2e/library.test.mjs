@@ -15,15 +15,6 @@ after(async () => {
   await suite?.close();
 });
 
-/** Screenshots are records of the screens, not checks: a slow capture on a busy machine is only reported. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
-  }
-}
-
 const NOW = '2024-03-08T15:00:00.000Z';
 const T = '2024-03-01T10:00:00.000Z';
 
@@ -152,7 +143,7 @@ describe('library entries', () => {
     await editor.getByRole('status').filter({ hasText: /Saved/ }).waitFor();
     await page.waitForFunction(() => window.__writes['fh_local:library_entries.csv'] === 2);
     assert.equal((await entryRow(page, 'e-1')).title, 'Untitled');
-    await shot(page, 'library-editor');
+    await suite.shot(page, 'library-editor');
     assert.deepEqual(errors, []);
   });
 
@@ -252,6 +243,6 @@ describe('curated resources', () => {
     await panel.getByRole('row').filter({ hasText: 'Guide' }).getByLabel('Reading status').selectOption('reading');
     await page.waitForFunction(() => (window.__writes['fh_local:library_links.csv'] ?? 0) >= 2);
     assert.equal((await suite.storedTable(page, 'library_links.csv')).find((l) => l.id === added.id).status, 'reading');
-    await shot(page, 'library-resources');
+    await suite.shot(page, 'library-resources');
   });
 });

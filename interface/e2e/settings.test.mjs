@@ -5,15 +5,6 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
 import { startSuite } from './support/journal.mjs';
 
-/** Screenshots are records of the screens, not checks: a slow machine's timeout is only logged. */
-async function shot(page, name) {
-  try {
-    await suite.shot(page, name);
-  } catch (error) {
-    console.log(`# screenshot ${name} not saved: ${String(error).split('\n')[0]}`);
-  }
-}
-
 let suite;
 before(async () => {
   suite = await startSuite();
@@ -113,7 +104,7 @@ describe('settings page', () => {
       '#auth',
     ]);
     for (const href of hrefs) assert.equal(await page.locator(href).count(), 1, href);
-    await shot(page, 'settings-page');
+    await suite.shot(page, 'settings-page');
     // Outside the desktop program the broker section explains why it cannot work.
     await page.locator('#brokers').getByText('Available in the desktop app').waitFor();
     // Tutorials: one row per tour, each playable; the tips can be shown again.
@@ -206,7 +197,7 @@ describe('settings page', () => {
     await form.getByLabel('Day reset time', { exact: true }).fill('9:30');
     await form.getByLabel('Stop after N losses').fill('2.5');
     await form.getByLabel('Max trades / day').fill('2');
-    await shot(page, 'settings-account-form');
+    await suite.shot(page, 'settings-account-form');
     await form.getByRole('button', { name: 'Create account' }).click();
     await expectToast(page, 'Account created', 'ok');
 

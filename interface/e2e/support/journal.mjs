@@ -147,9 +147,16 @@ export async function startSuite() {
     return text === null ? null : JSON.parse(text);
   }
 
-  /** Saves a full-page screenshot to test-results/<name>.png. */
+  /**
+   * Saves a full-page screenshot to test-results/<name>.png. Screenshots are records of the
+   * screens, not checks: a capture too slow for a busy machine is reported, not failed.
+   */
   async function shot(page, name) {
-    await page.screenshot({ path: path.join(artifactsDir, `${name}.png`), fullPage: true });
+    try {
+      await page.screenshot({ path: path.join(artifactsDir, `${name}.png`), fullPage: true });
+    } catch (error) {
+      console.warn(`screenshot ${name} not saved: ${error.message.split('\n')[0]}`);
+    }
   }
 
   return {
@@ -168,4 +175,10 @@ export async function startSuite() {
       await rm(tempDir, { recursive: true, force: true });
     },
   };
+}
+
+/** Sequential ids, so seeded journals come out the same every run. */
+export function sequentialIds() {
+  let n = 0;
+  return () => `id-${++n}`;
 }

@@ -33,7 +33,7 @@ import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { SetupPicker } from './OpenTradeDialog';
-import { accountLabel, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
+import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
 import {
   closeErrors,
   defaultInstrumentId,
@@ -261,19 +261,13 @@ export function LogPastTradeDialog() {
               <label className="eyebrow block" htmlFor="pt-account">
                 Account
               </label>
-              <select
+              <AccountSelect
                 id="pt-account"
                 className="field w-full"
+                accounts={accounts}
                 value={accountId}
-                onChange={(event) => setAccountId(event.target.value)}
-              >
-                {accounts.length === 0 && <option value="">No account</option>}
-                {accounts.map((a) => (
-                  <option key={a.id} value={a.id}>
-                    {accountLabel(a)}
-                  </option>
-                ))}
-              </select>
+                onChange={setAccountId}
+              />
             </div>
             <div>
               <label className="eyebrow block" htmlFor="pt-instrument">

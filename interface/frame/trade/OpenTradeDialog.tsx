@@ -26,7 +26,7 @@ import { Modal, ModalHeader } from '../Modal';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi, type OpenTradePrefill } from '../UiProvider';
 import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
+import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { defaultInstrumentId, openFormFigures } from './tradeForms';
 
@@ -346,19 +346,13 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 </span>
               )}
             </div>
-            <select
+            <AccountSelect
               id="ot-account"
               className="field"
+              accounts={accounts}
               value={accountId}
-              onChange={(event) => setAccountId(event.target.value)}
-            >
-              {accounts.length === 0 && <option value="">No account</option>}
-              {accounts.map((a) => (
-                <option key={a.id} value={a.id}>
-                  {accountLabel(a)}
-                </option>
-              ))}
-            </select>
+              onChange={setAccountId}
+            />
             <div className="eyebrow">Pair / Asset</div>
             <div className="grid grid-cols-2 gap-2" role="group" aria-label="Pair / Asset">
               {data.instruments.map((i) => (

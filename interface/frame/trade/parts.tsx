@@ -262,3 +262,29 @@ export function SaveButtons({
     </>
   );
 }
+
+/** The trade forms' account choice: every offered account by its label, or "No account". */
+export function AccountSelect({
+  id,
+  className,
+  accounts,
+  value,
+  onChange,
+}: {
+  id: string;
+  className: string;
+  accounts: readonly Pick<Account, 'id' | 'type' | 'name'>[];
+  value: string;
+  onChange: (accountId: string) => void;
+}) {
+  return (
+    <select id={id} className={className} value={value} onChange={(event) => onChange(event.target.value)}>
+      {accounts.length === 0 && <option value="">No account</option>}
+      {accounts.map((a) => (
+        <option key={a.id} value={a.id}>
+          {accountLabel(a)}
+        </option>
+      ))}
+    </select>
+  );
+}
