@@ -11,7 +11,7 @@ import {
   type TokenPair,
   type TradeLockerAccount,
 } from './client';
-import { invokeHost } from './host';
+import { invokeHost } from '../storage/hostBridge';
 
 export const NOT_LOGGED_IN = 'Not logged in to TradeLocker. Reconnect in Settings.';
 export const LOGIN_EXPIRED = 'TradeLocker login expired. Reconnect in Settings.';

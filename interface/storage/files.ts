@@ -1,5 +1,6 @@
 // File access by relative name: the desktop host's data folder, or browser
 // storage when the interface runs outside the desktop program.
+import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
 
 export interface FileAdapter {
   readonly desktop: boolean;
@@ -23,38 +24,7 @@ export class NotUtf8Error extends Error {
   }
 }
 
-interface HostBridge {
-  invoke(command: string, payload?: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
-}
-
-function hostBridge(): HostBridge | undefined {
-  return (globalThis as { hostBridge?: HostBridge }).hostBridge;
-}
-
-/** A failure's text as the user should see it. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
-
-export function isDesktop(): boolean {
-  return hostBridge() !== undefined;
-}
-
-async function invoke(
-  command: string,
-  payload?: unknown,
-  options?: { headers?: Record<string, string> },
-): Promise<unknown> {
-  const bridge = hostBridge();
-  if (!bridge) throw new Error('The desktop host is not available');
-  try {
-    return await bridge.invoke(command, payload, options);
-  } catch (error) {
-    throw new Error(errorText(error));
-  }
-}
+export { errorText, isDesktop };
 
 function toBytes(reply: unknown): Uint8Array {
   if (reply instanceof Uint8Array) return reply;

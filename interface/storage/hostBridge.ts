@@ -1,0 +1,64 @@
+// The one road from the page to the desktop host: the bridge object the host
+// places in the page. Every host command (file commands and the broker's relay
+// and vault alike) goes through `invokeHost`, and every failure arrives as
+// `HostCommandError`.
+
+/** Request headers for a command that takes a raw body (`local_write`'s `x-name`). */
+export interface HostCallOptions {
+  headers?: Record<string, string>;
+}
+
+/** JSON arguments, or the raw bytes of a command that takes a request body. */
+export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer;
+
+interface HostBridge {
+  invoke(command: string, payload?: unknown, options?: HostCallOptions): Promise<unknown>;
+}
+
+export const HOST_UNAVAILABLE = 'The desktop host is not available';
+
+/**
+ * A host command that failed. The host answers failures with plain texts, so
+ * the text is both what the interface tests (`ENOENT`) and what the user is
+ * shown; `message` holds it unchanged.
+ */
+export class HostCommandError extends Error {
+  constructor(
+    readonly command: string,
+    message: string,
+  ) {
+    super(message);
+    this.name = 'HostCommandError';
+  }
+}
+
+/** A failure's text as the user should see it: a text unchanged, an error's message, anything else as text. */
+export function errorText(failure: unknown): string {
+  if (typeof failure === 'string') return failure;
+  if (failure instanceof Error) return failure.message;
+  return String(failure);
+}
+
+function hostBridge(): HostBridge | undefined {
+  return (globalThis as { hostBridge?: HostBridge }).hostBridge;
+}
+
+/** True inside the desktop program: the host has placed its bridge in the page. */
+export function isDesktop(): boolean {
+  return hostBridge() !== undefined;
+}
+
+/** Runs one host command and resolves to its JSON value or raw bytes. */
+export async function invokeHost<T = unknown>(
+  command: string,
+  payload?: HostPayload,
+  options?: HostCallOptions,
+): Promise<T> {
+  const bridge = hostBridge();
+  if (!bridge) throw new HostCommandError(command, HOST_UNAVAILABLE);
+  try {
+    return (await bridge.invoke(command, payload, options)) as T;
+  } catch (failure) {
+    throw new HostCommandError(command, errorText(failure));
+  }
+}
