@@ -1,19 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Account, Trade } from '../domain';
-import { deriveTradeFields, imageExtension } from './derive';
-
-describe('imageExtension', () => {
-  it.each([
-    ['chart.PNG', 'image/png', 'png'],
-    ['archive.tar.GZ', '', 'gz'],
-    ['photo', 'image/jpeg', 'jpeg'],
-    ['photo.', 'image/webp', 'webp'],
-    ['photo.j-p', 'image/gif', 'gif'],
-    ['', '', 'png'],
-  ])('%j with type %j gives %s', (name, type, ext) => {
-    expect(imageExtension({ name, type })).toBe(ext);
-  });
-});
+import { deriveTradeFields } from './derive';
 
 describe('deriveTradeFields', () => {
   const trade = { direction: 'short', entry: 100, stop: 102, exit: 97, pnl_usd: 0.4 } as Trade;

@@ -11,7 +11,8 @@ import type {
 } from '../domain';
 import type { ImageFile } from './adapter';
 import type { DailyNoteFields, JournalBackend, ScreenshotStage, ScreenshotWithUrl } from './backend';
-import { deriveTradeFields, imageExtension } from './derive';
+import { deriveTradeFields } from './derive';
+import { imageExtension } from './mime';
 import { UserError } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';

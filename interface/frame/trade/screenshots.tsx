@@ -6,6 +6,7 @@ import { createPortal } from 'react-dom';
 import type { ScreenshotWithUrl } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
+import { isImageType } from '../../storage/mime';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { Spinner } from '../kit/Spinner';
@@ -14,7 +15,7 @@ import { useUi } from '../UiProvider';
 
 /** Only image files are taken, whichever way they arrive. */
 export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {
-  return Array.from(list ?? []).filter((file) => typeof file.type === 'string' && file.type.startsWith('image/'));
+  return Array.from(list ?? []).filter((file) => isImageType(file.type));
 }
 
 export const STAGE_CHIPS = {

@@ -2,7 +2,7 @@
 // reference becomes an address the web view can show.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { ImageFile } from '../adapter';
-import { imageExtension } from '../derive';
+import { DEFAULT_IMAGE_TYPE, imageExtension } from '../mime';
 
 export const SCREENSHOTS_BUCKET = 'screenshots';
 export const LIBRARY_BUCKET = 'library';
@@ -10,8 +10,6 @@ export const LIBRARY_BUCKET = 'library';
 export const SIGNED_URL_SECONDS = 3600;
 /** How a library image is referenced inside an entry's Markdown. */
 export const LIBRARY_REF_PREFIX = `sb://${LIBRARY_BUCKET}/`;
-/** The content type sent for a file that names none. */
-export const DEFAULT_IMAGE_TYPE = 'image/png';
 
 /** Up to six base-36 characters of a random fraction: its digits after "0.". */
 export function randomTail(random: () => number = Math.random): string {

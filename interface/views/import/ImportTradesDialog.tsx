@@ -18,6 +18,7 @@ import { useUi } from '../../frame/UiProvider';
 import { parseCsv, type ParsedCsv } from '../../storage/csv';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
+import { CSV_TYPE } from '../../storage/mime';
 import {
   countByStatus,
   importOptions,
@@ -271,7 +272,7 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
               <input
                 ref={fileInput}
                 type="file"
-                accept=".csv,text/csv,.txt"
+                accept={`.csv,${CSV_TYPE},.txt`}
                 className="hidden"
                 data-testid="import-file"
                 aria-label="CSV file"

@@ -5,6 +5,7 @@ import { useUi } from '../../frame/UiProvider';
 import { tradesToCsv, validateBackup } from '../../storage/backup';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
+import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
 import { ImportTradesDialog } from '../import/ImportTradesDialog';
 import { saveExport } from './exportFile';
 import { SettingsSection } from './SettingsSection';
@@ -47,7 +48,7 @@ export function DataSection() {
       const where = await saveExport(
         `quillary-backup-${backupStamp()}.json`,
         JSON.stringify(backup, null, 2),
-        'application/json',
+        JSON_TYPE,
       );
       toast(`Backup saved to ${where}: ${backup.trades.length} trades, ${backup.accounts.length} accounts`);
     } catch (failure) {
@@ -64,7 +65,7 @@ export function DataSection() {
         (id) => accountsById.get(id)?.name ?? id,
         (id) => instrumentsById.get(id)?.symbol ?? id,
       );
-      const where = await saveExport(`quillary-trades-${backupStamp()}.csv`, text, 'text/csv');
+      const where = await saveExport(`quillary-trades-${backupStamp()}.csv`, text, CSV_TYPE);
       toast(`Exported ${data.trades.length} trades to ${where}`);
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -144,7 +145,7 @@ export function DataSection() {
       <input
         ref={fileInput}
         type="file"
-        accept=".json,application/json"
+        accept={`.json,${JSON_TYPE}`}
         className="hidden"
         aria-label="Backup file to restore"
         data-testid="restore-file"
