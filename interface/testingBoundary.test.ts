@@ -6,6 +6,8 @@ import { describe, expect, it } from 'vitest';
 const ROOT = __dirname;
 const PRODUCT_FOLDERS = ['app', 'domain', 'storage', 'frame', 'style', 'views', 'broker'];
 const IMPORT = /(?:from|import)\s*\(?\s*'([^']+)'/g;
+// `export function resetForTests`, `export const dataForTest`, `export { fooForTests }`.
+const TEST_ONLY_EXPORT = /\bexport\b[^;=(}]*?\b(\w*ForTests?)\b/g;
 
 function productFiles(dir: string): string[] {
   const out: string[] = [];
@@ -29,6 +31,18 @@ describe('the testing boundary', () => {
           if (/(^|\/)testing(\/|$)|^vitest|^@testing-library|^node:/.test(spec)) {
             offences.push(`${path.relative(ROOT, file)} → ${spec}`);
           }
+        }
+      }
+    }
+    expect(offences).toEqual([]);
+  });
+
+  it('no product module exports a name meant only for tests', () => {
+    const offences: string[] = [];
+    for (const folder of PRODUCT_FOLDERS) {
+      for (const file of productFiles(path.join(ROOT, folder))) {
+        for (const [, name] of readFileSync(file, 'utf8').matchAll(TEST_ONLY_EXPORT)) {
+          offences.push(`${path.relative(ROOT, file)} → ${name}`);
         }
       }
     }

@@ -3,17 +3,11 @@ import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import type { JournalData } from '../storage/journal';
 import { BrokerAutoSync } from './BrokerAutoSync';
-import {
-  resetConnectionStoreForTests,
-  saveConnection,
-  syncStatusOf,
-  updateSyncStatus,
-  type BrokerConnection,
-  type SyncResult,
-} from './connections';
+import { saveConnection, syncStatusOf, updateSyncStatus, type BrokerConnection, type SyncResult } from './connections';
 import type { SyncOptions } from './sync';
 import { FakeBroker } from './testing/fakeBroker';
 import { FakeHostBridge } from './testing/fakeHostBridge';
+import { freshConnectionMemory } from './testing/memory';
 
 const state = vi.hoisted(() => ({
   data: {
@@ -65,7 +59,7 @@ let sync: ReturnType<typeof vi.fn<typeof state.sync>>;
 beforeEach(() => {
   vi.useFakeTimers();
   localStorage.clear();
-  resetConnectionStoreForTests();
+  freshConnectionMemory();
   new FakeHostBridge(new FakeBroker()).install();
   events = [];
   state.data = {

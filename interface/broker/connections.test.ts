@@ -7,7 +7,6 @@ import {
   idleSyncStatus,
   reconnectConnection,
   removeConnection,
-  resetConnectionStoreForTests,
   saveConnection,
   sessionFor,
   syncStatusOf,
@@ -17,6 +16,7 @@ import {
 } from './connections';
 import { FakeBroker } from './testing/fakeBroker';
 import { FakeHostBridge } from './testing/fakeHostBridge';
+import { freshConnectionMemory } from './testing/memory';
 
 let bridge: FakeHostBridge;
 
@@ -39,7 +39,7 @@ function connection(id: string, over: Partial<BrokerConnection> = {}): BrokerCon
 
 beforeEach(() => {
   localStorage.clear();
-  resetConnectionStoreForTests();
+  freshConnectionMemory();
   bridge = new FakeHostBridge(new FakeBroker()).install();
 });
 

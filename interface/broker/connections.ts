@@ -62,11 +62,22 @@ export function idleSyncStatus(): BrokerSyncStatus {
   };
 }
 
-let connections: BrokerConnection[] | null = null;
-const statuses = new Map<string, BrokerSyncStatus>();
-const sessions = new Map<string, TradeLockerSession>();
-const listeners = new Set<() => void>();
-let version = 0;
+/** What the broker link keeps in memory for the life of the page. */
+export interface ConnectionMemory {
+  /** The saved connections as last read or written; null until first read. */
+  connections: BrokerConnection[] | null;
+  statuses: Map<string, BrokerSyncStatus>;
+  sessions: Map<string, TradeLockerSession>;
+  listeners: Set<() => void>;
+  version: number;
+}
+
+export function createConnectionMemory(): ConnectionMemory {
+  return { connections: null, statuses: new Map(), sessions: new Map(), listeners: new Set(), version: 0 };
+}
+
+/** The page's one connection memory. */
+export const connectionMemory: ConnectionMemory = createConnectionMemory();
 
 function storage(): Storage | null {
   try {
@@ -77,8 +88,8 @@ function storage(): Storage | null {
 }
 
 function notify(): void {
-  version += 1;
-  for (const listener of [...listeners]) listener();
+  connectionMemory.version += 1;
+  for (const listener of [...connectionMemory.listeners]) listener();
 }
 
 function readStored(): BrokerConnection[] {
@@ -100,7 +111,7 @@ function readStored(): BrokerConnection[] {
 }
 
 function writeList(list: BrokerConnection[]): void {
-  connections = list;
+  connectionMemory.connections = list;
   try {
     storage()?.setItem(CONNECTIONS_KEY, JSON.stringify(list));
   } catch {
@@ -110,8 +121,8 @@ function writeList(list: BrokerConnection[]): void {
 }
 
 export function getConnections(): BrokerConnection[] {
-  if (connections === null) connections = readStored();
-  return connections;
+  if (connectionMemory.connections === null) connectionMemory.connections = readStored();
+  return connectionMemory.connections;
 }
 
 export function saveConnection(connection: BrokerConnection): void {
@@ -134,28 +145,28 @@ export async function removeConnection(id: string): Promise<void> {
       // Removing a connection never fails; a vault entry left behind is harmless.
     }
   }
-  statuses.delete(id);
+  connectionMemory.statuses.delete(id);
   notify();
 }
 
 export function syncStatusOf(id: string): BrokerSyncStatus {
-  return statuses.get(id) ?? idleSyncStatus();
+  return connectionMemory.statuses.get(id) ?? idleSyncStatus();
 }
 
 export function updateSyncStatus(id: string, patch: Partial<BrokerSyncStatus>): void {
-  statuses.set(id, { ...syncStatusOf(id), ...patch });
+  connectionMemory.statuses.set(id, { ...syncStatusOf(id), ...patch });
   notify();
 }
 
 export function subscribeBrokerSync(listener: () => void): () => void {
-  listeners.add(listener);
+  connectionMemory.listeners.add(listener);
   return () => {
-    listeners.delete(listener);
+    connectionMemory.listeners.delete(listener);
   };
 }
 
 export function brokerSyncVersion(): number {
-  return version;
+  return connectionMemory.version;
 }
 
 /** The connections and their statuses; the caller re-renders on every change. */
@@ -174,10 +185,10 @@ export function useBrokerSync(): {
  */
 export function sessionFor(login: BrokerLogin): TradeLockerSession {
   const cacheKey = [login.env, login.server, login.email.toLowerCase()].join('|');
-  let session = sessions.get(cacheKey);
+  let session = connectionMemory.sessions.get(cacheKey);
   if (!session) {
     session = new TradeLockerSession(login.env, login.server, login.email);
-    sessions.set(cacheKey, session);
+    connectionMemory.sessions.set(cacheKey, session);
   }
   return session;
 }
@@ -207,13 +218,4 @@ export async function reconnectConnection(
     failures: 0,
     retryAt: null,
   });
-}
-
-/** Forgets everything held in memory; the next read starts again from browser storage. */
-export function resetConnectionStoreForTests(): void {
-  connections = null;
-  statuses.clear();
-  sessions.clear();
-  listeners.clear();
-  version = 0;
 }

@@ -5,17 +5,12 @@ import { testAccount, testInstrument, testJournal } from '../storage/testing/jou
 import type { JournalData } from '../storage/journal';
 import { makeStore } from '../storage/store';
 import { makeMemoryAdapter } from '../storage/testing/memoryAdapter';
-import {
-  resetConnectionStoreForTests,
-  sessionFor,
-  syncStatusOf,
-  updateSyncStatus,
-  type BrokerConnection,
-} from './connections';
+import { sessionFor, syncStatusOf, updateSyncStatus, type BrokerConnection } from './connections';
 import { NOT_LOGGED_IN } from './session';
-import { ACCOUNT_GONE, REQUEST_SPACING_MS, resetSyncCachesForTests, syncConnection } from './sync';
+import { ACCOUNT_GONE, REQUEST_SPACING_MS, syncConnection } from './sync';
 import { FakeBroker, type Row } from './testing/fakeBroker';
 import { FakeHostBridge } from './testing/fakeHostBridge';
+import { freshConnectionMemory, freshSyncMemory } from './testing/memory';
 
 const NOW = Date.UTC(2026, 0, 5, 12, 0);
 const SINCE = Date.UTC(2026, 0, 5, 8, 0);
@@ -109,8 +104,8 @@ function brokerTrades(data: JournalData): Trade[] {
 beforeEach(async () => {
   vi.useFakeTimers();
   vi.setSystemTime(NOW);
-  resetConnectionStoreForTests();
-  resetSyncCachesForTests();
+  freshConnectionMemory();
+  freshSyncMemory();
   broker = new FakeBroker();
   broker.accountData('1001').instruments = [
     { tradableInstrumentId: 100, name: 'XAUUSD.pro' },

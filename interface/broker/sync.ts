@@ -19,10 +19,6 @@ export interface SyncOptions {
   onJournalChanged?: () => void;
 }
 
-// Kept for the life of the page, per connection id: fetched once, only on success.
-const configCache = new Map<string, unknown>();
-const instrumentNameCache = new Map<string, Map<string, string>>();
-
 /**
  * Changes that runs of a connection made (or may have made, when a call
  * failed half-way) and that the journal data handed to a later run must
@@ -32,7 +28,21 @@ interface Applied {
   inserted: { accountId: string; externalId: string }[];
   closedIds: string[];
 }
-const appliedByConnection = new Map<string, Applied>();
+
+/** What synchronisation keeps for the life of the page, per connection id. */
+export interface SyncMemory {
+  /** The broker's configuration and instrument names: fetched once, only on success. */
+  config: Map<string, unknown>;
+  instrumentNames: Map<string, Map<string, string>>;
+  applied: Map<string, Applied>;
+}
+
+export function createSyncMemory(): SyncMemory {
+  return { config: new Map(), instrumentNames: new Map(), applied: new Map() };
+}
+
+/** The page's one synchronisation memory. */
+export const syncMemory: SyncMemory = createSyncMemory();
 
 function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -67,21 +77,21 @@ function reflects(data: JournalData, applied: Applied): boolean {
 
 /** The journal to plan against: the caller's, unless it predates this connection's own changes. */
 async function currentJournal(connectionId: string, backend: JournalBackend, data: JournalData): Promise<JournalData> {
-  const applied = appliedByConnection.get(connectionId);
+  const applied = syncMemory.applied.get(connectionId);
   if (!applied || reflects(data, applied)) {
-    appliedByConnection.delete(connectionId);
+    syncMemory.applied.delete(connectionId);
     return data;
   }
   const fresh = await backend.loadAll();
-  appliedByConnection.delete(connectionId);
+  syncMemory.applied.delete(connectionId);
   return fresh;
 }
 
 function ledgerOf(connectionId: string): Applied {
-  let applied = appliedByConnection.get(connectionId);
+  let applied = syncMemory.applied.get(connectionId);
   if (!applied) {
     applied = { inserted: [], closedIds: [] };
-    appliedByConnection.set(connectionId, applied);
+    syncMemory.applied.set(connectionId, applied);
   }
   return applied;
 }
@@ -126,11 +136,15 @@ async function runSync(
   // The account id comes from the broker: kept to one path segment.
   const accountPath = `/trade/accounts/${encodeURIComponent(connection.tlAccountId)}`;
 
-  if (!configCache.has(connection.id)) configCache.set(connection.id, await session.get('/trade/config', accNum));
-  if (!instrumentNameCache.has(connection.id)) {
-    instrumentNameCache.set(connection.id, instrumentNames(await session.get(`${accountPath}/instruments`, accNum)));
+  if (!syncMemory.config.has(connection.id))
+    syncMemory.config.set(connection.id, await session.get('/trade/config', accNum));
+  if (!syncMemory.instrumentNames.has(connection.id)) {
+    syncMemory.instrumentNames.set(
+      connection.id,
+      instrumentNames(await session.get(`${accountPath}/instruments`, accNum)),
+    );
   }
-  const config = configCache.get(connection.id);
+  const config = syncMemory.config.get(connection.id);
   const positionsLayout = columnLayout(config, 'positionsConfig') ?? DEFAULT_COLUMNS.positions;
   const ordersLayout = columnLayout(config, 'ordersConfig') ?? DEFAULT_COLUMNS.orders;
   const historyLayout = columnLayout(config, 'ordersHistoryConfig') ?? DEFAULT_COLUMNS.orders;
@@ -158,7 +172,7 @@ async function runSync(
     accNum,
     trades: data.trades,
     instruments: data.instruments,
-    symbolOf: instrumentNameCache.get(connection.id) ?? new Map(),
+    symbolOf: syncMemory.instrumentNames.get(connection.id) ?? new Map(),
     open,
     closed,
     sinceMs: connection.sinceMs,
@@ -218,10 +232,4 @@ export async function syncConnection(
     if (progress.changed) options.onJournalChanged?.();
     return null;
   }
-}
-
-export function resetSyncCachesForTests(): void {
-  configCache.clear();
-  instrumentNameCache.clear();
-  appliedByConnection.clear();
 }

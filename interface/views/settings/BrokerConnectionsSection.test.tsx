@@ -3,10 +3,10 @@
 // real data provider over an in-memory journal.
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { getConnections, resetConnectionStoreForTests, updateSyncStatus } from '../../broker/connections';
-import { resetSyncCachesForTests } from '../../broker/sync';
+import { getConnections, updateSyncStatus } from '../../broker/connections';
 import { FakeBroker, type Row } from '../../broker/testing/fakeBroker';
 import { FakeHostBridge } from '../../broker/testing/fakeHostBridge';
+import { freshConnectionMemory, freshSyncMemory } from '../../broker/testing/memory';
 import { UiProvider, useUi } from '../../frame/UiProvider';
 import type { JournalBackend } from '../../storage/backend';
 import { DataProvider } from '../../storage/DataProvider';
@@ -61,8 +61,8 @@ async function logIn(email = 'trader@example.com', password = 'secret') {
 
 beforeEach(async () => {
   localStorage.clear();
-  resetConnectionStoreForTests();
-  resetSyncCachesForTests();
+  freshConnectionMemory();
+  freshSyncMemory();
   broker = new FakeBroker();
   broker.accountData('1001').instruments = [{ tradableInstrumentId: 100, name: 'XAUUSD.pro' }];
   bridge = new FakeHostBridge(broker).install();
