@@ -18,7 +18,7 @@ import {
 import { ResultBadge } from '../kit/Chip';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, DialogFocus, SaveButtons } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, DialogFocus, NumberField, SaveButtons } from './parts';
 import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
@@ -109,19 +109,7 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
 
   const zone = tzLabel(displayTz);
   const field = (key: keyof typeof texts, label: string, labelClass?: string) => (
-    <div>
-      <label className={classNames('eyebrow block', labelClass)} htmlFor={`et-${key}`}>
-        {label}
-      </label>
-      <DecimalInput
-        id={`et-${key}`}
-        label={label}
-        className="field w-full"
-        placeholder="0.00"
-        value={texts[key]}
-        onChange={set(key)}
-      />
-    </div>
+    <NumberField id={`et-${key}`} label={label} labelClass={labelClass} value={texts[key]} onChange={set(key)} />
   );
 
   return (

@@ -33,7 +33,7 @@ import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { SetupPicker } from './OpenTradeDialog';
-import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus } from './parts';
+import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus, NumberField } from './parts';
 import {
   closeErrors,
   defaultInstrumentId,
@@ -195,19 +195,7 @@ export function LogPastTradeDialog() {
 
   const zone = tzLabel(displayTz);
   const field = (key: keyof PastFields, label: string, labelClass?: string) => (
-    <div>
-      <label className={classNames('eyebrow block', labelClass)} htmlFor={`pt-${key}`}>
-        {label}
-      </label>
-      <DecimalInput
-        id={`pt-${key}`}
-        label={label}
-        className="field w-full"
-        placeholder="0.00"
-        value={texts[key]}
-        onChange={set(key)}
-      />
-    </div>
+    <NumberField id={`pt-${key}`} label={label} labelClass={labelClass} value={texts[key]} onChange={set(key)} />
   );
 
   return (

@@ -62,6 +62,37 @@ export function DecimalInput({ value, onChange, label, className, ...rest }: Dec
   );
 }
 
+/** A labelled price, size or fee field of the trade forms. */
+export function NumberField({
+  id,
+  label,
+  labelClass,
+  value,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  labelClass?: string;
+  value: string;
+  onChange: (text: string) => void;
+}) {
+  return (
+    <div>
+      <label className={classNames('eyebrow block', labelClass)} htmlFor={id}>
+        {label}
+      </label>
+      <DecimalInput
+        id={id}
+        label={label}
+        className="field w-full"
+        placeholder="0.00"
+        value={value}
+        onChange={onChange}
+      />
+    </div>
+  );
+}
+
 /** Runs on Ctrl+Enter or Cmd+Enter while the surrounding dialog is the top-most one. Render it inside the modal. */
 export function CtrlEnter({ onPress }: { onPress: () => void }) {
   useDialogKeydown((event) => {
