@@ -24,7 +24,16 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistView } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, DialogFocus, SaveButtons } from './parts';
+import {
+  accountLabel,
+  CtrlEnter,
+  DecimalInput,
+  FooterStatus,
+  MistakeTags,
+  DialogFocus,
+  SaveButtons,
+  TimeField,
+} from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { closeErrors, drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
@@ -223,18 +232,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
                 onChange={setExitText}
               />
             </div>
-            <div>
-              <label className="eyebrow block" htmlFor="ct-close-time">
-                Close Time ({zone})
-              </label>
-              <input
-                id="ct-close-time"
-                type="datetime-local"
-                className="field w-full"
-                value={closeText}
-                onChange={(event) => setCloseText(event.target.value)}
-              />
-            </div>
+            <TimeField id="ct-close-time" label={`Close Time (${zone})`} value={closeText} onChange={setCloseText} />
             <div>
               <div className="flex items-center justify-between">
                 <label className="eyebrow" htmlFor="ct-pnl">

@@ -18,7 +18,7 @@ import {
 import { ResultBadge } from '../kit/Chip';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, DialogFocus, NumberField, SaveButtons } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, DialogFocus, NumberField, SaveButtons, TimeField } from './parts';
 import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
@@ -146,31 +146,15 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
               ))}
             </div>
           </div>
-          <div>
-            <label className="eyebrow block" htmlFor="et-open">
-              Open time ({zone})
-            </label>
-            <input
-              id="et-open"
-              type="datetime-local"
-              className="field"
-              value={openText}
-              onChange={(event) => setOpenText(event.target.value)}
-            />
-          </div>
+          <TimeField id="et-open" label={`Open time (${zone})`} value={openText} onChange={setOpenText} fill={false} />
           {closed && (
-            <div>
-              <label className="eyebrow block" htmlFor="et-close">
-                Close time ({zone})
-              </label>
-              <input
-                id="et-close"
-                type="datetime-local"
-                className="field"
-                value={closeText}
-                onChange={(event) => setCloseText(event.target.value)}
-              />
-            </div>
+            <TimeField
+              id="et-close"
+              label={`Close time (${zone})`}
+              value={closeText}
+              onChange={setCloseText}
+              fill={false}
+            />
           )}
         </div>
         <div className={classNames('grid gap-3', closed ? 'grid-cols-3 md:grid-cols-5' : 'grid-cols-4')}>

@@ -33,7 +33,7 @@ import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { SetupPicker } from './OpenTradeDialog';
-import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus, NumberField } from './parts';
+import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus, NumberField, TimeField } from './parts';
 import {
   closeErrors,
   defaultInstrumentId,
@@ -303,30 +303,8 @@ export function LogPastTradeDialog() {
             </div>
           </div>
           <div className="grid grid-cols-1 md:grid-cols-2 gap-3" data-tour="pt-times">
-            <div>
-              <label className="eyebrow block" htmlFor="pt-open">
-                Open time ({zone})
-              </label>
-              <input
-                id="pt-open"
-                type="datetime-local"
-                className="field w-full"
-                value={openText}
-                onChange={(event) => setOpenText(event.target.value)}
-              />
-            </div>
-            <div>
-              <label className="eyebrow block" htmlFor="pt-close">
-                Close time ({zone})
-              </label>
-              <input
-                id="pt-close"
-                type="datetime-local"
-                className="field w-full"
-                value={closeText}
-                onChange={(event) => setCloseText(event.target.value)}
-              />
-            </div>
+            <TimeField id="pt-open" label={`Open time (${zone})`} value={openText} onChange={setOpenText} />
+            <TimeField id="pt-close" label={`Close time (${zone})`} value={closeText} onChange={setCloseText} />
           </div>
           <div className="grid grid-cols-3 md:grid-cols-6 gap-3">
             {field('entry', 'Entry')}

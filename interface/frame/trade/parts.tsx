@@ -93,6 +93,37 @@ export function NumberField({
   );
 }
 
+/** A labelled date-and-time field of the trade forms, in the display time zone. */
+export function TimeField({
+  id,
+  label,
+  value,
+  onChange,
+  fill = true,
+}: {
+  id: string;
+  label: string;
+  value: string;
+  onChange: (text: string) => void;
+  /** Stretch across its grid cell. */
+  fill?: boolean;
+}) {
+  return (
+    <div>
+      <label className="eyebrow block" htmlFor={id}>
+        {label}
+      </label>
+      <input
+        id={id}
+        type="datetime-local"
+        className={fill ? 'field w-full' : 'field'}
+        value={value}
+        onChange={(event) => onChange(event.target.value)}
+      />
+    </div>
+  );
+}
+
 /** Runs on Ctrl+Enter or Cmd+Enter while the surrounding dialog is the top-most one. Render it inside the modal. */
 export function CtrlEnter({ onPress }: { onPress: () => void }) {
   useDialogKeydown((event) => {
