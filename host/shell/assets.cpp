@@ -1,8 +1,6 @@
 #include "shell/assets.hpp"
 
-#include <array>
-#include <utility>
-
+#include "shell/mime.hpp"
 #include "shell/text.hpp"
 
 namespace quill {
@@ -24,32 +22,7 @@ const EmbeddedFile* resolve_asset(const EmbeddedFileTable& table, std::string_vi
 }
 
 std::string content_type_for(std::string_view key, std::string_view bytes) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> signatures{{
-      {"wOF2", "application/font-woff"},
-      {"wOFF", "application/font-woff"},
-      {"\x89PNG\r\n\x1a\n", "image/png"},
-      {"GIF8", "image/gif"},
-      {"\xFF\xD8\xFF", "image/jpeg"},
-      {std::string_view("\0\0\1\0", 4), "image/x-icon"},
-  }};
-  for (const auto& [magic, type] : signatures)
-    if (bytes.substr(0, magic.size()) == magic) return std::string(type);
-
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 10> extensions{{
-      {".html", "text/html"},
-      {".js", "text/javascript"},
-      {".mjs", "text/javascript"},
-      {".css", "text/css"},
-      {".txt", "text/plain"},
-      {".json", "application/json"},
-      {".svg", "image/svg+xml"},
-      {".webp", "image/webp"},
-      {".woff2", "application/font-woff"},
-      {".woff", "application/font-woff"},
-  }};
-  for (const auto& [ext, type] : extensions)
-    if (key.size() >= ext.size() && key.substr(key.size() - ext.size()) == ext) return std::string(type);
-  return "application/octet-stream";
+  return std::string(mime::type_for(key, bytes));
 }
 
 }  // namespace quill

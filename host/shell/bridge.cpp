@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "shell/mime.hpp"
 #include "shell/text.hpp"
 
 namespace quill::bridge {
@@ -135,11 +136,11 @@ std::optional<Call> read_call(std::string_view path, const std::map<std::string,
 }
 
 WireReply write_reply(const CommandReply& reply) {
-  if (!reply.ok()) return {"error", "text/plain; charset=utf-8", to_valid_utf8(*reply.error)};
-  if (const auto* raw = std::get_if<RawBytes>(&reply.value)) return {"raw", "application/octet-stream", raw->bytes};
-  if (const auto* text = std::get_if<JsonText>(&reply.value)) return {"json", "application/json", text->text};
+  if (!reply.ok()) return {"error", std::string(mime::kText) + "; charset=utf-8", to_valid_utf8(*reply.error)};
+  if (const auto* raw = std::get_if<RawBytes>(&reply.value)) return {"raw", std::string(mime::kBytes), raw->bytes};
+  if (const auto* text = std::get_if<JsonText>(&reply.value)) return {"json", std::string(mime::kJson), text->text};
   const auto& value = std::get<nlohmann::json>(reply.value);
-  return {"json", "application/json", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+  return {"json", std::string(mime::kJson), value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 }  // namespace quill::bridge

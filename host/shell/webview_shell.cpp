@@ -15,6 +15,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/mime.hpp"
 #include "shell/shell_commands.hpp"
 
 namespace quill {
@@ -168,7 +169,7 @@ void serve_file(Shell& shell, WebKitURISchemeRequest* request, std::string_view 
     std::optional<std::string> bytes = file ? decompress(*file) : std::nullopt;
     if (!bytes) {
       r.status = 404;
-      r.content_type = "text/plain";
+      r.content_type = mime::kText;
       r.body = "not found";
     } else {
       r.content_type = content_type_for(file->key, *bytes);

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "shell/mime.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,7 +37,7 @@ std::string read_all(const fs::path& p) {
 }
 
 std::string compress(const std::string& raw, const std::string& key) {
-  const bool font = key.ends_with(".woff2") || key.ends_with(".woff");
+  const bool font = quill::mime::is_font_name(key);
   std::string out(BrotliEncoderMaxCompressedSize(raw.size()) + 64, '\0');
   std::size_t size = out.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, font ? BROTLI_MODE_FONT : BROTLI_MODE_TEXT,
