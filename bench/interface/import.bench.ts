@@ -99,8 +99,7 @@ function sameCells(a: readonly (readonly string[])[], b: readonly (readonly stri
   return true;
 }
 
-function compareReaders(label: string, text: string) {
-  const runs = 7;
+function compareReaders(label: string, text: string, runs: number) {
   const ours: number[] = [];
   const papa: number[] = [];
   let parsed = parseCsv(text);
@@ -176,8 +175,8 @@ async function main() {
   console.log(`preview (read, map, check every row): median ${preview.toFixed(0)} ms of ${RUNS} (budget 1000 ms)${preview < 1000 ? '' : '  OVER BUDGET'}`);
   console.log(`import (store and save the journal folder): median ${importMs.toFixed(0)} ms of ${RUNS} (budget 3000 ms)${importMs < 3000 ? '' : '  OVER BUDGET'}`);
 
-  compareReaders('50,000 rows', fileText(50_000));
-  compareReaders('21 MB', fileText(rowsFor(21e6)));
+  compareReaders('50,000 rows', fileText(50_000), 15);
+  compareReaders('21 MB', fileText(rowsFor(21e6)), 7);
 }
 
 void main();
