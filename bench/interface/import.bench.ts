@@ -2,13 +2,20 @@
 // mapping the file, the preview of every row against an account of 10,000 trades,
 // and the import of the accepted rows into a journal folder (rendered CSV tables
 // over an in-memory file adapter). Budgets: preview under 1 s, import under 3 s.
+// Then the reader alone against PapaParse on the same kind of file at 50,000 rows
+// and at 21 MB: both times, the ratio, and whether both give the same cells.
+import { createRequire } from 'node:module';
 import { autoMapColumns } from '../../interface/broker';
 import { parseCsv } from '../../interface/storage/csv';
-import { memoryFiles } from '../../interface/storage/files';
-import { testJournal, testTrade } from '../../interface/storage/journalFixture';
+import { memoryFiles } from '../../interface/storage/testing/memoryFiles';
+import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 import { makeLocalAdapter, serializeJournal } from '../../interface/storage/localBackend';
 import { makeStore } from '../../interface/storage/store';
 import { importOptions, previewInSlices } from '../../interface/views/import/importLogic';
+
+// PapaParse is a tool of the benches only (bench/package.json); loaded from
+// bench/node_modules, which the interface's module resolution does not search.
+const Papa = createRequire(import.meta.url)('papaparse') as typeof import('papaparse');
 
 const ROWS = 5_000;
 const EXISTING = 10_000;
@@ -19,10 +26,10 @@ function pad(n: number): string {
   return String(n).padStart(2, '0');
 }
 
-function fileText(): string {
+function fileText(rows = ROWS): string {
   const lines = ['Time;Position;Symbol;Type;Volume;Price;S / L;T / P;Time;Price;Commission;Swap;Profit'];
   const start = Date.UTC(2025, 0, 1);
-  for (let i = 0; i < ROWS; i++) {
+  for (let i = 0; i < rows; i++) {
     const open = new Date(start + i * 3_600_000);
     const close = new Date(open.getTime() + 1_800_000);
     const at = (d: Date) =>
@@ -55,6 +62,68 @@ function journalOf10k() {
 
 function median(values: number[]): number {
   return values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+}
+
+/** Rows of the generator's file that make a text of at least `bytes`. */
+function rowsFor(bytes: number): number {
+  const perRow = fileText(1000).length / 1000;
+  return Math.ceil(bytes / perRow);
+}
+
+/** PapaParse set up as the import reader behaves: it guesses among the same three
+ *  delimiters and skips rows whose cells are all blank; every cell is then trimmed
+ *  in place (quicker than PapaParse's per-cell transform callback). Header
+ *  numbering is not part of the timing; the check applies it afterwards. */
+function papaRead(text: string): string[][] {
+  const rows = Papa.parse<string[]>(text, { delimitersToGuess: [',', ';', '\t'], skipEmptyLines: 'greedy' }).data;
+  for (const row of rows) for (let c = 0; c < row.length; c++) row[c] = row[c].trim();
+  return rows;
+}
+
+function numbered(names: readonly string[]): string[] {
+  const seen = new Map<string, number>();
+  return names.map((name) => {
+    const key = name.toLowerCase();
+    const k = (seen.get(key) ?? 0) + 1;
+    seen.set(key, k);
+    return k === 1 ? name : `${name} ${k}`;
+  });
+}
+
+function sameCells(a: readonly (readonly string[])[], b: readonly (readonly string[])[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let r = 0; r < a.length; r++) {
+    if (a[r].length !== b[r].length) return false;
+    for (let c = 0; c < a[r].length; c++) if (a[r][c] !== b[r][c]) return false;
+  }
+  return true;
+}
+
+function compareReaders(label: string, text: string, runs: number) {
+  const ours: number[] = [];
+  const papa: number[] = [];
+  let parsed = parseCsv(text);
+  let papaData = papaRead(text);
+  // Alternate the two so that neither gets a quieter machine.
+  for (let run = 0; run < runs; run++) {
+    let t0 = performance.now();
+    parsed = parseCsv(text);
+    ours.push(performance.now() - t0);
+    t0 = performance.now();
+    papaData = papaRead(text);
+    papa.push(performance.now() - t0);
+  }
+  const agree =
+    papaData.length > 0 &&
+    sameCells([parsed.headers], [numbered(papaData[0])]) &&
+    sameCells(parsed.rows, papaData.slice(1));
+  const oursMs = median(ours);
+  const papaMs = median(papa);
+  const mb = (text.length / 1e6).toFixed(1);
+  console.log(
+    `reader, ${label} (${parsed.rows.length} rows, ${mb} MB): parseCsv median ${oursMs.toFixed(0)} ms, PapaParse ${papaMs.toFixed(0)} ms, ` +
+      `parseCsv at ${(papaMs / oursMs).toFixed(2)}x PapaParse's speed; same rows and cells: ${agree ? 'yes' : 'NO'}`,
+  );
 }
 
 async function main() {
@@ -105,6 +174,9 @@ async function main() {
   console.log(`rows in file: ${ROWS}, accepted: ${okRows}, trades already in the account: ${EXISTING}`);
   console.log(`preview (read, map, check every row): median ${preview.toFixed(0)} ms of ${RUNS} (budget 1000 ms)${preview < 1000 ? '' : '  OVER BUDGET'}`);
   console.log(`import (store and save the journal folder): median ${importMs.toFixed(0)} ms of ${RUNS} (budget 3000 ms)${importMs < 3000 ? '' : '  OVER BUDGET'}`);
+
+  compareReaders('50,000 rows', fileText(50_000), 15);
+  compareReaders('21 MB', fileText(rowsFor(21e6)), 7);
 }
 
 void main();

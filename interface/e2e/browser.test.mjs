@@ -3,7 +3,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync } from 'node:fs';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -155,6 +155,15 @@ describe('fonts', () => {
     assert.deepEqual(blocked, []);
     await page.screenshot({ path: path.join(artifactsDir, 'kit-gallery.png'), fullPage: true });
     await context.close();
+  });
+
+  it('the export carries each face once, as woff2', () => {
+    const media = readdirSync(path.join(exportDir, '_next/static/media'));
+    assert.ok(media.filter((name) => name.endsWith('.woff2')).length >= 4, 'woff2 files in the export');
+    assert.deepEqual(
+      media.filter((name) => name.endsWith('.woff')),
+      [],
+    );
   });
 
   it('a journal shell can load each family on demand, offline', async () => {

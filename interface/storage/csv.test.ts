@@ -117,7 +117,81 @@ describe('parseCsv', () => {
   it('gives nothing for a text of blank lines', () => {
     expect(parseCsv('\r\n\n  \n')).toEqual({ headers: [], rows: [], delimiter: ',' });
   });
+
+  test.each([
+    ['empty text', '', [], [], ','],
+    ['only a byte-order mark', '\uFEFF', [], [], ','],
+    ['one mark dropped, a second is blank space', '\uFEFF\uFEFFa;b\n1;2', ['a', 'b'], [['1', '2']], ';'],
+    ['no line break at the end', 'a,b\n1,2', ['a', 'b'], [['1', '2']], ','],
+    [
+      'lone CR ends a record',
+      'a;b\r1;2\r3;4',
+      ['a', 'b'],
+      [
+        ['1', '2'],
+        ['3', '4'],
+      ],
+      ';',
+    ],
+    ['CR LF, LF and CR mixed', 'a\r\n1\n2\r3\r\n', ['a'], [['1'], ['2'], ['3']], ','],
+    ['a lone CR does not end the sniffed line', 'a,b\rc;d;e\n', ['a,b'], [['c', 'd', 'e']], ';'],
+    ['sniffs past lines of blanks and tabs', ' \t \r\n\na\tb\n1\t2', ['a', 'b'], [['1', '2']], '\t'],
+    ['a quoted line break splits the sniffed line', '"x\ny;z;w",v\n', ['x\ny;z;w', 'v'], [], ','],
+    ['trims inside and outside quotes', ' " a " , b \n', ['a', 'b'], [], ','],
+    ['unicode blanks are trimmed', '\u00A0a\u2003,b\n1,\u3000', ['a', 'b'], [['1', '']], ','],
+    ['records of blank or empty cells are dropped', 'a,b\n,\n " " , \n1', ['a', 'b'], [['1']], ','],
+    ['rows keep their own length', 'a,b,c\n1\n1,2,3,4', ['a', 'b', 'c'], [['1'], ['1', '2', '3', '4']], ','],
+    ['an unterminated quote takes the rest of the text', 'a,b\n1,"x\r\ny,z', ['a', 'b'], [['1', 'x\r\ny,z']], ','],
+    ['a doubled quote inside quoting is one quote', 'a\n"say ""hi"""', ['a'], [['say "hi"']], ','],
+    ['repeated headers after trimming', ' Time ;Time; time \n', ['Time', 'Time 2', 'time 3'], [], ';'],
+  ])('%s', (_name, text, headers, rows, delimiter) => {
+    expect(parseCsv(text)).toEqual({ headers, rows, delimiter });
+  });
+
+  it('agrees with the rules written plainly on random texts', () => {
+    let seed = 11;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const alphabet = ['a', 'B', ' ', '\t', ',', ';', '"', '"', '\r', '\n', '\r\n', '\u00A0', '\uFEFF', 'é'];
+    for (let n = 0; n < 3000; n += 1) {
+      let text = random() < 0.2 ? '\uFEFF' : '';
+      const length = Math.floor(random() * 30);
+      for (let k = 0; k < length; k += 1) text += alphabet[Math.floor(random() * alphabet.length)];
+      expect([text, parseCsv(text)]).toEqual([text, referenceParseCsv(text)]);
+    }
+  });
 });
+
+/** The lenient reader's rules written plainly: the whole text split into lines to
+ *  sniff the delimiter, then a trimming pass and a filtering pass. */
+function referenceParseCsv(text: string) {
+  const body = text.startsWith('\uFEFF') ? text.slice(1) : text;
+  const first = body.split(/\r?\n/).find((line) => line.trim() !== '');
+  let delimiter = ',';
+  let bestCount = 0;
+  for (const candidate of [',', ';', '\t']) {
+    let count = 0;
+    let quoted = false;
+    for (const c of first ?? '') {
+      if (c === '"') quoted = !quoted;
+      else if (!quoted && c === candidate) count += 1;
+    }
+    if (count > bestCount) {
+      delimiter = candidate;
+      bestCount = count;
+    }
+  }
+  const records = referenceSplit(body, delimiter, false)
+    .map((cells) => cells.map((cell) => cell.trim()))
+    .filter((cells) => cells.some((cell) => cell !== ''));
+  if (records.length === 0) return { headers: [], rows: [], delimiter };
+  const seen = new Map<string, number>();
+  const headers = records[0].map((name) => {
+    const k = (seen.get(name.toLowerCase()) ?? 0) + 1;
+    seen.set(name.toLowerCase(), k);
+    return k === 1 ? name : `${name} ${k}`;
+  });
+  return { headers, rows: records.slice(1), delimiter };
+}
 
 describe('toCsv', () => {
   it('joins lists with a bar, quotes what needs it, no line break at the end', () => {

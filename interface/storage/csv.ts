@@ -100,8 +100,24 @@ function countOutsideQuotes(line: string, ch: string): number {
   return n;
 }
 
+/** The first line (split at LF or CR LF) holding a non-blank character. Walks the
+ *  text line by line: a file of any size is read up to that line only. */
+function firstNonBlankLine(text: string): string | undefined {
+  const len = text.length;
+  let pos = 0;
+  for (;;) {
+    let lineEnd = text.indexOf('\n', pos);
+    if (lineEnd < 0) lineEnd = len;
+    const end = lineEnd > pos && text.charCodeAt(lineEnd - 1) === CR ? lineEnd - 1 : lineEnd;
+    const line = text.slice(pos, end);
+    if (line.trim() !== '') return line;
+    if (lineEnd >= len) return undefined;
+    pos = lineEnd + 1;
+  }
+}
+
 function sniffDelimiter(text: string): string {
-  const first = text.split(/\r?\n/).find((line) => line.trim() !== '');
+  const first = firstNonBlankLine(text);
   if (first === undefined) return ',';
   let best = ',';
   let bestCount = 0;
@@ -125,9 +141,21 @@ export interface ParsedCsv {
 export function parseCsv(text: string): ParsedCsv {
   const body = dropBom(text);
   const delimiter = sniffDelimiter(body);
-  const records = splitRecords(body, delimiter, false)
-    .map((cells) => cells.map((cell) => cell.trim()))
-    .filter((cells) => cells.some((cell) => cell !== ''));
+  // Trim and drop blank records in place: the split's arrays are ours, and a
+  // large file is not copied twice more.
+  const records = splitRecords(body, delimiter, false);
+  let kept = 0;
+  for (let r = 0; r < records.length; r++) {
+    const cells = records[r];
+    let blank = true;
+    for (let c = 0; c < cells.length; c++) {
+      const cell = cells[c].trim();
+      cells[c] = cell;
+      if (cell !== '') blank = false;
+    }
+    if (!blank) records[kept++] = cells;
+  }
+  records.length = kept;
   if (records.length === 0) return { headers: [], rows: [], delimiter };
   const seen = new Map<string, number>();
   const headers = records[0].map((name) => {

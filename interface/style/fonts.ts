@@ -1,7 +1,8 @@
 /**
  * The program's fonts, bundled from npm so that the export serves them itself:
  * every subset of each weight (the browser fetches a subset only when a page uses
- * its characters), display swap for text, block for the icon font.
+ * its characters), display swap for text, block for the icon font. The packages
+ * list each face as woff2 and woff; a PostCSS step (woff2Only.js) keeps woff2 only.
  */
 import '@fontsource/inter/100.css';
 import '@fontsource/inter/200.css';

@@ -60,6 +60,14 @@ test('first start reaches the login page naming the data folder; the local choic
       : null;`),
   );
   assert.deepEqual(frame, { ok: true, path: '/', storage: 'local', nav: true, add: true });
+  // The text faces load from the embedded export (woff2 only) in the program's own engine.
+  const faces = await app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+    Promise.all(['Inter', 'JetBrains Mono'].map((family) => document.fonts.load('16px "' + family + '"', 'Ab')))
+      .then((lists) => done(lists.map((list) => list.filter((face) => face.status === 'loaded').length)),
+            (error) => done(String(error)));`,
+  );
+  assert.ok(Array.isArray(faces) && faces.every((n) => n > 0), `Inter and JetBrains Mono loaded: ${faces}`);
   for (const table of TABLES) assert.ok(existsSync(join(app.dataDir, table)), table);
   assert.ok(existsSync(join(app.dataDir, 'settings.json')));
 });
