@@ -105,6 +105,13 @@ function memoryOf(pid) {
   return { uss: kib("Private_Clean") + kib("Private_Dirty"), pss: kib("Pss") };
 }
 
+/** CPU time a process has used so far, in ms (user and system). */
+function cpuMsOf(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  return ((Number(fields[11]) + Number(fields[12])) / 100) * 1000;
+}
+
 async function waitForMark(app, timeoutMs = 120000) {
   const until = Date.now() + timeoutMs;
   for (;;) {
@@ -112,6 +119,9 @@ async function waitForMark(app, timeoutMs = 120000) {
       .execute(
         `const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
          return { requested: at('journal-requested'), read: at('journal-read'), shown: at('journal-shown'),
+                  elements: document.getElementsByTagName('*').length,
+                  steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('journal-'))
+                    .map((m) => m.name + ' ' + Math.round(m.startTime - at('journal-requested'))).join(', '),
                   text: document.body ? document.body.innerText.slice(0, 300) : '' };`,
       )
       .catch(() => null);
@@ -151,6 +161,7 @@ for (const trades of sizes) {
   const figures = {
     ready: [],
     read: [],
+    cpu: [],
     uss: [],
     pss: [],
     bytes: folderBytes(template),
@@ -161,13 +172,16 @@ for (const trades of sizes) {
     const app = await startDesktop({ binary, root: profile, dataDir });
     try {
       const marks = await waitForMark(app);
+      const web = webProcess(app.driverPid);
+      const cpu = cpuMsOf(web);
       await sleep(SETTLE_MS);
-      const memory = memoryOf(webProcess(app.driverPid));
+      const memory = memoryOf(web);
       const backedUp =
         existsSync(join(dataDir, "backups")) &&
         readdirSync(join(dataDir, "backups")).length > 0;
       figures.ready.push(marks.shown - marks.requested);
       if (marks.read !== null) figures.read.push(marks.read - marks.requested);
+      figures.cpu.push(cpu);
       figures.uss.push(memory.uss);
       figures.pss.push(memory.pss);
       console.log(
@@ -175,8 +189,10 @@ for (const trades of sizes) {
           (marks.read !== null
             ? ` (files read and parsed at ${(marks.read - marks.requested).toFixed(0)} ms)`
             : "") +
-          `, web process ${mib(memory.uss)} MiB private, ${mib(memory.pss)} MiB PSS` +
-          (backedUp ? "" : ", no backup folder yet"),
+          `; web process: ${cpu.toFixed(0)} ms CPU since its start when shown, ${marks.elements} elements,` +
+          ` ${mib(memory.uss)} MiB private, ${mib(memory.pss)} MiB PSS` +
+          (backedUp ? "" : ", no backup folder yet") +
+          `\n  marks (ms after the request): ${marks.steps}`,
       );
     } finally {
       await app.stop();
@@ -194,7 +210,7 @@ for (const [trades, f] of results) {
   let line =
     `${String(trades).padStart(6)} trades (${(f.bytes / 1e6).toFixed(2)} MB of files): ready ${ready.toFixed(0)} ms` +
     (f.read.length ? `, read ${median(f.read).toFixed(0)} ms` : "") +
-    `, web process ${mib(uss)} MiB private (${mib(median(f.pss))} MiB PSS)`;
+    `, web process CPU ${median(f.cpu).toFixed(0)} ms, ${mib(uss)} MiB private (${mib(median(f.pss))} MiB PSS)`;
   if (empty && trades !== 0) {
     const growth = uss - median(empty.uss);
     line += `, +${mib(growth)} MiB over empty, ${(uss / median(empty.uss)).toFixed(2)}x`;

@@ -307,52 +307,63 @@ export function utcToday(): string {
   return new Date().toISOString().slice(0, 10);
 }
 
+/** The date folders in "backups", oldest first. */
+export async function listBackupDays(files: FileAdapter): Promise<string[]> {
+  return (await files.list(BACKUPS_DIR)).filter((name) => DATE_FOLDER.test(name)).sort();
+}
+
 /**
  * Copies the texts read at a day's first load into backups/<today>/ and keeps the
- * newest date folders. Failures are the caller's to ignore; other entries in the
- * backups folder are never touched.
+ * newest date folders; other entries in the backups folder are never touched.
+ * `listed` is the listing of the date folders when the caller took it already (before
+ * it wrote anything under backups/<today>/). Retention goes on past a failed copy or
+ * removal; the first failure is then thrown, for the caller to report.
  */
 export async function takeDailyBackup(
   files: FileAdapter,
   texts: readonly (readonly [file: string, text: string])[],
   today: string = utcToday(),
+  listed?: readonly string[],
 ): Promise<void> {
   const kept = files.desktop ? BACKUPS_KEPT : BROWSER_BACKUPS_KEPT;
   // Without a listing we cannot tell whether today's copy exists: leave it alone.
-  const days = (await files.list(BACKUPS_DIR)).filter((name) => DATE_FOLDER.test(name)).sort();
+  const days = listed ? [...listed] : await listBackupDays(files);
   const wanted = !days.includes(today) && texts.length > 0;
   const size = texts.reduce((sum, [, text]) => sum + text.length, 0);
+  let failure: unknown = null;
+  const removeDay = async (day: string) => {
+    try {
+      await files.removeDir(`${BACKUPS_DIR}/${day}`);
+    } catch (error) {
+      // One folder that cannot be removed must not keep the others.
+      failure ??= error;
+    }
+  };
 
   if (!files.desktop) {
     // Free the space of older copies before writing a new one.
     if (wanted && size <= BROWSER_BACKUP_BUDGET) {
-      for (const day of days.splice(0, days.length - (kept - 1))) await removeQuietly(files, day);
+      for (const day of days.splice(0, days.length - (kept - 1))) await removeDay(day);
     }
     if (wanted && size <= BROWSER_BACKUP_BUDGET) {
       try {
         for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
         days.push(today);
-      } catch {
-        await removeQuietly(files, today);
+      } catch (error) {
+        failure ??= error;
+        await removeDay(today);
       }
     }
   } else if (wanted) {
     try {
       for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
-    } catch {
-      // A partial copy still counts as today's: retention goes on.
+    } catch (error) {
+      failure ??= error; // a partial copy still counts as today's: retention goes on
     }
     days.push(today);
   }
-  for (const day of days.slice(0, Math.max(0, days.length - kept))) await removeQuietly(files, day);
-}
-
-async function removeQuietly(files: FileAdapter, day: string): Promise<void> {
-  try {
-    await files.removeDir(`${BACKUPS_DIR}/${day}`);
-  } catch {
-    // One folder that cannot be removed must not keep the others.
-  }
+  for (const day of days.slice(0, Math.max(0, days.length - kept))) await removeDay(day);
+  if (failure !== null) throw failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -422,11 +433,52 @@ export interface LocalAdapterOptions {
   starter?: () => Journal;
   now?: () => string;
   today?: () => string;
+  /** Told the text of a daily backup that could not be made (the load itself goes on). */
+  onBackupFailure?: (message: string) => void;
 }
 
 export interface LocalAdapter extends PersistenceAdapter {
   /** File name → the text last read from or written to it. */
   readonly savedTexts: Map<string, string>;
+  /** Settles when the daily backup that the last load started is done (or has failed and been reported). */
+  whenBackedUp(): Promise<void>;
+}
+
+export function backupFailureText(error: unknown): string {
+  return `Today's backup of the journal could not be made: ${errorText(error)}`;
+}
+
+type BackupFailureListener = (message: string) => void;
+const backupFailureListeners = new Set<BackupFailureListener>();
+let unheardBackupFailure: string | null = null;
+
+/**
+ * Calls back with the text of each daily backup that could not be made; a failure
+ * that came before anyone listened is told to the first listener. Returns the unsubscribe.
+ */
+export function watchBackupFailures(listener: BackupFailureListener): () => void {
+  backupFailureListeners.add(listener);
+  if (unheardBackupFailure !== null) {
+    const message = unheardBackupFailure;
+    unheardBackupFailure = null;
+    listener(message);
+  }
+  return () => void backupFailureListeners.delete(listener);
+}
+
+function announceBackupFailure(message: string): void {
+  if (backupFailureListeners.size === 0) unheardBackupFailure = message;
+  for (const listener of backupFailureListeners) listener(message);
+}
+
+/** A named point on the page's timeline, for measuring how long the journal takes to load. */
+function markTime(name: string): void {
+  globalThis.performance?.mark?.(name);
+}
+
+/** Lets the page take its turn (and show the loaded journal) before the caller goes on. */
+function afterPageTurn(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapter {
@@ -434,6 +486,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
   const starter = options.starter ?? (() => starterJournal(newId));
   const now = options.now ?? nowIso;
   const today = options.today ?? utcToday;
+  const reportBackupFailure = options.onBackupFailure ?? announceBackupFailure;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
   // The last text of each table with the records it came from: a table whose
@@ -492,6 +545,29 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     recordLeft = false;
   }
 
+  let backupRun: Promise<void> = Promise.resolve();
+
+  /**
+   * Writes the day's copy after the journal is shown: the copy is of the texts as
+   * read, held here, so saves that rewrite the files meanwhile do not change it.
+   */
+  function backUpInBackground(
+    fs: FileAdapter,
+    copies: readonly (readonly [string, string])[],
+    day: string,
+    listed: { days: string[] } | { error: unknown },
+  ): void {
+    backupRun = (async () => {
+      await afterPageTurn();
+      try {
+        if ('error' in listed) throw listed.error;
+        await takeDailyBackup(fs, copies, day, listed.days);
+      } catch (error) {
+        reportBackupFailure(backupFailureText(error));
+      }
+    })();
+  }
+
   async function createFirstJournal(fs: FileAdapter): Promise<Journal> {
     const journal = starter();
     // The marker last: a folder with tables but no marker is still a journal.
@@ -525,14 +601,23 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     kind: 'local',
     label: 'This computer',
     savedTexts,
+    whenBackedUp: () => backupRun,
 
     async load() {
       const fs = files();
       await finishPendingSave(fs);
+      // Listed beside the reads and before anything is written under backups/<today>/
+      // (the before-rewrite copies go there), so it tells whether today's copy exists.
+      const listing = listBackupDays(fs).then(
+        (days) => ({ days }),
+        (error: unknown) => ({ error }),
+      );
       const texts = await readAll(fs);
       if (texts.size === 0) return createFirstJournal(fs);
+      markTime('journal-files-read');
 
       const journal = parseJournalTexts(texts);
+      markTime('journal-parsed');
       savedTexts.clear();
       for (const [file, text] of texts) savedTexts.set(file, text);
 
@@ -543,13 +628,12 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
         savedTexts.set(MARKER_FILE, text);
       }
 
-      const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
-      try {
-        await takeDailyBackup(fs, copies, today());
-      } catch {
-        // A backup that cannot be made must not keep the journal from opening.
-      }
+      const listed = await listing;
       await keepRewrittenFiles(fs, journal, texts);
+      const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
+      // The backup neither delays the journal nor keeps it from opening; a failure is reported.
+      backUpInBackground(fs, copies, today(), listed);
+      markTime('journal-read');
       return journal;
     },
 
