@@ -33,7 +33,7 @@ const binary =
   process.env.QUILLARY_BINARY || join(root, "build", "host", "Quillary");
 const runs = Number(process.argv[2] || 3);
 const sizes = (process.argv[3] || "0,1000,10000,50000").split(",").map(Number);
-const SETTLE_MS = 4000;
+const SETTLE_MS = Number(process.env.SETTLE_MS || 4000);
 // What the program should reach: ready within these times, and memory at 10k trades
 // at most this multiple of the empty journal's.
 const READY_TARGET_MS = { 10000: 1000, 50000: 2500 };

@@ -17,7 +17,7 @@ import {
   type ColumnSchema,
   type Settings,
 } from '../domain';
-import { CellError, CsvFormatError, decodeCell, encodeCell, quoteCsvCell, splitRecords } from './csv';
+import { CellError, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
@@ -75,39 +75,63 @@ function dropBom(text: string): string {
 // ---------------------------------------------------------------------------
 // Tables
 
+/** Distinct texts a column may hold before its cells stop being shared. */
+const SHARED_TEXTS_PER_COLUMN = 256;
+
+/**
+ * Hands out one string object per distinct text of a column, so a column that
+ * repeats a few values (account, instrument, direction, session, result...) holds
+ * them once rather than once per row. A column with many distinct texts (ids,
+ * times) soon stops sharing and costs nothing more.
+ */
+class SharedTexts {
+  private texts: Map<string, string> | null = new Map();
+
+  get(cell: string): string {
+    const texts = this.texts;
+    if (texts === null) return cell;
+    const known = texts.get(cell);
+    if (known !== undefined) return known;
+    if (texts.size >= SHARED_TEXTS_PER_COLUMN) this.texts = null;
+    else texts.set(cell, cell);
+    return cell;
+  }
+}
+
 /** The strict table reader: a file that does not parse fails, naming row and column. */
 export function parseTableText(table: LocalTable, text: string): Record<string, unknown>[] {
-  let records: string[][];
-  try {
-    records = splitRecords(dropBom(text), ',', true);
-  } catch (error) {
-    if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
-    throw error;
-  }
-  records = records.filter((cells) => !(cells.length === 1 && cells[0] === ''));
-  if (records.length === 0) return [];
+  const result: Record<string, unknown>[] = [];
+  // Each record is converted as soon as it is split, so the cells of the whole file are
+  // never held at once. The first failure is kept while the split goes on to the end: a
+  // quote left open anywhere in the file is still the failure reported, as it comes first.
+  let failure: JournalFormatError | null = null;
+  let columns:
+    { name: string; code: string; index: number | undefined; absent: unknown; shared: SharedTexts }[] | null = null;
+  let missing: string[] = [];
+  let row = 1;
 
-  const position = new Map<string, number>();
-  records[0].forEach((name, index) => position.set(name.trim(), index));
-  const rows = records.length - 1;
-
-  const missing = table.columns
-    .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
-    .filter(([name]) => !position.has(name))
-    .map(([name]) => name);
-  if (rows > 0 && missing.length > 0) {
-    throw new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
-  }
-
-  const columns = table.columns.map(([name, code]) => ({
-    name,
-    code,
-    index: position.get(name),
-    absent: name in table.added ? table.added[name] : undefined,
-  }));
-  const result: Record<string, unknown>[] = new Array(rows);
-  for (let r = 1; r < records.length; r += 1) {
-    const cells = records[r];
+  const convert = (cells: string[]) => {
+    if (columns === null) {
+      const position = new Map<string, number>();
+      cells.forEach((name, index) => position.set(name.trim(), index));
+      missing = table.columns
+        .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
+        .filter(([name]) => !position.has(name))
+        .map(([name]) => name);
+      columns = table.columns.map(([name, code]) => ({
+        name,
+        code,
+        index: position.get(name),
+        absent: name in table.added ? table.added[name] : undefined,
+        shared: new SharedTexts(),
+      }));
+      return;
+    }
+    row += 1;
+    if (row === 2 && missing.length > 0) {
+      failure = new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
+      return;
+    }
     const record: Record<string, unknown> = {};
     for (const column of columns) {
       if (column.index === undefined && column.absent !== undefined) {
@@ -116,16 +140,30 @@ export function parseTableText(table: LocalTable, text: string): Record<string, 
       }
       const cell = column.index === undefined ? '' : (cells[column.index] ?? '');
       try {
-        record[column.name] = decodeCell(column.code, cell);
+        const value = decodeCell(column.code as ColumnSchema[number][1], cell);
+        record[column.name] = typeof value === 'string' && value !== '' ? column.shared.get(value) : value;
       } catch (error) {
         if (error instanceof CellError) {
-          throw new JournalFormatError(`${table.file} row ${r + 1}, ${column.name} ${error.message}`);
+          failure = new JournalFormatError(`${table.file} row ${row}, ${column.name} ${error.message}`);
+          return;
         }
         throw error;
       }
     }
-    result[r - 1] = record;
+    result.push(record);
+  };
+
+  try {
+    forEachRecord(dropBom(text), ',', true, (cells) => {
+      // Blank lines are no records; after a failure the rest is only checked for an open quote.
+      if (failure !== null || (cells.length === 1 && cells[0] === '')) return;
+      convert(cells);
+    });
+  } catch (error) {
+    if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
+    throw error;
   }
+  if (failure !== null) throw failure;
   return result;
 }
 
