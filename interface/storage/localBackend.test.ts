@@ -159,6 +159,20 @@ describe('strict reader', () => {
       `${header('library_entries.csv')}\r\ne1,T,,[oops,,false,quillary,${T0},${T0}\r\n`,
       'library_entries.csv row 2, tags is not valid JSON',
     ],
+    [
+      // Records are converted while the file is still being split: a quote left open
+      // further down is still the failure reported.
+      'a quote left open after an empty number',
+      'library_categories.csv',
+      'id,name,sort_order\r\nc1,A,\r\n"c2,B,1\r\n',
+      'library_categories.csv: unterminated quote',
+    ],
+    [
+      'a quote left open after missing columns',
+      'payouts.csv',
+      'id,date\r\npo-1,2024-01-01\r\n"po-2\r\n',
+      'payouts.csv: unterminated quote',
+    ],
     ['broken settings', 'settings.json', '{"setups": [', 'settings.json: '],
     ['settings that are not an object', 'settings.json', '[1, 2]', 'settings.json: not a JSON object'],
   ])('%s stops the load and writes nothing', async (_name, file, text, message) => {
@@ -187,6 +201,14 @@ describe('strict reader', () => {
     const before = new Map(files.entries);
     await expect(adapterOver(files).load()).rejects.toThrow(unreadable('trades.csv is not valid UTF-8 text'));
     expect(files.entries).toEqual(before);
+  });
+
+  it('reads every cell of a column with few or many distinct texts', () => {
+    const names = Array.from({ length: 900 }, (_, i) => (i % 3 === 0 ? `Name ${i % 400}` : i % 3 === 1 ? 'Same' : ''));
+    const text = ['id,name,sort_order', ...names.map((name, i) => `c${i},${name},${i}`), ''].join('\r\n');
+    const read = parseTableText(table('library_categories.csv'), text);
+    expect(read.map((r) => r.name)).toEqual(names);
+    expect(read.map((r) => r.id)).toEqual(names.map((_, i) => `c${i}`));
   });
 
   it('reads a header-only table with missing columns as empty', () => {
