@@ -2,22 +2,15 @@
 // format, for the load bench.
 //
 //   npx vite-node --config vitest.config.ts ../bench/host/make_journal.ts <folder> <trades>
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
-import {
-  renderMarker,
-  serializeJournal,
-} from "../../interface/storage/localBackend";
-import {
-  testJournal,
-  testTrade,
-} from "../../interface/storage/testing/journalFixture";
+import { renderMarker, serializeJournal } from '../../interface/storage/localBackend';
+import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 
 const [folder, countText] = process.argv.slice(2);
 const count = Number(countText);
-if (!folder || !Number.isInteger(count) || count < 0)
-  throw new Error("usage: make_journal.ts <folder> <trades>");
+if (!folder || !Number.isInteger(count) || count < 0) throw new Error('usage: make_journal.ts <folder> <trades>');
 
 const journal = testJournal();
 // One trade an hour up to now, so the dashboard's day, week and month figures have work.
@@ -29,18 +22,14 @@ journal.trades = Array.from({ length: count }, (_, i) => {
     open_time: new Date(openMs).toISOString(),
     close_time: new Date(openMs + 1_800_000).toISOString(),
     pnl_usd: pnl,
-    result: pnl > 0.5 ? "win" : pnl < -0.5 ? "loss" : "breakeven",
+    result: pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
     entry: 2000 + (i % 500) * 0.37,
     exit: 2001 + (i % 500) * 0.37,
-    mistake_tags: i % 5 === 0 ? ["revenge", "oversized"] : [],
+    mistake_tags: i % 5 === 0 ? ['revenge', 'oversized'] : [],
     notes: i % 3 === 0 ? `Note ${i}, with a comma and "quotes"` : null,
   });
 }).reverse(); // newest first, as the store keeps them
 
 mkdirSync(folder, { recursive: true });
-writeFileSync(
-  join(folder, "journal.json"),
-  renderMarker(new Date().toISOString()),
-);
-for (const [file, text] of serializeJournal(journal))
-  writeFileSync(join(folder, file), text);
+writeFileSync(join(folder, 'journal.json'), renderMarker(new Date().toISOString()));
+for (const [file, text] of serializeJournal(journal)) writeFileSync(join(folder, file), text);
