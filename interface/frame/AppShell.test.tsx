@@ -7,6 +7,8 @@ import type { JournalBackend } from '../storage/backend';
 import { DataProvider, EMPTY_DATA, type BackendChoice } from '../storage/DataProvider';
 import { testAccount, testTrade } from '../storage/testing/journalFixture';
 import type { JournalData } from '../storage/journal';
+import { makeLocalAdapter } from '../storage/localBackend';
+import { memoryFiles } from '../storage/testing/memoryFiles';
 
 const replace = vi.fn();
 let pathname = '/';
@@ -244,6 +246,29 @@ describe('ready frame', () => {
     await act(async () => fireEvent.click(screen.getByRole('menuitem', { name: /Switch storage/ })));
     expect(backend.signOut).toHaveBeenCalled();
     expect(replace).toHaveBeenCalledWith('/login/');
+  });
+
+  it('a daily backup that could not be made shows as an error toast, also one that failed before the frame was up', async () => {
+    const broken = memoryFiles({ 'journal.json': '{}\n' });
+    broken.list = async () => {
+      throw new Error('backups: Permission denied (os error 13)');
+    };
+    const local = makeLocalAdapter({ files: () => broken, today: () => '2024-03-05' });
+    await local.load();
+    await local.whenBackedUp();
+    await ready();
+    const errors = () => [...document.querySelectorAll('[data-toast-kind="err"]')].map((t) => t.textContent);
+    await waitFor(() =>
+      expect(errors()).toEqual([
+        "errorToday's backup of the journal could not be made: backups: Permission denied (os error 13)",
+      ]),
+    );
+
+    await act(async () => {
+      await local.load();
+      await local.whenBackedUp();
+    });
+    expect(errors()).toHaveLength(2);
   });
 
   it('toasts show in order with their kind', async () => {

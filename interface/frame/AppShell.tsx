@@ -4,6 +4,7 @@ import { useEffect, type ReactNode } from 'react';
 import { BrokerAutoSync } from '../broker/BrokerAutoSync';
 import type { Account } from '../domain';
 import { useData } from '../storage/DataProvider';
+import { watchBackupFailures } from '../storage/localBackend';
 import { AppHeader } from './AppHeader';
 import { CalculatorDialog } from './calculator/CalculatorDialog';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
@@ -56,7 +57,9 @@ function LoadError() {
 function GlobalLayer() {
   const { accountsById, activeAccount, setActiveAccount } = useData();
   const ui = useUi();
-  const { openTrade, logPast } = ui;
+  const { openTrade, logPast, toast } = ui;
+  // The day's backup is written after the journal shows; a copy that fails is told here.
+  useEffect(() => watchBackupFailures((message) => toast(message, 'err')), [toast]);
   let formAccount: Account | null = null;
   if (openTrade)
     formAccount = (openTrade.account_id ? accountsById.get(openTrade.account_id) : undefined) ?? activeAccount;

@@ -114,6 +114,11 @@ export function chooseBackend(): BackendChoice {
   return getStorageMode() === 'local' ? { backend: localStore } : cloudBackend();
 }
 
+/** A named point on the page's timeline, for measuring how long the journal takes to show. */
+function markTime(name: string): void {
+  globalThis.performance?.mark?.(name);
+}
+
 const DataContext = createContext<DataContextValue | null>(null);
 
 export function DataProvider({
@@ -168,6 +173,7 @@ export function DataProvider({
   useEffect(() => {
     let alive = true;
     const firstLoad = async () => {
+      markTime('journal-requested');
       try {
         if (!seeded.current) {
           await backend.ensureSeed();
@@ -210,6 +216,11 @@ export function DataProvider({
       unsubscribe();
     };
   }, [backend, session, reload]);
+
+  useEffect(() => {
+    // Runs after the pages under the provider have rendered the loaded journal.
+    if (status === 'ready') markTime('journal-shown');
+  }, [status]);
 
   const setActiveAccount = useCallback(
     (id: string) => {

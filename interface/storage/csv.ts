@@ -10,6 +10,18 @@ const LF = 10;
  *  otherwise the rest of the text becomes the last cell. */
 export function splitRecords(text: string, delimiter: string, strict: boolean): string[][] {
   const records: string[][] = [];
+  forEachRecord(text, delimiter, strict, (cells) => void records.push(cells));
+  return records;
+}
+
+/** As `splitRecords`, handing over each record as soon as it is read, so a caller that
+ *  converts records one by one never holds all of them at once. */
+export function forEachRecord(
+  text: string,
+  delimiter: string,
+  strict: boolean,
+  onRecord: (cells: string[]) => void,
+): void {
   const len = text.length;
   let pos = 0;
   while (pos < len) {
@@ -19,17 +31,22 @@ export function splitRecords(text: string, delimiter: string, strict: boolean): 
     const end = lineEnd > pos && text.charCodeAt(lineEnd - 1) === CR ? lineEnd - 1 : lineEnd;
     const line = text.slice(pos, end);
     if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
-      records.push(line.split(delimiter));
+      onRecord(line.split(delimiter));
       pos = lineEnd + 1;
     } else {
-      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, records);
+      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, onRecord);
     }
   }
-  return records;
 }
 
 /** Reads one record character by character from `start`; returns where the next one begins. */
-function scanRecord(text: string, start: number, delim: number, strict: boolean, records: string[][]): number {
+function scanRecord(
+  text: string,
+  start: number,
+  delim: number,
+  strict: boolean,
+  onRecord: (cells: string[]) => void,
+): number {
   const len = text.length;
   const record: string[] = [];
   let cell = '';
@@ -68,7 +85,7 @@ function scanRecord(text: string, start: number, delim: number, strict: boolean,
       runStart = i;
     } else if (c === LF || c === CR) {
       record.push(cell + text.slice(runStart, i));
-      records.push(record);
+      onRecord(record);
       return i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
     } else {
       i += 1;
@@ -78,7 +95,7 @@ function scanRecord(text: string, start: number, delim: number, strict: boolean,
   cell += text.slice(runStart, len);
   if (cell !== '' || record.length > 0) {
     record.push(cell);
-    records.push(record);
+    onRecord(record);
   }
   return len;
 }

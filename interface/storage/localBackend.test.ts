@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, it, test } from 'vitest';
+import { beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { browserFiles, type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import {
@@ -10,6 +10,7 @@ import {
   parseTableText,
   renderTable,
   serializeJournal,
+  watchBackupFailures,
   type LocalTable,
 } from './localBackend';
 import { T0, testJournal, testTrade } from './testing/journalFixture';
@@ -40,6 +41,13 @@ function watched(files: MemoryFiles) {
 
 function adapterOver(files: FileAdapter, starter: () => Journal = testJournal) {
   return makeLocalAdapter({ files: () => files, starter, now: () => NOW, today: () => TODAY });
+}
+
+/** Loads, then waits for the daily backup that the load leaves running. */
+async function loadAndBackUp(local: ReturnType<typeof makeLocalAdapter>): Promise<Journal> {
+  const journal = await local.load();
+  await local.whenBackedUp();
+  return journal;
 }
 
 /** A folder holding the fixture journal in canonical form. */
@@ -151,6 +159,20 @@ describe('strict reader', () => {
       `${header('library_entries.csv')}\r\ne1,T,,[oops,,false,quillary,${T0},${T0}\r\n`,
       'library_entries.csv row 2, tags is not valid JSON',
     ],
+    [
+      // Records are converted while the file is still being split: a quote left open
+      // further down is still the failure reported.
+      'a quote left open after an empty number',
+      'library_categories.csv',
+      'id,name,sort_order\r\nc1,A,\r\n"c2,B,1\r\n',
+      'library_categories.csv: unterminated quote',
+    ],
+    [
+      'a quote left open after missing columns',
+      'payouts.csv',
+      'id,date\r\npo-1,2024-01-01\r\n"po-2\r\n',
+      'payouts.csv: unterminated quote',
+    ],
     ['broken settings', 'settings.json', '{"setups": [', 'settings.json: '],
     ['settings that are not an object', 'settings.json', '[1, 2]', 'settings.json: not a JSON object'],
   ])('%s stops the load and writes nothing', async (_name, file, text, message) => {
@@ -179,6 +201,14 @@ describe('strict reader', () => {
     const before = new Map(files.entries);
     await expect(adapterOver(files).load()).rejects.toThrow(unreadable('trades.csv is not valid UTF-8 text'));
     expect(files.entries).toEqual(before);
+  });
+
+  it('reads every cell of a column with few or many distinct texts', () => {
+    const names = Array.from({ length: 900 }, (_, i) => (i % 3 === 0 ? `Name ${i % 400}` : i % 3 === 1 ? 'Same' : ''));
+    const text = ['id,name,sort_order', ...names.map((name, i) => `c${i},${name},${i}`), ''].join('\r\n');
+    const read = parseTableText(table('library_categories.csv'), text);
+    expect(read.map((r) => r.name)).toEqual(names);
+    expect(read.map((r) => r.id)).toEqual(names.map((_, i) => `c${i}`));
   });
 
   it('reads a header-only table with missing columns as empty', () => {
@@ -234,7 +264,9 @@ describe('loading', () => {
     await makeStore(adapterOver(first.adapter)).ensureSeed();
     expect(first.writes).toEqual([...JOURNAL_FILES, 'journal.json']);
     const second = watched(files);
-    await makeStore(adapterOver(second.adapter)).ensureSeed();
+    const local = adapterOver(second.adapter);
+    await makeStore(local).ensureSeed();
+    await local.whenBackedUp();
     expect(second.writes).toEqual(JOURNAL_FILES.map((f) => `backups/${TODAY}/${f}`));
   });
 
@@ -368,7 +400,7 @@ describe('daily backups', () => {
     files.entries.set('trades.csv', '\uFEFF' + (files.entries.get('trades.csv') as string));
     files.entries.delete('screenshots.csv');
     const read = new Map(files.entries);
-    await adapterOver(files).load();
+    await loadAndBackUp(adapterOver(files));
     const copied = [...files.entries.keys()].filter((k) => k.startsWith(`backups/${TODAY}/`));
     expect(copied).toEqual(JOURNAL_FILES.filter((f) => f !== 'screenshots.csv').map((f) => `backups/${TODAY}/${f}`));
     expect(files.entries.get(`backups/${TODAY}/trades.csv`)).toBe(read.get('trades.csv'));
@@ -377,7 +409,7 @@ describe('daily backups', () => {
   it('takes no second copy on the same day', async () => {
     const files = withBackups([TODAY]);
     const { adapter, writes } = watched(files);
-    await adapterOver(adapter).load();
+    await loadAndBackUp(adapterOver(adapter));
     expect(writes).toEqual([]);
   });
 
@@ -387,12 +419,85 @@ describe('daily backups', () => {
     ['few days: nothing goes', days(3), [...days(3), TODAY]],
   ])('%s', async (_name, existing, kept) => {
     const files = withBackups([...existing, 'old', '2024-2-1', 'notes.txt']);
-    await adapterOver(files).load();
+    await loadAndBackUp(adapterOver(files));
     expect(backupDays(files)).toEqual([...kept, '2024-2-1', 'notes.txt', 'old'].sort());
     expect(kept).toHaveLength(Math.min(BACKUPS_KEPT, kept.length));
   });
 
-  it('does not let a failing backup stop the load', async () => {
+  it('shows the journal before the copy is written: the load resolves while its writes wait', async () => {
+    const files = canonicalFolder();
+    const held: (() => void)[] = [];
+    const slow: FileAdapter = {
+      ...files,
+      async write(name, data) {
+        // The copies of files a save will rewrite are made before the load ends; the day's copy after.
+        if (name.startsWith('backups/') && !name.includes('before-rewrite')) {
+          await new Promise<void>((resolve) => held.push(resolve));
+        }
+        await files.write(name, data);
+      },
+    };
+    const local = adapterOver(slow);
+    // A day's copy is of the texts as read, even when a save rewrites a file before it is written.
+    files.entries.set('trades.csv', (files.entries.get('trades.csv') as string).replace(/\r\n/g, '\n'));
+    const read = files.entries.get('trades.csv');
+    const journal = await local.load();
+    expect(journal).toEqual(testJournal());
+    await local.persist(journal);
+    expect(files.entries.get('trades.csv')).not.toBe(read);
+
+    let backedUp = false;
+    void local.whenBackedUp().then(() => (backedUp = true));
+    for (let copied = 0; copied < JOURNAL_FILES.length; copied += 1) {
+      await vi.waitFor(() => expect(held).toHaveLength(1));
+      expect(backedUp).toBe(false);
+      held.shift()!();
+    }
+    await local.whenBackedUp();
+    expect(files.entries.get(`backups/${TODAY}/trades.csv`)).toBe(read);
+  });
+
+  test.each([
+    ['the listing', 'list', 'backups: Permission denied (os error 13)'],
+    ['a copy', 'write', 'backups/2024-03-05/trades.csv: No space left on device (os error 28)'],
+    ['removing an old day', 'removeDir', 'backups/2024-02-01: Permission denied (os error 13)'],
+  ] as const)('reports a failure of %s and still opens the journal', async (_name, member, text) => {
+    const files = withBackups(days(15));
+    const broken: FileAdapter = {
+      ...files,
+      async list(dir) {
+        if (member === 'list') throw new Error(text);
+        return files.list(dir);
+      },
+      async write(name, data) {
+        if (member === 'write' && name === 'backups/2024-03-05/trades.csv') throw new Error(text);
+        await files.write(name, data);
+      },
+      async removeDir(dir) {
+        if (member === 'removeDir' && dir === 'backups/2024-02-01') throw new Error(text);
+        await files.removeDir(dir);
+      },
+    };
+    const reported: string[] = [];
+    const local = makeLocalAdapter({
+      files: () => broken,
+      now: () => NOW,
+      today: () => TODAY,
+      onBackupFailure: (message) => reported.push(message),
+    });
+    await expect(loadAndBackUp(local)).resolves.toEqual(testJournal());
+    expect(reported).toEqual([`Today's backup of the journal could not be made: ${text}`]);
+    // Retention still runs past a failed copy or removal; without a listing nothing is touched.
+    const kept =
+      member === 'list'
+        ? days(15)
+        : member === 'write'
+          ? [...days(13, 3), TODAY]
+          : ['2024-02-01', ...days(13, 3), TODAY];
+    expect(backupDays(files)).toEqual(kept);
+  });
+
+  it('tells a backup failure that came before anyone listened to the first listener', async () => {
     const files = canonicalFolder();
     const broken: FileAdapter = {
       ...files,
@@ -400,7 +505,15 @@ describe('daily backups', () => {
         throw new Error('backups: Permission denied (os error 13)');
       },
     };
-    await expect(adapterOver(broken).load()).resolves.toEqual(testJournal());
+    const local = makeLocalAdapter({ files: () => broken, now: () => NOW, today: () => TODAY });
+    await loadAndBackUp(local);
+    const heard: string[] = [];
+    const stop = watchBackupFailures((message) => heard.push(message));
+    stop();
+    watchBackupFailures((message) => heard.push(message))();
+    expect(heard).toEqual([
+      "Today's backup of the journal could not be made: backups: Permission denied (os error 13)",
+    ]);
   });
 });
 
@@ -456,9 +569,9 @@ describe('browser storage', () => {
   });
 
   it('keeps one small daily copy and never fills storage with backups', async () => {
-    await adapterOver(browserFiles).load();
+    await loadAndBackUp(adapterOver(browserFiles));
     for (const day of ['2024-03-01', '2024-03-02']) {
-      await makeLocalAdapter({ files: () => browserFiles, now: () => NOW, today: () => day }).load();
+      await loadAndBackUp(makeLocalAdapter({ files: () => browserFiles, now: () => NOW, today: () => day }));
     }
     expect(await browserFiles.list('backups')).toEqual(['2024-03-02']);
 
@@ -467,13 +580,21 @@ describe('browser storage', () => {
     big.trades = Array.from({ length: 3000 }, (_, i) => testTrade(`t${i}`));
     store.clear();
     for (const [file, text] of serializeJournal(big)) store.set(`fh_local:${file}`, text);
-    await makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-03' }).load();
+    await loadAndBackUp(makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-03' }));
     expect(await browserFiles.list('backups')).toEqual([]);
 
     store.clear();
     for (const [file, text] of serializeJournal(testJournal())) store.set(`fh_local:${file}`, text);
     quota = [...store].reduce((n, [k, v]) => n + k.length + v.length, 0) + 3000;
-    await makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-04' }).load();
+    const reported: string[] = [];
+    await loadAndBackUp(
+      makeLocalAdapter({
+        files: () => browserFiles,
+        today: () => '2024-03-04',
+        onBackupFailure: (message) => reported.push(message),
+      }),
+    );
+    expect(reported).toEqual([expect.stringContaining('browser storage is full')]);
     expect(await browserFiles.list('backups')).toEqual([]);
   });
 });

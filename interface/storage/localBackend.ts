@@ -17,7 +17,7 @@ import {
   type ColumnSchema,
   type Settings,
 } from '../domain';
-import { CellError, CsvFormatError, decodeCell, encodeCell, quoteCsvCell, splitRecords } from './csv';
+import { CellError, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
@@ -75,39 +75,63 @@ function dropBom(text: string): string {
 // ---------------------------------------------------------------------------
 // Tables
 
+/** Distinct texts a column may hold before its cells stop being shared. */
+const SHARED_TEXTS_PER_COLUMN = 256;
+
+/**
+ * Hands out one string object per distinct text of a column, so a column that
+ * repeats a few values (account, instrument, direction, session, result...) holds
+ * them once rather than once per row. A column with many distinct texts (ids,
+ * times) soon stops sharing and costs nothing more.
+ */
+class SharedTexts {
+  private texts: Map<string, string> | null = new Map();
+
+  get(cell: string): string {
+    const texts = this.texts;
+    if (texts === null) return cell;
+    const known = texts.get(cell);
+    if (known !== undefined) return known;
+    if (texts.size >= SHARED_TEXTS_PER_COLUMN) this.texts = null;
+    else texts.set(cell, cell);
+    return cell;
+  }
+}
+
 /** The strict table reader: a file that does not parse fails, naming row and column. */
 export function parseTableText(table: LocalTable, text: string): Record<string, unknown>[] {
-  let records: string[][];
-  try {
-    records = splitRecords(dropBom(text), ',', true);
-  } catch (error) {
-    if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
-    throw error;
-  }
-  records = records.filter((cells) => !(cells.length === 1 && cells[0] === ''));
-  if (records.length === 0) return [];
+  const result: Record<string, unknown>[] = [];
+  // Each record is converted as soon as it is split, so the cells of the whole file are
+  // never held at once. The first failure is kept while the split goes on to the end: a
+  // quote left open anywhere in the file is still the failure reported, as it comes first.
+  let failure: JournalFormatError | null = null;
+  let columns:
+    { name: string; code: string; index: number | undefined; absent: unknown; shared: SharedTexts }[] | null = null;
+  let missing: string[] = [];
+  let row = 1;
 
-  const position = new Map<string, number>();
-  records[0].forEach((name, index) => position.set(name.trim(), index));
-  const rows = records.length - 1;
-
-  const missing = table.columns
-    .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
-    .filter(([name]) => !position.has(name))
-    .map(([name]) => name);
-  if (rows > 0 && missing.length > 0) {
-    throw new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
-  }
-
-  const columns = table.columns.map(([name, code]) => ({
-    name,
-    code,
-    index: position.get(name),
-    absent: name in table.added ? table.added[name] : undefined,
-  }));
-  const result: Record<string, unknown>[] = new Array(rows);
-  for (let r = 1; r < records.length; r += 1) {
-    const cells = records[r];
+  const convert = (cells: string[]) => {
+    if (columns === null) {
+      const position = new Map<string, number>();
+      cells.forEach((name, index) => position.set(name.trim(), index));
+      missing = table.columns
+        .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
+        .filter(([name]) => !position.has(name))
+        .map(([name]) => name);
+      columns = table.columns.map(([name, code]) => ({
+        name,
+        code,
+        index: position.get(name),
+        absent: name in table.added ? table.added[name] : undefined,
+        shared: new SharedTexts(),
+      }));
+      return;
+    }
+    row += 1;
+    if (row === 2 && missing.length > 0) {
+      failure = new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
+      return;
+    }
     const record: Record<string, unknown> = {};
     for (const column of columns) {
       if (column.index === undefined && column.absent !== undefined) {
@@ -116,16 +140,30 @@ export function parseTableText(table: LocalTable, text: string): Record<string, 
       }
       const cell = column.index === undefined ? '' : (cells[column.index] ?? '');
       try {
-        record[column.name] = decodeCell(column.code, cell);
+        const value = decodeCell(column.code as ColumnSchema[number][1], cell);
+        record[column.name] = typeof value === 'string' && value !== '' ? column.shared.get(value) : value;
       } catch (error) {
         if (error instanceof CellError) {
-          throw new JournalFormatError(`${table.file} row ${r + 1}, ${column.name} ${error.message}`);
+          failure = new JournalFormatError(`${table.file} row ${row}, ${column.name} ${error.message}`);
+          return;
         }
         throw error;
       }
     }
-    result[r - 1] = record;
+    result.push(record);
+  };
+
+  try {
+    forEachRecord(dropBom(text), ',', true, (cells) => {
+      // Blank lines are no records; after a failure the rest is only checked for an open quote.
+      if (failure !== null || (cells.length === 1 && cells[0] === '')) return;
+      convert(cells);
+    });
+  } catch (error) {
+    if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
+    throw error;
   }
+  if (failure !== null) throw failure;
   return result;
 }
 
@@ -307,52 +345,63 @@ export function utcToday(): string {
   return new Date().toISOString().slice(0, 10);
 }
 
+/** The date folders in "backups", oldest first. */
+export async function listBackupDays(files: FileAdapter): Promise<string[]> {
+  return (await files.list(BACKUPS_DIR)).filter((name) => DATE_FOLDER.test(name)).sort();
+}
+
 /**
  * Copies the texts read at a day's first load into backups/<today>/ and keeps the
- * newest date folders. Failures are the caller's to ignore; other entries in the
- * backups folder are never touched.
+ * newest date folders; other entries in the backups folder are never touched.
+ * `listed` is the listing of the date folders when the caller took it already (before
+ * it wrote anything under backups/<today>/). Retention goes on past a failed copy or
+ * removal; the first failure is then thrown, for the caller to report.
  */
 export async function takeDailyBackup(
   files: FileAdapter,
   texts: readonly (readonly [file: string, text: string])[],
   today: string = utcToday(),
+  listed?: readonly string[],
 ): Promise<void> {
   const kept = files.desktop ? BACKUPS_KEPT : BROWSER_BACKUPS_KEPT;
   // Without a listing we cannot tell whether today's copy exists: leave it alone.
-  const days = (await files.list(BACKUPS_DIR)).filter((name) => DATE_FOLDER.test(name)).sort();
+  const days = listed ? [...listed] : await listBackupDays(files);
   const wanted = !days.includes(today) && texts.length > 0;
   const size = texts.reduce((sum, [, text]) => sum + text.length, 0);
+  let failure: unknown = null;
+  const removeDay = async (day: string) => {
+    try {
+      await files.removeDir(`${BACKUPS_DIR}/${day}`);
+    } catch (error) {
+      // One folder that cannot be removed must not keep the others.
+      failure ??= error;
+    }
+  };
 
   if (!files.desktop) {
     // Free the space of older copies before writing a new one.
     if (wanted && size <= BROWSER_BACKUP_BUDGET) {
-      for (const day of days.splice(0, days.length - (kept - 1))) await removeQuietly(files, day);
+      for (const day of days.splice(0, days.length - (kept - 1))) await removeDay(day);
     }
     if (wanted && size <= BROWSER_BACKUP_BUDGET) {
       try {
         for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
         days.push(today);
-      } catch {
-        await removeQuietly(files, today);
+      } catch (error) {
+        failure ??= error;
+        await removeDay(today);
       }
     }
   } else if (wanted) {
     try {
       for (const [file, text] of texts) await files.write(`${BACKUPS_DIR}/${today}/${file}`, text);
-    } catch {
-      // A partial copy still counts as today's: retention goes on.
+    } catch (error) {
+      failure ??= error; // a partial copy still counts as today's: retention goes on
     }
     days.push(today);
   }
-  for (const day of days.slice(0, Math.max(0, days.length - kept))) await removeQuietly(files, day);
-}
-
-async function removeQuietly(files: FileAdapter, day: string): Promise<void> {
-  try {
-    await files.removeDir(`${BACKUPS_DIR}/${day}`);
-  } catch {
-    // One folder that cannot be removed must not keep the others.
-  }
+  for (const day of days.slice(0, Math.max(0, days.length - kept))) await removeDay(day);
+  if (failure !== null) throw failure;
 }
 
 // ---------------------------------------------------------------------------
@@ -422,11 +471,52 @@ export interface LocalAdapterOptions {
   starter?: () => Journal;
   now?: () => string;
   today?: () => string;
+  /** Told the text of a daily backup that could not be made (the load itself goes on). */
+  onBackupFailure?: (message: string) => void;
 }
 
 export interface LocalAdapter extends PersistenceAdapter {
   /** File name → the text last read from or written to it. */
   readonly savedTexts: Map<string, string>;
+  /** Settles when the daily backup that the last load started is done (or has failed and been reported). */
+  whenBackedUp(): Promise<void>;
+}
+
+export function backupFailureText(error: unknown): string {
+  return `Today's backup of the journal could not be made: ${errorText(error)}`;
+}
+
+type BackupFailureListener = (message: string) => void;
+const backupFailureListeners = new Set<BackupFailureListener>();
+let unheardBackupFailure: string | null = null;
+
+/**
+ * Calls back with the text of each daily backup that could not be made; a failure
+ * that came before anyone listened is told to the first listener. Returns the unsubscribe.
+ */
+export function watchBackupFailures(listener: BackupFailureListener): () => void {
+  backupFailureListeners.add(listener);
+  if (unheardBackupFailure !== null) {
+    const message = unheardBackupFailure;
+    unheardBackupFailure = null;
+    listener(message);
+  }
+  return () => void backupFailureListeners.delete(listener);
+}
+
+function announceBackupFailure(message: string): void {
+  if (backupFailureListeners.size === 0) unheardBackupFailure = message;
+  for (const listener of backupFailureListeners) listener(message);
+}
+
+/** A named point on the page's timeline, for measuring how long the journal takes to load. */
+function markTime(name: string): void {
+  globalThis.performance?.mark?.(name);
+}
+
+/** Lets the page take its turn (and show the loaded journal) before the caller goes on. */
+function afterPageTurn(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapter {
@@ -434,6 +524,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
   const starter = options.starter ?? (() => starterJournal(newId));
   const now = options.now ?? nowIso;
   const today = options.today ?? utcToday;
+  const reportBackupFailure = options.onBackupFailure ?? announceBackupFailure;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
   // The last text of each table with the records it came from: a table whose
@@ -492,6 +583,29 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     recordLeft = false;
   }
 
+  let backupRun: Promise<void> = Promise.resolve();
+
+  /**
+   * Writes the day's copy after the journal is shown: the copy is of the texts as
+   * read, held here, so saves that rewrite the files meanwhile do not change it.
+   */
+  function backUpInBackground(
+    fs: FileAdapter,
+    copies: readonly (readonly [string, string])[],
+    day: string,
+    listed: { days: string[] } | { error: unknown },
+  ): void {
+    backupRun = (async () => {
+      await afterPageTurn();
+      try {
+        if ('error' in listed) throw listed.error;
+        await takeDailyBackup(fs, copies, day, listed.days);
+      } catch (error) {
+        reportBackupFailure(backupFailureText(error));
+      }
+    })();
+  }
+
   async function createFirstJournal(fs: FileAdapter): Promise<Journal> {
     const journal = starter();
     // The marker last: a folder with tables but no marker is still a journal.
@@ -525,14 +639,23 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     kind: 'local',
     label: 'This computer',
     savedTexts,
+    whenBackedUp: () => backupRun,
 
     async load() {
       const fs = files();
       await finishPendingSave(fs);
+      // Listed beside the reads and before anything is written under backups/<today>/
+      // (the before-rewrite copies go there), so it tells whether today's copy exists.
+      const listing = listBackupDays(fs).then(
+        (days) => ({ days }),
+        (error: unknown) => ({ error }),
+      );
       const texts = await readAll(fs);
       if (texts.size === 0) return createFirstJournal(fs);
+      markTime('journal-files-read');
 
       const journal = parseJournalTexts(texts);
+      markTime('journal-parsed');
       savedTexts.clear();
       for (const [file, text] of texts) savedTexts.set(file, text);
 
@@ -543,13 +666,12 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
         savedTexts.set(MARKER_FILE, text);
       }
 
-      const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
-      try {
-        await takeDailyBackup(fs, copies, today());
-      } catch {
-        // A backup that cannot be made must not keep the journal from opening.
-      }
+      const listed = await listing;
       await keepRewrittenFiles(fs, journal, texts);
+      const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
+      // The backup neither delays the journal nor keeps it from opening; a failure is reported.
+      backUpInBackground(fs, copies, today(), listed);
+      markTime('journal-read');
       return journal;
     },
 

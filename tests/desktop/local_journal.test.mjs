@@ -111,7 +111,11 @@ describe('local journal folder', () => {
     assert.deepEqual(await journalState(app), { status: 'ready', error: null });
     const today = new Date().toISOString().slice(0, 10);
     const backup = join(dataDir, 'backups', today);
-    assert.deepEqual(readdirSync(backup).sort(), [...JOURNAL_FILES].sort());
+    // The copy is written after the journal shows: wait for it.
+    const copied = () => (existsSync(backup) ? readdirSync(backup).sort() : []);
+    const all = JSON.stringify([...JOURNAL_FILES].sort());
+    for (const until = Date.now() + 15000; JSON.stringify(copied()) !== all && Date.now() < until; ) await sleep(100);
+    assert.deepEqual(copied(), [...JOURNAL_FILES].sort());
     for (const file of JOURNAL_FILES) assert.deepEqual(readFileSync(join(backup, file)), before.get(file), file);
     for (const [file, bytes] of before) assert.deepEqual(readFileSync(join(dataDir, file)), bytes, file);
     await app.stop();
