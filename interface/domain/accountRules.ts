@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, dayReader, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, dayReader, walkByClose, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './ruleHelpers';
@@ -218,13 +218,13 @@ function peakFromLedger<T extends PeakTrade>(
     }
     closedOnly = history;
   } else {
-    for (const { trade, pnl } of ledger.history) {
+    walkByClose(ledger, (trade, pnl) => {
       const peakFloating = positiveOrZero(trade.peak_floating_profit_usd);
       if (peakFloating > 0) history = Math.max(history, roundCents(balance + peakFloating));
       balance = roundCents(balance + pnl);
       closedOnly = Math.max(closedOnly, balance);
       history = Math.max(history, balance);
-    }
+    });
     let floating = 0;
     for (const t of trades) {
       if (t.status !== 'open') continue;
@@ -288,7 +288,11 @@ export function ddBuffer(equity: number, floor: number, maxDdAmount: number): Dd
 
 function dayStartFromLedger(ledger: Ledger<LedgerTrade>, S: number, dayKey: string): number {
   let sum = 0;
-  for (const { pnl, day } of ledger.entries) if (day < dayKey) sum += pnl;
+  const { trades, days } = ledger;
+  for (let i = 0; i < days.length; i++) {
+    const day = days[i];
+    if (day !== undefined && day < dayKey) sum += trades[i].pnl_usd as number;
+  }
   return roundCents(S + sum);
 }
 
@@ -510,7 +514,8 @@ function breachFromLedger(ledger: Ledger<PeakTrade>, account: BreachRules): Brea
   let dayEnd = S;
   let dayStart = S;
   let day: string | null = null;
-  for (const { trade, pnl, day: tradeDay } of ledger.history) {
+  let breach: Breach | null = null;
+  walkByClose(ledger, (trade, pnl, tradeDay) => {
     if (tradeDay !== day) {
       if (eod && day !== null) peak = Math.max(peak, dayEnd);
       dayStart = balance;
@@ -527,33 +532,38 @@ function breachFromLedger(ledger: Ledger<PeakTrade>, account: BreachRules): Brea
     const at = trade.close_time;
     if (account.max_dd_pct > 0) {
       const line = ddFloor(account, peak).floor;
-      if (balance <= line)
-        return {
+      if (balance <= line) {
+        breach = {
           kind: 'max_loss',
-          day,
+          day: tradeDay,
           at,
           tradeId: trade.id,
           equity: balance,
           line,
           overBy: roundCents(line - balance),
         };
+        return true;
+      }
     }
     if (account.daily_dd_pct > 0) {
       const basis = account.daily_dd_basis === 'initial' ? S : dayStart;
       const line = roundCents(dayStart - (basis * account.daily_dd_pct) / 100);
-      if (balance <= line)
-        return {
+      if (balance <= line) {
+        breach = {
           kind: 'daily_loss',
-          day,
+          day: tradeDay,
           at,
           tradeId: trade.id,
           equity: balance,
           line,
           overBy: roundCents(line - balance),
         };
+        return true;
+      }
     }
-  }
-  return null;
+    return false;
+  });
+  return breach;
 }
 
 /** The first closed trade that took the balance to the maximum-loss floor or the daily line. */
@@ -572,11 +582,25 @@ export function firstBreach(trades: readonly PeakTrade[], account: BreachRules):
 function nearDay(bounds: { start: Date; end: Date }): (text: string) => boolean {
   const low = new Date(bounds.start.getTime() - 86_400_000).toISOString().slice(0, 10);
   const high = new Date(bounds.end.getTime() + 86_400_000).toISOString().slice(0, 10);
+  // Compared in place, without cutting the date out of each text.
   return (text) => {
-    if (!/^\d{4}-\d{2}-\d{2}/.test(text)) return true;
-    const date = text.slice(0, 10);
-    return date >= low && date <= high;
+    if (!startsWithDate(text)) return true;
+    return text >= low && (text <= high || text.startsWith(high));
   };
+}
+
+const ZERO = 48;
+const NINE = 57;
+const HYPHEN = 45;
+
+/** True when the text begins with dddd-dd-dd. */
+function startsWithDate(text: string): boolean {
+  if (text.length < 10) return false;
+  for (let i = 0; i < 10; i++) {
+    const c = text.charCodeAt(i);
+    if (i === 4 || i === 7 ? c !== HYPHEN : c < ZERO || c > NINE) return false;
+  }
+  return true;
 }
 
 function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: string): DayGate {
@@ -673,7 +697,7 @@ export function equityCurve<T extends CurveTrade>(
   let peak = S;
   let dayEnd = S;
   let day: string | null = null;
-  for (const { trade, pnl, day: tradeDay } of ledger.history) {
+  walkByClose(ledger, (trade, pnl, tradeDay) => {
     if (eod) {
       if (tradeDay !== day && day !== null) peak = Math.max(peak, dayEnd);
       day = tradeDay;
@@ -692,7 +716,7 @@ export function equityCurve<T extends CurveTrade>(
       equity: balance,
       floor: ddFloor(account, peak).floor,
     });
-  }
+  });
   const upTo = eod ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
   const used = peakFromLedger(ledger, trades, account, upTo).used;
   // In end-of-day mode the walk's peak may hold days from `now` on (a close
@@ -730,19 +754,22 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const ledger = buildLedger(trades, account);
   const daily = ledger.daily;
 
-  const closed: Trade[] = [];
+  // Sized once: growing a list of tens of thousands step by step costs more than the scan.
+  const closed = new Array<Trade>(trades.length);
+  let closedCount = 0;
   const open: Trade[] = [];
   let realizedSum = 0;
   let floatingSum = 0;
   for (const t of trades) {
     if (t.status === 'closed' && t.pnl_usd != null) {
-      closed.push(t);
+      closed[closedCount++] = t;
       if (isFiniteNumber(t.pnl_usd)) realizedSum += t.pnl_usd;
     } else if (t.status === 'open') {
       open.push(t);
       if (isFiniteNumber(t.current_floating_pnl_usd)) floatingSum += t.current_floating_pnl_usd;
     }
   }
+  closed.length = closedCount;
   const realized = roundCents(realizedSum);
   const balance = roundCents(S + realized);
   const openFloating = roundCents(floatingSum);
