@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, dayReader, walkByClose, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, listDayReader, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './ruleHelpers';
@@ -218,13 +218,14 @@ function peakFromLedger<T extends PeakTrade>(
     }
     closedOnly = history;
   } else {
-    walkByClose(ledger, (trade, pnl) => {
-      const peakFloating = positiveOrZero(trade.peak_floating_profit_usd);
+    const { trades: all, order, pnl } = ledger;
+    for (let k = 0; k < ledger.size; k++) {
+      const peakFloating = positiveOrZero(all[order[k]].peak_floating_profit_usd);
       if (peakFloating > 0) history = Math.max(history, roundCents(balance + peakFloating));
-      balance = roundCents(balance + pnl);
+      balance = roundCents(balance + pnl[k]);
       closedOnly = Math.max(closedOnly, balance);
       history = Math.max(history, balance);
-    });
+    }
     let floating = 0;
     for (const t of trades) {
       if (t.status !== 'open') continue;
@@ -286,23 +287,13 @@ export function ddBuffer(equity: number, floor: number, maxDdAmount: number): Dd
 // ---------------------------------------------------------------------------
 // Daily loss
 
-function dayStartFromLedger(ledger: Ledger<LedgerTrade>, S: number, dayKey: string): number {
-  let sum = 0;
-  const { trades, days } = ledger;
-  for (let i = 0; i < days.length; i++) {
-    const day = days[i];
-    if (day !== undefined && day < dayKey) sum += trades[i].pnl_usd as number;
-  }
-  return roundCents(S + sum);
-}
-
 /** Balance at the start of a trading day: the starting balance plus every earlier day's P&L. */
 export function dayStartBalance(
   trades: readonly LedgerTrade[],
   account: StartRules & DayRules,
   dayKey: string,
 ): number {
-  return dayStartFromLedger(buildLedger(trades, account), account.starting_balance, dayKey);
+  return roundCents(account.starting_balance + buildLedger(trades, account, dayKey).sumBefore);
 }
 
 /** Today's loss allowance: what is left of it counting today's closed trades and all open ones. */
@@ -514,56 +505,37 @@ function breachFromLedger(ledger: Ledger<PeakTrade>, account: BreachRules): Brea
   let dayEnd = S;
   let dayStart = S;
   let day: string | null = null;
-  let breach: Breach | null = null;
-  walkByClose(ledger, (trade, pnl, tradeDay) => {
+  const { trades, order, pnl, days } = ledger;
+  for (let k = 0; k < ledger.size; k++) {
+    const tradeDay = days[k];
     if (tradeDay !== day) {
       if (eod && day !== null) peak = Math.max(peak, dayEnd);
       dayStart = balance;
       day = tradeDay;
     }
     if (!eod) {
-      const peakFloating = positiveOrZero(trade.peak_floating_profit_usd);
+      const peakFloating = positiveOrZero(trades[order[k]].peak_floating_profit_usd);
       if (peakFloating > 0) peak = Math.max(peak, balance + peakFloating);
     }
-    balance = roundCents(balance + pnl);
+    balance = roundCents(balance + pnl[k]);
     if (eod) dayEnd = balance;
     else peak = Math.max(peak, balance);
 
-    const at = trade.close_time;
     if (account.max_dd_pct > 0) {
       const line = ddFloor(account, peak).floor;
-      if (balance <= line) {
-        breach = {
-          kind: 'max_loss',
-          day: tradeDay,
-          at,
-          tradeId: trade.id,
-          equity: balance,
-          line,
-          overBy: roundCents(line - balance),
-        };
-        return true;
-      }
+      if (balance <= line) return breachAt('max_loss', tradeDay, trades[order[k]], balance, line);
     }
     if (account.daily_dd_pct > 0) {
       const basis = account.daily_dd_basis === 'initial' ? S : dayStart;
       const line = roundCents(dayStart - (basis * account.daily_dd_pct) / 100);
-      if (balance <= line) {
-        breach = {
-          kind: 'daily_loss',
-          day: tradeDay,
-          at,
-          tradeId: trade.id,
-          equity: balance,
-          line,
-          overBy: roundCents(line - balance),
-        };
-        return true;
-      }
+      if (balance <= line) return breachAt('daily_loss', tradeDay, trades[order[k]], balance, line);
     }
-    return false;
-  });
-  return breach;
+  }
+  return null;
+}
+
+function breachAt(kind: Breach['kind'], day: string, trade: PeakTrade, equity: number, line: number): Breach {
+  return { kind, day, at: trade.close_time, tradeId: trade.id, equity, line, overBy: roundCents(line - equity) };
 }
 
 /** The first closed trade that took the balance to the maximum-loss floor or the daily line. */
@@ -608,16 +580,17 @@ function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: stri
   const start = bounds.start.getTime();
   const end = bounds.end.getTime();
   const near = nearDay(bounds);
-  const dayOf = dayReader(account);
+  const dayOf = listDayReader(trades, account);
   let tradesToday = 0;
   let winsToday = 0;
   let lossesToday = 0;
-  for (const t of trades) {
+  for (let i = 0; i < trades.length; i++) {
+    const t = trades[i];
     if (t.open_time && near(t.open_time)) {
       const opened = Date.parse(t.open_time);
       if (opened >= start && opened < end) tradesToday++;
     }
-    if (t.status !== 'closed' || !t.close_time || !near(t.close_time) || dayOf(t.close_time) !== dayKey) continue;
+    if (t.status !== 'closed' || !t.close_time || !near(t.close_time) || dayOf(i, t.close_time) !== dayKey) continue;
     const result = t.result ?? classifyResult(t.pnl_usd, account.breakeven_threshold_usd);
     if (result === 'win') winsToday++;
     else if (result === 'loss') lossesToday++;
@@ -697,7 +670,11 @@ export function equityCurve<T extends CurveTrade>(
   let peak = S;
   let dayEnd = S;
   let day: string | null = null;
-  walkByClose(ledger, (trade, pnl, tradeDay) => {
+  const { order, pnl: pnls, days } = ledger;
+  for (let k = 0; k < ledger.size; k++) {
+    const trade = trades[order[k]];
+    const pnl = pnls[k];
+    const tradeDay = days[k];
     if (eod) {
       if (tradeDay !== day && day !== null) peak = Math.max(peak, dayEnd);
       day = tradeDay;
@@ -716,7 +693,7 @@ export function equityCurve<T extends CurveTrade>(
       equity: balance,
       floor: ddFloor(account, peak).floor,
     });
-  });
+  }
   const upTo = eod ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
   const used = peakFromLedger(ledger, trades, account, upTo).used;
   // In end-of-day mode the walk's peak may hold days from `now` on (a close
@@ -751,7 +728,7 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const nowMs = instantMs(now);
   const today = tradingDayOf(nowMs, reset, zone);
   const bounds = tradingDayBounds(today, reset, zone);
-  const ledger = buildLedger(trades, account);
+  const ledger = buildLedger(trades, account, today);
   const daily = ledger.daily;
 
   // Sized once: growing a list of tens of thousands step by step costs more than the scan.
@@ -776,10 +753,11 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const equity = roundCents(balance + openFloating);
   const todayRealized = daily.get(today) ?? 0;
 
-  const peak = peakFromLedger(ledger, trades, account, isEod(account) ? today : null);
+  // Only the open trades add floating profit to the peak.
+  const peak = peakFromLedger(ledger, open, account, isEod(account) ? today : null);
   const floor = ddFloor(account, peak.used);
   const buffer = ddBuffer(equity, floor.floor, floor.maxDdAmount);
-  const dayStart = dayStartFromLedger(ledger, S, today);
+  const dayStart = roundCents(S + ledger.sumBefore);
   const dailyLoss = dailyLossStatus(
     dayStart,
     account.daily_dd_pct,

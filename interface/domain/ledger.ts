@@ -9,25 +9,65 @@ import { tradingDayOf } from './tradingDays';
 
 export type LedgerTrade = Pick<Trade, 'id' | 'status' | 'close_time' | 'pnl_usd'>;
 
-// Large journals: a list of tens of thousands of entries is costly to allocate
-// (it lands outside the young heap) and small objects per trade cost the
-// collector more than the rules themselves, so the ledger keeps one list of days
-// beside the caller's own trades and walks those in close order in place.
+// Large journals: fresh lists of tens of thousands of entries cost more to
+// allocate and first touch than the rules spend reading them, small objects per
+// trade cost the collector more still, and every pass over the trade records
+// reads far more memory than the few figures it needs. So the ledger keeps the
+// closed history as compact lists in close order, in buffers shared by every
+// ledger and reused from call to call; the walks read a trade record only for a
+// field the ledger does not hold.
 export interface Ledger<T extends LedgerTrade> {
   /** The trades as given. */
   trades: readonly T[];
-  /**
-   * Trading day of each trade's close, by position in `trades`; undefined for a
-   * trade outside the closed history (not closed, no finite P&L, no readable
-   * close time).
-   */
-  days: (string | undefined)[];
-  /** Number of trades in the closed history. */
+  /** Number of trades in the closed history (closed, finite P&L, readable close time). */
   size: number;
-  /** 1 when the closed history is in ascending close-time order, -1 descending, else 0. */
-  direction: 1 | -1 | 0;
+  /**
+   * Positions in `trades` of the closed history, ordered by close time as text
+   * (ties keep input order); entries from `size` on are left over. The three
+   * lists are shared: only the latest ledger built may read them, an older one
+   * throws rather than read another's.
+   */
+  readonly order: Int32Array;
+  /** Each one's P&L, in the same order. */
+  readonly pnl: Float64Array;
+  /** Each one's trading day of the close, in the same order. */
+  readonly days: string[];
   /** P&L per trading day, keys in the order first met, rounded after each trade (as `dayPnl`). */
   daily: Map<string, number>;
+  /**
+   * Sum of the P&L of the trades whose trading day lies before `beforeDay`
+   * (keys compared as text), added in input order and not rounded; 0 without it.
+   */
+  sumBefore: number;
+}
+
+interface Lists {
+  order: Int32Array;
+  pnl: Float64Array;
+  days: string[];
+  /** 1 where a close text equals the one before it. */
+  tie: Uint8Array;
+}
+
+const shared: Lists = { order: new Int32Array(0), pnl: new Float64Array(0), days: [], tie: new Uint8Array(0) };
+let owner = 0;
+let built = 0;
+
+/** The shared lists, at least `n` long, handed to a new ledger. */
+function takeLists(n: number): number {
+  if (shared.order.length < n) {
+    const length = Math.max(n, Math.ceil(shared.order.length * 1.5));
+    shared.order = new Int32Array(length);
+    shared.pnl = new Float64Array(length);
+    shared.tie = new Uint8Array(length);
+  }
+  owner = ++built;
+  return owner;
+}
+
+function listsOf(id: number): Lists {
+  if (id !== owner) throw new Error('Ledger read after a newer one was built');
+  return shared;
 }
 
 type DayRules = Pick<Account, 'day_reset_time' | 'day_reset_tz'>;
@@ -58,15 +98,60 @@ export function dayReader(rules: DayRules): (text: string) => string | null {
   };
 }
 
-export function buildLedger<T extends LedgerTrade>(trades: readonly T[], rules: DayRules): Ledger<T> {
-  const dayOf = dayReader(rules);
+// Per list of trades and reset rule: the close text last read at each position
+// and its day. A list read again (the dashboard's, every 30 s) then needs no
+// look-up in the large memo above, only a walk beside it; a text that changed
+// at a position is read afresh, so the answer is always that of the text.
+interface PositionDays {
+  texts: (string | undefined)[];
+  days: (string | null)[];
+}
+let byList = new WeakMap<object, Map<string, PositionDays>>();
+
+/**
+ * Like `dayReader`, for the texts of one list by position: (position, text) →
+ * day, or null when the text is not an instant.
+ */
+export function listDayReader(list: readonly unknown[], rules: DayRules): (i: number, text: string) => string | null {
+  const read = dayReader(rules);
+  const ruleKey = `${rules.day_reset_time}|${rules.day_reset_tz}`;
+  let perRule = byList.get(list);
+  if (!perRule) byList.set(list, (perRule = new Map()));
+  let known = perRule.get(ruleKey);
+  if (!known || known.texts.length !== list.length) {
+    known = { texts: new Array(list.length), days: new Array(list.length) };
+    perRule.set(ruleKey, known);
+  }
+  const { texts, days } = known;
+  return (i, text) => {
+    if (texts[i] === text) return days[i];
+    const day = read(text);
+    texts[i] = text;
+    days[i] = day;
+    return day;
+  };
+}
+
+/**
+ * The closed history of `trades` under the reset rule. With `beforeDay`, the
+ * same pass also sums the P&L of the days before it (the day-start balance).
+ */
+export function buildLedger<T extends LedgerTrade>(
+  trades: readonly T[],
+  rules: DayRules,
+  beforeDay?: string,
+): Ledger<T> {
+  const dayOf = listDayReader(trades, rules);
   const n = trades.length;
-  const days = new Array<string | undefined>(n);
+  const id = takeLists(n);
+  // Filled in input order, then put in close order in place.
+  const { order, pnl: pnls, days, tie } = shared;
   const daily = new Map<string, number>();
   let size = 0;
   let ascending = true;
   let descending = true;
   let previous = '';
+  let sumBefore = 0;
   // Neighbouring trades mostly share a day: its running sum stays here and
   // goes to the map when the day changes (a new day's key is added at once, so
   // the keys keep the order first met).
@@ -77,7 +162,7 @@ export function buildLedger<T extends LedgerTrade>(trades: readonly T[], rules: 
     const pnl = trade.pnl_usd;
     const close = trade.close_time;
     if (trade.status !== 'closed' || !close || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
-    const tradeDay = dayOf(close);
+    const tradeDay = dayOf(i, close);
     if (tradeDay == null) continue;
     if (tradeDay !== day) {
       if (day !== undefined) daily.set(day, sum);
@@ -87,65 +172,80 @@ export function buildLedger<T extends LedgerTrade>(trades: readonly T[], rules: 
       else sum = known;
     }
     sum = roundCents(sum + pnl);
-    days[i] = day;
+    if (beforeDay !== undefined && day < beforeDay) sumBefore += pnl;
+    tie[size] = 0;
     if (size > 0) {
       if (previous > close) ascending = false;
       else if (previous < close) descending = false;
+      else tie[size] = 1;
     }
     previous = close;
+    order[size] = i;
+    pnls[size] = pnl;
+    days[size] = day;
     size++;
   }
   if (day !== undefined) daily.set(day, sum);
-  return { trades, days, size, direction: ascending ? 1 : descending ? -1 : 0, daily };
+
+  if (!ascending && descending) {
+    // Turn each run of equal texts round, then the whole list: the runs come
+    // out in reverse, each in input order.
+    let start = 0;
+    for (let j = 1; j <= size; j++) {
+      if (j < size && tie[j]) continue;
+      reverse(order, pnls, days, start, j - 1);
+      start = j;
+    }
+    reverse(order, pnls, days, 0, size - 1);
+  } else if (!ascending) {
+    const positions = order.slice(0, size);
+    const pnlCopy = pnls.slice(0, size);
+    const dayCopy = days.slice(0, size);
+    const sorted = Array.from({ length: size }, (_, j) => j).sort((x, y) => {
+      const a = trades[positions[x]].close_time as string;
+      const b = trades[positions[y]].close_time as string;
+      return a < b ? -1 : a > b ? 1 : x - y;
+    });
+    for (let k = 0; k < size; k++) {
+      const j = sorted[k];
+      order[k] = positions[j];
+      pnls[k] = pnlCopy[j];
+      days[k] = dayCopy[j];
+    }
+  }
+  return {
+    trades,
+    size,
+    get order() {
+      return listsOf(id).order;
+    },
+    get pnl() {
+      return listsOf(id).pnl;
+    },
+    get days() {
+      return listsOf(id).days;
+    },
+    daily,
+    sumBefore,
+  };
 }
 
-/**
- * Visits the closed history ordered by close time as text (ties keep input
- * order), with each trade's P&L and trading day; stops when `visit` returns true.
- * A journal comes newest or oldest first, so most walks need no sort.
- */
-export function walkByClose<T extends LedgerTrade>(
-  ledger: Ledger<T>,
-  visit: (trade: T, pnl: number, day: string) => boolean | void,
-): void {
-  const { trades, days } = ledger;
-  const n = trades.length;
-  const at = (i: number) => visit(trades[i], trades[i].pnl_usd as number, days[i] as string);
-  if (ledger.direction === 1) {
-    for (let i = 0; i < n; i++) if (days[i] !== undefined && at(i)) return;
-    return;
+function reverse(order: Int32Array, pnl: Float64Array, days: string[], from: number, to: number): void {
+  for (let a = from, b = to; a < b; a++, b--) {
+    const i = order[a];
+    order[a] = order[b];
+    order[b] = i;
+    const p = pnl[a];
+    pnl[a] = pnl[b];
+    pnl[b] = p;
+    const d = days[a];
+    days[a] = days[b];
+    days[b] = d;
   }
-  if (ledger.direction === -1) {
-    // From the last trade back, a run of equal close texts in input order.
-    let end = n - 1;
-    while (end >= 0) {
-      if (days[end] === undefined) {
-        end--;
-        continue;
-      }
-      const close = trades[end].close_time;
-      let start = end;
-      for (let j = end - 1; j >= 0; j--) {
-        if (days[j] === undefined) continue;
-        if (trades[j].close_time !== close) break;
-        start = j;
-      }
-      for (let i = start; i <= end; i++) if (days[i] !== undefined && at(i)) return;
-      end = start - 1;
-    }
-    return;
-  }
-  const order: number[] = [];
-  for (let i = 0; i < n; i++) if (days[i] !== undefined) order.push(i);
-  order.sort((x, y) => {
-    const a = trades[x].close_time as string;
-    const b = trades[y].close_time as string;
-    return a < b ? -1 : a > b ? 1 : x - y;
-  });
-  for (const i of order) if (at(i)) return;
 }
 
 /** Forgets every remembered trading day; benchmarks use it to time a cold start. */
 export function clearDayMemo(): void {
   memo.clear();
+  byList = new WeakMap();
 }
