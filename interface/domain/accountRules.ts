@@ -580,6 +580,7 @@ function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: stri
   const start = bounds.start.getTime();
   const end = bounds.end.getTime();
   const near = nearDay(bounds);
+  // Close texts far from the day are never read; those read are remembered by position.
   const dayOf = listDayReader(trades, account);
   let tradesToday = 0;
   let winsToday = 0;
@@ -590,7 +591,7 @@ function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: stri
       const opened = Date.parse(t.open_time);
       if (opened >= start && opened < end) tradesToday++;
     }
-    if (t.status !== 'closed' || !t.close_time || !near(t.close_time) || dayOf(i, t.close_time) !== dayKey) continue;
+    if (t.status !== 'closed' || !t.close_time || dayOf(i, t.close_time, near) !== dayKey) continue;
     const result = t.result ?? classifyResult(t.pnl_usd, account.breakeven_threshold_usd);
     if (result === 'win') winsToday++;
     else if (result === 'loss') lossesToday++;

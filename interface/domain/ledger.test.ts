@@ -156,8 +156,8 @@ describe('closed history of the account rules', () => {
         for (const [name, trades] of orders) {
           const beforeDay = tradingDayOf('2024-10-27T12:00:00.000Z', reset, zone);
           const want = referenceLedger(trades, reset, zone, beforeDay);
-          // Twice: the second read comes from the days remembered for this list.
-          for (const pass of ['first', 'again']) {
+          // The second ledger on a list remembers its days, the third reads them.
+          for (const pass of ['first', 'remembering', 'remembered']) {
             const ledger = buildLedger(trades, rules(reset, zone), beforeDay);
             const label = `${seed} ${zone} ${name} ${pass}`;
             expect(ledger.size, label).toBe(want.history.length);
@@ -179,7 +179,7 @@ describe('closed history of the account rules', () => {
       trade(1, { close_time: '2024-03-05T21:59:00.000Z', pnl_usd: 10 }),
       trade(2, { close_time: '2024-03-05T20:00:00.000Z', pnl_usd: 5 }),
     ];
-    expect([...buildLedger(trades, account).daily]).toEqual([['2024-03-05', 15]]);
+    for (let read = 0; read < 3; read++) expect([...buildLedger(trades, account).daily]).toEqual([['2024-03-05', 15]]);
     trades[0].close_time = '2024-03-05T22:00:00.000Z';
     trades[1] = { ...trades[1], pnl_usd: 7 };
     expect([...buildLedger(trades, account).daily]).toEqual([

@@ -98,38 +98,64 @@ export function dayReader(rules: DayRules): (text: string) => string | null {
   };
 }
 
-// Per list of trades and reset rule: the close text last read at each position
-// and its day. A list read again (the dashboard's, every 30 s) then needs no
-// look-up in the large memo above, only a walk beside it; a text that changed
-// at a position is read afresh, so the answer is always that of the text.
-interface PositionDays {
+// Per list of trades and purpose (a reset rule's days): the text last read at
+// each position and what it read as. A list read again (the dashboard's, every
+// 30 s) then needs no look-up in the large memo above, only a walk beside it; a
+// text that changed at a position is read afresh, so the answer is always that
+// of the text.
+// A list is remembered from the second ledger built on it: lists built afresh
+// for one call (a filter per account) never pay for the memo.
+interface PositionMemo<V> {
   texts: (string | undefined)[];
-  days: (string | null)[];
+  values: V[];
 }
-let byList = new WeakMap<object, Map<string, PositionDays>>();
+let byList = new WeakMap<object, Map<string, PositionMemo<unknown> | null>>();
 
 /**
- * Like `dayReader`, for the texts of one list by position: (position, text) →
- * day, or null when the text is not an instant.
+ * Reader of `read`'s answers for the texts of one list by position. On a
+ * position not read before (or whose text changed), `worth` may say the text
+ * is of no interest: the reader then answers undefined and remembers nothing.
+ * Only a reader that may `start` the memo (the ledger's) begins one.
  */
-export function listDayReader(list: readonly unknown[], rules: DayRules): (i: number, text: string) => string | null {
-  const read = dayReader(rules);
-  const ruleKey = `${rules.day_reset_time}|${rules.day_reset_tz}`;
-  let perRule = byList.get(list);
-  if (!perRule) byList.set(list, (perRule = new Map()));
-  let known = perRule.get(ruleKey);
-  if (!known || known.texts.length !== list.length) {
-    known = { texts: new Array(list.length), days: new Array(list.length) };
-    perRule.set(ruleKey, known);
+function positionReader<V>(
+  list: readonly unknown[],
+  purpose: string,
+  read: (text: string) => V,
+  start: boolean,
+): (i: number, text: string, worth?: (text: string) => boolean) => V | undefined {
+  let perPurpose = byList.get(list);
+  if (!perPurpose) byList.set(list, (perPurpose = new Map()));
+  let known = perPurpose.get(purpose) as PositionMemo<V> | null | undefined;
+  if (!known && !(start && known === null)) {
+    if (start) perPurpose.set(purpose, null);
+    return (_i, text, worth) => (worth && !worth(text) ? undefined : read(text));
   }
-  const { texts, days } = known;
-  return (i, text) => {
-    if (texts[i] === text) return days[i];
-    const day = read(text);
+  if (!known || known.texts.length !== list.length) {
+    known = { texts: new Array(list.length), values: new Array<V>(list.length) };
+    perPurpose.set(purpose, known);
+  }
+  const { texts, values } = known;
+  return (i, text, worth) => {
+    if (texts[i] === text) return values[i];
+    if (worth && !worth(text)) return undefined;
+    const value = read(text);
     texts[i] = text;
-    days[i] = day;
-    return day;
+    values[i] = value;
+    return value;
   };
+}
+
+/**
+ * `dayReader` for the texts of one list by position: (position, text) → day,
+ * null when the text is not an instant, undefined when skipped as not `worth`
+ * reading.
+ */
+export function listDayReader(
+  list: readonly unknown[],
+  rules: DayRules,
+  start = false,
+): (i: number, text: string, worth?: (text: string) => boolean) => string | null | undefined {
+  return positionReader(list, `day|${rules.day_reset_time}|${rules.day_reset_tz}`, dayReader(rules), start);
 }
 
 /**
@@ -141,7 +167,7 @@ export function buildLedger<T extends LedgerTrade>(
   rules: DayRules,
   beforeDay?: string,
 ): Ledger<T> {
-  const dayOf = listDayReader(trades, rules);
+  const dayOf = listDayReader(trades, rules, true);
   const n = trades.length;
   const id = takeLists(n);
   // Filled in input order, then put in close order in place.
