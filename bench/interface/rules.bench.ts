@@ -1,21 +1,33 @@
 // Rules engine over large journals: the account status snapshot (17:00 New
 // York reset, end-of-day and real-time peaks), the equity curve and the trade
-// summary, cold (no trading day read yet) and warm. Prints figures only.
-import { accountDefaults, accountStatus, equityCurve, summarizeTrades } from '../../interface/domain';
-import type { Account, Trade } from '../../interface/domain';
-import { clearDayMemo } from '../../interface/domain/ledger';
+// summary, cold (no trading day read yet) and warm. Prints figures only; the
+// last lines set the status's growth from 10k to 50k trades against its budget
+// (at most 6x for 5x the trades, warm 10k under 50 ms).
+import {
+  accountDefaults,
+  accountStatus,
+  equityCurve,
+  summarizeTrades,
+} from "../../interface/domain";
+import type { Account, Trade } from "../../interface/domain";
+import { clearDayMemo } from "../../interface/domain/ledger";
 
 const SIZES = [1_000, 10_000, 50_000];
 const WARM_UP_RUNS = 3;
 const WARM_RUNS = 11;
-const NOW = '2031-06-04T15:00:00.000Z';
+// Cold runs read every close time through the zone's formatter again; a few of
+// them give a steadier figure than one.
+const COLD_RUNS = 5;
+const GROWTH_BUDGET = 6;
+const WARM_10K_BUDGET_MS = 50;
+const NOW = "2031-06-04T15:00:00.000Z";
 
-function account(trailing_basis: Account['trailing_basis']): Account {
+function account(trailing_basis: Account["trailing_basis"]): Account {
   return {
     ...accountDefaults,
-    id: 'bench',
-    name: 'Bench',
-    type: 'prop',
+    id: "bench",
+    name: "Bench",
+    type: "prop",
     starting_balance: 100_000,
     max_dd_pct: 10,
     daily_dd_pct: 5,
@@ -24,20 +36,21 @@ function account(trailing_basis: Account['trailing_basis']): Account {
     profit_target_pct: 10,
     min_valid_days: 5,
     min_valid_day_profit_pct: 0.5,
-    day_reset_time: '17:00',
-    day_reset_tz: 'America/New_York',
+    day_reset_time: "17:00",
+    day_reset_tz: "America/New_York",
     stop_after_losses: 2,
-    created_at: '2020-01-01T00:00:00.000Z',
-    updated_at: '2020-01-01T00:00:00.000Z',
+    created_at: "2020-01-01T00:00:00.000Z",
+    updated_at: "2020-01-01T00:00:00.000Z",
   };
 }
 
 /** Deterministic journal: about four trades per weekday, newest first like the loaded journal. */
 function journal(closedCount: number): Trade[] {
   let seed = closedCount;
-  const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648);
+  const random = () =>
+    (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
   const trades: Trade[] = [];
-  let t = Date.parse('2020-01-06T13:00:00.000Z');
+  let t = Date.parse("2020-01-06T13:00:00.000Z");
   for (let i = 0; i < closedCount + 3; i++) {
     t += Math.floor(random() * 4 * 3_600_000) + 600_000;
     const weekday = new Date(t).getUTCDay();
@@ -47,10 +60,10 @@ function journal(closedCount: number): Trade[] {
     const pnl = Math.round((random() - 0.45) * 40_000) / 100;
     trades.push({
       id: `trade-${i}`,
-      account_id: 'bench',
-      instrument_id: 'xau',
-      direction: random() < 0.5 ? 'long' : 'short',
-      status: open ? 'open' : 'closed',
+      account_id: "bench",
+      instrument_id: "xau",
+      direction: random() < 0.5 ? "long" : "short",
+      status: open ? "open" : "closed",
       open_time: new Date(t).toISOString(),
       close_time: open ? null : new Date(t + 1_800_000).toISOString(),
       entry: 2000,
@@ -61,14 +74,20 @@ function journal(closedCount: number): Trade[] {
       fees: 0,
       pnl_usd: open ? null : pnl,
       r_multiple: open ? null : pnl / 100,
-      result: open ? null : pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
-      session: 'London',
-      h1_bias: 'bull',
+      result: open
+        ? null
+        : pnl > 0.5
+          ? "win"
+          : pnl < -0.5
+            ? "loss"
+            : "breakeven",
+      session: "London",
+      h1_bias: "bull",
       had_sweep: true,
-      setup: 'General',
-      entry_reason: 'bench',
+      setup: "General",
+      entry_reason: "bench",
       checklist: null,
-      reflection: open ? null : 'ok',
+      reflection: open ? null : "ok",
       followed_rules: open ? null : true,
       mistake_tags: [],
       rule_break_notes: null,
@@ -77,12 +96,12 @@ function journal(closedCount: number): Trade[] {
       current_floating_pnl_usd: open ? 120 : null,
       max_adverse_price: null,
       max_favorable_price: null,
-      source: 'manual',
+      source: "manual",
       needs_reflection: false,
       reason_pending: false,
       external_id: null,
-      created_at: '2020-01-01T00:00:00.000Z',
-      updated_at: '2020-01-01T00:00:00.000Z',
+      created_at: "2020-01-01T00:00:00.000Z",
+      updated_at: "2020-01-01T00:00:00.000Z",
     });
   }
   return trades.reverse();
@@ -101,40 +120,90 @@ function median(values: number[]): number {
 
 // The best warm run shows the code's own cost; the median also shows how
 // much a busy machine adds.
-function measure(run: () => unknown): { cold: number; warm: number; best: number } {
-  clearDayMemo();
-  const cold = time(run);
+function measure(run: () => unknown): {
+  cold: number;
+  warm: number;
+  best: number;
+} {
+  const colds = Array.from({ length: COLD_RUNS }, () => {
+    clearDayMemo();
+    return time(run);
+  });
+  const cold = median(colds);
   for (let i = 0; i < WARM_UP_RUNS; i++) run();
   const runs = Array.from({ length: WARM_RUNS }, () => time(run));
   return { cold, warm: median(runs), best: Math.min(...runs) };
 }
 
 const fmt = (ms: number) => `${ms.toFixed(1).padStart(8)} ms`;
-const rows: { name: string; size: number; cold: number; warm: number; best: number }[] = [];
+const rows: {
+  name: string;
+  size: number;
+  cold: number;
+  warm: number;
+  best: number;
+}[] = [];
 
 // One throw-away pass so the first size does not pay for compiling the code.
-accountStatus(account('eod'), journal(200), NOW);
+accountStatus(account("eod"), journal(200), NOW);
 
 for (const size of SIZES) {
   const trades = journal(size);
   const cases: [string, () => unknown][] = [
-    ['accountStatus eod', () => accountStatus(account('eod'), trades, NOW)],
-    ['accountStatus realtime', () => accountStatus(account('realtime'), trades, NOW)],
-    ['equityCurve eod', () => equityCurve(trades, account('eod'), NOW)],
-    ['equityCurve realtime', () => equityCurve(trades, account('realtime'), NOW)],
-    ['summarizeTrades', () => summarizeTrades(trades)],
+    ["accountStatus eod", () => accountStatus(account("eod"), trades, NOW)],
+    [
+      "accountStatus realtime",
+      () => accountStatus(account("realtime"), trades, NOW),
+    ],
+    ["equityCurve eod", () => equityCurve(trades, account("eod"), NOW)],
+    [
+      "equityCurve realtime",
+      () => equityCurve(trades, account("realtime"), NOW),
+    ],
+    ["summarizeTrades", () => summarizeTrades(trades)],
   ];
   for (const [name, run] of cases) rows.push({ name, size, ...measure(run) });
 }
 
-console.log(`${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm median'.padStart(13)}${'warm best'.padStart(12)}`);
-for (const r of rows) console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`);
-console.log('');
+console.log(
+  `${"case".padEnd(24)}${"trades".padStart(8)}${"cold median".padStart(12)}${"warm median".padStart(13)}${"warm best".padStart(12)}`,
+);
+for (const r of rows)
+  console.log(
+    `${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`,
+  );
+console.log("");
 for (const name of new Set(rows.map((r) => r.name))) {
-  const at = (size: number) => rows.find((r) => r.name === name && r.size === size)!;
+  const at = (size: number) =>
+    rows.find((r) => r.name === name && r.size === size)!;
   const ratio = at(10_000).best / at(1_000).best;
   console.log(
     `${name.padEnd(24)} 10k/1k ratio (best warm) ${ratio.toFixed(1)} (linear 10, n log n ≈ 13.3); ` +
       `10k warm median ${at(10_000).warm.toFixed(1)} ms (target < 50 ms)`,
+  );
+}
+
+// The status's budget: 5x the trades may cost at most 6x as much, cold and warm.
+console.log("");
+const pct = (ratio: number) => `${(ratio * 100).toFixed(0)}% of budget`;
+for (const name of ["accountStatus eod", "accountStatus realtime"]) {
+  const at = (size: number) =>
+    rows.find((r) => r.name === name && r.size === size)!;
+  const small = at(10_000);
+  const large = at(50_000);
+  const growth: [string, number][] = [
+    ["cold median", large.cold / small.cold],
+    ["warm median", large.warm / small.warm],
+    ["warm best", large.best / small.best],
+  ];
+  for (const [figure, ratio] of growth) {
+    console.log(
+      `${name.padEnd(24)} 50k/10k ${figure.padEnd(12)} ${ratio.toFixed(1).padStart(5)}x ` +
+        `(budget ${GROWTH_BUDGET}x: ${pct(ratio / GROWTH_BUDGET)})`,
+    );
+  }
+  console.log(
+    `${name.padEnd(24)} 10k warm median ${small.warm.toFixed(1)} ms ` +
+      `(budget ${WARM_10K_BUDGET_MS} ms: ${pct(small.warm / WARM_10K_BUDGET_MS)})`,
   );
 }

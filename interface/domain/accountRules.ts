@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, dayReader, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, listDayReader, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './ruleHelpers';
@@ -218,10 +218,11 @@ function peakFromLedger<T extends PeakTrade>(
     }
     closedOnly = history;
   } else {
-    for (const { trade, pnl } of ledger.history) {
-      const peakFloating = positiveOrZero(trade.peak_floating_profit_usd);
+    const { trades: all, order, pnl } = ledger;
+    for (let k = 0; k < ledger.size; k++) {
+      const peakFloating = positiveOrZero(all[order[k]].peak_floating_profit_usd);
       if (peakFloating > 0) history = Math.max(history, roundCents(balance + peakFloating));
-      balance = roundCents(balance + pnl);
+      balance = roundCents(balance + pnl[k]);
       closedOnly = Math.max(closedOnly, balance);
       history = Math.max(history, balance);
     }
@@ -286,19 +287,13 @@ export function ddBuffer(equity: number, floor: number, maxDdAmount: number): Dd
 // ---------------------------------------------------------------------------
 // Daily loss
 
-function dayStartFromLedger(ledger: Ledger<LedgerTrade>, S: number, dayKey: string): number {
-  let sum = 0;
-  for (const { pnl, day } of ledger.entries) if (day < dayKey) sum += pnl;
-  return roundCents(S + sum);
-}
-
 /** Balance at the start of a trading day: the starting balance plus every earlier day's P&L. */
 export function dayStartBalance(
   trades: readonly LedgerTrade[],
   account: StartRules & DayRules,
   dayKey: string,
 ): number {
-  return dayStartFromLedger(buildLedger(trades, account), account.starting_balance, dayKey);
+  return roundCents(account.starting_balance + buildLedger(trades, account, dayKey).sumBefore);
 }
 
 /** Today's loss allowance: what is left of it counting today's closed trades and all open ones. */
@@ -510,50 +505,37 @@ function breachFromLedger(ledger: Ledger<PeakTrade>, account: BreachRules): Brea
   let dayEnd = S;
   let dayStart = S;
   let day: string | null = null;
-  for (const { trade, pnl, day: tradeDay } of ledger.history) {
+  const { trades, order, pnl, days } = ledger;
+  for (let k = 0; k < ledger.size; k++) {
+    const tradeDay = days[k];
     if (tradeDay !== day) {
       if (eod && day !== null) peak = Math.max(peak, dayEnd);
       dayStart = balance;
       day = tradeDay;
     }
     if (!eod) {
-      const peakFloating = positiveOrZero(trade.peak_floating_profit_usd);
+      const peakFloating = positiveOrZero(trades[order[k]].peak_floating_profit_usd);
       if (peakFloating > 0) peak = Math.max(peak, balance + peakFloating);
     }
-    balance = roundCents(balance + pnl);
+    balance = roundCents(balance + pnl[k]);
     if (eod) dayEnd = balance;
     else peak = Math.max(peak, balance);
 
-    const at = trade.close_time;
     if (account.max_dd_pct > 0) {
       const line = ddFloor(account, peak).floor;
-      if (balance <= line)
-        return {
-          kind: 'max_loss',
-          day,
-          at,
-          tradeId: trade.id,
-          equity: balance,
-          line,
-          overBy: roundCents(line - balance),
-        };
+      if (balance <= line) return breachAt('max_loss', tradeDay, trades[order[k]], balance, line);
     }
     if (account.daily_dd_pct > 0) {
       const basis = account.daily_dd_basis === 'initial' ? S : dayStart;
       const line = roundCents(dayStart - (basis * account.daily_dd_pct) / 100);
-      if (balance <= line)
-        return {
-          kind: 'daily_loss',
-          day,
-          at,
-          tradeId: trade.id,
-          equity: balance,
-          line,
-          overBy: roundCents(line - balance),
-        };
+      if (balance <= line) return breachAt('daily_loss', tradeDay, trades[order[k]], balance, line);
     }
   }
   return null;
+}
+
+function breachAt(kind: Breach['kind'], day: string, trade: PeakTrade, equity: number, line: number): Breach {
+  return { kind, day, at: trade.close_time, tradeId: trade.id, equity, line, overBy: roundCents(line - equity) };
 }
 
 /** The first closed trade that took the balance to the maximum-loss floor or the daily line. */
@@ -572,11 +554,25 @@ export function firstBreach(trades: readonly PeakTrade[], account: BreachRules):
 function nearDay(bounds: { start: Date; end: Date }): (text: string) => boolean {
   const low = new Date(bounds.start.getTime() - 86_400_000).toISOString().slice(0, 10);
   const high = new Date(bounds.end.getTime() + 86_400_000).toISOString().slice(0, 10);
+  // Compared in place, without cutting the date out of each text.
   return (text) => {
-    if (!/^\d{4}-\d{2}-\d{2}/.test(text)) return true;
-    const date = text.slice(0, 10);
-    return date >= low && date <= high;
+    if (!startsWithDate(text)) return true;
+    return text >= low && (text <= high || text.startsWith(high));
   };
+}
+
+const ZERO = 48;
+const NINE = 57;
+const HYPHEN = 45;
+
+/** True when the text begins with dddd-dd-dd. */
+function startsWithDate(text: string): boolean {
+  if (text.length < 10) return false;
+  for (let i = 0; i < 10; i++) {
+    const c = text.charCodeAt(i);
+    if (i === 4 || i === 7 ? c !== HYPHEN : c < ZERO || c > NINE) return false;
+  }
+  return true;
 }
 
 function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: string): DayGate {
@@ -584,16 +580,18 @@ function gateFrom(trades: readonly GateTrade[], account: GateRules, dayKey: stri
   const start = bounds.start.getTime();
   const end = bounds.end.getTime();
   const near = nearDay(bounds);
-  const dayOf = dayReader(account);
+  // Close texts far from the day are never read; those read are remembered by position.
+  const dayOf = listDayReader(trades, account);
   let tradesToday = 0;
   let winsToday = 0;
   let lossesToday = 0;
-  for (const t of trades) {
+  for (let i = 0; i < trades.length; i++) {
+    const t = trades[i];
     if (t.open_time && near(t.open_time)) {
       const opened = Date.parse(t.open_time);
       if (opened >= start && opened < end) tradesToday++;
     }
-    if (t.status !== 'closed' || !t.close_time || !near(t.close_time) || dayOf(t.close_time) !== dayKey) continue;
+    if (t.status !== 'closed' || !t.close_time || dayOf(i, t.close_time, near) !== dayKey) continue;
     const result = t.result ?? classifyResult(t.pnl_usd, account.breakeven_threshold_usd);
     if (result === 'win') winsToday++;
     else if (result === 'loss') lossesToday++;
@@ -673,7 +671,11 @@ export function equityCurve<T extends CurveTrade>(
   let peak = S;
   let dayEnd = S;
   let day: string | null = null;
-  for (const { trade, pnl, day: tradeDay } of ledger.history) {
+  const { order, pnl: pnls, days } = ledger;
+  for (let k = 0; k < ledger.size; k++) {
+    const trade = trades[order[k]];
+    const pnl = pnls[k];
+    const tradeDay = days[k];
     if (eod) {
       if (tradeDay !== day && day !== null) peak = Math.max(peak, dayEnd);
       day = tradeDay;
@@ -727,32 +729,36 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const nowMs = instantMs(now);
   const today = tradingDayOf(nowMs, reset, zone);
   const bounds = tradingDayBounds(today, reset, zone);
-  const ledger = buildLedger(trades, account);
+  const ledger = buildLedger(trades, account, today);
   const daily = ledger.daily;
 
-  const closed: Trade[] = [];
+  // Sized once: growing a list of tens of thousands step by step costs more than the scan.
+  const closed = new Array<Trade>(trades.length);
+  let closedCount = 0;
   const open: Trade[] = [];
   let realizedSum = 0;
   let floatingSum = 0;
   for (const t of trades) {
     if (t.status === 'closed' && t.pnl_usd != null) {
-      closed.push(t);
+      closed[closedCount++] = t;
       if (isFiniteNumber(t.pnl_usd)) realizedSum += t.pnl_usd;
     } else if (t.status === 'open') {
       open.push(t);
       if (isFiniteNumber(t.current_floating_pnl_usd)) floatingSum += t.current_floating_pnl_usd;
     }
   }
+  closed.length = closedCount;
   const realized = roundCents(realizedSum);
   const balance = roundCents(S + realized);
   const openFloating = roundCents(floatingSum);
   const equity = roundCents(balance + openFloating);
   const todayRealized = daily.get(today) ?? 0;
 
-  const peak = peakFromLedger(ledger, trades, account, isEod(account) ? today : null);
+  // Only the open trades add floating profit to the peak.
+  const peak = peakFromLedger(ledger, open, account, isEod(account) ? today : null);
   const floor = ddFloor(account, peak.used);
   const buffer = ddBuffer(equity, floor.floor, floor.maxDdAmount);
-  const dayStart = dayStartFromLedger(ledger, S, today);
+  const dayStart = roundCents(S + ledger.sumBefore);
   const dailyLoss = dailyLossStatus(
     dayStart,
     account.daily_dd_pct,

@@ -9,21 +9,65 @@ import { tradingDayOf } from './tradingDays';
 
 export type LedgerTrade = Pick<Trade, 'id' | 'status' | 'close_time' | 'pnl_usd'>;
 
-export interface LedgerEntry<T extends LedgerTrade> {
-  trade: T;
-  /** Net P&L, always a finite number here. */
-  pnl: number;
-  /** Trading day of the close. */
-  day: string;
-}
-
+// Large journals: fresh lists of tens of thousands of entries cost more to
+// allocate and first touch than the rules spend reading them, small objects per
+// trade cost the collector more still, and every pass over the trade records
+// reads far more memory than the few figures it needs. So the ledger keeps the
+// closed history as compact lists in close order, in buffers shared by every
+// ledger and reused from call to call; the walks read a trade record only for a
+// field the ledger does not hold.
 export interface Ledger<T extends LedgerTrade> {
-  /** Closed trades with a P&L and a readable close time, in input order. */
-  entries: LedgerEntry<T>[];
-  /** The same, ordered by close time as text (ties keep input order). */
-  history: LedgerEntry<T>[];
+  /** The trades as given. */
+  trades: readonly T[];
+  /** Number of trades in the closed history (closed, finite P&L, readable close time). */
+  size: number;
+  /**
+   * Positions in `trades` of the closed history, ordered by close time as text
+   * (ties keep input order); entries from `size` on are left over. The three
+   * lists are shared: only the latest ledger built may read them, an older one
+   * throws rather than read another's.
+   */
+  readonly order: Int32Array;
+  /** Each one's P&L, in the same order. */
+  readonly pnl: Float64Array;
+  /** Each one's trading day of the close, in the same order. */
+  readonly days: string[];
   /** P&L per trading day, keys in the order first met, rounded after each trade (as `dayPnl`). */
   daily: Map<string, number>;
+  /**
+   * Sum of the P&L of the trades whose trading day lies before `beforeDay`
+   * (keys compared as text), added in input order and not rounded; 0 without it.
+   */
+  sumBefore: number;
+}
+
+interface Lists {
+  order: Int32Array;
+  pnl: Float64Array;
+  days: string[];
+  /** 1 where a close text equals the one before it. */
+  tie: Uint8Array;
+}
+
+const shared: Lists = { order: new Int32Array(0), pnl: new Float64Array(0), days: [], tie: new Uint8Array(0) };
+let owner = 0;
+let built = 0;
+
+/** The shared lists, at least `n` long, handed to a new ledger. */
+function takeLists(n: number): number {
+  if (shared.order.length < n) {
+    const length = Math.max(n, Math.ceil(shared.order.length * 1.5));
+    shared.order = new Int32Array(length);
+    shared.pnl = new Float64Array(length);
+    shared.tie = new Uint8Array(length);
+  }
+  owner = ++built;
+  return owner;
+}
+
+function listsOf(id: number): Lists {
+  if (id !== owner) throw new Error('Ledger read after a newer one was built');
+  return shared;
 }
 
 type DayRules = Pick<Account, 'day_reset_time' | 'day_reset_tz'>;
@@ -54,28 +98,180 @@ export function dayReader(rules: DayRules): (text: string) => string | null {
   };
 }
 
-function byCloseText<T extends LedgerTrade>(a: LedgerEntry<T>, b: LedgerEntry<T>): number {
-  const x = a.trade.close_time as string;
-  const y = b.trade.close_time as string;
-  return x < y ? -1 : x > y ? 1 : 0;
+// Per list of trades and purpose (a reset rule's days): the text last read at
+// each position and what it read as. A list read again (the dashboard's, every
+// 30 s) then needs no look-up in the large memo above, only a walk beside it; a
+// text that changed at a position is read afresh, so the answer is always that
+// of the text.
+// A list is remembered from the second ledger built on it: lists built afresh
+// for one call (a filter per account) never pay for the memo.
+interface PositionMemo<V> {
+  texts: (string | undefined)[];
+  values: V[];
+}
+let byList = new WeakMap<object, Map<string, PositionMemo<unknown> | null>>();
+
+/**
+ * Reader of `read`'s answers for the texts of one list by position. On a
+ * position not read before (or whose text changed), `worth` may say the text
+ * is of no interest: the reader then answers undefined and remembers nothing.
+ * Only a reader that may `start` the memo (the ledger's) begins one.
+ */
+function positionReader<V>(
+  list: readonly unknown[],
+  purpose: string,
+  read: (text: string) => V,
+  start: boolean,
+): (i: number, text: string, worth?: (text: string) => boolean) => V | undefined {
+  let perPurpose = byList.get(list);
+  if (!perPurpose) byList.set(list, (perPurpose = new Map()));
+  let known = perPurpose.get(purpose) as PositionMemo<V> | null | undefined;
+  if (!known && !(start && known === null)) {
+    if (start) perPurpose.set(purpose, null);
+    return (_i, text, worth) => (worth && !worth(text) ? undefined : read(text));
+  }
+  if (!known || known.texts.length !== list.length) {
+    known = { texts: new Array(list.length), values: new Array<V>(list.length) };
+    perPurpose.set(purpose, known);
+  }
+  const { texts, values } = known;
+  return (i, text, worth) => {
+    if (texts[i] === text) return values[i];
+    if (worth && !worth(text)) return undefined;
+    const value = read(text);
+    texts[i] = text;
+    values[i] = value;
+    return value;
+  };
 }
 
-export function buildLedger<T extends LedgerTrade>(trades: readonly T[], rules: DayRules): Ledger<T> {
-  const dayOf = dayReader(rules);
-  const entries: LedgerEntry<T>[] = [];
+/**
+ * `dayReader` for the texts of one list by position: (position, text) → day,
+ * null when the text is not an instant, undefined when skipped as not `worth`
+ * reading.
+ */
+export function listDayReader(
+  list: readonly unknown[],
+  rules: DayRules,
+  start = false,
+): (i: number, text: string, worth?: (text: string) => boolean) => string | null | undefined {
+  return positionReader(list, `day|${rules.day_reset_time}|${rules.day_reset_tz}`, dayReader(rules), start);
+}
+
+/**
+ * The closed history of `trades` under the reset rule. With `beforeDay`, the
+ * same pass also sums the P&L of the days before it (the day-start balance).
+ */
+export function buildLedger<T extends LedgerTrade>(
+  trades: readonly T[],
+  rules: DayRules,
+  beforeDay?: string,
+): Ledger<T> {
+  const dayOf = listDayReader(trades, rules, true);
+  const n = trades.length;
+  const id = takeLists(n);
+  // Filled in input order, then put in close order in place.
+  const { order, pnl: pnls, days, tie } = shared;
   const daily = new Map<string, number>();
-  for (const trade of trades) {
+  let size = 0;
+  let ascending = true;
+  let descending = true;
+  let previous = '';
+  let sumBefore = 0;
+  // Neighbouring trades mostly share a day: its running sum stays here and
+  // goes to the map when the day changes (a new day's key is added at once, so
+  // the keys keep the order first met).
+  let day: string | undefined;
+  let sum = 0;
+  for (let i = 0; i < n; i++) {
+    const trade = trades[i];
     const pnl = trade.pnl_usd;
-    if (trade.status !== 'closed' || !trade.close_time || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
-    const day = dayOf(trade.close_time);
-    if (day == null) continue;
-    entries.push({ trade, pnl, day });
-    daily.set(day, roundCents((daily.get(day) ?? 0) + pnl));
+    const close = trade.close_time;
+    if (trade.status !== 'closed' || !close || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
+    const tradeDay = dayOf(i, close);
+    if (tradeDay == null) continue;
+    if (tradeDay !== day) {
+      if (day !== undefined) daily.set(day, sum);
+      day = tradeDay;
+      const known = daily.get(day);
+      if (known === undefined) daily.set(day, (sum = 0));
+      else sum = known;
+    }
+    sum = roundCents(sum + pnl);
+    if (beforeDay !== undefined && day < beforeDay) sumBefore += pnl;
+    tie[size] = 0;
+    if (size > 0) {
+      if (previous > close) ascending = false;
+      else if (previous < close) descending = false;
+      else tie[size] = 1;
+    }
+    previous = close;
+    order[size] = i;
+    pnls[size] = pnl;
+    days[size] = day;
+    size++;
   }
-  return { entries, history: entries.slice().sort(byCloseText), daily };
+  if (day !== undefined) daily.set(day, sum);
+
+  if (!ascending && descending) {
+    // Turn each run of equal texts round, then the whole list: the runs come
+    // out in reverse, each in input order.
+    let start = 0;
+    for (let j = 1; j <= size; j++) {
+      if (j < size && tie[j]) continue;
+      reverse(order, pnls, days, start, j - 1);
+      start = j;
+    }
+    reverse(order, pnls, days, 0, size - 1);
+  } else if (!ascending) {
+    const positions = order.slice(0, size);
+    const pnlCopy = pnls.slice(0, size);
+    const dayCopy = days.slice(0, size);
+    const sorted = Array.from({ length: size }, (_, j) => j).sort((x, y) => {
+      const a = trades[positions[x]].close_time as string;
+      const b = trades[positions[y]].close_time as string;
+      return a < b ? -1 : a > b ? 1 : x - y;
+    });
+    for (let k = 0; k < size; k++) {
+      const j = sorted[k];
+      order[k] = positions[j];
+      pnls[k] = pnlCopy[j];
+      days[k] = dayCopy[j];
+    }
+  }
+  return {
+    trades,
+    size,
+    get order() {
+      return listsOf(id).order;
+    },
+    get pnl() {
+      return listsOf(id).pnl;
+    },
+    get days() {
+      return listsOf(id).days;
+    },
+    daily,
+    sumBefore,
+  };
+}
+
+function reverse(order: Int32Array, pnl: Float64Array, days: string[], from: number, to: number): void {
+  for (let a = from, b = to; a < b; a++, b--) {
+    const i = order[a];
+    order[a] = order[b];
+    order[b] = i;
+    const p = pnl[a];
+    pnl[a] = pnl[b];
+    pnl[b] = p;
+    const d = days[a];
+    days[a] = days[b];
+    days[b] = d;
+  }
 }
 
 /** Forgets every remembered trading day; benchmarks use it to time a cold start. */
 export function clearDayMemo(): void {
   memo.clear();
+  byList = new WeakMap();
 }

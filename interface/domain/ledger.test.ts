@@ -1,0 +1,236 @@
+import { describe, expect, it } from 'vitest';
+import { accountDefaults } from './records';
+import type { Account, Trade } from './records';
+import { dayPnl, tradingDayBounds, tradingDayOf } from './tradingDays';
+import { buildLedger, clearDayMemo } from './ledger';
+import { dayDiscipline } from './accountRules';
+import { classifyResult } from './tradeRules';
+
+function rules(reset: string, zone: string): Account {
+  return {
+    ...accountDefaults,
+    id: 'acc',
+    name: 'Test',
+    type: 'prop',
+    starting_balance: 10000,
+    day_reset_time: reset,
+    day_reset_tz: zone,
+    max_trades_per_day: 50,
+    created_at: '2024-01-01T00:00:00.000Z',
+    updated_at: '2024-01-01T00:00:00.000Z',
+  };
+}
+
+function trade(i: number, patch: Partial<Trade>): Trade {
+  return {
+    id: `t${i}`,
+    account_id: 'acc',
+    instrument_id: 'ins',
+    direction: 'long',
+    status: 'closed',
+    open_time: '2024-03-01T00:00:00.000Z',
+    close_time: null,
+    entry: 100,
+    stop: 99,
+    take_profit: null,
+    exit: 101,
+    lots: 1,
+    fees: 0,
+    pnl_usd: null,
+    r_multiple: null,
+    result: null,
+    session: 'London',
+    h1_bias: null,
+    had_sweep: null,
+    setup: 'General',
+    entry_reason: 'x',
+    checklist: null,
+    reflection: null,
+    followed_rules: null,
+    mistake_tags: [],
+    rule_break_notes: null,
+    notes: null,
+    peak_floating_profit_usd: null,
+    current_floating_pnl_usd: null,
+    max_adverse_price: null,
+    max_favorable_price: null,
+    source: 'manual',
+    needs_reflection: false,
+    reason_pending: false,
+    external_id: null,
+    created_at: '2024-01-01T00:00:00.000Z',
+    updated_at: '2024-01-01T00:00:00.000Z',
+    ...patch,
+  };
+}
+
+/**
+ * Many trades a day around resets and clock changes: close texts drawn from a
+ * small pool (so equal texts are common), some with a written offset, plus rows
+ * the closed history leaves out (open, no P&L, unreadable close).
+ */
+function journal(seed: number, count: number): Trade[] {
+  let state = seed;
+  const random = () => (state = (state * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+  const anchors = [
+    '2024-03-09T21:30:00.000Z', // New York 17:00 reset, the night before clocks go forward
+    '2024-03-10T20:30:00.000Z',
+    '2024-03-30T23:30:00.000Z', // London midnight, clocks go forward
+    '2024-10-26T22:30:00.000Z', // London midnight, clocks go back
+    '2024-11-03T04:30:00.000Z', // New York, clocks go back
+    '2024-12-31T23:45:00.000Z',
+  ].map(Date.parse);
+  const pool: string[] = [];
+  for (let i = 0; i < Math.max(4, count / 3); i++) {
+    const ms = anchors[Math.floor(random() * anchors.length)] + Math.floor(random() * 180) * 60_000;
+    const iso = new Date(ms).toISOString();
+    pool.push(random() < 0.1 ? iso.replace('.000Z', '+00:00') : iso);
+  }
+  const trades: Trade[] = [];
+  for (let i = 0; i < count; i++) {
+    const close = pool[Math.floor(random() * pool.length)];
+    const pick = random();
+    const pnl = Math.round((random() - 0.45) * 100_000) / 1000;
+    const open = new Date(Date.parse(close) - Math.floor(random() * 600) * 60_000).toISOString();
+    if (pick < 0.05) trades.push(trade(i, { status: 'open', open_time: open, current_floating_pnl_usd: pnl }));
+    else if (pick < 0.08) trades.push(trade(i, { open_time: open, close_time: close, pnl_usd: null }));
+    else if (pick < 0.1) trades.push(trade(i, { open_time: open, close_time: 'garbled', pnl_usd: pnl }));
+    else {
+      const result = random() < 0.3 ? null : pnl > 0 ? 'win' : pnl < 0 ? 'loss' : 'breakeven';
+      trades.push(trade(i, { open_time: open, close_time: close, pnl_usd: pnl, result }));
+    }
+  }
+  return trades;
+}
+
+function shuffled<T>(list: readonly T[], seed: number): T[] {
+  let state = seed;
+  const random = () => (state = (state * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+  const out = [...list];
+  for (let i = out.length - 1; i > 0; i--) {
+    const j = Math.floor(random() * (i + 1));
+    [out[i], out[j]] = [out[j], out[i]];
+  }
+  return out;
+}
+
+const byClose = (a: Trade, b: Trade) => ((a.close_time ?? '') < (b.close_time ?? '') ? -1 : 1);
+
+/** The closed history the plain way: filter, read each day, sort a copy. */
+function referenceLedger(trades: readonly Trade[], reset: string, zone: string, beforeDay: string) {
+  const entries = trades
+    .map((t, i) => ({ t, i }))
+    .filter(
+      ({ t }) =>
+        t.status === 'closed' &&
+        !!t.close_time &&
+        typeof t.pnl_usd === 'number' &&
+        Number.isFinite(t.pnl_usd) &&
+        Number.isFinite(Date.parse(t.close_time)),
+    )
+    .map(({ t, i }) => ({ i, pnl: t.pnl_usd as number, day: tradingDayOf(t.close_time as string, reset, zone) }));
+  let sumBefore = 0;
+  for (const e of entries) if (e.day < beforeDay) sumBefore += e.pnl;
+  const close = (i: number) => trades[i].close_time as string;
+  const history = [...entries].sort((a, b) => (close(a.i) < close(b.i) ? -1 : close(a.i) > close(b.i) ? 1 : 0));
+  return { history, sumBefore, daily: dayPnl(trades, reset, zone) };
+}
+
+const ZONES: [string, string][] = [
+  ['17:00', 'America/New_York'],
+  ['00:00', 'Europe/London'],
+  ['08:30', 'Asia/Kolkata'],
+  ['00:00', 'UTC'],
+];
+
+describe('closed history of the account rules', () => {
+  it('matches the plain filter-and-sort on random journals in any input order', () => {
+    for (const seed of [1, 2, 3, 4, 5]) {
+      const base = journal(seed, 400);
+      const orders: [string, Trade[]][] = [
+        ['oldest first', [...base].sort(byClose)],
+        ['newest first', [...base].sort(byClose).reverse()],
+        ['shuffled', shuffled(base, seed)],
+      ];
+      for (const [reset, zone] of ZONES) {
+        for (const [name, trades] of orders) {
+          const beforeDay = tradingDayOf('2024-10-27T12:00:00.000Z', reset, zone);
+          const want = referenceLedger(trades, reset, zone, beforeDay);
+          // The second ledger on a list remembers its days, the third reads them.
+          for (const pass of ['first', 'remembering', 'remembered']) {
+            const ledger = buildLedger(trades, rules(reset, zone), beforeDay);
+            const label = `${seed} ${zone} ${name} ${pass}`;
+            expect(ledger.size, label).toBe(want.history.length);
+            expect(Array.from(ledger.order.subarray(0, ledger.size)), label).toEqual(want.history.map((e) => e.i));
+            expect(Array.from(ledger.pnl.subarray(0, ledger.size)), label).toEqual(want.history.map((e) => e.pnl));
+            expect(ledger.days.slice(0, ledger.size), label).toEqual(want.history.map((e) => e.day));
+            expect([...ledger.daily], label).toEqual([...want.daily]);
+            expect(ledger.sumBefore, label).toBe(want.sumBefore);
+          }
+        }
+      }
+    }
+  });
+
+  it('reads a close time changed in place in the same list afresh', () => {
+    clearDayMemo();
+    const account = rules('17:00', 'America/New_York');
+    const trades = [
+      trade(1, { close_time: '2024-03-05T21:59:00.000Z', pnl_usd: 10 }),
+      trade(2, { close_time: '2024-03-05T20:00:00.000Z', pnl_usd: 5 }),
+    ];
+    for (let read = 0; read < 3; read++) expect([...buildLedger(trades, account).daily]).toEqual([['2024-03-05', 15]]);
+    trades[0].close_time = '2024-03-05T22:00:00.000Z';
+    trades[1] = { ...trades[1], pnl_usd: 7 };
+    expect([...buildLedger(trades, account).daily]).toEqual([
+      ['2024-03-06', 10],
+      ['2024-03-05', 7],
+    ]);
+    trades.push(trade(3, { close_time: '2024-03-06T10:00:00.000Z', pnl_usd: 1 }));
+    expect([...buildLedger(trades, account).daily]).toEqual([
+      ['2024-03-06', 11],
+      ['2024-03-05', 7],
+    ]);
+  });
+
+  it('refuses to read a ledger whose shared lists a newer one has taken', () => {
+    const account = rules('00:00', 'UTC');
+    const older = buildLedger([trade(1, { close_time: '2024-03-05T10:00:00.000Z', pnl_usd: 1 })], account);
+    buildLedger([trade(2, { close_time: '2024-03-06T10:00:00.000Z', pnl_usd: 2 })], account);
+    expect(() => older.order).toThrow();
+    expect(() => older.days).toThrow();
+  });
+});
+
+describe('day gate on random journals', () => {
+  it('counts what the plain reading of every open and close time counts', () => {
+    for (const seed of [11, 12, 13]) {
+      const trades = shuffled(journal(seed, 300), seed);
+      for (const [reset, zone] of ZONES) {
+        const account = rules(reset, zone);
+        for (const day of new Set(
+          trades.flatMap((t) => (t.close_time === 'garbled' ? [] : [tradingDayOf(t.open_time, reset, zone)])),
+        )) {
+          const { start, end } = tradingDayBounds(day, reset, zone);
+          const opened = trades.filter((t) => {
+            const ms = Date.parse(t.open_time);
+            return ms >= start.getTime() && ms < end.getTime();
+          });
+          const closed = trades.filter(
+            (t) =>
+              t.status === 'closed' &&
+              !!t.close_time &&
+              Number.isFinite(Date.parse(t.close_time)) &&
+              tradingDayOf(t.close_time, reset, zone) === day,
+          );
+          const results = closed.map((t) => t.result ?? classifyResult(t.pnl_usd, account.breakeven_threshold_usd));
+          const gate = dayDiscipline(trades, account, day);
+          const label = `${seed} ${zone} ${day}`;
+          expect(gate.tradesToday, label).toBe(opened.length);
+          expect(gate.winsToday, label).toBe(results.filter((r) => r === 'win').length);
+          expect(gate.lossesToday, label).toBe(results.filter((r) => r === 'loss').length);
+        }
+      }
+    }
+  });
+});
