@@ -140,7 +140,9 @@ interface RenderedLine {
 // The store replaces a record instead of changing it, so a record object seen in
 // an earlier save usually renders to the same line. The line is reused only while
 // every field still holds the identical value, so a record changed in place is
-// rendered again; one change then costs one line, not the whole table.
+// rendered again; one change then costs one line, not the whole table. A frozen
+// record (the store freezes what it hands out) cannot have changed, so its line is
+// reused without comparing its fields.
 const renderedLines = new WeakMap<LocalTable, WeakMap<object, RenderedLine>>();
 
 function linesOf(table: LocalTable): WeakMap<object, RenderedLine> {
@@ -176,6 +178,7 @@ function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumbe
 }
 
 function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<string, unknown>): boolean {
+  if (Object.isFrozen(record)) return true;
   const columns = table.columns;
   for (let c = 0; c < columns.length; c += 1) if (rendered.values[c] !== record[columns[c][0]]) return false;
   return true;
