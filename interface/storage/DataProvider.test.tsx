@@ -287,6 +287,43 @@ describe('DataProvider', () => {
     expect(notes).toEqual({ 'tr-1': 'first', 'tr-2': 'second' });
   });
 
+  it("mutate publishes the store's records: unchanged ones and lists keep their identity, nothing can change them", async () => {
+    const backend = makeStore(makeMemoryAdapter({ journal: testJournal() }));
+    const ctx = mount({ backend });
+    await waitFor(() => expect(ctx().status).toBe('ready'));
+    const before = ctx().data;
+    const accountsById = ctx().accountsById;
+    const [first, second] = before.trades;
+    // The page holds the store's own records, not a copy of them.
+    expect((await backend.loadAll()).trades[0]).toBe(first);
+
+    await act(async () => {
+      await ctx().mutate((b) => b.updateTrade(second.id, { notes: 'changed' }));
+    });
+    const after = ctx().data;
+    expect(after.trades[0]).toBe(first);
+    expect(after.trades[1]).toMatchObject({ id: second.id, notes: 'changed' });
+    expect(after.accounts).toBe(before.accounts);
+    expect(after.instruments).toBe(before.instruments);
+    // So the maps and memoised figures over them are not built again.
+    expect(ctx().accountsById).toBe(accountsById);
+    expect(() => {
+      after.trades[1].notes = 'changed by a page';
+    }).toThrow(TypeError);
+    expect((await backend.loadAll()).trades[1].notes).toBe('changed');
+
+    // A change that alters nothing the pages see publishes the very same data.
+    await act(async () => {
+      await ctx().mutate((b) => b.linkTrade(first.id, 'en-1'));
+    });
+    const linked = ctx().data;
+    expect(linked.trades).toBe(after.trades);
+    await act(async () => {
+      await ctx().mutate((b) => b.linkTrade(first.id, 'en-1'));
+    });
+    expect(ctx().data).toBe(linked);
+  });
+
   it('empties the data and signs out on a cloud sign-out event', async () => {
     const { backend, loads } = fakeBackend();
     let listener!: (signedIn: boolean) => void;

@@ -87,16 +87,165 @@ export function copyJson<T>(value: T): T {
   return out as T;
 }
 
-export function journalData(j: Journal): JournalData {
-  return copyJson({
-    accounts: j.accounts,
-    instruments: j.instruments,
-    settings: j.settings,
-    trades: tradesNewestFirst(j.trades),
-    categories: j.categories,
-    entries: j.entries,
-    links: j.links,
-    tradeLinks: j.tradeLinks,
-    payouts: j.payouts,
-  });
+/** The lists of `JournalData` that keep the journal's stored order. */
+const STORED_ORDER_KEYS = [
+  'accounts',
+  'instruments',
+  'categories',
+  'entries',
+  'links',
+  'tradeLinks',
+  'payouts',
+] as const;
+
+/** Freezes a record and what it holds; a frozen value is taken as already done. */
+export function deepFreeze<T>(value: T): T {
+  if (typeof value !== 'object' || value === null || Object.isFrozen(value)) return value;
+  Object.freeze(value);
+  for (const key in value) deepFreeze((value as Record<string, unknown>)[key]);
+  return value;
+}
+
+function sameItems(a: readonly unknown[], b: readonly unknown[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+interface StoredChange {
+  removed: ReadonlySet<Trade>;
+  /** The new trades with their stored positions. */
+  added: Map<Trade, number>;
+}
+
+/**
+ * What changed between two stored trade lists, for the ways the store changes
+ * them: records replaced in place, added at the front or the end, or removed.
+ * Null for anything else.
+ */
+function storedChange(before: readonly Trade[], after: readonly Trade[]): StoredChange | null {
+  const removed = new Set<Trade>();
+  const added = new Map<Trade, number>();
+  if (after.length === before.length) {
+    for (let i = 0; i < after.length; i++) {
+      if (after[i] !== before[i]) {
+        removed.add(before[i]);
+        added.set(after[i], i);
+      }
+    }
+    return { removed, added };
+  }
+  if (after.length > before.length) {
+    const front = after.length - before.length;
+    let atFront = true;
+    let atEnd = true;
+    for (let i = 0; i < before.length && (atFront || atEnd); i++) {
+      atFront &&= after[front + i] === before[i];
+      atEnd &&= after[i] === before[i];
+    }
+    if (!atFront && !atEnd) return null;
+    const from = atFront ? 0 : before.length;
+    for (let i = from; i < from + front; i++) added.set(after[i], i);
+    return { removed, added };
+  }
+  let k = 0;
+  for (const trade of after) {
+    while (k < before.length && before[k] !== trade) removed.add(before[k++]);
+    if (k === before.length) return null;
+    k++;
+  }
+  while (k < before.length) removed.add(before[k++]);
+  return { removed, added };
+}
+
+/**
+ * The next newest-first order of the trades, worked out from the previous one:
+ * the trades still present keep their places, the new ones are sorted among
+ * themselves and merged in. Ties on `open_time` go by stored position, exactly
+ * as a stable sort of the stored list would place them.
+ */
+export function nextTradeOrder(
+  previousStored: readonly Trade[],
+  previousOrder: readonly Trade[],
+  stored: readonly Trade[],
+): Trade[] {
+  const change = storedChange(previousStored, stored);
+  if (change === null) return tradesNewestFirst(stored);
+  const { removed, added } = change;
+  if (removed.size === added.size && removed.size <= 16 && stored.length === previousStored.length) {
+    // Records replaced in place with the same open time keep their place in the order.
+    const order = previousOrder.slice();
+    let placed = 0;
+    for (const [trade, at] of added) {
+      const old = previousStored[at];
+      if (old.open_time !== trade.open_time || removed.has(trade)) break;
+      order[order.indexOf(old)] = trade;
+      placed++;
+    }
+    if (placed === added.size) return order;
+  }
+  const kept = removed.size === 0 ? previousOrder.slice() : previousOrder.filter((t) => !removed.has(t));
+  if (added.size === 0) return kept;
+  // Positions of kept trades are looked up only on a tie with a new one, which is rare.
+  let positions: Map<Trade, number> | null = null;
+  const positionOf = (t: Trade) => {
+    const at = added.get(t);
+    if (at !== undefined) return at;
+    positions ??= new Map(stored.map((s, i) => [s, i]));
+    return positions.get(t)!;
+  };
+  const before = (a: Trade, b: Trade) =>
+    a.open_time > b.open_time || (a.open_time === b.open_time && positionOf(a) < positionOf(b));
+  const fresh = [...added.keys()].sort((a, b) => (before(a, b) ? -1 : before(b, a) ? 1 : 0));
+  const merged = new Array<Trade>(stored.length);
+  let i = 0;
+  let j = 0;
+  for (let m = 0; m < merged.length; m++) {
+    if (j >= fresh.length || (i < kept.length && !before(fresh[j], kept[i]))) merged[m] = kept[i++];
+    else merged[m] = fresh[j++];
+  }
+  return merged;
+}
+
+/**
+ * Builds the `JournalData` that `loadAll` hands out, sharing the store's records
+ * instead of copying them. Each call reuses the previous lists that did not
+ * change (so their identity holds across a change) and freezes every record as it
+ * is first handed out, so no page can change the journal behind the store's back.
+ */
+export function makeJournalView(): (j: Journal) => JournalData {
+  let last: { data: JournalData; storedTrades: readonly Trade[] } | null = null;
+  return (j) => {
+    const previous = last?.data;
+    let changed = !previous || previous.settings !== j.settings;
+    const lists: Record<string, readonly object[]> = {};
+    for (const key of STORED_ORDER_KEYS) {
+      const reuse = previous && sameItems(previous[key], j[key]);
+      lists[key] = reuse ? previous[key] : Object.freeze((j[key] as object[]).map(deepFreeze));
+      changed ||= !reuse;
+    }
+    let trades = previous?.trades;
+    let storedTrades = last?.storedTrades ?? [];
+    if (!previous || !sameItems(storedTrades, j.trades)) {
+      const order = nextTradeOrder(storedTrades, previous?.trades ?? [], j.trades);
+      for (const trade of order) deepFreeze(trade);
+      trades = Object.freeze(order) as Trade[];
+      storedTrades = j.trades.slice();
+      changed = true;
+    }
+    if (!changed) return previous!;
+    const data = Object.freeze({
+      accounts: lists.accounts,
+      instruments: lists.instruments,
+      settings: deepFreeze(j.settings),
+      trades,
+      categories: lists.categories,
+      entries: lists.entries,
+      links: lists.links,
+      tradeLinks: lists.tradeLinks,
+      payouts: lists.payouts,
+    }) as JournalData;
+    last = { data, storedTrades };
+    return data;
+  };
 }

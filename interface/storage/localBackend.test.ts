@@ -9,12 +9,14 @@ import {
   PENDING_SAVE_FILE,
   parseTableText,
   renderTable,
+  renderTableFrom,
   serializeJournal,
   watchBackupFailures,
   type LocalTable,
 } from './localBackend';
 import { T0, testJournal, testTrade } from './testing/journalFixture';
 import type { Journal } from './journal';
+import type { Trade } from '../domain';
 import { makeStore } from './store';
 
 const TODAY = '2024-03-05';
@@ -348,6 +350,38 @@ describe('saving', () => {
     await local.persist({ ...journal, trades: journal.trades.slice() });
     expect(writes).toEqual(['accounts.csv', 'trades.csv']);
     expect(files.entries.get('trades.csv')).toContain(',edited in place,');
+  });
+
+  it('renders a table from its last render exactly as from scratch, whatever changed', () => {
+    const trades = table('trades.csv');
+    const base = Array.from({ length: 40 }, (_, i) =>
+      testTrade(`t${i}`, { notes: i % 4 === 0 ? `note ${i}, "quoted"` : null }),
+    );
+    const frozen = base.map((t) => Object.freeze({ ...t }));
+    const changes: [string, (list: Trade[]) => Trade[]][] = [
+      ['nothing', (l) => l],
+      ['one replaced', (l) => l.map((t, i) => (i === 7 ? { ...t, notes: 'new' } : t))],
+      ['added at the front', (l) => [testTrade('new-1'), testTrade('new-2'), ...l]],
+      ['added at the end', (l) => [...l, testTrade('new-3')]],
+      ['every third removed', (l) => l.filter((_, i) => i % 3 !== 1)],
+      ['a long run removed', (l) => [...l.slice(0, 5), ...l.slice(30)]],
+      ['reversed', (l) => l.slice().reverse()],
+      ['emptied', () => []],
+    ];
+    for (const records of [base, frozen]) {
+      let last = renderTableFrom(trades, undefined, records);
+      let current: Trade[] = records;
+      for (const [name, change] of changes) {
+        current = change(current);
+        last = renderTableFrom(trades, last, current);
+        expect(last.text, name).toBe(renderTable(trades, current));
+      }
+    }
+    // A record changed in place (not frozen) is rendered again, not taken from the last text.
+    const mutable = base.map((t) => ({ ...t }));
+    const first = renderTableFrom(trades, undefined, mutable);
+    mutable[3].notes = 'edited in place';
+    expect(renderTableFrom(trades, first, mutable).text).toBe(renderTable(trades, mutable));
   });
 
   it('stops at the first failing file and writes the rest at the next save', async () => {

@@ -178,7 +178,9 @@ interface RenderedLine {
 // The store replaces a record instead of changing it, so a record object seen in
 // an earlier save usually renders to the same line. The line is reused only while
 // every field still holds the identical value, so a record changed in place is
-// rendered again; one change then costs one line, not the whole table.
+// rendered again; one change then costs one line, not the whole table. A frozen
+// record (the store freezes what it hands out) cannot have changed, so its line is
+// reused without comparing its fields.
 const renderedLines = new WeakMap<LocalTable, WeakMap<object, RenderedLine>>();
 
 function linesOf(table: LocalTable): WeakMap<object, RenderedLine> {
@@ -214,6 +216,7 @@ function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumbe
 }
 
 function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<string, unknown>): boolean {
+  if (Object.isFrozen(record)) return true;
   const columns = table.columns;
   for (let c = 0; c < columns.length; c += 1) if (rendered.values[c] !== record[columns[c][0]]) return false;
   return true;
@@ -238,17 +241,118 @@ export function renderTable(table: LocalTable, records: readonly object[]): stri
   return lines.join(CRLF);
 }
 
-/** Whether a table's records are the very ones of an earlier render, none changed since. */
-function sameRecords(table: LocalTable, earlier: readonly object[], records: readonly object[]): boolean {
-  if (earlier.length !== records.length) return false;
+/**
+ * A table's last rendered text and the records it came from, with where each
+ * record's line (line end included) lies: a flat string and the span in it.
+ */
+export interface RenderedTable {
+  readonly records: readonly object[];
+  readonly text: string;
+  readonly sources: readonly string[];
+  readonly starts: readonly number[];
+  readonly ends: readonly number[];
+}
+
+/** How far ahead a record that moved up (records removed before it) is looked for in the last render. */
+const REALIGN_WINDOW = 8;
+/** Beyond this many pieces the text is joined flat once, and later renders slice that. */
+const MAX_PIECES = 64;
+
+/**
+ * A table's text from its last render. The lines of records that are still the
+ * same, in the same order, are reused as whole runs sliced from the flat strings
+ * they lie in; only the other records are rendered (or taken from the line
+ * cache). The text is a join of those few pieces, so one changed record costs
+ * its line, not a copy of the whole table, until the pieces grow many.
+ */
+export function renderTableFrom(
+  table: LocalTable,
+  last: RenderedTable | undefined,
+  records: readonly object[],
+): RenderedTable {
   const cache = linesOf(table);
-  for (let r = 0; r < records.length; r += 1) {
-    const record = records[r];
-    if (record !== earlier[r]) return false;
+  const previous = last?.records ?? [];
+  const header = table.columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
+  const pieces: string[] = [header];
+  const n = records.length;
+  const sources = new Array<string>(n);
+  const starts = new Array<number>(n);
+  const ends = new Array<number>(n);
+  let same = last !== undefined && n === previous.length;
+  let runSource: string | null = null;
+  let runFrom = 0;
+  let runTo = 0;
+  const endRun = () => {
+    if (runSource === null) return;
+    pieces.push(runFrom === 0 && runTo === runSource.length ? runSource : runSource.slice(runFrom, runTo));
+  };
+  // A record whose earlier line may be reused: frozen, or every field as when it was rendered.
+  const reusable = (record: Record<string, unknown>) => {
+    if (Object.isFrozen(record)) return true;
     const rendered = cache.get(record);
-    if (rendered === undefined || !unchanged(rendered, table, record as Record<string, unknown>)) return false;
+    return rendered !== undefined && unchanged(rendered, table, record);
+  };
+  let k = 0;
+  for (let r = 0; r < n; r += 1) {
+    const record = records[r] as Record<string, unknown>;
+    if (previous[k] !== record && cache.has(record)) {
+      for (let ahead = k + 1; ahead < Math.min(previous.length, k + 1 + REALIGN_WINDOW); ahead += 1) {
+        if (previous[ahead] === record) {
+          k = ahead;
+          same = false;
+          break;
+        }
+      }
+    }
+    let source: string;
+    let from: number;
+    let to: number;
+    if (previous[k] === record && reusable(record)) {
+      source = last!.sources[k];
+      from = last!.starts[k];
+      to = last!.ends[k];
+      k += 1;
+    } else {
+      same = false;
+      let rendered = cache.get(record);
+      if (rendered === undefined || !unchanged(rendered, table, record)) {
+        rendered = renderLine(table, record, r + 2);
+        cache.set(record, rendered);
+      }
+      source = rendered.line + CRLF;
+      from = 0;
+      to = source.length;
+      if (previous[k] === record) k += 1;
+    }
+    sources[r] = source;
+    starts[r] = from;
+    ends[r] = to;
+    if (source === runSource && from === runTo) runTo = to;
+    else {
+      endRun();
+      runSource = source;
+      runFrom = from;
+      runTo = to;
+    }
   }
-  return true;
+  endRun();
+  if (same) return last!;
+  if (pieces.length <= MAX_PIECES) {
+    let text = '';
+    for (const piece of pieces) text += piece;
+    return { records: records.slice(), text, sources, starts, ends };
+  }
+  // Many pieces: one flat text, which every line then points into.
+  const text = pieces.join('');
+  let at = header.length;
+  for (let r = 0; r < n; r += 1) {
+    const length = ends[r] - starts[r];
+    sources[r] = text;
+    starts[r] = at;
+    ends[r] = at + length;
+    at += length;
+  }
+  return { records: records.slice(), text, sources, starts, ends };
 }
 
 // ---------------------------------------------------------------------------
@@ -527,16 +631,14 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
   const reportBackupFailure = options.onBackupFailure ?? announceBackupFailure;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
-  // The last text of each table with the records it came from: a table whose
-  // records are all the same objects as then is not joined and compared again.
-  const lastTables = new Map<string, { records: readonly object[]; text: string }>();
+  // The last text of each table with the records it came from: the next save
+  // reuses the lines of the records that are still there, unchanged.
+  const lastTables = new Map<string, RenderedTable>();
 
   function renderKnown(table: LocalTable, records: readonly object[]): string {
-    const last = lastTables.get(table.file);
-    if (last !== undefined && sameRecords(table, last.records, records)) return last.text;
-    const text = renderTable(table, records);
-    lastTables.set(table.file, { records: records.slice(), text });
-    return text;
+    const rendered = renderTableFrom(table, lastTables.get(table.file), records);
+    lastTables.set(table.file, rendered);
+    return rendered.text;
   }
 
   async function readAll(fs: FileAdapter): Promise<Map<string, string>> {

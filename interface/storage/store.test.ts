@@ -65,7 +65,7 @@ describe('loading', () => {
     expect(data.entries[0].title).toBe('My Quillary');
   });
 
-  it('hands out detached copies, trades newest first with equal times in stored order', async () => {
+  it('hands out frozen records that no caller can change, trades newest first with equal times in stored order', async () => {
     const { store, account } = await storeWithAccount();
     const early = await store.openTrade(openFields(account.id, { open_time: '2026-03-01T09:00:00.000Z' }));
     const sameA = await store.openTrade(openFields(account.id, { open_time: '2026-03-05T09:00:00.000Z' }));
@@ -74,8 +74,12 @@ describe('loading', () => {
     const data = await store.loadAll();
     // Stored order is newest insert first: sameB before sameA.
     expect(data.trades.map((t) => t.id)).toEqual([late.id, sameB.id, sameA.id, early.id]);
-    data.trades[0].entry = 1;
-    data.accounts[0].name = 'changed';
+    // What the pages get is the store's own record, so changing it must fail instead of reaching the journal.
+    expect(() => (data.trades[0].entry = 1)).toThrow(TypeError);
+    expect(() => (data.accounts[0].name = 'changed')).toThrow(TypeError);
+    expect(() => data.trades[0].mistake_tags!.push('x')).toThrow(TypeError);
+    expect(() => data.trades.pop()).toThrow(TypeError);
+    expect(() => (data.settings!.setups = [])).toThrow(TypeError);
     const again = await store.loadAll();
     expect(again.trades[0].entry).toBe(2000);
     expect(again.accounts[0].name).toBe('Main');

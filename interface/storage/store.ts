@@ -2,7 +2,7 @@ import type { PersistenceAdapter } from './adapter';
 import type { JournalBackend } from './backend';
 import { makeDemoData } from './demo';
 import { newId, nowIso } from './ids';
-import { journalData, snapshotJournal, type Journal } from './journal';
+import { makeJournalView, snapshotJournal, type Journal } from './journal';
 import { exportJournal, restoreJournal } from './journalBackup';
 import { checkRecord } from './recordCheck';
 import { recordOperations, removeAccount } from './storeRecords';
@@ -75,6 +75,10 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
     };
   }
 
+  // What loadAll hands out: the store's own records, frozen, in lists kept from one
+  // call to the next while they do not change.
+  const view = makeJournalView();
+
   const ctx: StoreContext = { adapter, journal: ensureLoaded };
   const trades = tradeOperations(ctx);
   const records = recordOperations(ctx);
@@ -122,7 +126,7 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
     userEmail: async () => adapter.label,
     signOut: () => adapter.signOut(),
     ensureSeed,
-    loadAll: async () => journalData(await ensureLoaded()),
+    loadAll: async () => view(await ensureLoaded()),
     ...records,
     ...trades,
     loadDemo,
