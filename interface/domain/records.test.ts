@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   TABLE_COLUMNS,
   accountDefaults,
+  blankTrade,
   browserTz,
   defaultChecklist,
   defaultSessionWindows,
@@ -175,6 +176,47 @@ describe('defaults', () => {
       'GBPUSD',
     ]);
     for (const preset of instrumentPresets) expect(validateInstrument(preset).errors, preset.name).toEqual({});
+  });
+});
+
+describe('blankTrade', () => {
+  const basics = {
+    id: 't1',
+    account_id: 'a1',
+    instrument_id: 'i1',
+    direction: 'short',
+    open_time: '2024-03-04T09:30:00.000Z',
+    entry: 2050,
+    lots: 0.5,
+    created_at: '2024-03-04T09:31:00.000Z',
+    updated_at: '2024-03-04T09:31:00.000Z',
+  } as const;
+
+  it('is an opened manual trade with every column, the given fields winning', () => {
+    const trade = blankTrade({ ...basics, stop: 2055, source: 'import', needs_reflection: true });
+    expect(Object.keys(trade).sort()).toEqual(TABLE_COLUMNS.trades.map(([field]) => field as string).sort());
+    expect(trade).toMatchObject({
+      ...basics,
+      status: 'open',
+      stop: 2055,
+      close_time: null,
+      exit: null,
+      pnl_usd: null,
+      fees: 0,
+      mistake_tags: [],
+      source: 'import',
+      needs_reflection: true,
+      reason_pending: false,
+      setup: '',
+      entry_reason: '',
+      checklist: null,
+    });
+  });
+
+  it('gives each trade its own mistake tag list', () => {
+    const first = blankTrade(basics);
+    first.mistake_tags!.push('revenge');
+    expect(blankTrade(basics).mistake_tags).toEqual([]);
   });
 });
 

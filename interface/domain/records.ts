@@ -167,6 +167,63 @@ export interface Trade {
   updated_at: string;
 }
 
+/** What every new trade is given by its maker; the rest may start blank. */
+export type TradeBasics = Pick<
+  Trade,
+  'id' | 'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'entry' | 'lots' | 'created_at' | 'updated_at'
+>;
+
+/**
+ * A new trade: the given fields over the values of a freshly opened manual
+ * trade (status "open", no close log, no excursions, fees 0, source "manual",
+ * no import marks). Open-form fields left out read as the journal's files
+ * would give them back: null, or an empty text for `setup` and `entry_reason`.
+ * Not derived: `result` and `r_multiple` stay as given.
+ */
+export function blankTrade(fields: TradeBasics & Partial<Trade>): Trade {
+  // The key order is the order a backup shows for a trade opened in this session.
+  const blank: Trade = {
+    id: fields.id,
+    account_id: fields.account_id,
+    instrument_id: fields.instrument_id,
+    direction: fields.direction,
+    status: 'open',
+    open_time: fields.open_time,
+    close_time: null,
+    entry: fields.entry,
+    stop: null,
+    take_profit: null,
+    exit: null,
+    lots: fields.lots,
+    fees: 0,
+    pnl_usd: null,
+    result: null,
+    r_multiple: null,
+    session: null,
+    h1_bias: null,
+    had_sweep: null,
+    setup: '',
+    entry_reason: '',
+    checklist: null,
+    reflection: null,
+    followed_rules: null,
+    mistake_tags: [],
+    rule_break_notes: null,
+    notes: null,
+    peak_floating_profit_usd: null,
+    current_floating_pnl_usd: null,
+    max_adverse_price: null,
+    max_favorable_price: null,
+    source: 'manual',
+    needs_reflection: false,
+    reason_pending: false,
+    external_id: null,
+    created_at: fields.created_at,
+    updated_at: fields.updated_at,
+  };
+  return Object.assign(blank, fields);
+}
+
 export interface DailyNote {
   id: string;
   account_id: string;

@@ -62,21 +62,23 @@ export const CLOSED_CORRECTABLE_FIELDS = [...OPEN_CORRECTABLE_FIELDS, 'close_tim
 export type TradeCorrection = Partial<Pick<Trade, (typeof CLOSED_CORRECTABLE_FIELDS)[number]>>;
 
 /** Fields that the store fills in itself when a trade is imported. */
-type ImportFilledField =
-  | 'id'
-  | 'result'
-  | 'r_multiple'
-  | 'reflection'
-  | 'followed_rules'
-  | 'mistake_tags'
-  | 'rule_break_notes'
-  | 'notes'
-  | 'peak_floating_profit_usd'
-  | 'current_floating_pnl_usd'
-  | 'max_adverse_price'
-  | 'max_favorable_price'
-  | 'created_at'
-  | 'updated_at';
+export const IMPORT_FILLED_FIELDS = [
+  'id',
+  'result',
+  'r_multiple',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+  'notes',
+  'peak_floating_profit_usd',
+  'current_floating_pnl_usd',
+  'max_adverse_price',
+  'max_favorable_price',
+  'created_at',
+  'updated_at',
+] as const satisfies readonly (keyof Trade)[];
+type ImportFilledField = (typeof IMPORT_FILLED_FIELDS)[number];
 
 /** A trade from the CSV import or the broker synchronisation, before the store completes it. */
 export type ImportTradeRecord = Omit<Trade, ImportFilledField> & Partial<Pick<Trade, ImportFilledField>>;

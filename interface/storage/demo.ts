@@ -1,6 +1,7 @@
 import {
   accountDefaults,
   addDays,
+  blankTrade,
   classifyResult,
   dayKey,
   defaultSessionWindows,
@@ -21,7 +22,6 @@ import {
   type Trade,
   type TradeResult,
 } from '../domain';
-import { newManualTrade } from './manualTrade';
 
 export const DEMO_REASONS: readonly string[] = Object.freeze([
   'Asia {hl} swept into H1 FVG, M5 BOS {dir}. Entry on the FVG retest, stop beyond the sweep wick.',
@@ -195,26 +195,25 @@ export function makeDemoData(
       .replace('{dir}', direction === 'long' ? 'up' : 'down')
       .replace('{bias}', h1Bias);
     const openTime = new Date(openMs).toISOString();
-    const trade = newManualTrade(
-      {
-        account_id: account.id,
-        instrument_id: instrument.id,
-        direction,
-        open_time: openTime,
-        entry,
-        stop,
-        take_profit: size.tpPrice,
-        lots: size.lots,
-        session: sessionOf(openMs, windows),
-        h1_bias: h1Bias,
-        had_sweep: sweep,
-        setup: 'BOS + FVG',
-        entry_reason: entryReason,
-        checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
-      },
-      demoUuid(r),
-      openTime,
-    );
+    const trade = blankTrade({
+      id: demoUuid(r),
+      account_id: account.id,
+      instrument_id: instrument.id,
+      direction,
+      open_time: openTime,
+      entry,
+      stop,
+      take_profit: size.tpPrice,
+      lots: size.lots,
+      session: sessionOf(openMs, windows),
+      h1_bias: h1Bias,
+      had_sweep: sweep,
+      setup: 'BOS + FVG',
+      entry_reason: entryReason,
+      checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
+      created_at: openTime,
+      updated_at: openTime,
+    });
     if (open) {
       return {
         ...trade,

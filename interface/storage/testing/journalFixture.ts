@@ -1,6 +1,7 @@
 // A small journal with one record of every kind, for the storage tests and benchmark.
 import {
   accountDefaults,
+  blankTrade,
   defaultSessionWindows,
   defaultSettings,
   type Account,
@@ -40,7 +41,7 @@ export function testInstrument(id = 'ins-1', symbol = 'XAUUSD'): Instrument {
 }
 
 export function testTrade(id: string, fields: Partial<Trade> = {}): Trade {
-  return {
+  return blankTrade({
     id,
     account_id: 'acc-1',
     instrument_id: 'ins-1',
@@ -65,21 +66,11 @@ export function testTrade(id: string, fields: Partial<Trade> = {}): Trade {
     checklist: { h1_bias: 'bull', inside_session: true, sweep: true, bos: true, fvg: false },
     reflection: 'Clean, patient entry.',
     followed_rules: true,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
     peak_floating_profit_usd: 90,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
-    source: 'manual',
-    needs_reflection: false,
-    reason_pending: false,
-    external_id: null,
     created_at: T0,
     updated_at: T0,
     ...fields,
-  };
+  });
 }
 
 export function testJournal(): Journal {
