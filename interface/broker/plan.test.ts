@@ -1,23 +1,12 @@
 import { describe, expect, it, test } from 'vitest';
-import { blankTrade, type Instrument, type SessionWindow, type Trade } from '../domain';
+import { blankTrade, presetInstrument, type Instrument, type SessionWindow, type Trade } from '../domain';
 import type { ClosedPosition, OpenPosition } from './decode';
 import { commissionFor, planSync, type PlanInput } from './plan';
 
 const SINCE = Date.UTC(2026, 0, 5, 0, 0);
 const T0 = Date.UTC(2026, 0, 5, 9, 0);
 
-const xau: Instrument = {
-  id: 'i-xau',
-  symbol: 'XAUUSD',
-  contract_size: 100,
-  lot_step: 0.01,
-  min_lot: 0.01,
-  value_per_unit_per_lot: 100,
-  typical_spread: 0.2,
-  pip_size: 0.1,
-  price_decimals: 2,
-  distance_unit: 'usd',
-};
+const xau: Instrument = { id: 'i-xau', ...presetInstrument('XAUUSD') };
 const eur: Instrument = {
   ...xau,
   id: 'i-eur',

@@ -8,6 +8,7 @@ import {
   defaultSessionWindows,
   defaultSettings,
   instrumentPresets,
+  presetInstrument,
   roundCents,
   roundTo,
   validateInstrument,
@@ -176,6 +177,9 @@ describe('defaults', () => {
       'GBPUSD',
     ]);
     for (const preset of instrumentPresets) expect(validateInstrument(preset).errors, preset.name).toEqual({});
+    expect(presetInstrument('EURUSD')).toEqual({ ...instrumentPresets[8], name: undefined });
+    expect(presetInstrument('EURUSD')).not.toHaveProperty('name');
+    expect(() => presetInstrument('DOGEUSD')).toThrow('No instrument preset for DOGEUSD');
   });
 });
 

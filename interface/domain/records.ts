@@ -666,6 +666,15 @@ export const instrumentPresets: readonly Readonly<InstrumentPreset>[] = freezeLi
   preset('Pound / Dollar', 'GBPUSD', 100000, 100000, 0.0001, 0.0001, 5, 'pips'),
 ]);
 
+/** The instrument fields of the preset for `symbol`, without its display name. */
+export function presetInstrument(symbol: string): Omit<Instrument, 'id'> {
+  const found = instrumentPresets.find((p) => p.symbol === symbol);
+  if (!found) throw new RangeError(`No instrument preset for ${symbol}`);
+  const { name, ...fields } = found;
+  void name;
+  return fields;
+}
+
 /** The machine's time zone as the platform reports it, or "UTC" when it reports none. */
 export function browserTz(): string {
   try {

@@ -4,6 +4,7 @@ import {
   blankTrade,
   defaultSessionWindows,
   defaultSettings,
+  presetInstrument,
   type Account,
   type Instrument,
   type Trade,
@@ -26,18 +27,7 @@ export function testAccount(id = 'acc-1', fields: Partial<Account> = {}): Accoun
 }
 
 export function testInstrument(id = 'ins-1', symbol = 'XAUUSD'): Instrument {
-  return {
-    id,
-    symbol,
-    contract_size: 100,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100,
-    typical_spread: 0.2,
-    pip_size: 0.1,
-    price_decimals: 2,
-    distance_unit: 'usd',
-  };
+  return { id, ...presetInstrument('XAUUSD'), symbol };
 }
 
 export function testTrade(id: string, fields: Partial<Trade> = {}): Trade {
