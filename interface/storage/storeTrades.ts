@@ -8,7 +8,16 @@ import type {
   SyncCloseFields,
   TradeCorrection,
 } from './backend';
-import { CLOSED_CORRECTABLE_FIELDS, IMPORT_FILLED_FIELDS, OPEN_CORRECTABLE_FIELDS } from './backend';
+import {
+  ADD_REASON_FIELDS,
+  CLOSE_LOG_FIELDS,
+  CLOSED_CORRECTABLE_FIELDS,
+  COMPLETE_IMPORT_FIELDS,
+  IMPORT_FILLED_FIELDS,
+  OPEN_CORRECTABLE_FIELDS,
+  OPEN_FORM_FIELDS,
+  SYNC_CLOSE_FIELDS,
+} from './backend';
 import { deriveTradeFields } from './derive';
 import { UserError } from './errors';
 import { newId, nowIso } from './ids';
@@ -19,56 +28,6 @@ import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreCont
 export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
 export const REASON_REQUIRED = 'Reason for entry is required';
 
-const CLOSE_LOG_FIELDS = [
-  'exit',
-  'close_time',
-  'pnl_usd',
-  'fees',
-  'peak_floating_profit_usd',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-] as const satisfies readonly (keyof CloseLog)[];
-const OPEN_FORM_FIELDS = [
-  'account_id',
-  'instrument_id',
-  'direction',
-  'open_time',
-  'entry',
-  'stop',
-  'take_profit',
-  'lots',
-  'session',
-  'h1_bias',
-  'had_sweep',
-  'setup',
-  'entry_reason',
-  'checklist',
-] as const satisfies readonly (keyof OpenTradeFields)[];
-const COMPLETE_IMPORT_FIELDS = [
-  'entry_reason',
-  'checklist',
-  'h1_bias',
-  'had_sweep',
-  'stop',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-] as const satisfies readonly (keyof CompleteImportFields)[];
-const ADD_REASON_FIELDS = [
-  'entry_reason',
-  'checklist',
-  'h1_bias',
-  'had_sweep',
-] as const satisfies readonly (keyof AddReasonFields)[];
-const SYNC_CLOSE_FIELDS = [
-  'exit',
-  'close_time',
-  'pnl_usd',
-  'fees',
-] as const satisfies readonly (keyof SyncCloseFields)[];
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
 
