@@ -4,24 +4,11 @@
 import type { Trade } from '../domain';
 import type { Backup } from './backend';
 import { toCsv } from './csv';
-import { BACKUP_APP, BACKUP_VERSION } from './journalBackup';
+import { BACKUP_APP, BACKUP_LISTS, BACKUP_VERSION } from './journalBackup';
 
-export { BACKUP_VERSION };
+export { BACKUP_LISTS, BACKUP_VERSION };
 
 export type BackupCheck = { ok: true; backup: Backup } | { ok: false; error: string };
-
-/** The lists every backup must carry, in the order they are checked. */
-export const BACKUP_LISTS = [
-  'accounts',
-  'instruments',
-  'trades',
-  'daily_notes',
-  'payouts',
-  'categories',
-  'entries',
-  'links',
-  'trade_links',
-] as const;
 
 /** Checks a parsed backup file before it may be restored; the first failing check decides. */
 export function validateBackup(value: unknown): BackupCheck {
