@@ -1,5 +1,6 @@
 // The TradeLocker web API client. Every request goes through the host's
 // HTTPS relay; the only requests other than GET are the two token requests.
+import { isRecord } from '../domain';
 import { invokeHost } from './host';
 
 export type BrokerEnv = 'live' | 'demo';
@@ -55,10 +56,6 @@ interface FetchResponse {
 }
 
 const DETAIL_LIMIT = 160;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function asText(value: unknown, fallback: string): string {
   if (value === null || value === undefined) return fallback;

@@ -1,5 +1,6 @@
 // One synchronisation run of one broker connection: read the broker account,
 // plan the journal changes and apply them through the journal store.
+import { isRecord } from '../domain';
 import type { JournalBackend } from '../storage/backend';
 import type { JournalData } from '../storage/journal';
 import { BrokerError } from './client';
@@ -33,10 +34,6 @@ interface Applied {
   closedIds: string[];
 }
 const appliedByConnection = new Map<string, Applied>();
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function listUnderD(reply: unknown, key: string): unknown[] {
   const d = isRecord(reply) ? reply.d : undefined;

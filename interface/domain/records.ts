@@ -2,6 +2,7 @@
 // of new records and settings, the instrument presets and the instrument check.
 // Records are plain data; the store, the back-ends and the rules engine give them
 // behaviour.
+import { isFiniteNumber } from './values';
 
 // ---------------------------------------------------------------------------
 // Type codes and column schemas
@@ -721,10 +722,6 @@ export interface InstrumentCheck {
 
 const SYMBOL_PATTERN = /^[A-Z0-9._/-]{2,20}$/;
 const POSITIVE_FIELDS = ['contract_size', 'value_per_unit_per_lot', 'lot_step', 'min_lot', 'pip_size'] as const;
-
-function isFiniteNumber(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value);
-}
 
 /**
  * The one rule for instrument fields, shared by the instrument form and the

@@ -8,6 +8,4 @@ export function instantMs(value: unknown): number {
   return NaN;
 }
 
-export function isFiniteNumber(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value);
-}
+export { isFiniteNumber } from './values';

@@ -1,14 +1,20 @@
 // Shared display formatting: money, prices, R multiples, percentages, dates and times.
 // Every function is pure apart from reading the current display zone when no zone is given.
-import { displayTz, zonedParts, zonedToUtc, type Account, type Instrument, type InstantInput } from '@/domain';
+import {
+  displayTz,
+  isFiniteNumber,
+  zonedParts,
+  zonedToUtc,
+  type Account,
+  type Instrument,
+  type InstantInput,
+} from '@/domain';
 
 /** Shown for a value that is missing. */
 export const DASH = '—';
 
 type MaybeNumber = number | null | undefined;
 type MaybeInstant = InstantInput | null | undefined;
-
-const isFiniteNumber = (value: MaybeNumber): value is number => typeof value === 'number' && Number.isFinite(value);
 
 export function currencySymbol(account?: Pick<Account, 'currency' | 'is_cent_account'> | null): string {
   if (!account) return '$';

@@ -1,4 +1,4 @@
-import type { Instrument, TableName, Trade, TradeLibraryLink } from '../domain';
+import { isRecord, type Instrument, type TableName, type Trade, type TradeLibraryLink } from '../domain';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
 import { copyJson, type Journal } from './journal';
@@ -67,7 +67,7 @@ const RESTORED_LISTS = [
 ] as const satisfies readonly { key: keyof Journal; from: keyof Backup; table: TableName; count?: string }[];
 
 function recordOf(list: string, row: unknown, n: number): Record<string, unknown> {
-  if (typeof row !== 'object' || row === null || Array.isArray(row)) {
+  if (!isRecord(row)) {
     throw new UserError(`Backup ${list} item ${n} is not a record`);
   }
   return row as Record<string, unknown>;
