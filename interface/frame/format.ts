@@ -2,6 +2,7 @@
 // Every function is pure apart from reading the current display zone when no zone is given.
 import {
   displayTz,
+  instantMsOrNaN,
   isFiniteNumber,
   zonedParts,
   zonedToUtc,
@@ -106,10 +107,9 @@ function dateFormatter(options: Intl.DateTimeFormatOptions, zone: string): Intl.
 }
 
 function toDate(instant: MaybeInstant): Date | null {
-  if (instant === null || instant === undefined || instant === '') return null;
-  const date = instant instanceof Date ? instant : new Date(instant);
-  // An unreadable instant shows as missing rather than breaking the screen that lists it.
-  return Number.isNaN(date.getTime()) ? null : date;
+  const ms = instantMsOrNaN(instant);
+  // A missing or unreadable instant shows as missing rather than breaking the screen that lists it.
+  return Number.isNaN(ms) ? null : new Date(ms);
 }
 
 function formatInstant(instant: MaybeInstant, options: Intl.DateTimeFormatOptions, zone: string): string {

@@ -6,6 +6,7 @@ import {
   dayKey,
   defaultSessionWindows,
   hhmmToMinutes,
+  instantMs,
   parseDayKey,
   positionSize,
   rMultiple,
@@ -112,10 +113,6 @@ export function demoUuid(r: () => number): string {
   return `${a}-${b}-4${c}-${variant}${d}-${e}`;
 }
 
-function instantMsOf(now: Date | number | string): number {
-  return now instanceof Date ? now.getTime() : typeof now === 'number' ? now : Date.parse(now);
-}
-
 /**
  * Three demo accounts with weeks of plausible trades and daily notes. The same
  * now, instruments, windows and seed give the same records, ids included.
@@ -130,7 +127,7 @@ export function makeDemoData(
   const between = (a: number, b: number) => a + (b - a) * r();
   const pick = <T>(list: readonly T[]): T => list[Math.floor(r() * list.length)];
 
-  const nowMs = instantMsOf(now);
+  const nowMs = instantMs(now);
   const today = dayKey(zonedParts(nowMs, 'UTC'));
   const stamp = new Date(nowMs).toISOString();
   // Without any window the demo would have no session to place trades in; the defaults stand in.
