@@ -1,6 +1,7 @@
 // The TradeLocker web API client. Every request goes through the host's
 // HTTPS relay; the only requests other than GET are the two token requests.
 import { isRecord } from '../domain';
+import { errorMessage } from '../storage/errors';
 import { invokeHost } from './host';
 
 export type BrokerEnv = 'live' | 'demo';
@@ -97,8 +98,7 @@ export async function tradeLockerRequest(
       body: body === undefined ? null : JSON.stringify(body),
     });
   } catch (failure) {
-    const text = failure instanceof Error ? failure.message : String(failure);
-    throw new BrokerError(`Could not reach TradeLocker: ${text}`, 0, false);
+    throw new BrokerError(`Could not reach TradeLocker: ${errorMessage(failure)}`, 0, false);
   }
   const response = reply as Partial<FetchResponse> | null;
   const status = typeof response?.status === 'number' ? response.status : 0;

@@ -1,6 +1,7 @@
 // One synchronisation run of one broker connection: read the broker account,
 // plan the journal changes and apply them through the journal store.
 import { isRecord } from '../domain';
+import { errorMessage } from '../storage/errors';
 import type { JournalBackend } from '../storage/backend';
 import type { JournalData } from '../storage/journal';
 import { BrokerError } from './client';
@@ -176,8 +177,7 @@ async function runSync(
 
 function asBrokerError(failure: unknown): BrokerError {
   if (failure instanceof BrokerError) return failure;
-  if (failure instanceof Error) return new BrokerError(failure.message);
-  return new BrokerError(typeof failure === 'string' ? failure : String(failure));
+  return new BrokerError(errorMessage(failure));
 }
 
 /**

@@ -1,5 +1,6 @@
 // File access by relative name: the desktop host's data folder, or browser
 // storage when the interface runs outside the desktop program.
+import { errorMessage } from './errors';
 
 export interface FileAdapter {
   readonly desktop: boolean;
@@ -31,12 +32,8 @@ function hostBridge(): HostBridge | undefined {
   return (globalThis as { hostBridge?: HostBridge }).hostBridge;
 }
 
-/** A failure's text as the user should see it. */
-export function errorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error instanceof Error) return error.message;
-  return String(error);
-}
+/** A failure's text as the user should see it: the one rule of `errorMessage`. */
+export const errorText = errorMessage;
 
 export function isDesktop(): boolean {
   return hostBridge() !== undefined;
