@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  SETTINGS_KEYS,
   TABLE_COLUMNS,
   accountDefaults,
   blankTrade,
@@ -129,7 +130,7 @@ describe('defaults', () => {
 
   it('builds settings in file key order with fresh copies of the shared lists', () => {
     const settings = defaultSettings(defaultSessionWindows);
-    expect(Object.keys(settings)).toEqual([
+    expect(SETTINGS_KEYS).toEqual([
       'session_windows',
       'active_account_id',
       'display_tz',
@@ -138,6 +139,7 @@ describe('defaults', () => {
       'mistake_tags',
       'dashboard_layouts',
     ]);
+    expect(Object.keys(settings)).toEqual(SETTINGS_KEYS);
     expect(settings.display_tz).toBe(browserTz());
     expect(settings.session_windows.map((w) => [w.name, w.start, w.end, w.tz])).toEqual([
       ['Asia', '09:00', '15:00', 'Asia/Tokyo'],

@@ -323,6 +323,22 @@ export interface Settings {
   dashboard_layouts: Record<string, DashboardLayoutItem[]>;
 }
 
+/** The settings keys in the order of `settings.json` and of the cloud's settings columns. */
+export const SETTINGS_KEYS = [
+  'session_windows',
+  'active_account_id',
+  'display_tz',
+  'checklist_items',
+  'setups',
+  'mistake_tags',
+  'dashboard_layouts',
+] as const satisfies readonly (keyof Settings)[];
+
+// Compile-time guard: a key added to the settings but not to the list fails here.
+const settingsKeysCover: [Exclude<keyof Settings, (typeof SETTINGS_KEYS)[number]>] extends [never] ? true : false =
+  true;
+void settingsKeysCover;
+
 export interface JournalData {
   accounts: Account[];
   instruments: Instrument[];
