@@ -1,7 +1,7 @@
 // Rules engine over large journals: the account status snapshot (17:00 New
 // York reset, end-of-day and real-time peaks), the equity curve and the trade
 // summary, cold (no trading day read yet) and warm. Prints figures only.
-import { accountDefaults, accountStatus, equityCurve, summarizeTrades } from '../../interface/domain';
+import { accountDefaults, accountStatus, blankTrade, equityCurve, summarizeTrades } from '../../interface/domain';
 import type { Account, Trade } from '../../interface/domain';
 import { clearDayMemo } from '../../interface/domain/ledger';
 
@@ -45,45 +45,36 @@ function journal(closedCount: number): Trade[] {
     if (weekday === 0) t += 86_400_000;
     const open = i >= closedCount;
     const pnl = Math.round((random() - 0.45) * 40_000) / 100;
-    trades.push({
-      id: `trade-${i}`,
-      account_id: 'bench',
-      instrument_id: 'xau',
-      direction: random() < 0.5 ? 'long' : 'short',
-      status: open ? 'open' : 'closed',
-      open_time: new Date(t).toISOString(),
-      close_time: open ? null : new Date(t + 1_800_000).toISOString(),
-      entry: 2000,
-      stop: 1995,
-      take_profit: 2010,
-      exit: open ? null : 2002,
-      lots: 1,
-      fees: 0,
-      pnl_usd: open ? null : pnl,
-      r_multiple: open ? null : pnl / 100,
-      result: open ? null : pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
-      session: 'London',
-      h1_bias: 'bull',
-      had_sweep: true,
-      setup: 'General',
-      entry_reason: 'bench',
-      checklist: null,
-      reflection: open ? null : 'ok',
-      followed_rules: open ? null : true,
-      mistake_tags: [],
-      rule_break_notes: null,
-      notes: null,
-      peak_floating_profit_usd: random() < 0.3 ? Math.abs(pnl) + 50 : null,
-      current_floating_pnl_usd: open ? 120 : null,
-      max_adverse_price: null,
-      max_favorable_price: null,
-      source: 'manual',
-      needs_reflection: false,
-      reason_pending: false,
-      external_id: null,
-      created_at: '2020-01-01T00:00:00.000Z',
-      updated_at: '2020-01-01T00:00:00.000Z',
-    });
+    trades.push(
+      blankTrade({
+        id: `trade-${i}`,
+        account_id: 'bench',
+        instrument_id: 'xau',
+        direction: random() < 0.5 ? 'long' : 'short',
+        status: open ? 'open' : 'closed',
+        open_time: new Date(t).toISOString(),
+        close_time: open ? null : new Date(t + 1_800_000).toISOString(),
+        entry: 2000,
+        stop: 1995,
+        take_profit: 2010,
+        exit: open ? null : 2002,
+        lots: 1,
+        pnl_usd: open ? null : pnl,
+        r_multiple: open ? null : pnl / 100,
+        result: open ? null : pnl > 0.5 ? 'win' : pnl < -0.5 ? 'loss' : 'breakeven',
+        session: 'London',
+        h1_bias: 'bull',
+        had_sweep: true,
+        setup: 'General',
+        entry_reason: 'bench',
+        reflection: open ? null : 'ok',
+        followed_rules: open ? null : true,
+        peak_floating_profit_usd: random() < 0.3 ? Math.abs(pnl) + 50 : null,
+        current_floating_pnl_usd: open ? 120 : null,
+        created_at: '2020-01-01T00:00:00.000Z',
+        updated_at: '2020-01-01T00:00:00.000Z',
+      }),
+    );
   }
   return trades.reverse();
 }
@@ -101,7 +92,11 @@ function median(values: number[]): number {
 
 // The best warm run shows the code's own cost; the median also shows how
 // much a busy machine adds.
-function measure(run: () => unknown): { cold: number; warm: number; best: number } {
+function measure(run: () => unknown): {
+  cold: number;
+  warm: number;
+  best: number;
+} {
   clearDayMemo();
   const cold = time(run);
   for (let i = 0; i < WARM_UP_RUNS; i++) run();
@@ -110,7 +105,13 @@ function measure(run: () => unknown): { cold: number; warm: number; best: number
 }
 
 const fmt = (ms: number) => `${ms.toFixed(1).padStart(8)} ms`;
-const rows: { name: string; size: number; cold: number; warm: number; best: number }[] = [];
+const rows: {
+  name: string;
+  size: number;
+  cold: number;
+  warm: number;
+  best: number;
+}[] = [];
 
 // One throw-away pass so the first size does not pay for compiling the code.
 accountStatus(account('eod'), journal(200), NOW);
@@ -127,8 +128,11 @@ for (const size of SIZES) {
   for (const [name, run] of cases) rows.push({ name, size, ...measure(run) });
 }
 
-console.log(`${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm median'.padStart(13)}${'warm best'.padStart(12)}`);
-for (const r of rows) console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`);
+console.log(
+  `${'case'.padEnd(24)}${'trades'.padStart(8)}${'cold'.padStart(12)}${'warm median'.padStart(13)}${'warm best'.padStart(12)}`,
+);
+for (const r of rows)
+  console.log(`${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`);
 console.log('');
 for (const name of new Set(rows.map((r) => r.name))) {
   const at = (size: number) => rows.find((r) => r.name === name && r.size === size)!;
