@@ -86,20 +86,6 @@ type ImportFilledField = (typeof IMPORT_FILLED_FIELDS)[number];
 /** A trade from the CSV import or the broker synchronisation, before the store completes it. */
 export type ImportTradeRecord = Omit<Trade, ImportFilledField> & Partial<Pick<Trade, ImportFilledField>>;
 
-/** What completing an imported trade's log writes. */
-export const COMPLETE_IMPORT_FIELDS = [
-  'entry_reason',
-  'checklist',
-  'h1_bias',
-  'had_sweep',
-  'stop',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-] as const satisfies readonly (keyof Trade)[];
-export type CompleteImportFields = Pick<Trade, (typeof COMPLETE_IMPORT_FIELDS)[number]>;
-
 /** What adding the reason to an imported trade writes. */
 export const ADD_REASON_FIELDS = [
   'entry_reason',
@@ -108,6 +94,17 @@ export const ADD_REASON_FIELDS = [
   'had_sweep',
 ] as const satisfies readonly (keyof Trade)[];
 export type AddReasonFields = Pick<Trade, (typeof ADD_REASON_FIELDS)[number]>;
+
+/** What completing an imported trade's log writes: the reason, the stop and the close log's answers. */
+export const COMPLETE_IMPORT_FIELDS = [
+  ...ADD_REASON_FIELDS,
+  'stop',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+] as const satisfies readonly (keyof Trade)[];
+export type CompleteImportFields = Pick<Trade, (typeof COMPLETE_IMPORT_FIELDS)[number]>;
 
 /** A position closed at the broker. */
 export const SYNC_CLOSE_FIELDS = ['exit', 'close_time', 'pnl_usd', 'fees'] as const satisfies readonly (keyof Trade)[];
