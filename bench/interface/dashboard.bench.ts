@@ -35,9 +35,9 @@ async function main() {
   const { accountDefaults, accountStatus } = await import('../../interface/domain');
   type Account = import('../../interface/domain').Account;
   type Trade = import('../../interface/domain').Trade;
-  const { makeMemoryAdapter } = await import('../../interface/storage/memoryAdapter');
+  const { makeMemoryAdapter } = await import('../../interface/storage/testing/memoryAdapter');
   const { makeStore } = await import('../../interface/storage/store');
-  const { emptyJournal, GOLD } = await import('../../interface/storage/storeFixture');
+  const { emptyJournal, GOLD } = await import('../../interface/storage/testing/storeFixture');
   const { DataProvider } = await import('../../interface/storage/DataProvider');
   const { UiProvider } = await import('../../interface/frame/UiProvider');
   const { DashboardPage } = await import('../../interface/views/dashboard/DashboardPage');

@@ -21,8 +21,9 @@ async function main() {
   const { createRoot } = await import('react-dom/client');
   const { accountDefaults, defaultSettings } = await import('../../interface/domain');
   const { DataProvider } = await import('../../interface/storage/DataProvider');
-  const { makeMemoryAdapter, makeStore } = await import('../../interface/storage/store');
-  const { testInstrument, testTrade } = await import('../../interface/storage/journalFixture');
+  const { makeStore } = await import('../../interface/storage/store');
+  const { makeMemoryAdapter } = await import('../../interface/storage/testing/memoryAdapter');
+  const { testInstrument, testTrade } = await import('../../interface/storage/testing/journalFixture');
   const { UiProvider } = await import('../../interface/frame/UiProvider');
   const { AnalyticsView } = await import('../../interface/views/analytics/AnalyticsPage');
   const { CalendarPage } = await import('../../interface/views/calendar/CalendarPage');

@@ -6,6 +6,7 @@
 import {
   accountDefaults,
   accountStatus,
+  blankTrade,
   equityCurve,
   summarizeTrades,
 } from "../../interface/domain";
@@ -58,51 +59,42 @@ function journal(closedCount: number): Trade[] {
     if (weekday === 0) t += 86_400_000;
     const open = i >= closedCount;
     const pnl = Math.round((random() - 0.45) * 40_000) / 100;
-    trades.push({
-      id: `trade-${i}`,
-      account_id: "bench",
-      instrument_id: "xau",
-      direction: random() < 0.5 ? "long" : "short",
-      status: open ? "open" : "closed",
-      open_time: new Date(t).toISOString(),
-      close_time: open ? null : new Date(t + 1_800_000).toISOString(),
-      entry: 2000,
-      stop: 1995,
-      take_profit: 2010,
-      exit: open ? null : 2002,
-      lots: 1,
-      fees: 0,
-      pnl_usd: open ? null : pnl,
-      r_multiple: open ? null : pnl / 100,
-      result: open
-        ? null
-        : pnl > 0.5
-          ? "win"
-          : pnl < -0.5
-            ? "loss"
-            : "breakeven",
-      session: "London",
-      h1_bias: "bull",
-      had_sweep: true,
-      setup: "General",
-      entry_reason: "bench",
-      checklist: null,
-      reflection: open ? null : "ok",
-      followed_rules: open ? null : true,
-      mistake_tags: [],
-      rule_break_notes: null,
-      notes: null,
-      peak_floating_profit_usd: random() < 0.3 ? Math.abs(pnl) + 50 : null,
-      current_floating_pnl_usd: open ? 120 : null,
-      max_adverse_price: null,
-      max_favorable_price: null,
-      source: "manual",
-      needs_reflection: false,
-      reason_pending: false,
-      external_id: null,
-      created_at: "2020-01-01T00:00:00.000Z",
-      updated_at: "2020-01-01T00:00:00.000Z",
-    });
+    trades.push(
+      blankTrade({
+        id: `trade-${i}`,
+        account_id: "bench",
+        instrument_id: "xau",
+        direction: random() < 0.5 ? "long" : "short",
+        status: open ? "open" : "closed",
+        open_time: new Date(t).toISOString(),
+        close_time: open ? null : new Date(t + 1_800_000).toISOString(),
+        entry: 2000,
+        stop: 1995,
+        take_profit: 2010,
+        exit: open ? null : 2002,
+        lots: 1,
+        pnl_usd: open ? null : pnl,
+        r_multiple: open ? null : pnl / 100,
+        result: open
+          ? null
+          : pnl > 0.5
+            ? "win"
+            : pnl < -0.5
+              ? "loss"
+              : "breakeven",
+        session: "London",
+        h1_bias: "bull",
+        had_sweep: true,
+        setup: "General",
+        entry_reason: "bench",
+        reflection: open ? null : "ok",
+        followed_rules: open ? null : true,
+        peak_floating_profit_usd: random() < 0.3 ? Math.abs(pnl) + 50 : null,
+        current_floating_pnl_usd: open ? 120 : null,
+        created_at: "2020-01-01T00:00:00.000Z",
+        updated_at: "2020-01-01T00:00:00.000Z",
+      }),
+    );
   }
   return trades.reverse();
 }

@@ -1,6 +1,8 @@
 // The TradeLocker web API client. Every request goes through the host's
 // HTTPS relay; the only requests other than GET are the two token requests.
-import { errorText, invokeHost } from '../storage/hostBridge';
+import { isRecord } from '../domain';
+import { errorMessage } from '../storage/errors';
+import { invokeHost } from '../storage/hostBridge';
 
 export type BrokerEnv = 'live' | 'demo';
 
@@ -56,10 +58,6 @@ interface FetchResponse {
 
 const DETAIL_LIMIT = 160;
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 function asText(value: unknown, fallback: string): string {
   if (value === null || value === undefined) return fallback;
   if (typeof value === 'string') return value;
@@ -100,7 +98,7 @@ export async function tradeLockerRequest(
       body: body === undefined ? null : JSON.stringify(body),
     });
   } catch (failure) {
-    throw new BrokerError(`Could not reach TradeLocker: ${errorText(failure)}`, 0, false);
+    throw new BrokerError(`Could not reach TradeLocker: ${errorMessage(failure)}`, 0, false);
   }
   const response = reply as Partial<FetchResponse> | null;
   const status = typeof response?.status === 'number' ? response.status : 0;

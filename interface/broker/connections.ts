@@ -1,6 +1,7 @@
 // Saved broker connections (device-local, in browser storage), the status of
 // each connection's synchronisation, and one shared session per login.
 import { useSyncExternalStore } from 'react';
+import { isRecord } from '../domain';
 import { BrokerError, deleteBrokerSecret, type BrokerEnv, type TokenPair } from './client';
 import type { CommissionTable } from './plan';
 import { TradeLockerSession } from './session';
@@ -104,7 +105,7 @@ function readStored(): BrokerConnection[] {
     const value: unknown = JSON.parse(text);
     if (!Array.isArray(value)) return [];
     // Items that are not objects could not be synchronised or shown; they are left out.
-    return value.filter((c): c is BrokerConnection => typeof c === 'object' && c !== null && !Array.isArray(c));
+    return value.filter((c): c is BrokerConnection => isRecord(c));
   } catch {
     return [];
   }

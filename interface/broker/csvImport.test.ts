@@ -1,5 +1,5 @@
 import { describe, expect, it, test } from 'vitest';
-import type { Instrument, SessionWindow } from '../domain';
+import { presetInstrument, type Instrument, type SessionWindow } from '../domain';
 import {
   WARN_NO_STOP,
   WARN_STOP_PAST_ENTRY,
@@ -16,18 +16,7 @@ import {
 } from './csvImport';
 
 function instrument(id: string, symbol: string): Instrument {
-  return {
-    id,
-    symbol,
-    contract_size: 100,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100,
-    typical_spread: 0.2,
-    pip_size: 0.1,
-    price_decimals: 2,
-    distance_unit: 'usd',
-  } as Instrument;
+  return { id, ...presetInstrument('XAUUSD'), symbol };
 }
 
 describe('autoMapColumns', () => {

@@ -10,6 +10,7 @@ import {
   type Instrument,
   type SessionWindow,
 } from '../domain';
+import { errorMessage } from '../storage/errors';
 import { IMPORT_SOURCE, importChecklist, type NewTradeRecord } from './tradeRecord';
 
 export type ImportFieldKey =
@@ -421,8 +422,7 @@ export function parseImportRows(
       return parseRow(row ?? [], line, mapping, options, seen);
     } catch (error) {
       // A defensive net: a row that trips an unexpected fault is reported, not thrown.
-      const message = error instanceof Error ? error.message : String(error);
-      return { line, status: 'error' as const, message, warnings: [] };
+      return { line, status: 'error' as const, message: errorMessage(error), warnings: [] };
     }
   });
 }

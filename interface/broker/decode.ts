@@ -1,5 +1,6 @@
 // Decoding of the broker platform's row replies (positions, working orders,
 // order history) into orders and positions. Pure: bad rows are passed over.
+import { isRecord } from '../domain';
 
 export type Layout = readonly string[];
 export type Cell = string | number | boolean | null | undefined;
@@ -88,10 +89,6 @@ export interface ClosedPosition {
   closeMs: number;
   stop: number | null;
   takeProfit: number | null;
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 /** The column ids of one layout in the platform configuration, or null when unusable. */

@@ -1,23 +1,12 @@
 import { describe, expect, it, test } from 'vitest';
-import type { Instrument, SessionWindow, Trade } from '../domain';
+import { blankTrade, presetInstrument, type Instrument, type SessionWindow, type Trade } from '../domain';
 import type { ClosedPosition, OpenPosition } from './decode';
 import { commissionFor, planSync, type PlanInput } from './plan';
 
 const SINCE = Date.UTC(2026, 0, 5, 0, 0);
 const T0 = Date.UTC(2026, 0, 5, 9, 0);
 
-const xau: Instrument = {
-  id: 'i-xau',
-  symbol: 'XAUUSD',
-  contract_size: 100,
-  lot_step: 0.01,
-  min_lot: 0.01,
-  value_per_unit_per_lot: 100,
-  typical_spread: 0.2,
-  pip_size: 0.1,
-  price_decimals: 2,
-  distance_unit: 'usd',
-};
+const xau: Instrument = { id: 'i-xau', ...presetInstrument('XAUUSD') };
 const eur: Instrument = {
   ...xau,
   id: 'i-eur',
@@ -31,46 +20,24 @@ const btc: Instrument = { ...xau, id: 'i-btc', symbol: 'BTCUSD', contract_size: 
 const windows: SessionWindow[] = [{ name: 'London', start: '08:00', end: '12:00', tz: 'UTC', enabled: true }];
 
 function trade(over: Partial<Trade>): Trade {
-  return {
+  return blankTrade({
     id: 't',
     account_id: 'acc',
     instrument_id: 'i-xau',
     direction: 'long',
-    status: 'open',
     open_time: new Date(T0).toISOString(),
-    close_time: null,
     entry: 2000,
-    stop: null,
-    take_profit: null,
-    exit: null,
     lots: 1,
-    fees: 0,
-    pnl_usd: null,
-    r_multiple: null,
-    result: null,
     session: 'London',
-    h1_bias: null,
-    had_sweep: null,
     setup: 'General',
     entry_reason: 'x',
-    checklist: null,
-    reflection: null,
-    followed_rules: null,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
-    peak_floating_profit_usd: null,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
     source: 'import',
     needs_reflection: true,
     reason_pending: true,
-    external_id: null,
     created_at: '',
     updated_at: '',
     ...over,
-  };
+  });
 }
 
 function openPos(over: Partial<OpenPosition>): OpenPosition {

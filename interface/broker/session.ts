@@ -11,6 +11,7 @@ import {
   type TokenPair,
   type TradeLockerAccount,
 } from './client';
+import { isRecord } from '../domain';
 import { invokeHost } from '../storage/hostBridge';
 
 export const NOT_LOGGED_IN = 'Not logged in to TradeLocker. Reconnect in Settings.';
@@ -45,7 +46,7 @@ function readEntry(raw: unknown): VaultEntry | null {
   if (typeof raw !== 'string' || raw === '') return null;
   try {
     const value: unknown = JSON.parse(raw);
-    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as VaultEntry) : null;
+    return isRecord(value) ? (value as VaultEntry) : null;
   } catch {
     return null;
   }

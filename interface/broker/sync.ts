@@ -1,5 +1,7 @@
 // One synchronisation run of one broker connection: read the broker account,
 // plan the journal changes and apply them through the journal store.
+import { isRecord } from '../domain';
+import { errorMessage } from '../storage/errors';
 import type { JournalBackend } from '../storage/backend';
 import type { JournalData } from '../storage/journal';
 import { BrokerError } from './client';
@@ -43,10 +45,6 @@ export function createSyncMemory(): SyncMemory {
 
 /** The page's one synchronisation memory. */
 export const syncMemory: SyncMemory = createSyncMemory();
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function listUnderD(reply: unknown, key: string): unknown[] {
   const d = isRecord(reply) ? reply.d : undefined;
@@ -193,8 +191,7 @@ async function runSync(
 
 function asBrokerError(failure: unknown): BrokerError {
   if (failure instanceof BrokerError) return failure;
-  if (failure instanceof Error) return new BrokerError(failure.message);
-  return new BrokerError(typeof failure === 'string' ? failure : String(failure));
+  return new BrokerError(errorMessage(failure));
 }
 
 /**

@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Backup } from '../storage/backend';
 import { validateBackup } from '../storage/backup';
+import { BACKUP_KEYS } from '../storage/journalBackup';
 import type { CloudService } from './service/server';
 import {
   closeLog,
@@ -104,21 +105,7 @@ describe('export', () => {
     await user.store.logClosedTrade(openFields(account.id, (await instrument(user.store)).id), closeLog());
     await user.store.updateSettings({ setups: ['Breaker'] });
     const doc = await user.store.exportAll();
-    expect(Object.keys(doc)).toEqual([
-      'app',
-      'version',
-      'exported_at',
-      'accounts',
-      'instruments',
-      'trades',
-      'daily_notes',
-      'payouts',
-      'categories',
-      'entries',
-      'links',
-      'trade_links',
-      'settings',
-    ]);
+    expect(Object.keys(doc)).toEqual(BACKUP_KEYS);
     expect(doc).toMatchObject({ app: 'fernhollow', version: 1 });
     expect(doc.trades[0]).toMatchObject({ user_id: user.userId, result: 'win' });
     expect(doc.categories).toHaveLength(7);

@@ -1,5 +1,5 @@
 import { describe, expect, it, test } from 'vitest';
-import { accountDefaults } from './records';
+import { accountDefaults, blankTrade } from './records';
 import type { Account, Trade } from './records';
 import { dayPnl } from './tradingDays';
 import { buildLedger } from './ledger';
@@ -41,46 +41,25 @@ function account(patch: Partial<Account> = {}): Account {
 let seq = 0;
 function trade(patch: Partial<Trade>): Trade {
   seq++;
-  return {
+  return blankTrade({
     id: `t${seq}`,
     account_id: 'acc',
     instrument_id: 'ins',
     direction: 'long',
     status: 'closed',
     open_time: patch.close_time ?? '2024-03-01T00:00:00.000Z',
-    close_time: null,
     entry: 100,
     stop: 99,
-    take_profit: null,
     exit: 101,
     lots: 1,
-    fees: 0,
-    pnl_usd: null,
-    r_multiple: null,
-    result: null,
-    session: null,
-    h1_bias: null,
-    had_sweep: null,
     setup: 'General',
     entry_reason: 'test',
-    checklist: null,
     reflection: 'ok',
     followed_rules: true,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
-    peak_floating_profit_usd: null,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
-    source: 'manual',
-    needs_reflection: false,
-    reason_pending: false,
-    external_id: null,
     created_at: '2024-01-01T00:00:00.000Z',
     updated_at: '2024-01-01T00:00:00.000Z',
     ...patch,
-  };
+  });
 }
 
 /** A closed trade of `pnl` at the given instant, with its result as the store derives it. */

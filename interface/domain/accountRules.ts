@@ -9,7 +9,7 @@ import { tradingDayBounds, tradingDayOf } from './tradingDays';
 import { buildLedger, listDayReader, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
-import { isFiniteNumber } from './ruleHelpers';
+import { isFiniteNumber } from './values';
 
 /** Comparisons of money against a rule limit allow this much for float noise. */
 const TOLERANCE = 0.000000001;

@@ -1,5 +1,6 @@
 // One import point for the journal's domain: records, time, firm presets and rules.
 export * from './records';
+export * from './values';
 export * from './time';
 export * from './tradingDays';
 export * from './sessions';

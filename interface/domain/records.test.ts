@@ -1,12 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import {
+  SETTINGS_KEYS,
   TABLE_COLUMNS,
   accountDefaults,
+  blankTrade,
   browserTz,
   defaultChecklist,
   defaultSessionWindows,
   defaultSettings,
   instrumentPresets,
+  presetInstrument,
   roundCents,
   roundTo,
   validateInstrument,
@@ -127,7 +130,7 @@ describe('defaults', () => {
 
   it('builds settings in file key order with fresh copies of the shared lists', () => {
     const settings = defaultSettings(defaultSessionWindows);
-    expect(Object.keys(settings)).toEqual([
+    expect(SETTINGS_KEYS).toEqual([
       'session_windows',
       'active_account_id',
       'display_tz',
@@ -136,6 +139,7 @@ describe('defaults', () => {
       'mistake_tags',
       'dashboard_layouts',
     ]);
+    expect(Object.keys(settings)).toEqual(SETTINGS_KEYS);
     expect(settings.display_tz).toBe(browserTz());
     expect(settings.session_windows.map((w) => [w.name, w.start, w.end, w.tz])).toEqual([
       ['Asia', '09:00', '15:00', 'Asia/Tokyo'],
@@ -175,6 +179,50 @@ describe('defaults', () => {
       'GBPUSD',
     ]);
     for (const preset of instrumentPresets) expect(validateInstrument(preset).errors, preset.name).toEqual({});
+    expect(presetInstrument('EURUSD')).toEqual({ ...instrumentPresets[8], name: undefined });
+    expect(presetInstrument('EURUSD')).not.toHaveProperty('name');
+    expect(() => presetInstrument('DOGEUSD')).toThrow('No instrument preset for DOGEUSD');
+  });
+});
+
+describe('blankTrade', () => {
+  const basics = {
+    id: 't1',
+    account_id: 'a1',
+    instrument_id: 'i1',
+    direction: 'short',
+    open_time: '2024-03-04T09:30:00.000Z',
+    entry: 2050,
+    lots: 0.5,
+    created_at: '2024-03-04T09:31:00.000Z',
+    updated_at: '2024-03-04T09:31:00.000Z',
+  } as const;
+
+  it('is an opened manual trade with every column, the given fields winning', () => {
+    const trade = blankTrade({ ...basics, stop: 2055, source: 'import', needs_reflection: true });
+    expect(Object.keys(trade).sort()).toEqual(TABLE_COLUMNS.trades.map(([field]) => field as string).sort());
+    expect(trade).toMatchObject({
+      ...basics,
+      status: 'open',
+      stop: 2055,
+      close_time: null,
+      exit: null,
+      pnl_usd: null,
+      fees: 0,
+      mistake_tags: [],
+      source: 'import',
+      needs_reflection: true,
+      reason_pending: false,
+      setup: '',
+      entry_reason: '',
+      checklist: null,
+    });
+  });
+
+  it('gives each trade its own mistake tag list', () => {
+    const first = blankTrade(basics);
+    first.mistake_tags!.push('revenge');
+    expect(blankTrade(basics).mistake_tags).toEqual([]);
   });
 });
 

@@ -2,6 +2,7 @@
 // of new records and settings, the instrument presets and the instrument check.
 // Records are plain data; the store, the back-ends and the rules engine give them
 // behaviour.
+import { isFiniteNumber } from './values';
 
 // ---------------------------------------------------------------------------
 // Type codes and column schemas
@@ -167,6 +168,63 @@ export interface Trade {
   updated_at: string;
 }
 
+/** What every new trade is given by its maker; the rest may start blank. */
+export type TradeBasics = Pick<
+  Trade,
+  'id' | 'account_id' | 'instrument_id' | 'direction' | 'open_time' | 'entry' | 'lots' | 'created_at' | 'updated_at'
+>;
+
+/**
+ * A new trade: the given fields over the values of a freshly opened manual
+ * trade (status "open", no close log, no excursions, fees 0, source "manual",
+ * no import marks). Open-form fields left out read as the journal's files
+ * would give them back: null, or an empty text for `setup` and `entry_reason`.
+ * Not derived: `result` and `r_multiple` stay as given.
+ */
+export function blankTrade(fields: TradeBasics & Partial<Trade>): Trade {
+  // The key order is the order a backup shows for a trade opened in this session.
+  const blank: Trade = {
+    id: fields.id,
+    account_id: fields.account_id,
+    instrument_id: fields.instrument_id,
+    direction: fields.direction,
+    status: 'open',
+    open_time: fields.open_time,
+    close_time: null,
+    entry: fields.entry,
+    stop: null,
+    take_profit: null,
+    exit: null,
+    lots: fields.lots,
+    fees: 0,
+    pnl_usd: null,
+    result: null,
+    r_multiple: null,
+    session: null,
+    h1_bias: null,
+    had_sweep: null,
+    setup: '',
+    entry_reason: '',
+    checklist: null,
+    reflection: null,
+    followed_rules: null,
+    mistake_tags: [],
+    rule_break_notes: null,
+    notes: null,
+    peak_floating_profit_usd: null,
+    current_floating_pnl_usd: null,
+    max_adverse_price: null,
+    max_favorable_price: null,
+    source: 'manual',
+    needs_reflection: false,
+    reason_pending: false,
+    external_id: null,
+    created_at: fields.created_at,
+    updated_at: fields.updated_at,
+  };
+  return Object.assign(blank, fields);
+}
+
 export interface DailyNote {
   id: string;
   account_id: string;
@@ -264,6 +322,22 @@ export interface Settings {
   /** Account id → layout; the key "default" serves accounts without their own. */
   dashboard_layouts: Record<string, DashboardLayoutItem[]>;
 }
+
+/** The settings keys in the order of `settings.json` and of the cloud's settings columns. */
+export const SETTINGS_KEYS = [
+  'session_windows',
+  'active_account_id',
+  'display_tz',
+  'checklist_items',
+  'setups',
+  'mistake_tags',
+  'dashboard_layouts',
+] as const satisfies readonly (keyof Settings)[];
+
+// Compile-time guard: a key added to the settings but not to the list fails here.
+const settingsKeysCover: [Exclude<keyof Settings, (typeof SETTINGS_KEYS)[number]>] extends [never] ? true : false =
+  true;
+void settingsKeysCover;
 
 export interface JournalData {
   accounts: Account[];
@@ -609,6 +683,15 @@ export const instrumentPresets: readonly Readonly<InstrumentPreset>[] = freezeLi
   preset('Pound / Dollar', 'GBPUSD', 100000, 100000, 0.0001, 0.0001, 5, 'pips'),
 ]);
 
+/** The instrument fields of the preset for `symbol`, without its display name. */
+export function presetInstrument(symbol: string): Omit<Instrument, 'id'> {
+  const found = instrumentPresets.find((p) => p.symbol === symbol);
+  if (!found) throw new RangeError(`No instrument preset for ${symbol}`);
+  const { name, ...fields } = found;
+  void name;
+  return fields;
+}
+
 /** The machine's time zone as the platform reports it, or "UTC" when it reports none. */
 export function browserTz(): string {
   try {
@@ -655,10 +738,6 @@ export interface InstrumentCheck {
 
 const SYMBOL_PATTERN = /^[A-Z0-9._/-]{2,20}$/;
 const POSITIVE_FIELDS = ['contract_size', 'value_per_unit_per_lot', 'lot_step', 'min_lot', 'pip_size'] as const;
-
-function isFiniteNumber(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value);
-}
 
 /**
  * The one rule for instrument fields, shared by the instrument form and the

@@ -8,6 +8,8 @@ import {
   displayTz,
   hhmmIn,
   hhmmToMinutes,
+  instantMs,
+  instantMsOrNaN,
   isValidHhmm,
   pad2,
   parseDayKey,
@@ -18,6 +20,26 @@ import {
   zonedParts,
   zonedToUtc,
 } from './time';
+
+describe('reading instants', () => {
+  const at = Date.UTC(2024, 2, 5, 9, 30);
+  it.each<[string, unknown, number]>([
+    ['a Date', new Date(at), at],
+    ['ISO text', '2024-03-05T09:30:00.000Z', at],
+    ['epoch milliseconds', at, at],
+    ['blank text', '   ', NaN],
+    ['unparsable text', 'garbage', NaN],
+    ['an invalid Date', new Date(NaN), NaN],
+    ['an infinite number', Infinity, NaN],
+    ['null', null, NaN],
+  ])('%s', (_name, value, ms) => {
+    // The lenient reader judges values (the trade checks, statistics, formatting);
+    // the strict one refuses to compute a day or zone from no time at all.
+    expect(instantMsOrNaN(value)).toBe(ms);
+    if (Number.isNaN(ms)) expect(() => instantMs(value as string)).toThrow(RangeError);
+    else expect(instantMs(value as string)).toBe(ms);
+  });
+});
 
 describe('zonedParts', () => {
   it.each([

@@ -51,14 +51,25 @@ export function tzLabel(zone: string = displayTz): string {
 // ---------------------------------------------------------------------------
 // Instants and zones
 
+/**
+ * The one reader of instants: epoch milliseconds of a Date, an ISO text or an
+ * epoch number, or NaN for anything that names no time (blank text, an
+ * unparsable text, an infinite number, null). For callers that judge a value
+ * rather than compute with it.
+ */
+export function instantMsOrNaN(value: unknown): number {
+  let ms: number;
+  if (value instanceof Date) ms = value.getTime();
+  else if (typeof value === 'number') ms = value;
+  else if (typeof value === 'string' && value.trim() !== '') ms = Date.parse(value);
+  else ms = NaN;
+  return Number.isFinite(ms) ? ms : NaN;
+}
+
 /** Milliseconds of an instant; an unreadable one is a clear error rather than a wrong day. */
 export function instantMs(instant: InstantInput): number {
-  let ms: number;
-  if (instant instanceof Date) ms = instant.getTime();
-  else if (typeof instant === 'number') ms = instant;
-  else if (typeof instant === 'string') ms = Date.parse(instant);
-  else ms = NaN;
-  if (!Number.isFinite(ms)) {
+  const ms = instantMsOrNaN(instant);
+  if (Number.isNaN(ms)) {
     throw new RangeError(
       `Not a valid time: ${JSON.stringify(typeof instant === 'string' ? instant : String(instant))}`,
     );

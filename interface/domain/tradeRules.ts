@@ -3,10 +3,11 @@
 
 import { roundCents, roundTo } from './records';
 import type { Direction, Instrument, Trade, TradeResult } from './records';
-import { instantMs, isFiniteNumber } from './ruleHelpers';
+import { instantMsOrNaN } from './time';
+import { isFiniteNumber } from './values';
 
 function isReadableInstant(value: unknown): boolean {
-  return Number.isFinite(instantMs(value));
+  return Number.isFinite(instantMsOrNaN(value));
 }
 
 function isPrice(value: unknown): value is number {
@@ -317,12 +318,12 @@ export function validateTrade(trade: TradeCheckInput): CheckResult {
 // An unreadable close time counts as missing, so no unreadable instant gets
 // into the journal through a close or an edit.
 function checkCloseTime(check: ReturnType<typeof collector>, closeTime: unknown, openTime: unknown): void {
-  const close = instantMs(closeTime);
+  const close = instantMsOrNaN(closeTime);
   if (!Number.isFinite(close)) {
     check.add('close_time', 'Close time is required');
     return;
   }
-  const open = instantMs(openTime);
+  const open = instantMsOrNaN(openTime);
   if (Number.isFinite(open) && close < open) check.add('close_time', 'Close time is before open time');
 }
 
@@ -363,7 +364,7 @@ export type DuplicateProbe = Pick<
 };
 
 function withinMs(a: unknown, b: unknown, window: number): boolean {
-  const diff = Math.abs(instantMs(a) - instantMs(b));
+  const diff = Math.abs(instantMsOrNaN(a) - instantMsOrNaN(b));
   return diff <= window; // NaN from an unreadable time fails
 }
 

@@ -3,7 +3,8 @@
 
 import { roundCents, smartMoneyChecklist } from './records';
 import type { ChecklistItem, Trade, TradeResult } from './records';
-import { instantMs, isFiniteNumber } from './ruleHelpers';
+import { instantMsOrNaN } from './time';
+import { isFiniteNumber } from './values';
 
 type StatTrade = Pick<Trade, 'status' | 'pnl_usd' | 'result' | 'r_multiple'>;
 
@@ -321,7 +322,7 @@ export function streakStats(trades: readonly (StatTrade & Pick<Trade, 'open_time
     maxPnl = maxPnl == null ? t.pnl_usd : Math.max(maxPnl, t.pnl_usd);
 
     // A trade with an unreadable time has no holding time rather than a NaN one.
-    const hold = (instantMs(t.close_time) - instantMs(t.open_time)) / 60_000;
+    const hold = (instantMsOrNaN(t.close_time) - instantMsOrNaN(t.open_time)) / 60_000;
     if (Number.isFinite(hold)) {
       holds.push(hold);
       if (t.result === 'win') winHolds.push(hold);

@@ -1,7 +1,7 @@
 'use client';
 import { useState } from 'react';
 import { useData } from '../storage/DataProvider';
-import { errorText } from '../storage/files';
+import { errorMessage } from '../storage/errors';
 import { Icon } from './kit/Icon';
 import { FirstRunWizard } from './onboarding/FirstRunWizard';
 import { useUi } from './UiProvider';
@@ -17,7 +17,7 @@ export function NoAccountOnboarding() {
       await mutate((backend) => backend.loadDemo());
       toast('Demo data loaded. Clear it any time in Settings → Demo data.');
     } catch (failure) {
-      toast(errorText(failure), 'err');
+      toast(errorMessage(failure), 'err');
     } finally {
       setBusy(false);
     }

@@ -1,14 +1,21 @@
 // Shared display formatting: money, prices, R multiples, percentages, dates and times.
 // Every function is pure apart from reading the current display zone when no zone is given.
-import { displayTz, zonedParts, zonedToUtc, type Account, type Instrument, type InstantInput } from '@/domain';
+import {
+  displayTz,
+  instantMsOrNaN,
+  isFiniteNumber,
+  zonedParts,
+  zonedToUtc,
+  type Account,
+  type Instrument,
+  type InstantInput,
+} from '@/domain';
 
 /** Shown for a value that is missing. */
 export const DASH = '—';
 
 type MaybeNumber = number | null | undefined;
 type MaybeInstant = InstantInput | null | undefined;
-
-const isFiniteNumber = (value: MaybeNumber): value is number => typeof value === 'number' && Number.isFinite(value);
 
 export function currencySymbol(account?: Pick<Account, 'currency' | 'is_cent_account'> | null): string {
   if (!account) return '$';
@@ -100,10 +107,9 @@ function dateFormatter(options: Intl.DateTimeFormatOptions, zone: string): Intl.
 }
 
 function toDate(instant: MaybeInstant): Date | null {
-  if (instant === null || instant === undefined || instant === '') return null;
-  const date = instant instanceof Date ? instant : new Date(instant);
-  // An unreadable instant shows as missing rather than breaking the screen that lists it.
-  return Number.isNaN(date.getTime()) ? null : date;
+  const ms = instantMsOrNaN(instant);
+  // A missing or unreadable instant shows as missing rather than breaking the screen that lists it.
+  return Number.isNaN(ms) ? null : new Date(ms);
 }
 
 function formatInstant(instant: MaybeInstant, options: Intl.DateTimeFormatOptions, zone: string): string {

@@ -14,38 +14,41 @@ import type {
 import type { ImageFile } from './adapter';
 import type { JournalData } from './journal';
 
+// Each field list below is the one declaration of its fields: the store picks
+// exactly these from what a caller passes, and the matching type derives from it.
+
 /** The fields of the open-trade form. */
-export type OpenTradeFields = Pick<
-  Trade,
-  | 'account_id'
-  | 'instrument_id'
-  | 'direction'
-  | 'open_time'
-  | 'entry'
-  | 'stop'
-  | 'take_profit'
-  | 'lots'
-  | 'session'
-  | 'h1_bias'
-  | 'had_sweep'
-  | 'setup'
-  | 'entry_reason'
-  | 'checklist'
->;
+export const OPEN_FORM_FIELDS = [
+  'account_id',
+  'instrument_id',
+  'direction',
+  'open_time',
+  'entry',
+  'stop',
+  'take_profit',
+  'lots',
+  'session',
+  'h1_bias',
+  'had_sweep',
+  'setup',
+  'entry_reason',
+  'checklist',
+] as const satisfies readonly (keyof Trade)[];
+export type OpenTradeFields = Pick<Trade, (typeof OPEN_FORM_FIELDS)[number]>;
 
 /** The close log of a trade. */
-export type CloseLog = Pick<
-  Trade,
-  | 'exit'
-  | 'close_time'
-  | 'pnl_usd'
-  | 'fees'
-  | 'peak_floating_profit_usd'
-  | 'reflection'
-  | 'followed_rules'
-  | 'mistake_tags'
-  | 'rule_break_notes'
->;
+export const CLOSE_LOG_FIELDS = [
+  'exit',
+  'close_time',
+  'pnl_usd',
+  'fees',
+  'peak_floating_profit_usd',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+] as const satisfies readonly (keyof Trade)[];
+export type CloseLog = Pick<Trade, (typeof CLOSE_LOG_FIELDS)[number]>;
 
 /** Fields a correction may change; the close fields only on a closed trade. */
 export const OPEN_CORRECTABLE_FIELDS = [
@@ -62,49 +65,59 @@ export const CLOSED_CORRECTABLE_FIELDS = [...OPEN_CORRECTABLE_FIELDS, 'close_tim
 export type TradeCorrection = Partial<Pick<Trade, (typeof CLOSED_CORRECTABLE_FIELDS)[number]>>;
 
 /** Fields that the store fills in itself when a trade is imported. */
-type ImportFilledField =
-  | 'id'
-  | 'result'
-  | 'r_multiple'
-  | 'reflection'
-  | 'followed_rules'
-  | 'mistake_tags'
-  | 'rule_break_notes'
-  | 'notes'
-  | 'peak_floating_profit_usd'
-  | 'current_floating_pnl_usd'
-  | 'max_adverse_price'
-  | 'max_favorable_price'
-  | 'created_at'
-  | 'updated_at';
+export const IMPORT_FILLED_FIELDS = [
+  'id',
+  'result',
+  'r_multiple',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+  'notes',
+  'peak_floating_profit_usd',
+  'current_floating_pnl_usd',
+  'max_adverse_price',
+  'max_favorable_price',
+  'created_at',
+  'updated_at',
+] as const satisfies readonly (keyof Trade)[];
+type ImportFilledField = (typeof IMPORT_FILLED_FIELDS)[number];
 
 /** A trade from the CSV import or the broker synchronisation, before the store completes it. */
 export type ImportTradeRecord = Omit<Trade, ImportFilledField> & Partial<Pick<Trade, ImportFilledField>>;
 
-export type CompleteImportFields = Pick<
-  Trade,
-  | 'entry_reason'
-  | 'checklist'
-  | 'h1_bias'
-  | 'had_sweep'
-  | 'stop'
-  | 'reflection'
-  | 'followed_rules'
-  | 'mistake_tags'
-  | 'rule_break_notes'
->;
+/** What adding the reason to an imported trade writes. */
+export const ADD_REASON_FIELDS = [
+  'entry_reason',
+  'checklist',
+  'h1_bias',
+  'had_sweep',
+] as const satisfies readonly (keyof Trade)[];
+export type AddReasonFields = Pick<Trade, (typeof ADD_REASON_FIELDS)[number]>;
 
-export type AddReasonFields = Pick<Trade, 'entry_reason' | 'checklist' | 'h1_bias' | 'had_sweep'>;
+/** What completing an imported trade's log writes: the reason, the stop and the close log's answers. */
+export const COMPLETE_IMPORT_FIELDS = [
+  ...ADD_REASON_FIELDS,
+  'stop',
+  'reflection',
+  'followed_rules',
+  'mistake_tags',
+  'rule_break_notes',
+] as const satisfies readonly (keyof Trade)[];
+export type CompleteImportFields = Pick<Trade, (typeof COMPLETE_IMPORT_FIELDS)[number]>;
 
 /** A position closed at the broker. */
-export type SyncCloseFields = Pick<Trade, 'exit' | 'close_time' | 'pnl_usd' | 'fees'>;
+export const SYNC_CLOSE_FIELDS = ['exit', 'close_time', 'pnl_usd', 'fees'] as const satisfies readonly (keyof Trade)[];
+export type SyncCloseFields = Pick<Trade, (typeof SYNC_CLOSE_FIELDS)[number]>;
 
 export type ScreenshotStage = 'open' | 'close' | 'other';
 
 /** A listed screenshot, with the address its image can be shown from. */
 export type ScreenshotWithUrl = Screenshot & { url: string | null };
 
-export type DailyNoteFields = Partial<Pick<DailyNote, 'pre_session_plan' | 'post_session_review'>>;
+/** The texts of a daily note that its editor writes. */
+export const NOTE_FIELDS = ['pre_session_plan', 'post_session_review'] as const satisfies readonly (keyof DailyNote)[];
+export type DailyNoteFields = Partial<Pick<DailyNote, (typeof NOTE_FIELDS)[number]>>;
 
 /** The backup document (format version 1). */
 export interface Backup {

@@ -7,27 +7,31 @@ import { makeLocalAdapter, serializeJournal } from './localBackend';
 import { makeStore } from './store';
 import { testInstrument, testJournal, testTrade } from './testing/journalFixture';
 import type { Backup } from './backend';
+import { BACKUP_KEYS, exportJournal } from './journalBackup';
 
 function validDoc(): Record<string, unknown> {
-  const j = testJournal();
-  return {
-    app: 'fernhollow',
-    version: 1,
-    exported_at: '2024-03-05T08:00:00.000Z',
-    accounts: j.accounts,
-    instruments: j.instruments,
-    trades: j.trades,
-    daily_notes: j.notes,
-    payouts: j.payouts,
-    categories: j.categories,
-    entries: j.entries,
-    links: j.links,
-    trade_links: j.tradeLinks,
-    settings: j.settings,
-  };
+  return { ...exportJournal(testJournal(), '2024-03-05T08:00:00.000Z') };
 }
 
 describe('validateBackup', () => {
+  it('knows the document keys in their order', () => {
+    expect(BACKUP_KEYS).toEqual([
+      'app',
+      'version',
+      'exported_at',
+      'accounts',
+      'instruments',
+      'trades',
+      'daily_notes',
+      'payouts',
+      'categories',
+      'entries',
+      'links',
+      'trade_links',
+      'settings',
+    ]);
+  });
+
   test.each<[string, unknown, string]>([
     ['null', null, 'Not a JSON object'],
     ['a list', [], 'Not a JSON object'],

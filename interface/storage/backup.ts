@@ -1,33 +1,19 @@
 // The journal leaving the program: the backup document's check, the trades CSV,
 // and handing a generated file to the user. Export and restore themselves are
 // back-end operations (`exportAll`, `restore` on a JournalBackend).
-import type { Trade } from '../domain';
+import { isRecord, type Trade } from '../domain';
 import type { Backup } from './backend';
 import { toCsv } from './csv';
-import { BACKUP_APP, BACKUP_VERSION } from './journalBackup';
+import { BACKUP_APP, BACKUP_LISTS, BACKUP_VERSION } from './journalBackup';
 
-export { BACKUP_VERSION };
+export { BACKUP_LISTS, BACKUP_VERSION };
 
 export type BackupCheck = { ok: true; backup: Backup } | { ok: false; error: string };
 
-/** The lists every backup must carry, in the order they are checked. */
-export const BACKUP_LISTS = [
-  'accounts',
-  'instruments',
-  'trades',
-  'daily_notes',
-  'payouts',
-  'categories',
-  'entries',
-  'links',
-  'trade_links',
-] as const;
-
 /** Checks a parsed backup file before it may be restored; the first failing check decides. */
 export function validateBackup(value: unknown): BackupCheck {
-  if (typeof value !== 'object' || value === null || Array.isArray(value))
-    return { ok: false, error: 'Not a JSON object' };
-  const doc = value as Record<string, unknown>;
+  if (!isRecord(value)) return { ok: false, error: 'Not a JSON object' };
+  const doc = value;
   if (doc.app !== BACKUP_APP) return { ok: false, error: 'Not a Quillary backup' };
   if (typeof doc.version !== 'number' || doc.version > BACKUP_VERSION) {
     return { ok: false, error: `Unsupported backup version ${String(doc.version)}` };
@@ -41,7 +27,7 @@ export function validateBackup(value: unknown): BackupCheck {
       return { ok: false, error: `Trade ${String(fieldOf(trade, 'id'))} points to a missing account` };
     }
   }
-  return { ok: true, backup: value as Backup };
+  return { ok: true, backup: value as unknown as Backup };
 }
 
 function fieldOf(row: unknown, key: string): unknown {

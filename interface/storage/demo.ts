@@ -1,10 +1,12 @@
 import {
   accountDefaults,
   addDays,
+  blankTrade,
   classifyResult,
   dayKey,
   defaultSessionWindows,
   hhmmToMinutes,
+  instantMs,
   parseDayKey,
   positionSize,
   rMultiple,
@@ -21,7 +23,6 @@ import {
   type Trade,
   type TradeResult,
 } from '../domain';
-import { newManualTrade } from './manualTrade';
 
 export const DEMO_REASONS: readonly string[] = Object.freeze([
   'Asia {hl} swept into H1 FVG, M5 BOS {dir}. Entry on the FVG retest, stop beyond the sweep wick.',
@@ -112,10 +113,6 @@ export function demoUuid(r: () => number): string {
   return `${a}-${b}-4${c}-${variant}${d}-${e}`;
 }
 
-function instantMsOf(now: Date | number | string): number {
-  return now instanceof Date ? now.getTime() : typeof now === 'number' ? now : Date.parse(now);
-}
-
 /**
  * Three demo accounts with weeks of plausible trades and daily notes. The same
  * now, instruments, windows and seed give the same records, ids included.
@@ -130,7 +127,7 @@ export function makeDemoData(
   const between = (a: number, b: number) => a + (b - a) * r();
   const pick = <T>(list: readonly T[]): T => list[Math.floor(r() * list.length)];
 
-  const nowMs = instantMsOf(now);
+  const nowMs = instantMs(now);
   const today = dayKey(zonedParts(nowMs, 'UTC'));
   const stamp = new Date(nowMs).toISOString();
   // Without any window the demo would have no session to place trades in; the defaults stand in.
@@ -195,26 +192,25 @@ export function makeDemoData(
       .replace('{dir}', direction === 'long' ? 'up' : 'down')
       .replace('{bias}', h1Bias);
     const openTime = new Date(openMs).toISOString();
-    const trade = newManualTrade(
-      {
-        account_id: account.id,
-        instrument_id: instrument.id,
-        direction,
-        open_time: openTime,
-        entry,
-        stop,
-        take_profit: size.tpPrice,
-        lots: size.lots,
-        session: sessionOf(openMs, windows),
-        h1_bias: h1Bias,
-        had_sweep: sweep,
-        setup: 'BOS + FVG',
-        entry_reason: entryReason,
-        checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
-      },
-      demoUuid(r),
-      openTime,
-    );
+    const trade = blankTrade({
+      id: demoUuid(r),
+      account_id: account.id,
+      instrument_id: instrument.id,
+      direction,
+      open_time: openTime,
+      entry,
+      stop,
+      take_profit: size.tpPrice,
+      lots: size.lots,
+      session: sessionOf(openMs, windows),
+      h1_bias: h1Bias,
+      had_sweep: sweep,
+      setup: 'BOS + FVG',
+      entry_reason: entryReason,
+      checklist: { h1_bias: h1Bias, inside_session: true, sweep, bos, fvg },
+      created_at: openTime,
+      updated_at: openTime,
+    });
     if (open) {
       return {
         ...trade,

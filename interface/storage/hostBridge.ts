@@ -2,6 +2,7 @@
 // places in the page. Every host command (file commands and the broker's relay
 // and vault alike) goes through `invokeHost`, and every failure arrives as
 // `HostCommandError`.
+import { errorMessage } from './errors';
 
 /** Request headers for a command that takes a raw body (`local_write`'s `x-name`). */
 export interface HostCallOptions {
@@ -32,12 +33,8 @@ export class HostCommandError extends Error {
   }
 }
 
-/** A failure's text as the user should see it: a text unchanged, an error's message, anything else as text. */
-export function errorText(failure: unknown): string {
-  if (typeof failure === 'string') return failure;
-  if (failure instanceof Error) return failure.message;
-  return String(failure);
-}
+/** A failure's text as the user should see it: the one rule of `errorMessage`. */
+export const errorText = errorMessage;
 
 function hostBridge(): HostBridge | undefined {
   return (globalThis as { hostBridge?: HostBridge }).hostBridge;

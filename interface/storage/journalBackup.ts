@@ -1,4 +1,4 @@
-import type { Instrument, TableName, Trade, TradeLibraryLink } from '../domain';
+import { isRecord, type Instrument, type TableName, type Trade, type TradeLibraryLink } from '../domain';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
 import { copyJson, type Journal } from './journal';
@@ -6,6 +6,33 @@ import { checkRecord } from './recordCheck';
 
 export const BACKUP_APP = 'fernhollow';
 export const BACKUP_VERSION = 1;
+
+/** The record lists of a backup, in document order; every one must be present. */
+export const BACKUP_LISTS = [
+  'accounts',
+  'instruments',
+  'trades',
+  'daily_notes',
+  'payouts',
+  'categories',
+  'entries',
+  'links',
+  'trade_links',
+] as const satisfies readonly (keyof Backup)[];
+export type BackupList = (typeof BACKUP_LISTS)[number];
+
+/** A backup document's keys, in document order. */
+export const BACKUP_KEYS = [
+  'app',
+  'version',
+  'exported_at',
+  ...BACKUP_LISTS,
+  'settings',
+] as const satisfies readonly (keyof Backup)[];
+
+// Compile-time guard: a key added to the document type but not to the list fails here.
+const backupKeysCover: [Exclude<keyof Backup, (typeof BACKUP_KEYS)[number]>] extends [never] ? true : false = true;
+void backupKeysCover;
 
 /** The whole journal but screenshots, as a detached backup document. */
 export function exportJournal(j: Journal, exportedAt: string): Backup {
@@ -40,7 +67,7 @@ const RESTORED_LISTS = [
 ] as const satisfies readonly { key: keyof Journal; from: keyof Backup; table: TableName; count?: string }[];
 
 function recordOf(list: string, row: unknown, n: number): Record<string, unknown> {
-  if (typeof row !== 'object' || row === null || Array.isArray(row)) {
+  if (!isRecord(row)) {
     throw new UserError(`Backup ${list} item ${n} is not a record`);
   }
   return row as Record<string, unknown>;

@@ -1,6 +1,7 @@
 import {
   defaultSessionWindows,
   defaultSettings,
+  presetInstrument,
   type Instrument,
   type LibraryCategory,
   type LibraryEntry,
@@ -9,30 +10,9 @@ import { nowIso } from './ids';
 import type { Journal } from './journal';
 
 /** The two instruments a new journal starts with. */
-export const STARTER_INSTRUMENTS: readonly Readonly<Omit<Instrument, 'id'>>[] = Object.freeze([
-  {
-    symbol: 'XAUUSD',
-    contract_size: 100,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100,
-    typical_spread: 0.2,
-    pip_size: 0.1,
-    price_decimals: 2,
-    distance_unit: 'usd',
-  },
-  {
-    symbol: 'EURUSD',
-    contract_size: 100000,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100000,
-    typical_spread: 0.00008,
-    pip_size: 0.0001,
-    price_decimals: 5,
-    distance_unit: 'pips',
-  },
-] as const);
+export const STARTER_INSTRUMENTS: readonly Readonly<Omit<Instrument, 'id'>>[] = Object.freeze(
+  ['XAUUSD', 'EURUSD'].map((symbol) => Object.freeze(presetInstrument(symbol))),
+);
 
 /** The library's categories, in their sort order 1 to 7. */
 export const STARTER_CATEGORIES: readonly string[] = Object.freeze([

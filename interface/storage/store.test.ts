@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DailyNote, Payout } from '../domain';
 import type { Backup } from './backend';
 import { UserError } from './errors';
+import { BACKUP_KEYS } from './journalBackup';
 import { makeStore } from './store';
 import {
   accountFields,
@@ -273,21 +274,7 @@ describe('export and restore', () => {
     const before = adapter.persisted.length;
     const backup = await store.exportAll();
     expect(adapter.persisted.length).toBe(before);
-    expect(Object.keys(backup)).toEqual([
-      'app',
-      'version',
-      'exported_at',
-      'accounts',
-      'instruments',
-      'trades',
-      'daily_notes',
-      'payouts',
-      'categories',
-      'entries',
-      'links',
-      'trade_links',
-      'settings',
-    ]);
+    expect(Object.keys(backup)).toEqual(BACKUP_KEYS);
     expect(backup).toMatchObject({ app: 'fernhollow', version: 1 });
     expect(backup.trades[0]).toMatchObject({ id: trade.id, result: 'win', r_multiple: 2 });
     backup.trades[0].entry = 1;

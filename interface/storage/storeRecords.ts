@@ -10,7 +10,13 @@ import type {
   Settings,
 } from '../domain';
 import type { ImageFile } from './adapter';
-import type { DailyNoteFields, JournalBackend, ScreenshotStage, ScreenshotWithUrl } from './backend';
+import {
+  NOTE_FIELDS,
+  type DailyNoteFields,
+  type JournalBackend,
+  type ScreenshotStage,
+  type ScreenshotWithUrl,
+} from './backend';
 import { deriveTradeFields } from './derive';
 import { imageExtension } from './mime';
 import { UserError } from './errors';
@@ -23,8 +29,6 @@ export const DUPLICATE_SYMBOL = 'You already have an instrument with this symbol
 export const INSTRUMENT_IN_USE = 'Trades still use this instrument. Delete or move those trades first.';
 /** Prefix of a library image reference; what follows it is the image's stored path. */
 export const LIBRARY_IMAGE_PREFIX = 'sb://library/';
-
-const NOTE_FIELDS = ['pre_session_plan', 'post_session_review'] as const satisfies readonly (keyof DailyNote)[];
 
 function sameSymbol(a: unknown, b: unknown): boolean {
   return typeof a === 'string' && typeof b === 'string' && a.toUpperCase() === b.toUpperCase();

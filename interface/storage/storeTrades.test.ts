@@ -253,6 +253,23 @@ describe('importTrades', () => {
     expect(existing.id).toBe(stored[2].id);
   });
 
+  it('fills the close log, excursions, id and stamps itself, whatever the importer gave', async () => {
+    const { store, account } = await storeWithAccount();
+    const given = importRecord(account.id, {
+      id: 'theirs',
+      reflection: 'typed elsewhere',
+      mistake_tags: ['revenge'],
+      notes: 'n',
+      max_adverse_price: 1,
+      created_at: '2020-01-01T00:00:00.000Z',
+    });
+    await store.importTrades([given]);
+    const [stored] = (await store.exportAll()).trades;
+    expect(stored).toMatchObject({ reflection: null, mistake_tags: [], notes: null, max_adverse_price: null });
+    expect(stored.id).not.toBe('theirs');
+    expect(stored.created_at).not.toBe('2020-01-01T00:00:00.000Z');
+  });
+
   it.each<[string, Partial<ImportTradeRecord>, string]>([
     ['a zero entry', { entry: 0 }, 'Entry price is required'],
     ['a negative entry', { entry: -5 }, 'Entry price is required'],

@@ -1,4 +1,4 @@
-import { validateClose, validateTrade, type Account, type Trade } from '../domain';
+import { blankTrade, validateClose, validateTrade, type Account, type Trade } from '../domain';
 import type {
   AddReasonFields,
   CloseLog,
@@ -8,68 +8,26 @@ import type {
   SyncCloseFields,
   TradeCorrection,
 } from './backend';
-import { CLOSED_CORRECTABLE_FIELDS, OPEN_CORRECTABLE_FIELDS } from './backend';
+import {
+  ADD_REASON_FIELDS,
+  CLOSE_LOG_FIELDS,
+  CLOSED_CORRECTABLE_FIELDS,
+  COMPLETE_IMPORT_FIELDS,
+  IMPORT_FILLED_FIELDS,
+  OPEN_CORRECTABLE_FIELDS,
+  OPEN_FORM_FIELDS,
+  SYNC_CLOSE_FIELDS,
+} from './backend';
 import { deriveTradeFields } from './derive';
 import { UserError } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';
-import { newManualTrade } from './manualTrade';
 import { checkRecord } from './recordCheck';
 import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreContext } from './storeContext';
 
 export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
 export const REASON_REQUIRED = 'Reason for entry is required';
 
-const CLOSE_LOG_FIELDS = [
-  'exit',
-  'close_time',
-  'pnl_usd',
-  'fees',
-  'peak_floating_profit_usd',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-] as const satisfies readonly (keyof CloseLog)[];
-const OPEN_FORM_FIELDS = [
-  'account_id',
-  'instrument_id',
-  'direction',
-  'open_time',
-  'entry',
-  'stop',
-  'take_profit',
-  'lots',
-  'session',
-  'h1_bias',
-  'had_sweep',
-  'setup',
-  'entry_reason',
-  'checklist',
-] as const satisfies readonly (keyof OpenTradeFields)[];
-const COMPLETE_IMPORT_FIELDS = [
-  'entry_reason',
-  'checklist',
-  'h1_bias',
-  'had_sweep',
-  'stop',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-] as const satisfies readonly (keyof CompleteImportFields)[];
-const ADD_REASON_FIELDS = [
-  'entry_reason',
-  'checklist',
-  'h1_bias',
-  'had_sweep',
-] as const satisfies readonly (keyof AddReasonFields)[];
-const SYNC_CLOSE_FIELDS = [
-  'exit',
-  'close_time',
-  'pnl_usd',
-  'fees',
-] as const satisfies readonly (keyof SyncCloseFields)[];
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
 
@@ -110,7 +68,7 @@ function buildOpenTrade(fields: OpenTradeFields, now: string): Trade {
   if (isBlank(fields.entry_reason)) throw new UserError(REASON_REQUIRED);
   const form = detached(pickPresent(fields, OPEN_FORM_FIELDS)) as OpenTradeFields;
   // The form's fields keep their lead in the record's key order, which a backup shows.
-  return { ...form, ...newManualTrade(form, newId(), now) };
+  return { ...form, ...blankTrade({ ...form, id: newId(), created_at: now, updated_at: now }) };
 }
 
 function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
@@ -195,21 +153,11 @@ export function tradeOperations(ctx: StoreContext) {
     const now = nowIso();
     // Every item is checked before any is added, so a refused list adds nothing.
     const built = list.map((item, i) => {
-      const trade = {
-        ...detached(item),
-        id: newId(),
-        reflection: null,
-        followed_rules: null,
-        mistake_tags: [],
-        rule_break_notes: null,
-        notes: null,
-        peak_floating_profit_usd: null,
-        current_floating_pnl_usd: item.current_floating_pnl_usd ?? null,
-        max_adverse_price: null,
-        max_favorable_price: null,
-        created_at: now,
-        updated_at: now,
-      } as Trade;
+      // The store fills these itself; of them only the floating P&L comes from the importer.
+      const given = detached(item);
+      for (const field of IMPORT_FILLED_FIELDS) delete given[field];
+      const filled = { id: newId(), current_floating_pnl_usd: item.current_floating_pnl_usd ?? null };
+      const trade = { ...given, ...blankTrade({ ...given, ...filled, created_at: now, updated_at: now }) };
       try {
         failOnFirst(validateTrade({ ...trade, stop_optional: true }), PRICE_AND_LOT_FIELDS);
         return finished(j, trade);

@@ -1,33 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSessionWindows, type Instrument } from '../../domain';
+import { defaultSessionWindows, presetInstrument, type Instrument } from '../../domain';
 import { makeDemoData } from '../demo';
 import { demoForUser, userScopedId } from './demoIds';
 
 const instruments: Instrument[] = [
-  {
-    id: 'x',
-    symbol: 'XAUUSD',
-    contract_size: 100,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100,
-    typical_spread: 0.2,
-    pip_size: 0.1,
-    price_decimals: 2,
-    distance_unit: 'usd',
-  },
-  {
-    id: 'e',
-    symbol: 'EURUSD',
-    contract_size: 100000,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100000,
-    typical_spread: 0.00008,
-    pip_size: 0.0001,
-    price_decimals: 5,
-    distance_unit: 'pips',
-  },
+  { id: 'x', ...presetInstrument('XAUUSD') },
+  { id: 'e', ...presetInstrument('EURUSD') },
 ];
 const NOW = Date.parse('2026-12-14T10:00:00Z');
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-8[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;

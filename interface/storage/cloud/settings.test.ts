@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { defaultChecklist, defaultMistakeTags, defaultSessionWindows, type Account } from '../../domain';
+import { SETTINGS_KEYS, defaultChecklist, defaultMistakeTags, defaultSessionWindows, type Account } from '../../domain';
 import { normalizeAccountRow, normalizeSettings } from './settings';
 
 const windows = [{ name: 'Mine', start: '07:00', end: '09:00', tz: 'UTC', enabled: true }];
@@ -24,15 +24,7 @@ describe('normalizeSettings', () => {
     ['empty lists and text', { session_windows: [], checklist_items: [], mistake_tags: [], display_tz: '' }],
   ])('%s gives all defaults', (_, row) => {
     const s = normalizeSettings(row);
-    expect(Object.keys(s)).toEqual([
-      'session_windows',
-      'active_account_id',
-      'display_tz',
-      'checklist_items',
-      'setups',
-      'mistake_tags',
-      'dashboard_layouts',
-    ]);
+    expect(Object.keys(s)).toEqual(SETTINGS_KEYS);
     expect(s.session_windows).toEqual(defaultSessionWindows);
     expect(s.checklist_items).toEqual(defaultChecklist);
     expect(s.mistake_tags).toEqual(defaultMistakeTags);

@@ -1,16 +1,8 @@
 // Rows as the database returns them, turned into the journal's own shapes.
-import { defaultSessionWindows, defaultSettings, type Account, type Settings } from '../../domain';
+import { SETTINGS_KEYS, defaultSessionWindows, defaultSettings, type Account, type Settings } from '../../domain';
 
 /** The settings columns of `user_settings`, in the order they are read. */
-export const SETTINGS_COLUMNS = [
-  'session_windows',
-  'active_account_id',
-  'display_tz',
-  'checklist_items',
-  'setups',
-  'mistake_tags',
-  'dashboard_layouts',
-] as const;
+export const SETTINGS_COLUMNS = SETTINGS_KEYS;
 
 const nonEmptyList = (v: unknown): v is unknown[] => Array.isArray(v) && v.length > 0;
 const present = (v: unknown) => v !== null && v !== undefined;

@@ -3,6 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { readAllPages } from './bulk';
 import { checkCloudResult, type CloudFailure } from './errors';
+import type { BackupList } from '../journalBackup';
 
 export type Row = Record<string, unknown>;
 export type ReadOutcome<T = Row> = { data: T[]; error: null } | { data: null; error: CloudFailure };
@@ -150,7 +151,7 @@ export const BACKUP_READS = {
       ['entry_id', true],
     ],
   },
-} as const satisfies Record<string, TableRead>;
+} as const satisfies Record<BackupList, TableRead>;
 
 /** The rows of a whole-table read, or a `UserError` with the mapped text. */
 export function checkRead<T>(outcome: ReadOutcome<T>): T[] {

@@ -1,8 +1,10 @@
 // A small journal with one record of every kind, for the storage tests and benchmark.
 import {
   accountDefaults,
+  blankTrade,
   defaultSessionWindows,
   defaultSettings,
+  presetInstrument,
   type Account,
   type Instrument,
   type Trade,
@@ -25,22 +27,11 @@ export function testAccount(id = 'acc-1', fields: Partial<Account> = {}): Accoun
 }
 
 export function testInstrument(id = 'ins-1', symbol = 'XAUUSD'): Instrument {
-  return {
-    id,
-    symbol,
-    contract_size: 100,
-    lot_step: 0.01,
-    min_lot: 0.01,
-    value_per_unit_per_lot: 100,
-    typical_spread: 0.2,
-    pip_size: 0.1,
-    price_decimals: 2,
-    distance_unit: 'usd',
-  };
+  return { id, ...presetInstrument('XAUUSD'), symbol };
 }
 
 export function testTrade(id: string, fields: Partial<Trade> = {}): Trade {
-  return {
+  return blankTrade({
     id,
     account_id: 'acc-1',
     instrument_id: 'ins-1',
@@ -65,21 +56,11 @@ export function testTrade(id: string, fields: Partial<Trade> = {}): Trade {
     checklist: { h1_bias: 'bull', inside_session: true, sweep: true, bos: true, fvg: false },
     reflection: 'Clean, patient entry.',
     followed_rules: true,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
     peak_floating_profit_usd: 90,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
-    source: 'manual',
-    needs_reflection: false,
-    reason_pending: false,
-    external_id: null,
     created_at: T0,
     updated_at: T0,
     ...fields,
-  };
+  });
 }
 
 export function testJournal(): Journal {

@@ -1,5 +1,5 @@
 // Shared set-up for the store's tests: a controllable adapter and sample records.
-import { accountDefaults, type Account, type Instrument } from '../../domain';
+import { accountDefaults, presetInstrument, type Account, type Instrument } from '../../domain';
 import type { PersistenceAdapter } from '../adapter';
 import type { CloseLog, ImportTradeRecord, JournalBackend, OpenTradeFields } from '../backend';
 import { UserError } from '../errors';
@@ -98,31 +98,9 @@ export function emptyJournal(): Journal {
   };
 }
 
-export const GOLD: Instrument = {
-  id: 'inst-gold',
-  symbol: 'XAUUSD',
-  contract_size: 100,
-  lot_step: 0.01,
-  min_lot: 0.01,
-  value_per_unit_per_lot: 100,
-  typical_spread: 0.2,
-  pip_size: 0.1,
-  price_decimals: 2,
-  distance_unit: 'usd',
-};
+export const GOLD: Instrument = { id: 'inst-gold', ...presetInstrument('XAUUSD') };
 
-export const EURO: Instrument = {
-  id: 'inst-euro',
-  symbol: 'EURUSD',
-  contract_size: 100000,
-  lot_step: 0.01,
-  min_lot: 0.01,
-  value_per_unit_per_lot: 100000,
-  typical_spread: 0.00008,
-  pip_size: 0.0001,
-  price_decimals: 5,
-  distance_unit: 'pips',
-};
+export const EURO: Instrument = { id: 'inst-euro', ...presetInstrument('EURUSD') };
 
 export function accountFields(over: Partial<Account> = {}): Omit<Account, 'id' | 'created_at' | 'updated_at'> {
   return { ...accountDefaults, name: 'Main', type: 'prop', starting_balance: 10000, ...over };

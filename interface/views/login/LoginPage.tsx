@@ -6,7 +6,8 @@ import { classNames } from '../../frame/format';
 import { Icon } from '../../frame/kit/Icon';
 import { Spinner } from '../../frame/kit/Spinner';
 import { getCloudClient } from '../../storage/cloud/client';
-import { desktopFiles, errorText, getStorageMode, isDesktop, setStorageMode } from '../../storage/files';
+import { errorMessage } from '../../storage/errors';
+import { desktopFiles, getStorageMode, isDesktop, setStorageMode } from '../../storage/files';
 import {
   CODE_LENGTH,
   codeInput,
@@ -150,7 +151,7 @@ export function LoginPage() {
       else if (outcome.kind === 'mode') switchMode(outcome.mode, outcome.message);
       else setMessage(outcome.message);
     } catch (failure) {
-      setMessage({ text: friendlyAuthError(errorText(failure)), kind: 'err' });
+      setMessage({ text: friendlyAuthError(errorMessage(failure)), kind: 'err' });
     } finally {
       setRunning(null);
     }
