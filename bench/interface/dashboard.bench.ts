@@ -32,7 +32,7 @@ async function main() {
   const React = await import('react');
   const { act } = React;
   const { createRoot } = await import('react-dom/client');
-  const { accountDefaults, accountStatus } = await import('../../interface/domain');
+  const { accountDefaults, accountStatus, blankTrade } = await import('../../interface/domain');
   type Account = import('../../interface/domain').Account;
   type Trade = import('../../interface/domain').Trade;
   const { makeMemoryAdapter } = await import('../../interface/storage/testing/memoryAdapter');
@@ -73,45 +73,33 @@ async function main() {
       t += Math.floor(random() * 4 * 3_600_000) + 600_000;
       const open = i >= count - 2;
       const pnl = Math.round((random() - 0.45) * 40_000) / 100;
-      list.push({
-        id: `trade-${i}`,
-        account_id: 'bench',
-        instrument_id: GOLD.id,
-        direction: random() < 0.5 ? 'long' : 'short',
-        status: open ? 'open' : 'closed',
-        open_time: new Date(t).toISOString(),
-        close_time: open ? null : new Date(t + 1_800_000).toISOString(),
-        entry: 2000,
-        stop: 1995,
-        take_profit: 2010,
-        exit: open ? null : 2002,
-        lots: 1,
-        fees: 0,
-        pnl_usd: open ? null : pnl,
-        r_multiple: open ? null : Math.round((pnl / 500) * 100) / 100,
-        result: open ? null : pnl > 0 ? 'win' : pnl < 0 ? 'loss' : 'breakeven',
-        session: 'London',
-        h1_bias: null,
-        had_sweep: null,
-        setup: 'General',
-        entry_reason: 'Bench',
-        checklist: null,
-        reflection: open ? null : 'ok',
-        followed_rules: open ? null : random() < 0.9,
-        mistake_tags: [],
-        rule_break_notes: null,
-        notes: null,
-        peak_floating_profit_usd: null,
-        current_floating_pnl_usd: open ? -20 : null,
-        max_adverse_price: null,
-        max_favorable_price: null,
-        source: 'manual',
-        needs_reflection: false,
-        reason_pending: false,
-        external_id: null,
-        created_at: new Date(t).toISOString(),
-        updated_at: new Date(t).toISOString(),
-      });
+      list.push(
+        blankTrade({
+          id: `trade-${i}`,
+          account_id: 'bench',
+          instrument_id: GOLD.id,
+          direction: random() < 0.5 ? 'long' : 'short',
+          status: open ? 'open' : 'closed',
+          open_time: new Date(t).toISOString(),
+          close_time: open ? null : new Date(t + 1_800_000).toISOString(),
+          entry: 2000,
+          stop: 1995,
+          take_profit: 2010,
+          exit: open ? null : 2002,
+          lots: 1,
+          pnl_usd: open ? null : pnl,
+          r_multiple: open ? null : Math.round((pnl / 500) * 100) / 100,
+          result: open ? null : pnl > 0 ? 'win' : pnl < 0 ? 'loss' : 'breakeven',
+          session: 'London',
+          setup: 'General',
+          entry_reason: 'Bench',
+          reflection: open ? null : 'ok',
+          followed_rules: open ? null : random() < 0.9,
+          current_floating_pnl_usd: open ? -20 : null,
+          created_at: new Date(t).toISOString(),
+          updated_at: new Date(t).toISOString(),
+        }),
+      );
     }
     return list.reverse();
   }

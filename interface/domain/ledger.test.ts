@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountDefaults } from './records';
+import { accountDefaults, blankTrade } from './records';
 import type { Account, Trade } from './records';
 import { dayPnl, tradingDayBounds, tradingDayOf } from './tradingDays';
 import { buildLedger, clearDayMemo } from './ledger';
@@ -22,46 +22,24 @@ function rules(reset: string, zone: string): Account {
 }
 
 function trade(i: number, patch: Partial<Trade>): Trade {
-  return {
+  return blankTrade({
     id: `t${i}`,
     account_id: 'acc',
     instrument_id: 'ins',
     direction: 'long',
     status: 'closed',
     open_time: '2024-03-01T00:00:00.000Z',
-    close_time: null,
     entry: 100,
     stop: 99,
-    take_profit: null,
     exit: 101,
     lots: 1,
-    fees: 0,
-    pnl_usd: null,
-    r_multiple: null,
-    result: null,
     session: 'London',
-    h1_bias: null,
-    had_sweep: null,
     setup: 'General',
     entry_reason: 'x',
-    checklist: null,
-    reflection: null,
-    followed_rules: null,
-    mistake_tags: [],
-    rule_break_notes: null,
-    notes: null,
-    peak_floating_profit_usd: null,
-    current_floating_pnl_usd: null,
-    max_adverse_price: null,
-    max_favorable_price: null,
-    source: 'manual',
-    needs_reflection: false,
-    reason_pending: false,
-    external_id: null,
     created_at: '2024-01-01T00:00:00.000Z',
     updated_at: '2024-01-01T00:00:00.000Z',
     ...patch,
-  };
+  });
 }
 
 /**
