@@ -1,5 +1,12 @@
 // The account form's values and the reading of them into an account record.
-import { accountDefaults, rulesForProgram, type Account, type FirmPreset, type FirmProgram } from '../../domain';
+import {
+  ACCOUNT_COLUMNS,
+  accountDefaults,
+  rulesForProgram,
+  type Account,
+  type FirmPreset,
+  type FirmProgram,
+} from '../../domain';
 import { parseNumberInput } from '../../frame/format';
 
 export type FormValue = string | boolean;
@@ -33,17 +40,10 @@ export const NUMERIC_ACCOUNT_FIELDS = [
   'prior_valid_days',
 ] as const;
 
-export const OPTIONAL_ACCOUNT_FIELDS: ReadonlySet<string> = new Set([
-  'best_day_pct',
-  'profit_target_pct',
-  'stop_after_losses',
-  'stop_after_wins',
-  'peak_equity_usd',
-  'max_lot',
-  'prior_best_day_usd',
-  'prior_profit_usd',
-  'prior_valid_days',
-]);
+/** The number fields an account may leave empty: its table's optional number columns. */
+export const OPTIONAL_ACCOUNT_FIELDS: ReadonlySet<string> = new Set(
+  ACCOUNT_COLUMNS.filter(([, kind]) => kind === 'n?').map(([name]) => name),
+);
 
 export const INTEGER_ACCOUNT_FIELDS: ReadonlySet<string> = new Set([
   'min_valid_days',
