@@ -18,6 +18,7 @@ export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equitySerie
 
 const TICK = { fill: '#83828f', fontSize: 10, fontFamily: 'var(--font-mono)' };
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
+const NO_LINES = () => [];
 
 function closeDay(t: string): string {
   return dayKey(zonedParts(t, displayTz));
@@ -112,7 +113,14 @@ export function EquityChart({
               <stop offset="100%" stopColor="#fcee0a" stopOpacity={0} />
             </linearGradient>
           </defs>
-          <CartesianGrid stroke="#2a2a35" strokeOpacity={0.25} vertical={false} />
+          {/* No vertical lines are drawn, so none are placed: the default placement formats and
+              measures a label for every point on the x axis. */}
+          <CartesianGrid
+            stroke="#2a2a35"
+            strokeOpacity={0.25}
+            vertical={false}
+            verticalCoordinatesGenerator={NO_LINES}
+          />
           <XAxis
             dataKey="i"
             type="number"

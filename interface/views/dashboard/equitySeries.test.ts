@@ -151,6 +151,17 @@ describe('chart scale', () => {
     expect(yDomain([point(0, null, 0)], 0, false)).toEqual([-1, 1]);
   });
 
+  it('spans a curve longer than a call can take as arguments', () => {
+    const points = Array.from({ length: 300_001 }, (_, i) => ({ ...point(i, 't', 10000 + (i % 1000)), floor: 9000 }));
+    points[150_000] = { ...points[150_000], equity: 8000 };
+    // 0.12 of the 2999 span each side; the floor at 9000 lies inside either way.
+    for (const showFloor of [true, false]) {
+      const [lo, hi] = yDomain(points, 10000, showFloor);
+      expect(lo).toBeCloseTo(8000 - 359.88, 6);
+      expect(hi).toBeCloseTo(10999 + 359.88, 6);
+    }
+  });
+
   it.each([
     [10500, '$', '$10.5k'],
     [9999, '$', '$9999'],

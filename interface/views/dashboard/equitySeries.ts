@@ -102,13 +102,17 @@ export function payoutMarkers(
 
 /** The chart's y range: every equity, the floors when drawn and the start line, with some air. */
 export function yDomain(points: readonly ChartPoint[], start: number, showFloor: boolean): [number, number] {
-  const values: number[] = [start];
+  // A loop, not Math.min(...values): a long curve would pass more arguments than a call may take.
+  let lo = start;
+  let hi = start;
   for (const p of points) {
-    values.push(p.equity);
-    if (showFloor && p.floor != null) values.push(p.floor);
+    lo = Math.min(lo, p.equity);
+    hi = Math.max(hi, p.equity);
+    if (showFloor && p.floor != null) {
+      lo = Math.min(lo, p.floor);
+      hi = Math.max(hi, p.floor);
+    }
   }
-  const lo = Math.min(...values);
-  const hi = Math.max(...values);
   const pad = Math.max((hi - lo) * 0.12, 0.002 * Math.abs(hi), 1);
   return [lo - pad, hi + pad];
 }
