@@ -74,7 +74,7 @@ export function EquityPanel({ active }: { active: Account }) {
     [account, trades, Math.floor(now.getTime() / 30_000)],
   );
   const seriesStart = account ? account.starting_balance : 0;
-  const points = chartWindow(series, start);
+  const points = useMemo(() => chartWindow(series, start), [series, start]);
   const lastEquity = series.length ? series[series.length - 1].equity : seriesStart;
   const peak = useMemo(
     () => (series.length ? series.reduce((hi, p) => Math.max(hi, p.equity), -Infinity) : seriesStart),
