@@ -30,8 +30,19 @@ export function AccountSwitcher() {
   // Only new accounts or trades recompute the rules; the clock's ticks don't.
   const blown = useMemo(() => blownAccountIds(data.accounts, data.trades, new Date()), [data.accounts, data.trades]);
   const groups = useMemo(() => groupAccountsByType(data.accounts), [data.accounts]);
-  const equityText = (account: Account) =>
-    formatMoney(accountEquity(account, data.trades), { prefix: currencySymbol(account) });
+  // Each equity is a pass over every trade: taken once per change of the journal, not per render.
+  const equities = useMemo(() => {
+    const byId = new Map<string, number>();
+    return (account: Account) => {
+      let equity = byId.get(account.id);
+      if (equity === undefined) {
+        equity = accountEquity(account, data.trades);
+        byId.set(account.id, equity);
+      }
+      return equity;
+    };
+  }, [data.trades]);
+  const equityText = (account: Account) => formatMoney(equities(account), { prefix: currencySymbol(account) });
 
   if (!activeAccount) {
     return (
@@ -166,26 +177,33 @@ export function UserMenu() {
   );
 }
 
-export function AppHeader() {
+/** The display zone's time and UTC, on its own one-second clock so the rest of the header stays still. */
+function ClockChip() {
   const now = useNow(1000);
-  const { showOpenTrade, showLogPast, showCalculator, quickRef, setQuickRef } = useUi();
   const zone = displayTz;
+  return (
+    <div
+      className="hidden lg:flex h-9 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_#24232e] items-center gap-2 px-3 font-label-data text-label-data"
+      data-testid="clock-chip"
+    >
+      <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
+      <span className="text-primary glow-y">{formatTime(now, zone, true)}</span>
+      <span className="text-outline">|</span>
+      <span className="text-outline">UTC</span>
+      <span>{formatTime(now, 'UTC', true)}</span>
+    </div>
+  );
+}
+
+export function AppHeader() {
+  const { showOpenTrade, showLogPast, showCalculator, quickRef, setQuickRef } = useUi();
   return (
     <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur border-b border-primary/15">
       <div
         className="absolute left-0 right-0 -bottom-px h-px bg-gradient-to-r from-primary/70 via-tertiary-container/40 to-transparent"
         aria-hidden="true"
       />
-      <div
-        className="hidden lg:flex h-9 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_#24232e] items-center gap-2 px-3 font-label-data text-label-data"
-        data-testid="clock-chip"
-      >
-        <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
-        <span className="text-primary glow-y">{formatTime(now, zone, true)}</span>
-        <span className="text-outline">|</span>
-        <span className="text-outline">UTC</span>
-        <span>{formatTime(now, 'UTC', true)}</span>
-      </div>
+      <ClockChip />
       <div className="flex items-center gap-2 ml-auto">
         <div data-tour="account-switcher">
           <AccountSwitcher />

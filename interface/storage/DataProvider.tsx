@@ -148,6 +148,7 @@ export function DataProvider({
       try {
         const next = await backend.loadAll();
         if (seq !== reloadSeq.current) return;
+        markTime('journal-loaded');
         setDisplayTz(next.settings.display_tz);
         const active = pickActiveAccount(next, activeRef.current);
         activeRef.current = active;
@@ -178,6 +179,7 @@ export function DataProvider({
         if (!seeded.current) {
           await backend.ensureSeed();
           seeded.current = true;
+          markTime('journal-seeded');
         }
         const who = await backend.userEmail();
         if (alive) setEmail(who);

@@ -249,9 +249,14 @@ export interface RenderedTable {
   readonly records: readonly object[];
   readonly text: string;
   readonly sources: readonly string[];
+  /** Which string each source is, as a number: comparing the strings themselves with
+   *  `===` may compare their whole texts, once per line of a table many megabytes long. */
+  readonly sourceTags: readonly number[];
   readonly starts: readonly number[];
   readonly ends: readonly number[];
 }
+
+let lastSourceTag = 0;
 
 /** How far ahead a record that moved up (records removed before it) is looked for in the last render. */
 const REALIGN_WINDOW = 8;
@@ -276,10 +281,12 @@ export function renderTableFrom(
   const pieces: string[] = [header];
   const n = records.length;
   const sources = new Array<string>(n);
+  const sourceTags = new Array<number>(n);
   const starts = new Array<number>(n);
   const ends = new Array<number>(n);
   let same = last !== undefined && n === previous.length;
   let runSource: string | null = null;
+  let runTag = 0;
   let runFrom = 0;
   let runTo = 0;
   const endRun = () => {
@@ -305,10 +312,12 @@ export function renderTableFrom(
       }
     }
     let source: string;
+    let tag: number;
     let from: number;
     let to: number;
     if (previous[k] === record && reusable(record)) {
       source = last!.sources[k];
+      tag = last!.sourceTags[k];
       from = last!.starts[k];
       to = last!.ends[k];
       k += 1;
@@ -320,17 +329,20 @@ export function renderTableFrom(
         cache.set(record, rendered);
       }
       source = rendered.line + CRLF;
+      tag = ++lastSourceTag;
       from = 0;
       to = source.length;
       if (previous[k] === record) k += 1;
     }
     sources[r] = source;
+    sourceTags[r] = tag;
     starts[r] = from;
     ends[r] = to;
-    if (source === runSource && from === runTo) runTo = to;
+    if (tag === runTag && from === runTo) runTo = to;
     else {
       endRun();
       runSource = source;
+      runTag = tag;
       runFrom = from;
       runTo = to;
     }
@@ -340,19 +352,21 @@ export function renderTableFrom(
   if (pieces.length <= MAX_PIECES) {
     let text = '';
     for (const piece of pieces) text += piece;
-    return { records: records.slice(), text, sources, starts, ends };
+    return { records: records.slice(), text, sources, sourceTags, starts, ends };
   }
   // Many pieces: one flat text, which every line then points into.
   const text = pieces.join('');
+  const textTag = ++lastSourceTag;
   let at = header.length;
   for (let r = 0; r < n; r += 1) {
     const length = ends[r] - starts[r];
     sources[r] = text;
+    sourceTags[r] = textTag;
     starts[r] = at;
     ends[r] = at + length;
     at += length;
   }
-  return { records: records.slice(), text, sources, starts, ends };
+  return { records: records.slice(), text, sources, sourceTags, starts, ends };
 }
 
 // ---------------------------------------------------------------------------

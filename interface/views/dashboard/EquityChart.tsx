@@ -1,4 +1,5 @@
 'use client';
+import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import {
   Area,
   CartesianGrid,
@@ -12,12 +13,13 @@ import {
 } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
 import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
-import { axisMoney, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equitySeries';
+import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equitySeries';
 
 export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equitySeries';
 
 const TICK = { fill: '#83828f', fontSize: 10, fontFamily: 'var(--font-mono)' };
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
+const NO_LINES = () => [];
 
 function closeDay(t: string): string {
   return dayKey(zonedParts(t, displayTz));
@@ -57,6 +59,25 @@ export function EquityTooltip({ active, payload, prefix, start }: EquityTooltipP
   );
 }
 
+/** Columns assumed until the chart's width is known: a wide window's worth. */
+const UNMEASURED_COLUMNS = 2048;
+
+/** The device pixels across an element, renewed as it resizes; 0 until measured. */
+function useDeviceWidth(ref: RefObject<HTMLElement | null>): number {
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    const measure = () => setWidth(Math.ceil(element.clientWidth * (window.devicePixelRatio || 1)));
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [ref]);
+  return width;
+}
+
 export interface EquityChartProps {
   points: ChartPoint[];
   start: number;
@@ -75,6 +96,10 @@ export function EquityChart({
   startLabel = 'START',
   markers = [],
 }: EquityChartProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const columns = useDeviceWidth(box) || UNMEASURED_COLUMNS;
+  // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
+  const drawn = useMemo(() => pointsForColumns(points, columns), [points, columns]);
   const last = points[points.length - 1];
   const domain = yDomain(points, start, showFloor);
   const byIndex = new Map(points.map((p) => [p.i, p]));
@@ -83,6 +108,7 @@ export function EquityChart({
   const lastFloor = showFloor ? last?.floor : null;
   return (
     <div
+      ref={box}
       className="relative w-full h-[320px] bg-surface-container-lowest rounded p-space-sm"
       data-testid="equity-chart"
       data-points={points.length}
@@ -105,14 +131,21 @@ export function EquityChart({
         </span>
       </div>
       <ResponsiveContainer width="100%" height="100%">
-        <ComposedChart data={points} margin={{ top: 36, right: 16, bottom: 4, left: 4 }}>
+        <ComposedChart data={drawn as ChartPoint[]} margin={{ top: 36, right: 16, bottom: 4, left: 4 }}>
           <defs>
             <linearGradient id="eqGrad" x1="0" y1="0" x2="0" y2="1">
               <stop offset="0%" stopColor="#fcee0a" stopOpacity={0.25} />
               <stop offset="100%" stopColor="#fcee0a" stopOpacity={0} />
             </linearGradient>
           </defs>
-          <CartesianGrid stroke="#2a2a35" strokeOpacity={0.25} vertical={false} />
+          {/* No vertical lines are drawn, so none are placed: the default placement formats and
+              measures a label for every point on the x axis. */}
+          <CartesianGrid
+            stroke="#2a2a35"
+            strokeOpacity={0.25}
+            vertical={false}
+            verticalCoordinatesGenerator={NO_LINES}
+          />
           <XAxis
             dataKey="i"
             type="number"

@@ -56,9 +56,10 @@ export function EquityPanel({ active }: { active: Account }) {
 
   const now = new Date();
   const start = rangeStart(range, now);
-  const windowed = windowTrades(trades, start);
-  const stats = summarizeTrades(windowed);
-  const days = distinctDays(windowed);
+  // All time has no start, so these hold until the trades change; a rolling range renews them.
+  const windowed = useMemo(() => windowTrades(trades, start), [trades, start]);
+  const stats = useMemo(() => summarizeTrades(windowed), [windowed]);
+  const days = useMemo(() => distinctDays(windowed), [windowed]);
 
   // Accounts of different currencies are added as plain numbers; no one symbol then fits the sum.
   const symbols = [...new Set(accounts.map((a) => currencySymbol(a)))];
@@ -73,9 +74,12 @@ export function EquityPanel({ active }: { active: Account }) {
     [account, trades, Math.floor(now.getTime() / 30_000)],
   );
   const seriesStart = account ? account.starting_balance : 0;
-  const points = chartWindow(series, start);
+  const points = useMemo(() => chartWindow(series, start), [series, start]);
   const lastEquity = series.length ? series[series.length - 1].equity : seriesStart;
-  const peak = series.length ? Math.max(...series.map((p) => p.equity)) : seriesStart;
+  const peak = useMemo(
+    () => (series.length ? series.reduce((hi, p) => Math.max(hi, p.equity), -Infinity) : seriesStart),
+    [series, seriesStart],
+  );
   const payouts = account ? data.payouts.filter((p) => p.account_id === account.id) : [];
 
   const changeScope = (next: Scope) => {

@@ -13,6 +13,8 @@ import {
   showsDots,
   windowTrades,
   yDomain,
+  pointsForColumns,
+  POINTS_PER_COLUMN,
   type ChartPoint,
 } from './equitySeries';
 
@@ -151,6 +153,17 @@ describe('chart scale', () => {
     expect(yDomain([point(0, null, 0)], 0, false)).toEqual([-1, 1]);
   });
 
+  it('spans a curve longer than a call can take as arguments', () => {
+    const points = Array.from({ length: 300_001 }, (_, i) => ({ ...point(i, 't', 10000 + (i % 1000)), floor: 9000 }));
+    points[150_000] = { ...points[150_000], equity: 8000 };
+    // 0.12 of the 2999 span each side; the floor at 9000 lies inside either way.
+    for (const showFloor of [true, false]) {
+      const [lo, hi] = yDomain(points, 10000, showFloor);
+      expect(lo).toBeCloseTo(8000 - 359.88, 6);
+      expect(hi).toBeCloseTo(10999 + 359.88, 6);
+    }
+  });
+
   it.each([
     [10500, '$', '$10.5k'],
     [9999, '$', '$9999'],
@@ -158,5 +171,62 @@ describe('chart scale', () => {
     [-12345, '€', '-€12.3k'],
   ])('axis label of %d', (value, prefix, text) => {
     expect(axisMoney(value, prefix)).toBe(text);
+  });
+});
+
+describe('points drawn across pixel columns', () => {
+  const curve = (n: number, floorOf: (i: number) => number | null = () => null) =>
+    Array.from({ length: n }, (_, i) => ({
+      ...point(i, i === 0 ? null : `t${i}`, Math.round(Math.sin(i * 0.7) * 1000 + i)),
+      floor: floorOf(i),
+    }));
+  const columnOf = (points: ChartPoint[], columns: number) => (p: ChartPoint) =>
+    Math.floor(((p.i - points[0].i) / (points[points.length - 1].i - points[0].i)) * columns);
+  const extent = (points: readonly ChartPoint[], key: 'equity' | 'floor') => {
+    const values = points.map((p) => p[key]).filter((v): v is number => v != null);
+    return values.length ? [Math.min(...values), Math.max(...values)] : [];
+  };
+
+  it.each([
+    ['few points to a column', 100, 50],
+    ['an unmeasured width', 1000, 0],
+  ])('draws every point with %s', (_, n, columns) => {
+    const points = curve(n);
+    expect(pointsForColumns(points, columns)).toBe(points);
+  });
+
+  it.each([
+    ['without a floor', () => null],
+    ['with a rising floor', (i: number) => 9000 + Math.floor(i / 7) * 5],
+    ['with a floor that moves both ways', (i: number) => 9000 + ((i * 37) % 101)],
+  ])('keeps each column’s first, last and extremes %s', (_, floorOf) => {
+    const points = curve(20_000, floorOf);
+    const columns = 300;
+    const drawn = pointsForColumns(points, columns);
+    expect(drawn.length).toBeLessThan(points.length / POINTS_PER_COLUMN);
+    // Real points, in their order, first and last included.
+    expect(drawn[0]).toBe(points[0]);
+    expect(drawn[drawn.length - 1]).toBe(points[points.length - 1]);
+    for (let k = 1; k < drawn.length; k += 1) expect(drawn[k].i).toBeGreaterThan(drawn[k - 1].i);
+    expect(drawn.every((p) => points[p.i] === p)).toBe(true);
+    // Per column: the same first and last point and the same span of equity and floor.
+    const column = columnOf(points, columns);
+    for (let c = 0; c <= columns; c += 1) {
+      const all = points.filter((p) => column(p) === c);
+      const kept = drawn.filter((p) => column(p) === c);
+      expect(kept[0]).toBe(all[0]);
+      expect(kept[kept.length - 1]).toBe(all[all.length - 1]);
+      expect(extent(kept, 'equity')).toEqual(extent(all, 'equity'));
+      expect(extent(kept, 'floor')).toEqual(extent(all, 'floor'));
+      expect(kept.length).toBeLessThanOrEqual(6);
+    }
+  });
+
+  it('follows the indexes of a window that starts late', () => {
+    const points = curve(10_000).slice(4000);
+    const drawn = pointsForColumns(points, 100);
+    expect(drawn[0]).toBe(points[0]);
+    expect(drawn[drawn.length - 1]).toBe(points[points.length - 1]);
+    expect(extent(drawn, 'equity')).toEqual(extent(points, 'equity'));
   });
 });

@@ -102,13 +102,17 @@ export function payoutMarkers(
 
 /** The chart's y range: every equity, the floors when drawn and the start line, with some air. */
 export function yDomain(points: readonly ChartPoint[], start: number, showFloor: boolean): [number, number] {
-  const values: number[] = [start];
+  // A loop, not Math.min(...values): a long curve would pass more arguments than a call may take.
+  let lo = start;
+  let hi = start;
   for (const p of points) {
-    values.push(p.equity);
-    if (showFloor && p.floor != null) values.push(p.floor);
+    lo = Math.min(lo, p.equity);
+    hi = Math.max(hi, p.equity);
+    if (showFloor && p.floor != null) {
+      lo = Math.min(lo, p.floor);
+      hi = Math.max(hi, p.floor);
+    }
   }
-  const lo = Math.min(...values);
-  const hi = Math.max(...values);
   const pad = Math.max((hi - lo) * 0.12, 0.002 * Math.abs(hi), 1);
   return [lo - pad, hi + pad];
 }
@@ -133,3 +137,46 @@ export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time'
   for (const t of trades) days.add((t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)).slice(0, 10));
   return days.size;
 }
+
+/**
+ * The points to draw across `columns` pixel columns. While there are few per column all
+ * are drawn; beyond that each column keeps its first and last point and those with the
+ * lowest and highest equity and floor, in their order. The line then covers the same
+ * pixels with far fewer points, and every kept point is a real one for the tooltip.
+ */
+export function pointsForColumns(points: readonly ChartPoint[], columns: number): readonly ChartPoint[] {
+  const n = points.length;
+  if (!(columns >= 1) || n <= POINTS_PER_COLUMN * columns) return points;
+  const first = points[0].i;
+  const span = points[n - 1].i - first;
+  if (!(span > 0)) return points;
+  const columnOf = (p: ChartPoint) => Math.floor(((p.i - first) / span) * columns);
+  const kept: ChartPoint[] = [];
+  let start = 0;
+  while (start < n) {
+    const column = columnOf(points[start]);
+    let end = start + 1;
+    let lowEquity = start;
+    let highEquity = start;
+    let lowFloor = -1;
+    let highFloor = -1;
+    for (let k = start; k < n && (k === start || columnOf(points[k]) === column); k += 1) {
+      const p = points[k];
+      if (p.equity < points[lowEquity].equity) lowEquity = k;
+      if (p.equity > points[highEquity].equity) highEquity = k;
+      if (p.floor != null) {
+        if (lowFloor < 0 || p.floor < points[lowFloor].floor!) lowFloor = k;
+        if (highFloor < 0 || p.floor > points[highFloor].floor!) highFloor = k;
+      }
+      end = k + 1;
+    }
+    const picks = [start, lowEquity, highEquity, lowFloor, highFloor, end - 1].filter((k) => k >= 0);
+    picks.sort((a, b) => a - b);
+    for (let k = 0; k < picks.length; k += 1) if (k === 0 || picks[k] !== picks[k - 1]) kept.push(points[picks[k]]);
+    start = end;
+  }
+  return kept;
+}
+
+/** Below this many points per pixel column a curve is drawn whole. */
+export const POINTS_PER_COLUMN = 4;
