@@ -2,7 +2,8 @@
 // York reset, end-of-day and real-time peaks), the equity curve and the trade
 // summary, cold (no trading day read yet) and warm. Prints figures only; the
 // last lines set the status's growth from 10k to 50k trades against its budget
-// (at most 6x for 5x the trades, warm 10k under 50 ms).
+// (at most 6x for 5x the trades, warm 10k under 50 ms), for plain lists and
+// for the frozen lists the page passes.
 import {
   accountDefaults,
   accountStatus,
@@ -139,13 +140,32 @@ const rows: {
 // One throw-away pass so the first size does not pay for compiling the code.
 accountStatus(account("eod"), journal(200), NOW);
 
+// What the page passes: the store's frozen records in a frozen list per
+// account, the same list again until something changes.
+function asPage(trades: Trade[]): readonly Trade[] {
+  return Object.freeze(trades.map((t) => Object.freeze({ ...t })));
+}
+
+const STATUS_CASES = [
+  "accountStatus eod",
+  "accountStatus realtime",
+  "accountStatus eod page",
+  "accountStatus rt page",
+];
+
 for (const size of SIZES) {
   const trades = journal(size);
+  const page = asPage(trades);
   const cases: [string, () => unknown][] = [
     ["accountStatus eod", () => accountStatus(account("eod"), trades, NOW)],
     [
       "accountStatus realtime",
       () => accountStatus(account("realtime"), trades, NOW),
+    ],
+    ["accountStatus eod page", () => accountStatus(account("eod"), page, NOW)],
+    [
+      "accountStatus rt page",
+      () => accountStatus(account("realtime"), page, NOW),
     ],
     ["equityCurve eod", () => equityCurve(trades, account("eod"), NOW)],
     [
@@ -178,7 +198,7 @@ for (const name of new Set(rows.map((r) => r.name))) {
 // The status's budget: 5x the trades may cost at most 6x as much, cold and warm.
 console.log("");
 const pct = (ratio: number) => `${(ratio * 100).toFixed(0)}% of budget`;
-for (const name of ["accountStatus eod", "accountStatus realtime"]) {
+for (const name of STATUS_CASES) {
   const at = (size: number) =>
     rows.find((r) => r.name === name && r.size === size)!;
   const small = at(10_000);

@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, listDayReader, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, listDayReader, remember, settledMemo, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './values';
@@ -721,17 +721,16 @@ type StatusAccount = BreachRules &
     | 'prior_valid_days'
   >;
 
-/** How the account stands against every limit at `now`; computed from the account's own trades. */
-export function accountStatus(account: StatusAccount, trades: readonly Trade[], now: InstantInput): AccountStatus {
-  const S = account.starting_balance;
-  const reset = account.day_reset_time;
-  const zone = account.day_reset_tz;
-  const nowMs = instantMs(now);
-  const today = tradingDayOf(nowMs, reset, zone);
-  const bounds = tradingDayBounds(today, reset, zone);
-  const ledger = buildLedger(trades, account, today);
-  const daily = ledger.daily;
+// Kept in place of "no breach", which a memo cannot hold as undefined.
+const NO_BREACH: Breach = { kind: 'max_loss', day: '', at: null, tradeId: null, equity: 0, line: 0, overBy: 0 };
 
+/** The closed and open trades and their sums, in one pass. */
+function scanTrades(trades: readonly Trade[]): {
+  closed: Trade[];
+  open: Trade[];
+  realizedSum: number;
+  floatingSum: number;
+} {
   // Sized once: growing a list of tens of thousands step by step costs more than the scan.
   const closed = new Array<Trade>(trades.length);
   let closedCount = 0;
@@ -748,14 +747,51 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
     }
   }
   closed.length = closedCount;
-  const realized = roundCents(realizedSum);
+  return { closed, open, realizedSum, floatingSum };
+}
+
+/** How the account stands against every limit at `now`; computed from the account's own trades. */
+export function accountStatus(account: StatusAccount, trades: readonly Trade[], now: InstantInput): AccountStatus {
+  const S = account.starting_balance;
+  const reset = account.day_reset_time;
+  const zone = account.day_reset_tz;
+  const nowMs = instantMs(now);
+  const today = tradingDayOf(nowMs, reset, zone);
+  const bounds = tradingDayBounds(today, reset, zone);
+  const ledger = buildLedger(trades, account, today);
+  const daily = ledger.daily;
+  // A list that cannot change keeps what was derived from it; small results are copied per caller.
+  const kept = settledMemo(trades);
+  const keep = <V>(key: string, make: () => V): V => {
+    if (!kept) return make();
+    let value = kept.get(key) as V | undefined;
+    if (value === undefined) remember(kept, key, (value = make()));
+    return value;
+  };
+
+  // Kept lists are shared by every caller, so they cannot change.
+  const scan = keep('status|scan', () => {
+    const fresh = scanTrades(trades);
+    if (kept) {
+      Object.freeze(fresh.closed);
+      Object.freeze(fresh.open);
+    }
+    return fresh;
+  });
+  const { closed, open } = scan;
+  const realized = roundCents(scan.realizedSum);
   const balance = roundCents(S + realized);
-  const openFloating = roundCents(floatingSum);
+  const openFloating = roundCents(scan.floatingSum);
   const equity = roundCents(balance + openFloating);
   const todayRealized = daily.get(today) ?? 0;
 
   // Only the open trades add floating profit to the peak.
-  const peak = peakFromLedger(ledger, open, account, isEod(account) ? today : null);
+  const peakUpTo = isEod(account) ? today : null;
+  const peak = {
+    ...keep(`status|peak|${reset}|${zone}|${S}|${account.trailing_basis}|${account.peak_equity_usd}|${peakUpTo}`, () =>
+      peakFromLedger(ledger, open, account, peakUpTo),
+    ),
+  };
   const floor = ddFloor(account, peak.used);
   const buffer = ddBuffer(equity, floor.floor, floor.maxDdAmount);
   const dayStart = roundCents(S + ledger.sumBefore);
@@ -773,12 +809,22 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
     countValidDays(daily, S, account.min_valid_day_profit_pct, account.min_valid_days),
     prior.validDays,
   );
-  const gate = gateFrom(trades, account, today);
+  const gateKept = keep(
+    `status|gate|${reset}|${zone}|${today}|${account.max_trades_per_day}|${account.stop_after_losses}|` +
+      `${account.stop_after_wins}|${account.breakeven_threshold_usd}`,
+    () => gateFrom(trades, account, today),
+  );
+  const gate = { ...gateKept, reasons: [...gateKept.reasons] };
   const target = profitTargetProgress(account, balance);
 
   let blown: Breach | null = null;
   if (account.type === 'prop') {
-    blown = breachFromLedger(ledger, account);
+    const first = keep(
+      `status|breach|${reset}|${zone}|${S}|${account.trailing_basis}|${account.max_dd_pct}|${account.max_dd_type}|` +
+        `${account.trailing_locks_at_start}|${account.daily_dd_pct}|${account.daily_dd_basis}`,
+      () => breachFromLedger(ledger, account) ?? NO_BREACH,
+    );
+    blown = first === NO_BREACH ? null : { ...first };
     if (!blown && account.max_dd_pct > 0 && buffer.breached) {
       blown = {
         kind: 'max_loss',
@@ -829,7 +875,7 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
     target,
     passed,
     blown,
-    stats: summarizeTrades(trades),
+    stats: { ...keep('status|stats', () => summarizeTrades(trades)) },
     msToReset: bounds.end.getTime() - nowMs,
   };
 }

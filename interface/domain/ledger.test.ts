@@ -3,7 +3,7 @@ import { accountDefaults, blankTrade } from './records';
 import type { Account, Trade } from './records';
 import { dayPnl, tradingDayBounds, tradingDayOf } from './tradingDays';
 import { buildLedger, clearDayMemo } from './ledger';
-import { dayDiscipline } from './accountRules';
+import { accountStatus, dayDiscipline } from './accountRules';
 import { classifyResult } from './tradeRules';
 
 function rules(reset: string, zone: string): Account {
@@ -210,5 +210,88 @@ describe('day gate on random journals', () => {
         }
       }
     }
+  });
+});
+
+describe('lists that cannot change', () => {
+  const frozen = (trades: readonly Trade[]) => Object.freeze(trades.map((t) => Object.freeze({ ...t })));
+  // The status and its day totals in order, so equal maps in another order differ.
+  const plain = (status: ReturnType<typeof accountStatus>) => ({ ...status, daily: [...status.daily] });
+
+  it('give the same status as a fresh computation, call after call and rule after rule', () => {
+    const variants: Partial<Account>[] = [
+      { trailing_basis: 'eod', max_dd_pct: 6, daily_dd_pct: 3 },
+      // Differs from the one before in the maximum loss only.
+      { trailing_basis: 'eod', max_dd_pct: 0.3, daily_dd_pct: 3 },
+      { trailing_basis: 'realtime', max_dd_pct: 6, daily_dd_pct: 3, peak_equity_usd: 10_400 },
+      { trailing_basis: 'realtime', max_dd_pct: 4, max_dd_type: 'static', daily_dd_pct: 2, daily_dd_basis: 'initial' },
+      { starting_balance: 5_000, max_dd_pct: 3, stop_after_losses: 1, max_trades_per_day: 2 },
+      { type: 'live', breakeven_threshold_usd: 5, best_day_pct: 40, min_valid_days: 3 },
+    ];
+    for (const seed of [21, 22]) {
+      const base = journal(seed, 500);
+      const kept = frozen(base);
+      for (const [reset, zone] of ZONES) {
+        for (const variant of variants) {
+          const account = { ...rules(reset, zone), ...variant };
+          for (const now of ['2024-03-10T21:00:00.000Z', '2024-11-03T05:00:00.000Z', '2025-01-02T12:00:00.000Z']) {
+            // A fresh copy each time is never remembered: the reference figures.
+            const want = plain(accountStatus(account, [...base], now));
+            for (const pass of ['first', 'remembered']) {
+              expect(plain(accountStatus(account, kept, now)), `${seed} ${zone} ${now} ${pass}`).toEqual(want);
+            }
+          }
+        }
+      }
+    }
+  });
+
+  it('hand out results no caller can change for the next one', () => {
+    const account = rules('17:00', 'America/New_York');
+    const kept = frozen(journal(31, 200));
+    const now = '2024-11-03T05:00:00.000Z';
+    const first = accountStatus(account, kept, now);
+    const want = plain(accountStatus(account, [...kept], now));
+    expect(() => first.closed.push(first.closed[0])).toThrow();
+    expect(() => first.open.pop()).toThrow();
+    expect(() => first.daily.set('2024-11-03', 1e6)).toThrow();
+    expect(() => first.daily.clear()).toThrow();
+    first.peak.used = 0;
+    first.gate.reasons.push('wins');
+    first.stats.total = -1;
+    if (first.blown) first.blown.equity = 0;
+    expect(plain(accountStatus(account, kept, now))).toEqual(want);
+  });
+
+  it('read a list again when it or its trades can still change', () => {
+    const account = rules('17:00', 'America/New_York');
+    const now = '2024-03-06T12:00:00.000Z';
+    const status = (trades: readonly Trade[]) => {
+      const s = accountStatus(account, trades, now);
+      return [s.balance, [...s.daily], s.closed.length, s.stats.total];
+    };
+    const trades = [
+      trade(1, { close_time: '2024-03-05T21:59:00.000Z', pnl_usd: 10 }),
+      trade(2, { close_time: '2024-03-05T20:00:00.000Z', pnl_usd: 5 }),
+    ];
+    for (let read = 0; read < 3; read++) expect(status(trades)).toEqual([10_015, [['2024-03-05', 15]], 2, 2]);
+    trades[0].close_time = '2024-03-05T22:00:00.000Z';
+    trades.push(trade(3, { close_time: '2024-03-06T10:00:00.000Z', pnl_usd: 1 }));
+    expect(status(trades)).toEqual([
+      10_016,
+      [
+        ['2024-03-06', 11],
+        ['2024-03-05', 5],
+      ],
+      3,
+      3,
+    ]);
+
+    // A frozen list whose trades are not frozen: a trade changed in place is read again.
+    const loose = Object.freeze([trade(4, { close_time: '2024-03-05T20:00:00.000Z', pnl_usd: 5 })]);
+    for (let read = 0; read < 3; read++) expect(status(loose)).toEqual([10_005, [['2024-03-05', 5]], 1, 1]);
+    loose[0].pnl_usd = 8;
+    loose[0].close_time = '2024-03-05T23:00:00.000Z';
+    expect(status(loose)).toEqual([10_008, [['2024-03-06', 8]], 1, 1]);
   });
 });

@@ -167,6 +167,56 @@ export function buildLedger<T extends LedgerTrade>(
   rules: DayRules,
   beforeDay?: string,
 ): Ledger<T> {
+  const kept = settledMemo(trades);
+  if (!kept) return buildShared(trades, rules, beforeDay);
+  const key = `ledger|${rules.day_reset_time}|${rules.day_reset_tz}|${beforeDay ?? ''}`;
+  let own = kept.get(key) as OwnLedger | undefined;
+  if (!own) {
+    const built = buildShared(trades, rules, beforeDay);
+    own = {
+      size: built.size,
+      order: built.order.slice(0, built.size),
+      pnl: built.pnl.slice(0, built.size),
+      days: built.days.slice(0, built.size),
+      daily: sealDays(built.daily),
+      sumBefore: built.sumBefore,
+    };
+    remember(kept, key, own);
+  }
+  return { trades, ...own };
+}
+
+// Copying a large list or map on every call costs, past a few thousand
+// entries, far more than its size says (each copy is a large allocation), so
+// what a kept ledger hands out is shared between callers and cannot change.
+class SealedDays extends Map<string, number> {
+  private sealed = false;
+  seal(): this {
+    this.sealed = true;
+    return this;
+  }
+  set(key: string, value: number): this {
+    if (this.sealed) throw new TypeError('These day totals are shared and cannot change');
+    return super.set(key, value);
+  }
+  delete(key: string): boolean {
+    if (this.sealed) throw new TypeError('These day totals are shared and cannot change');
+    return super.delete(key);
+  }
+  clear(): void {
+    if (this.sealed) throw new TypeError('These day totals are shared and cannot change');
+    super.clear();
+  }
+}
+
+function sealDays(daily: Map<string, number>): Map<string, number> {
+  return new SealedDays(daily).seal();
+}
+
+/** A ledger's figures in lists of its own, kept for a list that cannot change. */
+type OwnLedger = Omit<Ledger<LedgerTrade>, 'trades'>;
+
+function buildShared<T extends LedgerTrade>(trades: readonly T[], rules: DayRules, beforeDay?: string): Ledger<T> {
   const dayOf = listDayReader(trades, rules, true);
   const n = trades.length;
   const id = takeLists(n);
@@ -270,8 +320,39 @@ function reverse(order: Int32Array, pnl: Float64Array, days: string[], from: num
   }
 }
 
+// Lists that cannot change: a frozen list whose entries were all frozen when
+// the list was first seen. The store hands out such lists and keeps the same
+// one while nothing changes, so what is derived from the trades alone is kept
+// per list, and a call on a list seen before reads no trade record at all.
+// Other lists are read afresh on every call.
+let settled = new WeakMap<object, Map<string, unknown> | null>();
+const SETTLED_KEYS = 32;
+
+/**
+ * What is remembered for `list` when it cannot change (keys name what is kept
+ * and the inputs it was derived with), or null when it can.
+ */
+export function settledMemo(list: readonly unknown[]): Map<string, unknown> | null {
+  if (!Object.isFrozen(list)) return null;
+  let kept = settled.get(list);
+  if (kept === undefined) {
+    kept = list.every((entry) => entry === null || typeof entry !== 'object' || Object.isFrozen(entry))
+      ? new Map()
+      : null;
+    settled.set(list, kept);
+  }
+  return kept;
+}
+
+/** Keeps `value` under `key`; a list read under many inputs (day after day) forgets the older ones. */
+export function remember(kept: Map<string, unknown>, key: string, value: unknown): void {
+  if (kept.size >= SETTLED_KEYS) kept.delete(kept.keys().next().value as string);
+  kept.set(key, value);
+}
+
 /** Forgets every remembered trading day; benchmarks use it to time a cold start. */
 export function clearDayMemo(): void {
   memo.clear();
   byList = new WeakMap();
+  settled = new WeakMap();
 }

@@ -304,10 +304,12 @@ export function useData(): DataContextValue {
 }
 
 /** The trades of one account, newest first as in `data`. */
-export function useAccountTrades(accountId: string | null | undefined): Trade[] {
+export function useAccountTrades(accountId: string | null | undefined): readonly Trade[] {
   const { data } = useData();
+  // Frozen like the records in it: the rules remember what they derive from a
+  // list that cannot change, and the dashboard passes the same list every 30 s.
   return useMemo(
-    () => (accountId ? data.trades.filter((t) => t.account_id === accountId) : []),
+    () => Object.freeze(accountId ? data.trades.filter((t) => t.account_id === accountId) : []),
     [data.trades, accountId],
   );
 }

@@ -64,7 +64,7 @@ export function CalendarStatTile({
 
 export interface MonthViewProps {
   acc: Account;
-  trades: Trade[];
+  trades: readonly Trade[];
   days: DayMap;
   ym: YearMonth;
   today: string;

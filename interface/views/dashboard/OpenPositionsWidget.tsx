@@ -182,7 +182,7 @@ export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
 
 export interface OpenPositionsWidgetProps {
   acc: Account;
-  trades: Trade[];
+  trades: readonly Trade[];
 }
 
 /** The account's open trades with their risk, target and floating P&L; a session hint when flat. */

@@ -45,7 +45,7 @@ export function rulesCell(t: Pick<Trade, 'status' | 'followed_rules' | 'needs_re
 }
 
 export interface TradeLedgerProps {
-  trades: Trade[];
+  trades: readonly Trade[];
   title?: string;
   limit?: number;
 }

@@ -19,7 +19,7 @@ import {
 export interface DashboardWidgetProps {
   acc: Account;
   m: AccountStatus;
-  trades: Trade[];
+  trades: readonly Trade[];
 }
 
 export interface WidgetEntry extends WidgetMeta {
