@@ -13,6 +13,7 @@ import {
 import type { JournalBackend } from './backend';
 import { errorMessage } from './errors';
 import { getStorageMode } from './files';
+import { markTime } from './timeline';
 import type { JournalData } from './journal';
 import { localStore } from './localBackend';
 import { getCloudClient } from './cloud/client';
@@ -112,11 +113,6 @@ export function cloudBackend(): BackendChoice {
 /** The back-end for this mount: the journal folder when local storage was chosen, else the cloud. */
 export function chooseBackend(): BackendChoice {
   return getStorageMode() === 'local' ? { backend: localStore } : cloudBackend();
-}
-
-/** A named point on the page's timeline, for measuring how long the journal takes to show. */
-function markTime(name: string): void {
-  globalThis.performance?.mark?.(name);
 }
 
 const DataContext = createContext<DataContextValue | null>(null);

@@ -21,6 +21,7 @@ import { CellError, CsvFormatError, decodeCell, encodeCell, forEachRecord, quote
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
+import { markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
 import type { JournalListKey } from './journal';
@@ -625,11 +626,6 @@ export function watchBackupFailures(listener: BackupFailureListener): () => void
 function announceBackupFailure(message: string): void {
   if (backupFailureListeners.size === 0) unheardBackupFailure = message;
   for (const listener of backupFailureListeners) listener(message);
-}
-
-/** A named point on the page's timeline, for measuring how long the journal takes to load. */
-function markTime(name: string): void {
-  globalThis.performance?.mark?.(name);
 }
 
 /** Lets the page take its turn (and show the loaded journal) before the caller goes on. */
