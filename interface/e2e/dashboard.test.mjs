@@ -611,6 +611,9 @@ describe('equity panel', () => {
       () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
     );
     assert.ok(overflow <= 0, `page scrolls sideways by ${overflow}px`);
+    // The header is fixed, so it never scrolls: its last button must lie inside the window.
+    const menu = await page.getByRole('button', { name: 'User menu' }).boundingBox();
+    assert.ok(menu && menu.x + menu.width <= 1200, `user menu at ${JSON.stringify(menu)}`);
     await suite.shot(page, 'dashboard-1200x720');
     await context.close();
   });

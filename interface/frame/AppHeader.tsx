@@ -204,6 +204,7 @@ export function AppHeader() {
         aria-hidden="true"
       />
       <ClockChip />
+      {/* Below the xl width two buttons show their icons only, so the row fits the smallest window. */}
       <div className="flex items-center gap-2 ml-auto">
         <div data-tour="account-switcher">
           <AccountSwitcher />
@@ -224,10 +225,16 @@ export function AppHeader() {
           data-tour="past-trade"
           onClick={() => showLogPast()}
         >
-          <Icon name="history" /> Past trade
+          <Icon name="history" /> <span className="sr-only xl:not-sr-only">Past trade</span>
         </button>
-        <button type="button" className="btn-primary h-9" data-tour="calculator" onClick={() => showCalculator({})}>
-          <Icon name="calculate" /> Lot Calculator
+        <button
+          type="button"
+          className="btn-primary h-9"
+          title="Lot Calculator"
+          data-tour="calculator"
+          onClick={() => showCalculator({})}
+        >
+          <Icon name="calculate" /> <span className="sr-only xl:not-sr-only">Lot Calculator</span>
         </button>
         <button
           type="button"
