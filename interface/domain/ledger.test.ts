@@ -284,6 +284,30 @@ describe('lists that can change', () => {
     }
   });
 
+  it('are read again when a frozen record in them is replaced, added or removed', () => {
+    const freeze = (t: Trade) => Object.freeze({ ...t });
+    const listChanges: [string, (trades: Trade[]) => void][] = [
+      ['replaced', (t) => (t[24] = freeze({ ...counted(t, 24), pnl_usd: -5_000 }))],
+      [
+        'added',
+        (t) => t.push(freeze(trade(900, { open_time: '2024-11-03T01:00:00.000Z', close_time: now, pnl_usd: -40 }))),
+      ],
+      ['removed', (t) => t.splice(t.indexOf(counted(t, 26)), 1)],
+      ['the last removed', (t) => t.pop()],
+    ];
+    for (const [name, change] of listChanges) {
+      const trades = journal(43, 300).map(freeze);
+      for (let read = 0; read < 3; read++) accountStatus(account, trades, now);
+      const before = figures(accountStatus(account, trades, now));
+      change(trades);
+      const want = plain(accountStatus(account, copy(trades), now));
+      for (const pass of ['changed', 'remembering', 'remembered']) {
+        expect(plain(accountStatus(account, trades, now)), `${name} ${pass}`).toEqual(want);
+      }
+      expect(figures(accountStatus(account, copy(trades), now)), `${name} shows`).not.toEqual(before);
+    }
+  });
+
   it('hand out kept results no caller can change for the next one', () => {
     const trades = copy(journal(31, 200));
     const want = plain(accountStatus(account, copy(trades), now));

@@ -372,6 +372,12 @@ interface Watch {
   numbers: Float64Array;
   /** What each of those held: a number, null, undefined, or anything else (never taken as unchanged). */
   kinds: Uint8Array;
+  /**
+   * Per trade: 1 when the record was frozen when copied. Such a record cannot
+   * change, so while it stays in place the sweep need not read it (the store
+   * hands out frozen records, which a caller may gather in a list of its own).
+   */
+  frozen: Uint8Array;
   kept: Map<string, unknown>;
 }
 
@@ -393,7 +399,14 @@ function watchedMemo(list: readonly unknown[]): Map<string, unknown> | null {
     return null;
   }
   if (watch === null) {
-    watch = { size: -1, slots: [], numbers: new Float64Array(0), kinds: new Uint8Array(0), kept: new Map() };
+    watch = {
+      size: -1,
+      slots: [],
+      numbers: new Float64Array(0),
+      kinds: new Uint8Array(0),
+      frozen: new Uint8Array(0),
+      kept: new Map(),
+    };
     watched.set(list, watch);
     sweep(watch, list);
     return watch.kept;
@@ -425,14 +438,18 @@ function sweep(watch: Watch, list: readonly unknown[]): boolean {
     watch.slots = new Array<unknown>(length * SLOTS).fill(undefined);
     watch.numbers = new Float64Array(length * NUMBERS);
     watch.kinds = new Uint8Array(length * NUMBERS).fill(OTHER);
+    watch.frozen = new Uint8Array(length);
     changed = true;
   }
   watch.size = n;
-  const { slots, numbers, kinds } = watch;
+  const { slots, numbers, kinds, frozen } = watch;
   for (let i = 0, s = 0, d = 0; i < n; i++, s += SLOTS, d += NUMBERS) {
     const trade = list[i] as Watched;
-    if (slots[s] !== trade) {
+    if (slots[s] === trade) {
+      if (frozen[i]) continue;
+    } else {
       slots[s] = trade;
+      frozen[i] = Object.isFrozen(trade) ? 1 : 0;
       changed = true;
     }
     if (differsText(slots, s + 1, trade.id)) changed = true;
