@@ -366,8 +366,10 @@ export function settledMemo(list: readonly unknown[]): Map<string, unknown> | nu
 interface Watch {
   /** Trades when last compared; -1 before the first copy. */
   size: number;
-  /** Per trade: the record, then its `id`, `status`, `open_time`, `close_time`, `result`. */
-  slots: unknown[];
+  /** Per trade: the record. */
+  records: unknown[];
+  /** Per trade: its `id`, `status`, `open_time`, `close_time`, `result`. */
+  texts: unknown[];
   /** Per trade: `pnl_usd`, `r_multiple`, `peak_floating_profit_usd`, `current_floating_pnl_usd`. */
   numbers: Float64Array;
   /** What each of those held: a number, null, undefined, or anything else (never taken as unchanged). */
@@ -381,7 +383,7 @@ interface Watch {
   kept: Map<string, unknown>;
 }
 
-const SLOTS = 6;
+const TEXTS = 5;
 const NUMBERS = 4;
 const NUMBER = 0;
 const NULL = 1;
@@ -401,7 +403,8 @@ function watchedMemo(list: readonly unknown[]): Map<string, unknown> | null {
   if (watch === null) {
     watch = {
       size: -1,
-      slots: [],
+      records: [],
+      texts: [],
       numbers: new Float64Array(0),
       kinds: new Uint8Array(0),
       frozen: new Uint8Array(0),
@@ -435,28 +438,29 @@ function sweep(watch: Watch, list: readonly unknown[]): boolean {
   let changed = n !== watch.size;
   if (watch.numbers.length < n * NUMBERS) {
     const length = Math.max(n, Math.ceil((watch.numbers.length / NUMBERS) * 1.5));
-    watch.slots = new Array<unknown>(length * SLOTS).fill(undefined);
+    watch.records = new Array<unknown>(length).fill(undefined);
+    watch.texts = new Array<unknown>(length * TEXTS).fill(undefined);
     watch.numbers = new Float64Array(length * NUMBERS);
     watch.kinds = new Uint8Array(length * NUMBERS).fill(OTHER);
     watch.frozen = new Uint8Array(length);
     changed = true;
   }
   watch.size = n;
-  const { slots, numbers, kinds, frozen } = watch;
-  for (let i = 0, s = 0, d = 0; i < n; i++, s += SLOTS, d += NUMBERS) {
+  const { records, texts, numbers, kinds, frozen } = watch;
+  for (let i = 0, s = 0, d = 0; i < n; i++, s += TEXTS, d += NUMBERS) {
     const trade = list[i] as Watched;
-    if (slots[s] === trade) {
+    if (records[i] === trade) {
       if (frozen[i]) continue;
     } else {
-      slots[s] = trade;
+      records[i] = trade;
       frozen[i] = Object.isFrozen(trade) ? 1 : 0;
       changed = true;
     }
-    if (differsText(slots, s + 1, trade.id)) changed = true;
-    if (differsText(slots, s + 2, trade.status)) changed = true;
-    if (differsText(slots, s + 3, trade.open_time)) changed = true;
-    if (differsText(slots, s + 4, trade.close_time)) changed = true;
-    if (differsText(slots, s + 5, trade.result)) changed = true;
+    if (differsText(texts, s, trade.id)) changed = true;
+    if (differsText(texts, s + 1, trade.status)) changed = true;
+    if (differsText(texts, s + 2, trade.open_time)) changed = true;
+    if (differsText(texts, s + 3, trade.close_time)) changed = true;
+    if (differsText(texts, s + 4, trade.result)) changed = true;
     if (differsNumber(numbers, kinds, d, trade.pnl_usd)) changed = true;
     if (differsNumber(numbers, kinds, d + 1, trade.r_multiple)) changed = true;
     if (differsNumber(numbers, kinds, d + 2, trade.peak_floating_profit_usd)) changed = true;
@@ -466,9 +470,9 @@ function sweep(watch: Watch, list: readonly unknown[]): boolean {
 }
 
 // An object held in a field can change inside, so it is never taken as unchanged.
-function differsText(slots: unknown[], at: number, value: unknown): boolean {
-  if (slots[at] === value && (typeof value !== 'object' || value === null)) return false;
-  slots[at] = value;
+function differsText(texts: unknown[], at: number, value: unknown): boolean {
+  if (texts[at] === value && (typeof value !== 'object' || value === null)) return false;
+  texts[at] = value;
   return true;
 }
 
