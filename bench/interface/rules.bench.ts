@@ -16,7 +16,7 @@ import type { Account, Trade } from "../../interface/domain";
 import { clearDayMemo } from "../../interface/domain/ledger";
 
 const SIZES = [1_000, 10_000, 50_000];
-const WARM_UP_RUNS = 3;
+const WARM_UP_RUNS = 10;
 const WARM_RUNS = 31;
 // Cold runs read every close time through the zone's formatter again; a few of
 // them give a steadier figure than one.

@@ -759,6 +759,7 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const today = tradingDayOf(nowMs, reset, zone);
   const bounds = tradingDayBounds(today, reset, zone);
   // A list unchanged since the last call keeps what was derived from it; small results are copied per caller.
+  // What is kept may read only the trade fields the ledger's watch compares (`Watched` there).
   const kept = settledMemo(trades);
   const ledger = ledgerWith(kept, trades, account, today);
   const daily = ledger.daily;

@@ -419,7 +419,11 @@ function watchedMemo(list: readonly unknown[]): Map<string, unknown> | null {
   return null;
 }
 
-/** The fields of a trade the kept results read. */
+/**
+ * The fields of a trade the kept results read (the ledger, and the status's
+ * scan, peak, gate, breach and summary). A result kept for a list that can
+ * change may read no other field: a change to it would go unseen.
+ */
 interface Watched {
   id: unknown;
   status: unknown;
