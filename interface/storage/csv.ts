@@ -14,14 +14,16 @@ export function splitRecords(text: string, delimiter: string, strict: boolean): 
   return records;
 }
 
+/**
+ * Called with each record's cells, where the record starts in the text and where the
+ * next one starts (its line end included), and whether its line held no quote and no
+ * lone CR, so that its text is exactly its cells joined by the delimiter.
+ */
+export type RecordSink = (cells: string[], start: number, next: number, plain: boolean) => void;
+
 /** As `splitRecords`, handing over each record as soon as it is read, so a caller that
  *  converts records one by one never holds all of them at once. */
-export function forEachRecord(
-  text: string,
-  delimiter: string,
-  strict: boolean,
-  onRecord: (cells: string[]) => void,
-): void {
+export function forEachRecord(text: string, delimiter: string, strict: boolean, onRecord: RecordSink): void {
   const len = text.length;
   let pos = 0;
   while (pos < len) {
@@ -31,8 +33,9 @@ export function forEachRecord(
     const end = lineEnd > pos && text.charCodeAt(lineEnd - 1) === CR ? lineEnd - 1 : lineEnd;
     const line = text.slice(pos, end);
     if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
-      onRecord(line.split(delimiter));
-      pos = lineEnd + 1;
+      const next = Math.min(lineEnd + 1, len);
+      onRecord(line.split(delimiter), pos, next, true);
+      pos = next;
     } else {
       pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, onRecord);
     }
@@ -40,13 +43,7 @@ export function forEachRecord(
 }
 
 /** Reads one record character by character from `start`; returns where the next one begins. */
-function scanRecord(
-  text: string,
-  start: number,
-  delim: number,
-  strict: boolean,
-  onRecord: (cells: string[]) => void,
-): number {
+function scanRecord(text: string, start: number, delim: number, strict: boolean, onRecord: RecordSink): number {
   const len = text.length;
   const record: string[] = [];
   let cell = '';
@@ -85,8 +82,9 @@ function scanRecord(
       runStart = i;
     } else if (c === LF || c === CR) {
       record.push(cell + text.slice(runStart, i));
-      onRecord(record);
-      return i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
+      const next = i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
+      onRecord(record, start, next, false);
+      return next;
     } else {
       i += 1;
     }
@@ -95,7 +93,7 @@ function scanRecord(
   cell += text.slice(runStart, len);
   if (cell !== '' || record.length > 0) {
     record.push(cell);
-    onRecord(record);
+    onRecord(record, start, len, false);
   }
   return len;
 }
