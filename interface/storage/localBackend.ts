@@ -18,7 +18,7 @@ import {
   type Settings,
   type TypeCode,
 } from '../domain';
-import { CellError, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
+import { CellError, CellQuoting, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
@@ -115,13 +115,20 @@ export interface TableRead {
   canonical: RenderedTable | null;
 }
 
-/** Whether a cell's text is what the writer writes for the value read from it (the line holds no quote). */
-function writtenAsRead(code: TypeCode, cell: string, value: unknown): boolean {
-  if (cell === '') return code !== 'b0';
+/**
+ * Whether a cell is what the writer writes for the value read from it: the same text,
+ * quoted (whole) exactly when the writer quotes it. `special` tells whether the text
+ * may hold a quote, comma or line break (only a quoted cell can).
+ */
+function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: CellQuoting, special: boolean): boolean {
+  if (quoting === CellQuoting.Partly) return false;
+  const quoted = quoting === CellQuoting.Whole;
+  if (cell === '') return !quoted && code !== 'b0';
+  if (quoted !== (blankAtEitherEnd(cell) || (special && /["\r\n,]/.test(cell)))) return false;
   switch (code) {
     case 's':
     case 's?':
-      return !blankAtEitherEnd(cell);
+      return true;
     case 'n':
     case 'n?':
       return String(value) === cell;
@@ -183,7 +190,7 @@ export function readTableText(table: LocalTable, text: string): TableRead {
     expectedStart = next;
   };
 
-  const convert = (cells: string[], start: number, next: number, plain: boolean) => {
+  const convert = (cells: string[], start: number, next: number, quoting: readonly CellQuoting[] | null) => {
     if (columns === null) {
       readHeader(cells, start, next);
       return;
@@ -193,12 +200,12 @@ export function readTableText(table: LocalTable, text: string): TableRead {
       failure = new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
       return;
     }
-    // With the writer's header every column sits at its own index, so a plain line
-    // is the writer's when it has one cell per column, each as the writer writes it.
-    let asWritten =
-      canonical && start === expectedStart && (!plain || (cells.length === columns.length && endsInCrlf(next)));
+    // With the writer's header every column sits at its own index, so a line is the
+    // writer's when it has one cell per column, each as the writer writes it.
+    let asWritten = canonical && start === expectedStart && cells.length === columns.length && endsInCrlf(next);
     const record: Record<string, unknown> = {};
-    for (const column of columns) {
+    for (let c = 0; c < columns.length; c += 1) {
+      const column = columns[c];
       if (column.index === undefined && column.absent !== undefined) {
         record[column.name] = column.absent;
         continue;
@@ -207,7 +214,12 @@ export function readTableText(table: LocalTable, text: string): TableRead {
       try {
         const value = decodeCell(column.code, cell);
         record[column.name] = typeof value === 'string' && value !== '' ? column.shared.get(value) : value;
-        if (asWritten && plain) asWritten = writtenAsRead(column.code, cell, value);
+        if (asWritten) {
+          asWritten =
+            quoting === null
+              ? writtenAsRead(column.code, cell, value, CellQuoting.None, false)
+              : writtenAsRead(column.code, cell, value, quoting[c], true);
+        }
       } catch (error) {
         if (error instanceof CellError) {
           failure = new JournalFormatError(`${table.file} row ${row}, ${column.name} ${error.message}`);
@@ -216,7 +228,6 @@ export function readTableText(table: LocalTable, text: string): TableRead {
         throw error;
       }
     }
-    if (asWritten && !plain) asWritten = rendersAs(table, record, body.slice(start, next));
     result.push(record);
     if (asWritten) {
       starts.push(start);
@@ -226,14 +237,14 @@ export function readTableText(table: LocalTable, text: string): TableRead {
   };
 
   try {
-    forEachRecord(body, ',', true, (cells, start, next, plain) => {
+    forEachRecord(body, ',', true, (cells, start, next, quoting) => {
       // Blank lines are no records; after a failure the rest is only checked for an open quote.
       if (failure !== null) return;
       if (cells.length === 1 && cells[0] === '') {
         canonical = false;
         return;
       }
-      convert(cells, start, next, plain);
+      convert(cells, start, next, quoting);
     });
   } catch (error) {
     if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
@@ -253,16 +264,6 @@ export function readTableText(table: LocalTable, text: string): TableRead {
       ends,
     },
   };
-}
-
-/** Whether the writer writes this record as exactly this line (line end included). */
-function rendersAs(table: LocalTable, record: Record<string, unknown>, line: string): boolean {
-  try {
-    return renderLine(table, record, 0).line + CRLF === line;
-  } catch (error) {
-    if (error instanceof TableWriteError) return false;
-    throw error;
-  }
 }
 
 /** A record that the writer refuses, because the reader would refuse it at the next start. */
