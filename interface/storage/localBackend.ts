@@ -117,14 +117,16 @@ export interface TableRead {
 
 /**
  * Whether a cell is what the writer writes for the value read from it: the same text,
- * quoted (whole) exactly when the writer quotes it. `special` tells whether the text
- * may hold a quote, comma or line break (only a quoted cell can).
+ * quoted (whole) exactly when the writer quotes it. Only a quoted cell can hold a
+ * quote, comma or line break.
  */
-function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: CellQuoting, special: boolean): boolean {
-  if (quoting === CellQuoting.Partly) return false;
-  const quoted = quoting === CellQuoting.Whole;
-  if (cell === '') return !quoted && code !== 'b0';
-  if (quoted !== (blankAtEitherEnd(cell) || (special && /["\r\n,]/.test(cell)))) return false;
+function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: CellQuoting): boolean {
+  if (cell === '') return quoting === CellQuoting.None && code !== 'b0';
+  if (quoting === CellQuoting.None) {
+    if (blankAtEitherEnd(cell)) return false;
+  } else if (quoting === CellQuoting.Partly || !(blankAtEitherEnd(cell) || /["\r\n,]/.test(cell))) {
+    return false;
+  }
   switch (code) {
     case 's':
     case 's?':
@@ -215,10 +217,7 @@ export function readTableText(table: LocalTable, text: string): TableRead {
         const value = decodeCell(column.code, cell);
         record[column.name] = typeof value === 'string' && value !== '' ? column.shared.get(value) : value;
         if (asWritten) {
-          asWritten =
-            quoting === null
-              ? writtenAsRead(column.code, cell, value, CellQuoting.None, false)
-              : writtenAsRead(column.code, cell, value, quoting[c], true);
+          asWritten = writtenAsRead(column.code, cell, value, quoting === null ? CellQuoting.None : quoting[c]);
         }
       } catch (error) {
         if (error instanceof CellError) {
