@@ -430,11 +430,16 @@ describe('saving', () => {
     expect(writes).toEqual(['trades.csv']);
   });
 
-  it('still writes a record that was changed in place rather than replaced', async () => {
+  it('hands out records frozen, and still writes a record of its caller that was changed in place', async () => {
     const files = canonicalFolder();
     const { adapter, writes } = watched(files);
     const local = adapterOver(adapter);
     const journal = await local.load();
+    expect(() => {
+      journal.trades[1].notes = 'edited in place';
+    }).toThrow(TypeError);
+    journal.trades = journal.trades.map((t, i) => (i === 1 ? { ...t } : t));
+    journal.accounts = [{ ...journal.accounts[0] }, ...journal.accounts.slice(1)];
     await local.persist(journal);
     writes.length = 0;
     journal.trades[1].notes = 'edited in place';

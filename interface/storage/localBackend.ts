@@ -25,7 +25,7 @@ import { starterJournal } from './starter';
 import { markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
-import type { JournalListKey } from './journal';
+import { deepFreeze, type JournalListKey } from './journal';
 
 export interface LocalTable {
   key: JournalListKey;
@@ -227,7 +227,9 @@ export function readTableText(table: LocalTable, text: string): TableRead {
         throw error;
       }
     }
-    result.push(record);
+    // Frozen as read: the store replaces records rather than changing them, and a frozen
+    // record's line can be taken from the text it was read from without comparing fields.
+    result.push(deepFreeze(record));
     if (asWritten) {
       starts.push(start);
       ends.push(next);
