@@ -31,6 +31,7 @@ export type RecordSink = (cells: string[], start: number, next: number, quoting:
 export function forEachRecord(text: string, delimiter: string, strict: boolean, onRecord: RecordSink): void {
   const len = text.length;
   const quoting: CellQuoting[] = [];
+  const ahead = new SpecialsAhead(text, delimiter);
   let pos = 0;
   while (pos < len) {
     // Most lines hold no quote and no lone CR: the platform's split reads them at once.
@@ -43,16 +44,48 @@ export function forEachRecord(text: string, delimiter: string, strict: boolean, 
       onRecord(line.split(delimiter), pos, next, null);
       pos = next;
     } else {
-      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, quoting, onRecord);
+      pos = scanRecord(text, pos, ahead, strict, quoting, onRecord);
     }
   }
 }
 
-/** Reads one record character by character from `start`; returns where the next one begins. */
+/**
+ * Where the next delimiter, quote, CR and LF lie from a position on. Each is looked
+ * for with the platform's search and remembered until the reader passes it, so the
+ * text is searched once per character kind, however the reader moves.
+ */
+class SpecialsAhead {
+  private quote = -1;
+  private delim = -1;
+  private cr = -1;
+  private lf = -1;
+
+  constructor(
+    private readonly text: string,
+    private readonly delimiter: string,
+  ) {}
+
+  private find(ch: string, from: number): number {
+    const at = this.text.indexOf(ch, from);
+    return at < 0 ? this.text.length : at;
+  }
+
+  /** The first special character at or after `from`, or the text's length. */
+  next(from: number): number {
+    if (this.quote < from) this.quote = this.find('"', from);
+    if (this.delim < from) this.delim = this.find(this.delimiter, from);
+    if (this.cr < from) this.cr = this.find('\r', from);
+    if (this.lf < from) this.lf = this.find('\n', from);
+    return Math.min(this.quote, this.delim, this.cr, this.lf);
+  }
+}
+
+/** Reads one record from `start`, jumping from one special character to the next;
+ *  returns where the next record begins. */
 function scanRecord(
   text: string,
   start: number,
-  delim: number,
+  ahead: SpecialsAhead,
   strict: boolean,
   quoting: CellQuoting[],
   onRecord: RecordSink,
@@ -61,9 +94,7 @@ function scanRecord(
   const record: string[] = [];
   quoting.length = 0;
   let cell = '';
-  let i = start;
-  let inQuotes = false;
-  // Plain runs are sliced in one piece; only quotes and separators are looked at.
+  // The plain run under way starts here; it is sliced in one piece.
   let runStart = start;
   // How the cell under way is quoted, and where its last quoted piece closed.
   let cellStart = start;
@@ -76,46 +107,47 @@ function scanRecord(
     cellStart = at + 1;
     cellQuoting = CellQuoting.None;
   };
+  let i = start;
   while (i < len) {
-    const c = text.charCodeAt(i);
-    if (inQuotes) {
-      if (c === QUOTE) {
-        if (i + 1 < len && text.charCodeAt(i + 1) === QUOTE) {
-          cell += text.slice(runStart, i + 1);
-          i += 2;
-          runStart = i;
-        } else {
-          cell += text.slice(runStart, i);
-          inQuotes = false;
-          closedAt = i;
-          i += 1;
-          runStart = i;
-        }
-      } else {
-        i += 1;
-      }
-      continue;
-    }
+    const at = ahead.next(i);
+    if (at >= len) break;
+    const c = text.charCodeAt(at);
     if (c === QUOTE) {
-      cell += text.slice(runStart, i);
-      cellQuoting = i === cellStart && cellQuoting === CellQuoting.None ? CellQuoting.Whole : CellQuoting.Partly;
-      inQuotes = true;
-      i += 1;
-      runStart = i;
-    } else if (c === delim) {
-      endCell(i);
-      i += 1;
-      runStart = i;
+      cell += text.slice(runStart, at);
+      cellQuoting = at === cellStart && cellQuoting === CellQuoting.None ? CellQuoting.Whole : CellQuoting.Partly;
+      // Inside quotes only a quote matters: a doubled one is a quote in the text.
+      let q = at + 1;
+      runStart = q;
+      for (;;) {
+        const close = text.indexOf('"', q);
+        if (close < 0) {
+          if (strict) throw new CsvFormatError('unterminated quote');
+          i = len;
+          break;
+        }
+        if (close + 1 < len && text.charCodeAt(close + 1) === QUOTE) {
+          cell += text.slice(runStart, close + 1);
+          q = close + 2;
+          runStart = q;
+          continue;
+        }
+        cell += text.slice(runStart, close);
+        closedAt = close;
+        i = close + 1;
+        runStart = i;
+        break;
+      }
     } else if (c === LF || c === CR) {
-      endCell(i);
-      const next = i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
+      endCell(at);
+      const next = at + (c === CR && at + 1 < len && text.charCodeAt(at + 1) === LF ? 2 : 1);
       onRecord(record, start, next, quoting);
       return next;
     } else {
-      i += 1;
+      endCell(at);
+      i = at + 1;
+      runStart = i;
     }
   }
-  if (inQuotes && strict) throw new CsvFormatError('unterminated quote');
   if (cell !== '' || runStart < len || record.length > 0) {
     endCell(len);
     onRecord(record, start, len, quoting);

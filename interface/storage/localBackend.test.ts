@@ -438,6 +438,8 @@ describe('saving', () => {
     expect(() => {
       journal.trades[1].notes = 'edited in place';
     }).toThrow(TypeError);
+    expect(Object.isFrozen(journal.trades[1].checklist)).toBe(true);
+    expect(Object.isFrozen(journal.trades[1].mistake_tags)).toBe(true);
     journal.trades = journal.trades.map((t, i) => (i === 1 ? { ...t } : t));
     journal.accounts = [{ ...journal.accounts[0] }, ...journal.accounts.slice(1)];
     await local.persist(journal);

@@ -174,6 +174,9 @@ export function readTableText(table: LocalTable, text: string): TableRead {
   const ends: number[] = [];
   const endsInCrlf = (next: number) => body.charCodeAt(next - 2) === 13 && body.charCodeAt(next - 1) === 10;
 
+  // Only JSON cells read as objects; every other value is frozen with its record.
+  const jsonColumns = table.columns.filter(([, code]) => code === 'j').map(([name]) => name);
+
   const readHeader = (cells: string[], start: number, next: number) => {
     const position = new Map<string, number>();
     cells.forEach((name, index) => position.set(name.trim(), index));
@@ -229,7 +232,8 @@ export function readTableText(table: LocalTable, text: string): TableRead {
     }
     // Frozen as read: the store replaces records rather than changing them, and a frozen
     // record's line can be taken from the text it was read from without comparing fields.
-    result.push(deepFreeze(record));
+    for (const name of jsonColumns) deepFreeze(record[name]);
+    result.push(Object.freeze(record));
     if (asWritten) {
       starts.push(start);
       ends.push(next);
