@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APT_PACKAGES=(
   build-essential cmake pkg-config git
   libgtest-dev googletest
-  libwebkit2gtk-4.1-dev libbrotli-dev brotli
+  libwebkit2gtk-4.1-dev libbrotli-dev brotli libdeflate-dev
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev
   xvfb xauth webkit2gtk-driver
   gnome-keyring libsecret-tools dbus dbus-x11

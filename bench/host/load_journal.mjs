@@ -10,7 +10,10 @@
 // daily backup. The page marks "journal-requested" when it asks for the journal and
 // "journal-shown" once the loaded journal has rendered; both are read from the page's
 // own timeline, so the driver's start-up is not counted. Memory is the web process's
-// private (unshared) memory from /proc/<pid>/smaps_rollup, read after a short settle.
+// private (unshared) memory from /proc/<pid>/smaps_rollup, sampled every 250 ms for
+// SAMPLE_MS after a short settle. Even an idle page swings by tens of MiB while it
+// paints (its clock ticks), so the lowest sample is what the page holds and the
+// median shows the swing; both are printed.
 import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,7 +27,8 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
 const runs = Number(process.argv[2] || 3);
 const sizes = (process.argv[3] || '0,1000,10000,50000').split(',').map(Number);
-const SETTLE_MS = Number(process.env.SETTLE_MS || 4000);
+const SETTLE_MS = Number(process.env.SETTLE_MS || 2000);
+const SAMPLE_MS = Number(process.env.SAMPLE_MS || 8000);
 // What the program should reach: ready within these times, and memory at 10k trades
 // at most this multiple of the empty journal's.
 const READY_TARGET_MS = { 10000: 1000, 50000: 2500 };
@@ -89,6 +93,17 @@ function memoryOf(pid) {
   return { uss: kib('Private_Clean') + kib('Private_Dirty'), pss: kib('Pss') };
 }
 
+/** The web process's memory sampled over SAMPLE_MS: the lowest and the median sample, in KiB. */
+async function sampledMemoryOf(pid) {
+  const samples = [];
+  for (let waited = 0; waited <= SAMPLE_MS; waited += 250) {
+    samples.push(memoryOf(pid));
+    await sleep(250);
+  }
+  const uss = samples.map((m) => m.uss);
+  return { uss: Math.min(...uss), ussMedian: median(uss), pss: median(samples.map((m) => m.pss)) };
+}
+
 /** CPU time a process has used so far, in ms (user and system). */
 function cpuMsOf(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -146,6 +161,7 @@ for (const trades of sizes) {
     read: [],
     cpu: [],
     uss: [],
+    ussMedian: [],
     pss: [],
     bytes: folderBytes(template),
   };
@@ -158,18 +174,19 @@ for (const trades of sizes) {
       const web = webProcess(app.driverPid);
       const cpu = cpuMsOf(web);
       await sleep(SETTLE_MS);
-      const memory = memoryOf(web);
+      const memory = await sampledMemoryOf(web);
       const backedUp = existsSync(join(dataDir, 'backups')) && readdirSync(join(dataDir, 'backups')).length > 0;
       figures.ready.push(marks.shown - marks.requested);
       if (marks.read !== null) figures.read.push(marks.read - marks.requested);
       figures.cpu.push(cpu);
       figures.uss.push(memory.uss);
+      figures.ussMedian.push(memory.ussMedian);
       figures.pss.push(memory.pss);
       console.log(
         `${trades} trades, run ${i + 1}: shown ${(marks.shown - marks.requested).toFixed(0)} ms after the request` +
           (marks.read !== null ? ` (files read and parsed at ${(marks.read - marks.requested).toFixed(0)} ms)` : '') +
           `; web process: ${cpu.toFixed(0)} ms CPU since its start when shown, ${marks.elements} elements,` +
-          ` ${mib(memory.uss)} MiB private, ${mib(memory.pss)} MiB PSS` +
+          ` ${mib(memory.uss)} MiB private at the lowest (median ${mib(memory.ussMedian)}), ${mib(memory.pss)} MiB PSS` +
           (backedUp ? '' : ', no backup folder yet') +
           `\n  marks (ms after the request): ${marks.steps}`,
       );
@@ -189,7 +206,8 @@ for (const [trades, f] of results) {
   let line =
     `${String(trades).padStart(6)} trades (${(f.bytes / 1e6).toFixed(2)} MB of files): ready ${ready.toFixed(0)} ms` +
     (f.read.length ? `, read ${median(f.read).toFixed(0)} ms` : '') +
-    `, web process CPU ${median(f.cpu).toFixed(0)} ms, ${mib(uss)} MiB private (${mib(median(f.pss))} MiB PSS)`;
+    `, web process CPU ${median(f.cpu).toFixed(0)} ms, ${mib(uss)} MiB private at the lowest` +
+    ` (median sample ${mib(median(f.ussMedian))} MiB; ${mib(median(f.pss))} MiB PSS)`;
   if (empty && trades !== 0) {
     const growth = uss - median(empty.uss);
     line += `, +${mib(growth)} MiB over empty, ${(uss / median(empty.uss)).toFixed(2)}x`;

@@ -1,9 +1,10 @@
 // Rules engine over large journals: the account status snapshot (17:00 New
 // York reset, end-of-day and real-time peaks), the equity curve and the trade
-// summary, cold (no trading day read yet) and warm. Prints figures only; the
-// last lines set the status's growth from 10k to 50k trades against its budget
-// (at most 6x for 5x the trades, warm 10k under 50 ms), for plain lists and
-// for the frozen lists the page passes.
+// summary, cold (no trading day read yet) and warm, at 1k, 10k and 50k trades
+// side by side with the growth. Prints figures only; the last lines set the
+// status's growth from 10k to 50k trades against its budget (at most 6x for 5x
+// the trades, warm 10k under 50 ms), for plain lists, lists of frozen records
+// and the frozen lists the page passes.
 import {
   accountDefaults,
   accountStatus,
@@ -15,8 +16,8 @@ import type { Account, Trade } from "../../interface/domain";
 import { clearDayMemo } from "../../interface/domain/ledger";
 
 const SIZES = [1_000, 10_000, 50_000];
-const WARM_UP_RUNS = 3;
-const WARM_RUNS = 11;
+const WARM_UP_RUNS = 10;
+const WARM_RUNS = 31;
 // Cold runs read every close time through the zone's formatter again; a few of
 // them give a steadier figure than one.
 const COLD_RUNS = 5;
@@ -128,7 +129,6 @@ function measure(run: () => unknown): {
   return { cold, warm: median(runs), best: Math.min(...runs) };
 }
 
-const fmt = (ms: number) => `${ms.toFixed(1).padStart(8)} ms`;
 const rows: {
   name: string;
   size: number;
@@ -146,56 +146,82 @@ function asPage(trades: Trade[]): readonly Trade[] {
   return Object.freeze(trades.map((t) => Object.freeze({ ...t })));
 }
 
+/**
+ * The least any repeated status on records open to change must do: read, in
+ * each record, the fields its figures come from, to see that none changed.
+ * Its growth is the memory's, not the rules'.
+ */
+function readFields(trades: readonly Trade[]): number {
+  let seen = 0;
+  for (let i = 0; i < trades.length; i++) {
+    const t = trades[i];
+    if (t.id === "") seen++;
+    if (t.status === "closed") seen++;
+    if (t.open_time === "") seen++;
+    if (t.close_time === "") seen++;
+    if (t.result === "win") seen++;
+    if (t.pnl_usd === 1) seen++;
+    if (t.r_multiple === 1) seen++;
+    if (t.peak_floating_profit_usd === 1) seen++;
+    if (t.current_floating_pnl_usd === 1) seen++;
+  }
+  return seen;
+}
+
+// Plain: the caller's own list of records open to change (each call compares
+// every record with what was kept). Frozen records: a list of the caller's own
+// holding the store's frozen records. Page: the store's frozen list.
 const STATUS_CASES = [
-  "accountStatus eod",
-  "accountStatus realtime",
-  "accountStatus eod page",
-  "accountStatus rt page",
+  "status eod plain",
+  "status rt plain",
+  "status eod frozen records",
+  "status rt frozen records",
+  "status eod page",
+  "status rt page",
 ];
 
 for (const size of SIZES) {
   const trades = journal(size);
   const page = asPage(trades);
+  const records = [...page];
+  const eod = account("eod");
+  const rt = account("realtime");
   const cases: [string, () => unknown][] = [
-    ["accountStatus eod", () => accountStatus(account("eod"), trades, NOW)],
-    [
-      "accountStatus realtime",
-      () => accountStatus(account("realtime"), trades, NOW),
-    ],
-    ["accountStatus eod page", () => accountStatus(account("eod"), page, NOW)],
-    [
-      "accountStatus rt page",
-      () => accountStatus(account("realtime"), page, NOW),
-    ],
-    ["equityCurve eod", () => equityCurve(trades, account("eod"), NOW)],
-    [
-      "equityCurve realtime",
-      () => equityCurve(trades, account("realtime"), NOW),
-    ],
+    ["status eod plain", () => accountStatus(eod, trades, NOW)],
+    ["status rt plain", () => accountStatus(rt, trades, NOW)],
+    ["status eod frozen records", () => accountStatus(eod, records, NOW)],
+    ["status rt frozen records", () => accountStatus(rt, records, NOW)],
+    ["status eod page", () => accountStatus(eod, page, NOW)],
+    ["status rt page", () => accountStatus(rt, page, NOW)],
+    ["read fields (floor)", () => readFields(trades)],
+    ["equityCurve eod", () => equityCurve(trades, eod, NOW)],
+    ["equityCurve realtime", () => equityCurve(trades, rt, NOW)],
     ["summarizeTrades", () => summarizeTrades(trades)],
   ];
   for (const [name, run] of cases) rows.push({ name, size, ...measure(run) });
 }
 
+const ms = (value: number) => value.toFixed(2).padStart(8);
+const times = (value: number) => `${value.toFixed(1)}x`.padStart(8);
+const head = (figure: string) =>
+  `${figure.padEnd(12)}${"1k".padStart(8)}${"10k".padStart(8)}${"50k".padStart(8)}${"10k/1k".padStart(8)}${"50k/10k".padStart(8)}`;
 console.log(
-  `${"case".padEnd(24)}${"trades".padStart(8)}${"cold median".padStart(12)}${"warm median".padStart(13)}${"warm best".padStart(12)}`,
+  `${"".padEnd(26)}${head("cold ms")}  ${head("warm ms")}  ${"warm best 50k/10k".padStart(18)}`,
 );
-for (const r of rows)
-  console.log(
-    `${r.name.padEnd(24)}${String(r.size).padStart(8)}${fmt(r.cold)} ${fmt(r.warm)}  ${fmt(r.best)}`,
-  );
-console.log("");
 for (const name of new Set(rows.map((r) => r.name))) {
   const at = (size: number) =>
     rows.find((r) => r.name === name && r.size === size)!;
-  const ratio = at(10_000).best / at(1_000).best;
+  const [k1, k10, k50] = SIZES.map(at);
+  const side = (figure: "cold" | "warm") =>
+    `${"".padEnd(12)}${ms(k1[figure])}${ms(k10[figure])}${ms(k50[figure])}` +
+    `${times(k10[figure] / k1[figure])}${times(k50[figure] / k10[figure])}`;
   console.log(
-    `${name.padEnd(24)} 10k/1k ratio (best warm) ${ratio.toFixed(1)} (linear 10, n log n ≈ 13.3); ` +
-      `10k warm median ${at(10_000).warm.toFixed(1)} ms (target < 50 ms)`,
+    `${name.padEnd(26)}${side("cold")}  ${side("warm")}  ${times(k50.best / k10.best).padStart(18)}`,
   );
 }
 
-// The status's budget: 5x the trades may cost at most 6x as much, cold and warm.
+// The status's budget: 5x the trades may cost at most 6x as much, cold and
+// warm; a warm status at 10k stays under 50 ms.
 console.log("");
 const pct = (ratio: number) => `${(ratio * 100).toFixed(0)}% of budget`;
 for (const name of STATUS_CASES) {
@@ -203,19 +229,14 @@ for (const name of STATUS_CASES) {
     rows.find((r) => r.name === name && r.size === size)!;
   const small = at(10_000);
   const large = at(50_000);
-  const growth: [string, number][] = [
-    ["cold median", large.cold / small.cold],
-    ["warm median", large.warm / small.warm],
-    ["warm best", large.best / small.best],
+  const growth = [
+    `cold ${(large.cold / small.cold).toFixed(1)}x`,
+    `warm ${(large.warm / small.warm).toFixed(1)}x`,
+    `warm best ${(large.best / small.best).toFixed(1)}x`,
   ];
-  for (const [figure, ratio] of growth) {
-    console.log(
-      `${name.padEnd(24)} 50k/10k ${figure.padEnd(12)} ${ratio.toFixed(1).padStart(5)}x ` +
-        `(budget ${GROWTH_BUDGET}x: ${pct(ratio / GROWTH_BUDGET)})`,
-    );
-  }
+  const worst = Math.max(large.cold / small.cold, large.warm / small.warm);
   console.log(
-    `${name.padEnd(24)} 10k warm median ${small.warm.toFixed(1)} ms ` +
-      `(budget ${WARM_10K_BUDGET_MS} ms: ${pct(small.warm / WARM_10K_BUDGET_MS)})`,
+    `${name.padEnd(26)} 50k/10k ${growth.join(", ")} (budget ${GROWTH_BUDGET}x: ${pct(worst / GROWTH_BUDGET)}); ` +
+      `10k warm ${small.warm.toFixed(2)} ms (budget ${WARM_10K_BUDGET_MS} ms: ${pct(small.warm / WARM_10K_BUDGET_MS)})`,
   );
 }

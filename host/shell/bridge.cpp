@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "shell/compress.hpp"
 #include "shell/mime.hpp"
 #include "shell/text.hpp"
 
@@ -24,6 +25,32 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
   if (window.location.origin !== ORIGIN || window.top !== window) return;
   const KEY = '@KEY@';
   const toBytes = (p) => (p instanceof ArrayBuffer ? p : ArrayBuffer.isView(p) ? p : null);
+  // The compressed reply goes in whole: fed piece by piece as it arrives, the decoder
+  // turns out a small piece per piece, and joining them costs more than the wait.
+  async function inflateAll(packed) {
+    const stream = new DecompressionStream('@DEFLATE@');
+    const writer = stream.writable.getWriter();
+    writer.write(new Uint8Array(packed)).catch(() => {});
+    writer.close().catch(() => {});
+    const reader = stream.readable.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      size += value.byteLength;
+    }
+    const [first] = parts;
+    if (parts.length === 1 && first.byteOffset === 0 && first.byteLength === first.buffer.byteLength) return first.buffer;
+    const whole = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.byteLength;
+    }
+    return whole.buffer;
+  }
   async function invoke(command, payload, options) {
     const headers = new Headers();
     for (const [name, value] of Object.entries((options && options.headers) || {})) {
@@ -32,6 +59,9 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
     }
     const raw = toBytes(payload);
     headers.set('@KIND@', raw ? 'raw' : 'json');
+    // A large reply may travel compressed when the caller says its bytes compress well.
+    const inflate = options && options.compress && typeof DecompressionStream === 'function';
+    if (inflate) headers.set('@ACCEPT@', '@DEFLATE@');
     headers.set('@KEYH@', KEY);
     const body = raw ? raw : JSON.stringify(payload === undefined ? {} : payload);
     let res;
@@ -41,7 +71,14 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
       throw String((e && e.message) || e);
     }
     const kind = res.headers.get('@REPLY@');
-    if (kind === 'raw') return res.arrayBuffer();
+    if (kind === 'raw') {
+      if (!inflate || res.headers.get('@ENCODING@') !== '@DEFLATE@') return res.arrayBuffer();
+      try {
+        return await inflateAll(await res.arrayBuffer());
+      } catch (e) {
+        throw String((e && e.message) || e);
+      }
+    }
     const text = await res.text();
     if (kind === 'json') return JSON.parse(text);
     throw text;
@@ -77,6 +114,9 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
   put("@KEYH@", kKeyHeader);
   put("@PREFIX@", kPathPrefix);
   put("@REPLY@", kReplyHeader);
+  put("@ACCEPT@", kAcceptHeader);
+  put("@ENCODING@", kEncodingHeader);
+  put("@DEFLATE@", kDeflate);
   put("@GLOBAL@", global_name);
   return s;
 }
@@ -130,14 +170,21 @@ std::optional<Call> read_call(std::string_view path, const std::map<std::string,
     call.request.args = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (call.request.args.is_discarded()) call.request.args = nlohmann::json::object();
   }
+  const std::string* accept = header(kAcceptHeader);
+  call.accepts_deflate = accept && *accept == kDeflate;
   for (const auto& [name, value] : headers)
     if (name.rfind("x-hostbridge-", 0) != 0) call.request.headers.emplace(name, value);
   return call;
 }
 
-WireReply write_reply(const CommandReply& reply) {
+WireReply write_reply(CommandReply reply, bool accepts_deflate) {
   if (!reply.ok()) return {"error", std::string(mime::kText) + "; charset=utf-8", to_valid_utf8(*reply.error)};
-  if (const auto* raw = std::get_if<RawBytes>(&reply.value)) return {"raw", std::string(mime::kBytes), raw->bytes};
+  if (auto* raw = std::get_if<RawBytes>(&reply.value)) {
+    if (accepts_deflate && raw->bytes.size() >= kCompressFrom)
+      if (std::optional<std::string> packed = deflate_bytes(raw->bytes))
+        return {"raw", std::string(mime::kBytes), std::move(*packed), std::string(kDeflate)};
+    return {"raw", std::string(mime::kBytes), std::move(raw->bytes)};
+  }
   if (const auto* text = std::get_if<JsonText>(&reply.value)) return {"json", std::string(mime::kJson), text->text};
   const auto& value = std::get<nlohmann::json>(reply.value);
   return {"json", std::string(mime::kJson), value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};

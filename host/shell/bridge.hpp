@@ -17,6 +17,11 @@ inline constexpr std::string_view kPathPrefix = "/.hostbridge/";
 inline constexpr std::string_view kKeyHeader = "x-hostbridge-key";
 inline constexpr std::string_view kKindHeader = "x-hostbridge-kind";    // "json" or "raw"
 inline constexpr std::string_view kReplyHeader = "x-hostbridge-reply";  // "json", "raw" or "error"
+// Sent by a call that may take its raw reply compressed ("deflate": the zlib format);
+// the reply then says in kEncodingHeader whether it is.
+inline constexpr std::string_view kAcceptHeader = "x-hostbridge-accept";
+inline constexpr std::string_view kEncodingHeader = "x-hostbridge-encoding";
+inline constexpr std::string_view kDeflate = "deflate";
 
 // A fresh random key for this run (hex).
 std::string make_key();
@@ -32,6 +37,7 @@ std::string event_script(std::string_view global_name, std::string_view event, s
 struct Call {
   std::string name;        // the command name as sent, bytes unchanged
   CommandRequest request;  // name, JSON args or raw body, headers without the bridge's own
+  bool accepts_deflate = false;
 };
 
 // Reads one bridge request. Nullopt (with the reason) when it is not a bridge call
@@ -43,8 +49,12 @@ struct WireReply {
   std::string kind;  // value of kReplyHeader
   std::string content_type;
   std::string body;
+  std::string encoding;  // value of kEncodingHeader; empty when the body is as the command gave it
 };
 
-WireReply write_reply(const CommandReply& reply);
+// Takes the reply's bytes rather than copying them. A raw reply of at least
+// kCompressFrom bytes to a call that accepts deflate goes compressed when that
+// makes it smaller; everything else goes as it is.
+WireReply write_reply(CommandReply reply, bool accepts_deflate = false);
 
 }  // namespace quill::bridge

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "shell/compress.hpp"
+
 namespace quill::bridge {
 namespace {
 
@@ -66,6 +70,63 @@ TEST(BridgeReply, KindsOnTheWire) {
   EXPECT_EQ(failed.body, "ENOENT");
   // Invalid UTF-8 in a JSON value is replaced rather than failing the reply.
   EXPECT_EQ(write_reply(CommandReply::json(std::string("a\xFF"))).body, "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(BridgeCall, AcceptsDeflateOnlyWhenAskedExactly) {
+  const struct {
+    const char* accept;  // nullptr: no header
+    bool accepted;
+  } cases[] = {{nullptr, false}, {"deflate", true}, {"gzip", false}, {"DEFLATE", false}, {"", false}};
+  for (const auto& c : cases) {
+    auto headers = headers_with("json");
+    if (c.accept) headers[std::string(kAcceptHeader)] = c.accept;
+    auto call = read_call("/.hostbridge/local_read", headers, R"({"name":"a.csv"})", kKey, nullptr);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->accepts_deflate, c.accepted) << (c.accept ? c.accept : "(none)");
+    EXPECT_FALSE(call->request.headers.contains(std::string(kAcceptHeader)));  // the bridge's own, not the command's
+  }
+}
+
+TEST(BridgeReply, LargeRawRepliesGoCompressedOnlyWhenAcceptedAndWorthIt) {
+  std::string text;
+  while (text.size() < kCompressFrom) text += "trade-" + std::to_string(text.size()) + ",acc-1,long,closed,12.5\r\n";
+  std::string noise(kCompressFrom * 2, '\0');
+  std::mt19937 gen(3);
+  for (char& c : noise) c = static_cast<char>(gen());
+  const std::string small = text.substr(0, kCompressFrom - 1);
+
+  const struct {
+    std::string what;
+    std::string bytes;
+    bool accepts;
+    bool compressed;
+  } cases[] = {
+      {"text at the threshold, accepted", text, true, true},
+      {"text at the threshold, not accepted", text, false, false},
+      {"text just below the threshold", small, true, false},
+      {"bytes that do not shrink", noise, true, false},
+  };
+  for (const auto& c : cases) {
+    const WireReply wire = write_reply(CommandReply::raw(c.bytes), c.accepts);
+    EXPECT_EQ(wire.kind, "raw") << c.what;
+    EXPECT_EQ(wire.content_type, "application/octet-stream") << c.what;
+    if (c.compressed) {
+      EXPECT_EQ(wire.encoding, "deflate") << c.what;
+      EXPECT_LT(wire.body.size(), c.bytes.size()) << c.what;
+      EXPECT_EQ(inflate_bytes(wire.body, c.bytes.size()), c.bytes) << c.what;
+    } else {
+      EXPECT_EQ(wire.encoding, "") << c.what;
+      EXPECT_EQ(wire.body, c.bytes) << c.what;
+    }
+  }
+  // JSON replies and failures are never compressed, however long.
+  const WireReply json = write_reply(CommandReply::json(text), true);
+  EXPECT_EQ(json.kind, "json");
+  EXPECT_EQ(json.encoding, "");
+  const WireReply failed = write_reply(CommandReply::fail(text), true);
+  EXPECT_EQ(failed.kind, "error");
+  EXPECT_EQ(failed.body, text);
+  EXPECT_EQ(failed.encoding, "");
 }
 
 TEST(BridgeScript, CarriesKeyAndOriginAndNoPlaceholders) {

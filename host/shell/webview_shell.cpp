@@ -81,12 +81,15 @@ void deliver(WebKitURISchemeRequest* request, Response response) {
   g_idle_add_full(G_PRIORITY_DEFAULT, deliver_on_main, d, nullptr);
 }
 
-Response reply_response(const CommandReply& reply) {
-  bridge::WireReply wire = bridge::write_reply(reply);
+// Runs on the thread that answers: for a command, its worker, so a large reply is
+// compressed off the main loop.
+Response reply_response(CommandReply reply, bool accepts_deflate = false) {
+  bridge::WireReply wire = bridge::write_reply(std::move(reply), accepts_deflate);
   Response r;
   r.content_type = wire.content_type;
   r.body = std::move(wire.body);
   r.headers.emplace(std::string(bridge::kReplyHeader), wire.kind);
+  if (!wire.encoding.empty()) r.headers.emplace(std::string(bridge::kEncodingHeader), wire.encoding);
   r.headers.emplace("Cache-Control", "no-store");
   return r;
 }
@@ -96,18 +99,20 @@ Response reply_response(const CommandReply& reply) {
 struct ReplySlot {
   WebKitURISchemeRequest* request;  // owned reference until answered
   std::string name;
+  bool accepts_deflate = false;
   std::once_flag once;
-  void answer(const CommandReply& reply) {
-    std::call_once(once, [&] { deliver(request, reply_response(reply)); });
+  void answer(CommandReply&& reply) {
+    std::call_once(once, [&] { deliver(request, reply_response(std::move(reply), accepts_deflate)); });
   }
   ~ReplySlot() { answer(CommandReply::fail("Command " + name + " ended without a reply")); }
 };
 
-Responder make_responder(WebKitURISchemeRequest* request, const std::string& name) {
+Responder make_responder(WebKitURISchemeRequest* request, const std::string& name, bool accepts_deflate) {
   auto slot = std::make_shared<ReplySlot>();
   slot->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
   slot->name = name;
-  return [slot](CommandReply reply) { slot->answer(reply); };
+  slot->accepts_deflate = accepts_deflate;
+  return [slot](CommandReply reply) { slot->answer(std::move(reply)); };
 }
 
 void reply_now(WebKitURISchemeRequest* request, const CommandReply& reply) {
@@ -220,7 +225,8 @@ void dispatch_call(PendingCall& pending) {
     return reply_now(request, run_shell_command(shell.settings, shell.window, call->name));
   }
 
-  Invoke invoke{std::move(call->request), shell.settings.window.label, make_responder(request, call->name)};
+  Invoke invoke{std::move(call->request), shell.settings.window.label,
+                make_responder(request, call->name, call->accepts_deflate)};
   if (!shell.invoke_handler(invoke)) {
     // Only the responder knows the request; answering through it releases it.
     invoke.responder(CommandReply::fail("Command " + call->name + " not found"));

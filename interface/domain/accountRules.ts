@@ -6,7 +6,7 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, listDayReader, remember, settledMemo, type Ledger, type LedgerTrade } from './ledger';
+import { buildLedger, ledgerWith, listDayReader, remember, settledMemo, type Ledger, type LedgerTrade } from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './values';
@@ -758,10 +758,11 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
   const nowMs = instantMs(now);
   const today = tradingDayOf(nowMs, reset, zone);
   const bounds = tradingDayBounds(today, reset, zone);
-  const ledger = buildLedger(trades, account, today);
-  const daily = ledger.daily;
-  // A list that cannot change keeps what was derived from it; small results are copied per caller.
+  // A list unchanged since the last call keeps what was derived from it; small results are copied per caller.
+  // What is kept may read only the trade fields the ledger's watch compares (`Watched` there).
   const kept = settledMemo(trades);
+  const ledger = ledgerWith(kept, trades, account, today);
+  const daily = ledger.daily;
   const keep = <V>(key: string, make: () => V): V => {
     if (!kept) return make();
     let value = kept.get(key) as V | undefined;

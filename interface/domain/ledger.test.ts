@@ -213,6 +213,115 @@ describe('day gate on random journals', () => {
   });
 });
 
+describe('lists that can change', () => {
+  // The status and its day totals in order, so equal maps in another order differ.
+  const plain = (status: ReturnType<typeof accountStatus>) => ({ ...status, daily: [...status.daily] });
+  const account = { ...rules('17:00', 'America/New_York'), max_dd_pct: 0.3, trailing_locks_at_start: false };
+  const now = '2024-11-03T05:00:00.000Z';
+  const copy = (trades: readonly Trade[]) => trades.map((t) => ({ ...t }));
+  // What the status shows apart from the trades it lists (which a change alters in place).
+  const figures = ({ closed, open, daily, ...rest }: ReturnType<typeof accountStatus>) => ({
+    ...structuredClone(rest),
+    daily: [...daily],
+    closed: closed.map((t) => t.id),
+    open: open.map((t) => t.id),
+  });
+
+  // The k-th trade of the closed history.
+  const counted = (trades: Trade[], k: number) =>
+    trades.filter((t) => t.status === 'closed' && typeof t.pnl_usd === 'number' && t.close_time !== 'garbled')[k];
+  // Each change alters a figure the status shows under a real-time peak (end of day reads fewer).
+  const changes: [string, (trades: Trade[], realtime: Account) => void][] = [
+    ['a P&L', (t) => (counted(t, 10).pnl_usd! += 500)],
+    ['a P&L to NaN', (t) => (counted(t, 12).pnl_usd = NaN)],
+    ['a close time', (t) => (counted(t, 14).close_time = '2024-11-03T04:59:00.000Z')],
+    ['a status', (t) => (counted(t, 16).status = 'open')],
+    ['an open time', (t) => (t[18].open_time = '2024-11-03T01:00:00.000Z')],
+    ['a result', (t) => (t.find((x) => x.result === 'loss')!.result = 'win')],
+    ['an R multiple', (t) => (counted(t, 20).r_multiple = 3)],
+    ['a peak floating profit', (t) => (counted(t, 22).peak_floating_profit_usd = 5_000)],
+    ["an open trade's floating P&L", (t) => (t.find((x) => x.status === 'open')!.current_floating_pnl_usd = -777)],
+    [
+      "the breaching trade's id",
+      (t, a) => (t.find((x) => x.id === accountStatus(a, copy(t), now).blown?.tradeId)!.id = 'renamed'),
+    ],
+    ['a trade replaced', (t) => (t[24] = { ...t[24], pnl_usd: 123.45 })],
+    [
+      'a trade added',
+      (t) => t.push(trade(900, { open_time: '2024-11-03T01:00:00.000Z', close_time: now, pnl_usd: -40 })),
+    ],
+    ['a trade removed', (t) => t.splice(26, 1)],
+    ['the last trade removed', (t) => t.pop()],
+    ['two trades swapped', (t) => ([t[1], t[30]] = [t[30], t[1]])],
+    // Equal figures, but the status lists the new record.
+    ['a trade replaced by an equal copy', (t) => (t[28] = { ...t[28] })],
+  ];
+
+  it('are read again after any change to a figure the status reads', () => {
+    for (const basis of ['eod', 'realtime'] as const) {
+      const realtime = { ...account, trailing_basis: basis };
+      for (const [name, change] of changes) {
+        const trades = copy(journal(41, 300));
+        for (let read = 0; read < 3; read++) accountStatus(realtime, trades, now);
+        // A copy: the status lists the trades themselves, which the change alters.
+        const before = figures(accountStatus(realtime, trades, now));
+        change(trades, realtime);
+        const want = plain(accountStatus(realtime, copy(trades), now));
+        for (const pass of ['changed', 'remembering', 'remembered']) {
+          const status = accountStatus(realtime, trades, now);
+          expect(plain(status), `${basis} ${name} ${pass}`).toEqual(want);
+          // The trades listed are those now in the list, not equal copies of them.
+          const listed = new Set(trades);
+          expect(
+            [...status.closed, ...status.open].every((t) => listed.has(t)),
+            `${basis} ${name} ${pass}`,
+          ).toBe(true);
+        }
+        if (basis === 'realtime' && !name.includes('equal copy')) {
+          expect(figures(accountStatus(realtime, copy(trades), now)), `${basis} ${name} shows`).not.toEqual(before);
+        }
+      }
+    }
+  });
+
+  it('are read again when a frozen record in them is replaced, added or removed', () => {
+    const freeze = (t: Trade) => Object.freeze({ ...t });
+    const listChanges: [string, (trades: Trade[]) => void][] = [
+      ['replaced', (t) => (t[24] = freeze({ ...counted(t, 24), pnl_usd: -5_000 }))],
+      [
+        'added',
+        (t) => t.push(freeze(trade(900, { open_time: '2024-11-03T01:00:00.000Z', close_time: now, pnl_usd: -40 }))),
+      ],
+      ['removed', (t) => t.splice(t.indexOf(counted(t, 26)), 1)],
+      ['the last removed', (t) => t.pop()],
+    ];
+    for (const [name, change] of listChanges) {
+      const trades = journal(43, 300).map(freeze);
+      for (let read = 0; read < 3; read++) accountStatus(account, trades, now);
+      const before = figures(accountStatus(account, trades, now));
+      change(trades);
+      const want = plain(accountStatus(account, copy(trades), now));
+      for (const pass of ['changed', 'remembering', 'remembered']) {
+        expect(plain(accountStatus(account, trades, now)), `${name} ${pass}`).toEqual(want);
+      }
+      expect(figures(accountStatus(account, copy(trades), now)), `${name} shows`).not.toEqual(before);
+    }
+  });
+
+  it('hand out kept results no caller can change for the next one', () => {
+    const trades = copy(journal(31, 200));
+    const want = plain(accountStatus(account, copy(trades), now));
+    for (let read = 0; read < 3; read++) accountStatus(account, trades, now);
+    const first = accountStatus(account, trades, now);
+    expect(() => first.closed.push(first.closed[0])).toThrow();
+    expect(() => first.daily.clear()).toThrow();
+    first.peak.used = 0;
+    first.gate.reasons.push('wins');
+    first.stats.total = -1;
+    expect(plain(accountStatus(account, trades, now))).toEqual(want);
+  });
+});
+
 describe('lists that cannot change', () => {
   const frozen = (trades: readonly Trade[]) => Object.freeze(trades.map((t) => Object.freeze({ ...t })));
   // The status and its day totals in order, so equal maps in another order differ.

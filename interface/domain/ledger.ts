@@ -167,7 +167,16 @@ export function buildLedger<T extends LedgerTrade>(
   rules: DayRules,
   beforeDay?: string,
 ): Ledger<T> {
-  const kept = settledMemo(trades);
+  return ledgerWith(settledMemo(trades), trades, rules, beforeDay);
+}
+
+/** `buildLedger` with what is remembered for `trades` (`settledMemo`) already asked for. */
+export function ledgerWith<T extends LedgerTrade>(
+  kept: Map<string, unknown> | null,
+  trades: readonly T[],
+  rules: DayRules,
+  beforeDay?: string,
+): Ledger<T> {
   if (!kept) return buildShared(trades, rules, beforeDay);
   const key = `ledger|${rules.day_reset_time}|${rules.day_reset_tz}|${beforeDay ?? ''}`;
   let own = kept.get(key) as OwnLedger | undefined;
@@ -324,24 +333,167 @@ function reverse(order: Int32Array, pnl: Float64Array, days: string[], from: num
 // the list was first seen. The store hands out such lists and keeps the same
 // one while nothing changes, so what is derived from the trades alone is kept
 // per list, and a call on a list seen before reads no trade record at all.
-// Other lists are read afresh on every call.
 let settled = new WeakMap<object, Map<string, unknown> | null>();
 const SETTLED_KEYS = 32;
 
 /**
- * What is remembered for `list` when it cannot change (keys name what is kept
- * and the inputs it was derived with), or null when it can.
+ * What is remembered for `list` while it stays as it was (keys name what is
+ * kept and the inputs it was derived with), or null when it is to be read
+ * afresh. Ask once per call: on a list that can change, each ask compares the
+ * whole list with what was remembered.
  */
 export function settledMemo(list: readonly unknown[]): Map<string, unknown> | null {
-  if (!Object.isFrozen(list)) return null;
-  let kept = settled.get(list);
-  if (kept === undefined) {
-    kept = list.every((entry) => entry === null || typeof entry !== 'object' || Object.isFrozen(entry))
-      ? new Map()
-      : null;
-    settled.set(list, kept);
+  if (Object.isFrozen(list)) {
+    let kept = settled.get(list);
+    if (kept === undefined) {
+      kept = list.every((entry) => entry === null || typeof entry !== 'object' || Object.isFrozen(entry))
+        ? new Map()
+        : null;
+      settled.set(list, kept);
+    }
+    if (kept) return kept;
   }
-  return kept;
+  return watchedMemo(list);
+}
+
+// A list that can change (the caller's own array, or records open to change)
+// is watched from its second call: the trades and the fields the kept results
+// read are copied into flat lists, and each later call compares the list with
+// them in one sweep. Unchanged, the kept results stand; a changed list is read
+// afresh once and kept again from the call after. The copies are flat because
+// the sweep is what a repeated call costs: on tens of thousands of trades,
+// every further pass over the records costs more than the rules' own reading.
+interface Watch {
+  /** Trades when last compared; -1 before the first copy. */
+  size: number;
+  /** Per trade: the record. */
+  records: unknown[];
+  /** Per trade: its `id`, `status`, `open_time`, `close_time`, `result`. */
+  texts: unknown[];
+  /** Per trade: `pnl_usd`, `r_multiple`, `peak_floating_profit_usd`, `current_floating_pnl_usd`. */
+  numbers: Float64Array;
+  /** What each of those held: a number, null, undefined, or anything else (never taken as unchanged). */
+  kinds: Uint8Array;
+  /**
+   * Per trade: 1 when the record was frozen when copied. Such a record cannot
+   * change, so while it stays in place the sweep need not read it (the store
+   * hands out frozen records, which a caller may gather in a list of its own).
+   */
+  frozen: Uint8Array;
+  kept: Map<string, unknown>;
+}
+
+const TEXTS = 5;
+const NUMBERS = 4;
+const NUMBER = 0;
+const NULL = 1;
+const UNDEFINED = 2;
+const OTHER = 3;
+
+// Seen once (null) or watched.
+let watched = new WeakMap<object, Watch | null>();
+
+function watchedMemo(list: readonly unknown[]): Map<string, unknown> | null {
+  let watch = watched.get(list);
+  if (watch === undefined) {
+    // Lists built afresh for one call (a filter per account) never pay for the copy.
+    watched.set(list, null);
+    return null;
+  }
+  if (watch === null) {
+    watch = {
+      size: -1,
+      records: [],
+      texts: [],
+      numbers: new Float64Array(0),
+      kinds: new Uint8Array(0),
+      frozen: new Uint8Array(0),
+      kept: new Map(),
+    };
+    watched.set(list, watch);
+    sweep(watch, list);
+    return watch.kept;
+  }
+  if (!sweep(watch, list)) return watch.kept;
+  watch.kept.clear();
+  return null;
+}
+
+/**
+ * The fields of a trade the kept results read (the ledger, and the status's
+ * scan, peak, gate, breach and summary). A result kept for a list that can
+ * change may read no other field: a change to it would go unseen.
+ */
+interface Watched {
+  id: unknown;
+  status: unknown;
+  open_time: unknown;
+  close_time: unknown;
+  result: unknown;
+  pnl_usd: unknown;
+  r_multiple: unknown;
+  peak_floating_profit_usd: unknown;
+  current_floating_pnl_usd: unknown;
+}
+
+/** Compares `list` with its copy and brings the copy up to date; true when anything differed. */
+function sweep(watch: Watch, list: readonly unknown[]): boolean {
+  const n = list.length;
+  let changed = n !== watch.size;
+  if (watch.numbers.length < n * NUMBERS) {
+    const length = Math.max(n, Math.ceil((watch.numbers.length / NUMBERS) * 1.5));
+    watch.records = new Array<unknown>(length).fill(undefined);
+    watch.texts = new Array<unknown>(length * TEXTS).fill(undefined);
+    watch.numbers = new Float64Array(length * NUMBERS);
+    watch.kinds = new Uint8Array(length * NUMBERS).fill(OTHER);
+    watch.frozen = new Uint8Array(length);
+    changed = true;
+  }
+  watch.size = n;
+  const { records, texts, numbers, kinds, frozen } = watch;
+  for (let i = 0, s = 0, d = 0; i < n; i++, s += TEXTS, d += NUMBERS) {
+    const trade = list[i] as Watched;
+    if (records[i] === trade) {
+      if (frozen[i]) continue;
+    } else {
+      records[i] = trade;
+      frozen[i] = Object.isFrozen(trade) ? 1 : 0;
+      changed = true;
+    }
+    if (differsText(texts, s, trade.id)) changed = true;
+    if (differsText(texts, s + 1, trade.status)) changed = true;
+    if (differsText(texts, s + 2, trade.open_time)) changed = true;
+    if (differsText(texts, s + 3, trade.close_time)) changed = true;
+    if (differsText(texts, s + 4, trade.result)) changed = true;
+    if (differsNumber(numbers, kinds, d, trade.pnl_usd)) changed = true;
+    if (differsNumber(numbers, kinds, d + 1, trade.r_multiple)) changed = true;
+    if (differsNumber(numbers, kinds, d + 2, trade.peak_floating_profit_usd)) changed = true;
+    if (differsNumber(numbers, kinds, d + 3, trade.current_floating_pnl_usd)) changed = true;
+  }
+  return changed;
+}
+
+// An object held in a field can change inside, so it is never taken as unchanged.
+function differsText(texts: unknown[], at: number, value: unknown): boolean {
+  if (texts[at] === value && (typeof value !== 'object' || value === null)) return false;
+  texts[at] = value;
+  return true;
+}
+
+// Equal as `Object.is` has it: NaN matches NaN, 0 does not match -0.
+function differsNumber(numbers: Float64Array, kinds: Uint8Array, at: number, value: unknown): boolean {
+  if (typeof value === 'number') {
+    const was = numbers[at];
+    if (kinds[at] === NUMBER && (was === value ? value !== 0 || 1 / was === 1 / value : was !== was && value !== value))
+      return false;
+    numbers[at] = value;
+    kinds[at] = NUMBER;
+    return true;
+  }
+  const kind = value === null ? NULL : value === undefined ? UNDEFINED : OTHER;
+  if (kind !== OTHER && kinds[at] === kind) return false;
+  kinds[at] = kind;
+  return true;
 }
 
 /** Keeps `value` under `key`; a list read under many inputs (day after day) forgets the older ones. */
@@ -355,4 +507,5 @@ export function clearDayMemo(): void {
   memo.clear();
   byList = new WeakMap();
   settled = new WeakMap();
+  watched = new WeakMap();
 }

@@ -14,15 +14,23 @@ export function splitRecords(text: string, delimiter: string, strict: boolean): 
   return records;
 }
 
+/** How a cell was written: without quotes, as one quoted piece, or partly quoted. */
+export const CellQuoting = { None: 0, Whole: 1, Partly: 2 } as const;
+export type CellQuoting = (typeof CellQuoting)[keyof typeof CellQuoting];
+
+/**
+ * Called with each record's cells, where the record starts in the text and where the
+ * next one starts (its line end included), and how each cell was quoted; `quoting` is
+ * null when the line held no quote and no lone CR, so its text is exactly its cells
+ * joined by the delimiter. `quoting` is reused for the next record: read it, don't keep it.
+ */
+export type RecordSink = (cells: string[], start: number, next: number, quoting: readonly CellQuoting[] | null) => void;
+
 /** As `splitRecords`, handing over each record as soon as it is read, so a caller that
  *  converts records one by one never holds all of them at once. */
-export function forEachRecord(
-  text: string,
-  delimiter: string,
-  strict: boolean,
-  onRecord: (cells: string[]) => void,
-): void {
+export function forEachRecord(text: string, delimiter: string, strict: boolean, onRecord: RecordSink): void {
   const len = text.length;
+  const quoting: CellQuoting[] = [];
   let pos = 0;
   while (pos < len) {
     // Most lines hold no quote and no lone CR: the platform's split reads them at once.
@@ -31,10 +39,11 @@ export function forEachRecord(
     const end = lineEnd > pos && text.charCodeAt(lineEnd - 1) === CR ? lineEnd - 1 : lineEnd;
     const line = text.slice(pos, end);
     if (line.indexOf('"') < 0 && line.indexOf('\r') < 0) {
-      onRecord(line.split(delimiter));
-      pos = lineEnd + 1;
+      const next = Math.min(lineEnd + 1, len);
+      onRecord(line.split(delimiter), pos, next, null);
+      pos = next;
     } else {
-      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, onRecord);
+      pos = scanRecord(text, pos, delimiter.charCodeAt(0), strict, quoting, onRecord);
     }
   }
 }
@@ -45,15 +54,28 @@ function scanRecord(
   start: number,
   delim: number,
   strict: boolean,
-  onRecord: (cells: string[]) => void,
+  quoting: CellQuoting[],
+  onRecord: RecordSink,
 ): number {
   const len = text.length;
   const record: string[] = [];
+  quoting.length = 0;
   let cell = '';
   let i = start;
   let inQuotes = false;
   // Plain runs are sliced in one piece; only quotes and separators are looked at.
   let runStart = start;
+  // How the cell under way is quoted, and where its last quoted piece closed.
+  let cellStart = start;
+  let cellQuoting: CellQuoting = CellQuoting.None;
+  let closedAt = -1;
+  const endCell = (at: number) => {
+    record.push(cell + text.slice(runStart, at));
+    quoting.push(cellQuoting === CellQuoting.Whole && closedAt !== at - 1 ? CellQuoting.Partly : cellQuoting);
+    cell = '';
+    cellStart = at + 1;
+    cellQuoting = CellQuoting.None;
+  };
   while (i < len) {
     const c = text.charCodeAt(i);
     if (inQuotes) {
@@ -65,6 +87,7 @@ function scanRecord(
         } else {
           cell += text.slice(runStart, i);
           inQuotes = false;
+          closedAt = i;
           i += 1;
           runStart = i;
         }
@@ -75,27 +98,27 @@ function scanRecord(
     }
     if (c === QUOTE) {
       cell += text.slice(runStart, i);
+      cellQuoting = i === cellStart && cellQuoting === CellQuoting.None ? CellQuoting.Whole : CellQuoting.Partly;
       inQuotes = true;
       i += 1;
       runStart = i;
     } else if (c === delim) {
-      record.push(cell + text.slice(runStart, i));
-      cell = '';
+      endCell(i);
       i += 1;
       runStart = i;
     } else if (c === LF || c === CR) {
-      record.push(cell + text.slice(runStart, i));
-      onRecord(record);
-      return i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
+      endCell(i);
+      const next = i + (c === CR && i + 1 < len && text.charCodeAt(i + 1) === LF ? 2 : 1);
+      onRecord(record, start, next, quoting);
+      return next;
     } else {
       i += 1;
     }
   }
   if (inQuotes && strict) throw new CsvFormatError('unterminated quote');
-  cell += text.slice(runStart, len);
-  if (cell !== '' || record.length > 0) {
-    record.push(cell);
-    onRecord(record);
+  if (cell !== '' || runStart < len || record.length > 0) {
+    endCell(len);
+    onRecord(record, start, len, quoting);
   }
   return len;
 }

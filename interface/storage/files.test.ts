@@ -1,7 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { NotUtf8Error, browserFiles, desktopFiles, getFiles, getStorageMode, isDesktop, setStorageMode } from './files';
 
-type Invoke = (command: string, payload?: unknown, options?: { headers?: Record<string, string> }) => Promise<unknown>;
+type Invoke = (
+  command: string,
+  payload?: unknown,
+  options?: { headers?: Record<string, string>; compress?: boolean },
+) => Promise<unknown>;
 
 function installBridge(invoke: Invoke) {
   const spy = vi.fn(invoke);
@@ -54,6 +58,16 @@ describe('desktopFiles over the host bridge', () => {
     await expect(desktopFiles.readText('locked.csv')).rejects.toThrow(
       'locked.csv: The process cannot access the file (os error 32)',
     );
+  });
+
+  test.each([
+    ['readBytes (images)', (name: string) => desktopFiles.readBytes(name), undefined],
+    ['readText', (name: string) => desktopFiles.readText(name), { compress: true }],
+    ['readExactText (the journal)', (name: string) => desktopFiles.readExactText(name), { compress: true }],
+  ])('%s offers the reply for compression only where the bytes are text', async (_name, read, options) => {
+    const invoke = installBridge(async () => bytes('id\r\n'));
+    await read('trades.csv');
+    expect(invoke).toHaveBeenCalledWith('local_read', { name: 'trades.csv' }, options);
   });
 
   it('drops a byte-order mark and replaces bad bytes in readText, but keeps the mark and refuses bad bytes for the journal reader', async () => {

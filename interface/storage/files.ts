@@ -37,25 +37,31 @@ const lenientUtf8 = new TextDecoder('utf-8');
 const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const utf8 = new TextEncoder();
 
+// Text files (the journal's tables) may come compressed over the bridge; images,
+// which do not shrink, are not offered for it.
+async function readFromHost(name: string, text: boolean): Promise<Uint8Array | null> {
+  try {
+    return toBytes(await invoke('local_read', { name }, text ? { compress: true } : undefined));
+  } catch (error) {
+    if (errorText(error) === 'ENOENT') return null;
+    throw error;
+  }
+}
+
 export const desktopFiles: FileAdapter = {
   desktop: true,
   async where() {
     return String(await invoke('local_dir'));
   },
   async readBytes(name) {
-    try {
-      return toBytes(await invoke('local_read', { name }));
-    } catch (error) {
-      if (errorText(error) === 'ENOENT') return null;
-      throw error;
-    }
+    return readFromHost(name, false);
   },
   async readText(name) {
-    const bytes = await desktopFiles.readBytes(name);
+    const bytes = await readFromHost(name, true);
     return bytes === null ? null : lenientUtf8.decode(bytes);
   },
   async readExactText(name) {
-    const bytes = await desktopFiles.readBytes(name);
+    const bytes = await readFromHost(name, true);
     if (bytes === null) return null;
     try {
       return exactUtf8.decode(bytes);

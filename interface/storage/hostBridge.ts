@@ -4,9 +4,12 @@
 // `HostCommandError`.
 import { errorMessage } from './errors';
 
-/** Request headers for a command that takes a raw body (`local_write`'s `x-name`). */
 export interface HostCallOptions {
+  /** Request headers for a command that takes a raw body (`local_write`'s `x-name`). */
   headers?: Record<string, string>;
+  /** The raw reply compresses well (text): the host may send a large one
+   *  compressed, and the bridge hands back the bytes as stored. */
+  compress?: boolean;
 }
 
 /** JSON arguments, or the raw bytes of a command that takes a request body. */

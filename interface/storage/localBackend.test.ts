@@ -8,6 +8,7 @@ import {
   makeLocalAdapter,
   PENDING_SAVE_FILE,
   parseTableText,
+  readTableText,
   renderTable,
   renderTableFrom,
   serializeJournal,
@@ -247,6 +248,97 @@ function cellFor(name: string): string {
   return value === null || value === undefined ? '' : String(value);
 }
 
+describe('knowing a table is already in the written form', () => {
+  const payouts = table('payouts.csv');
+  const trades = table('trades.csv');
+  const written = (t: LocalTable, records: readonly object[]) => renderTable(t, records);
+  const payoutText = written(payouts, [
+    { id: 'po-1', account_id: 'acc-1', date: '2024-03-10', amount: 800, notes: null, created_at: T0 },
+    { id: 'po-2', account_id: 'acc-1', date: '2024-03-11', amount: -12.5, notes: 'a, "b"', created_at: T0 },
+    { id: 'po-3', account_id: 'acc-2', date: '2024-03-12', amount: 0.1, notes: ' x', created_at: T0 },
+  ]);
+  const tradeText = written(trades, [
+    testTrade('tr-1'),
+    testTrade('tr-2', { notes: 'line one\nline two', mistake_tags: ['late', 'size'] }),
+    testTrade('tr-3', { result: null }),
+    // A line without quotes.
+    testTrade('tr-4', { entry_reason: 'plain', checklist: {}, reflection: 'fine', mistake_tags: [] }),
+  ]);
+
+  /** The text with one cell of its first line without quotes set to `cell`. */
+  const withCell = (t: LocalTable, text: string, column: string, cell: string) => {
+    const lines = text.split('\r\n');
+    const at = lines.findIndex((line, i) => i > 0 && line !== '' && !line.includes('"'));
+    const cells = lines[at].split(',');
+    cells[t.columns.findIndex(([name]) => name === column)] = cell;
+    lines[at] = cells.join(',');
+    return lines.join('\r\n');
+  };
+
+  // Each text is read; the reader must say "already written" exactly when writing the
+  // records back gives the same text (less a byte-order mark).
+  const cases: [string, LocalTable, string][] = [
+    ['as written', payouts, payoutText],
+    ['as written, with quoted cells and JSON', trades, tradeText],
+    ['header only', payouts, written(payouts, [])],
+    ['an empty file', payouts, ''],
+    ['a byte-order mark', payouts, '\uFEFF' + payoutText],
+    ['LF line ends', payouts, payoutText.replace(/\r\n/g, '\n')],
+    ['one LF line end', payouts, payoutText.replace('\r\npo-2', '\npo-2')],
+    ['no line end after the last row', payouts, payoutText.slice(0, -2)],
+    ['a blank line between rows', payouts, payoutText.replace('\r\npo-2', '\r\n\r\npo-2')],
+    ['a blank line at the end', payouts, payoutText + '\r\n'],
+    ['a number with a trailing zero', payouts, payoutText.replace(',800,', ',800.0,')],
+    ['a number with a plus sign', payouts, payoutText.replace(',800,', ',+800,')],
+    ['a number with blanks', payouts, payoutText.replace(',800,', ', 800,')],
+    ['quotes a plain cell needs not', payouts, payoutText.replace(',acc-2,', ',"acc-2",')],
+    ['an unquoted blank at a cell end', payouts, payoutText.replace(',acc-2,', ',acc-2 ,')],
+    ['a quoted cell in another row of a quoted line', payouts, payoutText.replace('po-2,acc-1', 'po-2,"acc-1"')],
+    ['a number in quotes', payouts, payoutText.replace(',800,', ',"800",')],
+    ['an empty cell in quotes', payouts, payoutText.replace(',800,,', ',800,"",')],
+    ['a cell quoted in part', payouts, payoutText.replace('"a, ""b"""', '"a, ""b"""x')],
+    ['TRUE for true', trades, tradeText.replace(',true,', ',TRUE,')],
+    ['an empty always-false cell', trades, withCell(trades, tradeText, 'reason_pending', '')],
+    ['an empty optional number', trades, withCell(trades, tradeText, 'exit', '')],
+    ['JSON without quotes, spaced out', trades, withCell(trades, tradeText, 'mistake_tags', '[ ]')],
+    ['JSON spaced out', trades, tradeText.replace('"[""late"",""size""]"', '"[""late"", ""size""]"')],
+    ['columns in another order', payouts, payoutText.replace('id,account_id', 'account_id,id')],
+    ['an extra cell on a row', payouts, payoutText.replace(/(po-1[^\r]*)\r\n/, '$1,extra\r\n')],
+    ['an unknown column', payouts, payoutText.replace('\r\n', ',extra\r\n')],
+    ['CR line ends', payouts, payoutText.replace(/\r\n/g, '\r')],
+  ];
+
+  test.each(cases)('%s', (_name, t, text) => {
+    const read = readTableText(t, text);
+    const body = text.replace(/^\uFEFF/, '');
+    expect(read.canonical !== null).toBe(written(t, read.records) === body);
+    if (read.canonical) {
+      expect(read.canonical.text).toBe(body);
+      // The text serves as the last render: what is built on it is what a full render gives.
+      const changed = read.records.length ? [...read.records.slice(1), { ...read.records[0] }] : [];
+      expect(renderTableFrom(t, read.canonical, changed).text).toBe(written(t, changed));
+    }
+  });
+
+  it('finds both answers among the cases', () => {
+    const answers = new Set(cases.map(([, t, text]) => readTableText(t, text).canonical !== null));
+    expect(answers).toEqual(new Set([true, false]));
+  });
+
+  it('starts on a written folder without rendering a table, and the first save writes only the change', async () => {
+    const files = canonicalFolder();
+    const { adapter, writes } = watched(files);
+    const local = adapterOver(adapter);
+    const journal = await loadAndBackUp(local);
+    expect(writes.filter((name) => name.includes('before-rewrite'))).toEqual([]);
+    writes.length = 0;
+    journal.trades = [...journal.trades.slice(1), { ...journal.trades[0], notes: 'changed' }];
+    await local.persist(journal);
+    expect(writes).toEqual(['trades.csv']);
+    expect(files.entries.get('trades.csv')).toBe(renderTable(trades, journal.trades));
+  });
+});
+
 describe('loading', () => {
   it('creates the starter journal in an empty folder: the eleven files, then the marker, and no backup', async () => {
     const files = memoryFiles();
@@ -338,11 +430,16 @@ describe('saving', () => {
     expect(writes).toEqual(['trades.csv']);
   });
 
-  it('still writes a record that was changed in place rather than replaced', async () => {
+  it('hands out records frozen, and still writes a record of its caller that was changed in place', async () => {
     const files = canonicalFolder();
     const { adapter, writes } = watched(files);
     const local = adapterOver(adapter);
     const journal = await local.load();
+    expect(() => {
+      journal.trades[1].notes = 'edited in place';
+    }).toThrow(TypeError);
+    journal.trades = journal.trades.map((t, i) => (i === 1 ? { ...t } : t));
+    journal.accounts = [{ ...journal.accounts[0] }, ...journal.accounts.slice(1)];
     await local.persist(journal);
     writes.length = 0;
     journal.trades[1].notes = 'edited in place';

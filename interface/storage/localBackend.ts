@@ -16,15 +16,16 @@ import {
   defaultSettings,
   type ColumnSchema,
   type Settings,
+  type TypeCode,
 } from '../domain';
-import { CellError, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
+import { CellError, CellQuoting, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
 import { markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
-import type { JournalListKey } from './journal';
+import { deepFreeze, type JournalListKey } from './journal';
 
 export interface LocalTable {
   key: JournalListKey;
@@ -101,31 +102,99 @@ class SharedTexts {
 
 /** The strict table reader: a file that does not parse fails, naming row and column. */
 export function parseTableText(table: LocalTable, text: string): Record<string, unknown>[] {
+  return readTableText(table, text).records;
+}
+
+/**
+ * A table as read: its records and, when the file (less a byte-order mark) is
+ * already exactly what the writer would write for them, that text as the table's
+ * last render, so the start needs no rewrite and no render to know it.
+ */
+export interface TableRead {
+  records: Record<string, unknown>[];
+  canonical: RenderedTable | null;
+}
+
+/**
+ * Whether a cell is what the writer writes for the value read from it: the same text,
+ * quoted (whole) exactly when the writer quotes it. Only a quoted cell can hold a
+ * quote, comma or line break.
+ */
+function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: CellQuoting): boolean {
+  if (cell === '') return quoting === CellQuoting.None && code !== 'b0';
+  if (quoting === CellQuoting.None) {
+    if (blankAtEitherEnd(cell)) return false;
+  } else if (quoting === CellQuoting.Partly || !(blankAtEitherEnd(cell) || /["\r\n,]/.test(cell))) {
+    return false;
+  }
+  switch (code) {
+    case 's':
+    case 's?':
+      return true;
+    case 'n':
+    case 'n?':
+      return String(value) === cell;
+    case 'b':
+    case 'b?':
+    case 'b0':
+      return cell === 'true' || cell === 'false';
+    case 'j':
+      return JSON.stringify(value) === cell;
+  }
+}
+
+function blankAtEitherEnd(cell: string): boolean {
+  const first = cell.charCodeAt(0);
+  const last = cell.charCodeAt(cell.length - 1);
+  // Printable ASCII at both ends is the common case; anything else asks the full rule.
+  if (first > 32 && first < 127 && last > 32 && last < 127) return false;
+  return /^\s|\s$/.test(cell);
+}
+
+function headerLine(table: LocalTable): string {
+  return table.columns.map(([name]) => quoteCsvCell(name)).join(',');
+}
+
+/** As `parseTableText`, and tells whether the text is already in the writer's form. */
+export function readTableText(table: LocalTable, text: string): TableRead {
+  const body = dropBom(text);
   const result: Record<string, unknown>[] = [];
   // Each record is converted as soon as it is split, so the cells of the whole file are
   // never held at once. The first failure is kept while the split goes on to the end: a
   // quote left open anywhere in the file is still the failure reported, as it comes first.
   let failure: JournalFormatError | null = null;
   let columns:
-    { name: string; code: string; index: number | undefined; absent: unknown; shared: SharedTexts }[] | null = null;
+    { name: string; code: TypeCode; index: number | undefined; absent: unknown; shared: SharedTexts }[] | null = null;
   let missing: string[] = [];
   let row = 1;
+  // Whether every line so far is the writer's own, and where each record's line lies.
+  let canonical = true;
+  let expectedStart = 0;
+  const starts: number[] = [];
+  const ends: number[] = [];
+  const endsInCrlf = (next: number) => body.charCodeAt(next - 2) === 13 && body.charCodeAt(next - 1) === 10;
 
-  const convert = (cells: string[]) => {
+  const readHeader = (cells: string[], start: number, next: number) => {
+    const position = new Map<string, number>();
+    cells.forEach((name, index) => position.set(name.trim(), index));
+    missing = table.columns
+      .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
+      .filter(([name]) => !position.has(name))
+      .map(([name]) => name);
+    columns = table.columns.map(([name, code]) => ({
+      name,
+      code,
+      index: position.get(name),
+      absent: name in table.added ? table.added[name] : undefined,
+      shared: new SharedTexts(),
+    }));
+    canonical = start === 0 && body.slice(start, next) === headerLine(table) + CRLF;
+    expectedStart = next;
+  };
+
+  const convert = (cells: string[], start: number, next: number, quoting: readonly CellQuoting[] | null) => {
     if (columns === null) {
-      const position = new Map<string, number>();
-      cells.forEach((name, index) => position.set(name.trim(), index));
-      missing = table.columns
-        .filter(([name, code]) => (code === 's' || code === 'n' || code === 'b') && !(name in table.added))
-        .filter(([name]) => !position.has(name))
-        .map(([name]) => name);
-      columns = table.columns.map(([name, code]) => ({
-        name,
-        code,
-        index: position.get(name),
-        absent: name in table.added ? table.added[name] : undefined,
-        shared: new SharedTexts(),
-      }));
+      readHeader(cells, start, next);
       return;
     }
     row += 1;
@@ -133,16 +202,23 @@ export function parseTableText(table: LocalTable, text: string): Record<string, 
       failure = new JournalFormatError(`${table.file}: missing column(s) ${missing.join(', ')}`);
       return;
     }
+    // With the writer's header every column sits at its own index, so a line is the
+    // writer's when it has one cell per column, each as the writer writes it.
+    let asWritten = canonical && start === expectedStart && cells.length === columns.length && endsInCrlf(next);
     const record: Record<string, unknown> = {};
-    for (const column of columns) {
+    for (let c = 0; c < columns.length; c += 1) {
+      const column = columns[c];
       if (column.index === undefined && column.absent !== undefined) {
         record[column.name] = column.absent;
         continue;
       }
       const cell = column.index === undefined ? '' : (cells[column.index] ?? '');
       try {
-        const value = decodeCell(column.code as ColumnSchema[number][1], cell);
+        const value = decodeCell(column.code, cell);
         record[column.name] = typeof value === 'string' && value !== '' ? column.shared.get(value) : value;
+        if (asWritten) {
+          asWritten = writtenAsRead(column.code, cell, value, quoting === null ? CellQuoting.None : quoting[c]);
+        }
       } catch (error) {
         if (error instanceof CellError) {
           failure = new JournalFormatError(`${table.file} row ${row}, ${column.name} ${error.message}`);
@@ -151,21 +227,44 @@ export function parseTableText(table: LocalTable, text: string): Record<string, 
         throw error;
       }
     }
-    result.push(record);
+    // Frozen as read: the store replaces records rather than changing them, and a frozen
+    // record's line can be taken from the text it was read from without comparing fields.
+    result.push(deepFreeze(record));
+    if (asWritten) {
+      starts.push(start);
+      ends.push(next);
+      expectedStart = next;
+    } else canonical = false;
   };
 
   try {
-    forEachRecord(dropBom(text), ',', true, (cells) => {
+    forEachRecord(body, ',', true, (cells, start, next, quoting) => {
       // Blank lines are no records; after a failure the rest is only checked for an open quote.
-      if (failure !== null || (cells.length === 1 && cells[0] === '')) return;
-      convert(cells);
+      if (failure !== null) return;
+      if (cells.length === 1 && cells[0] === '') {
+        canonical = false;
+        return;
+      }
+      convert(cells, start, next, quoting);
     });
   } catch (error) {
     if (error instanceof CsvFormatError) throw new JournalFormatError(`${table.file}: ${error.message}`);
     throw error;
   }
   if (failure !== null) throw failure;
-  return result;
+  if (!canonical || columns === null || expectedStart !== body.length) return { records: result, canonical: null };
+  const tag = ++lastSourceTag;
+  return {
+    records: result,
+    canonical: {
+      records: result.slice(),
+      text: body,
+      sources: new Array<string>(result.length).fill(body),
+      sourceTags: new Array<number>(result.length).fill(tag),
+      starts,
+      ends,
+    },
+  };
 }
 
 /** A record that the writer refuses, because the reader would refuse it at the next start. */
@@ -228,7 +327,7 @@ export function renderTable(table: LocalTable, records: readonly object[]): stri
   const cache = linesOf(table);
   // One join at the end gives a flat string, cheap to compare with the last saved text.
   const lines = new Array<string>(records.length + 2);
-  lines[0] = table.columns.map(([name]) => quoteCsvCell(name)).join(',');
+  lines[0] = headerLine(table);
   for (let r = 0; r < records.length; r += 1) {
     const record = records[r] as Record<string, unknown>;
     let rendered = cache.get(record);
@@ -278,7 +377,7 @@ export function renderTableFrom(
 ): RenderedTable {
   const cache = linesOf(table);
   const previous = last?.records ?? [];
-  const header = table.columns.map(([name]) => quoteCsvCell(name)).join(',') + CRLF;
+  const header = headerLine(table) + CRLF;
   const pieces: string[] = [header];
   const n = records.length;
   const sources = new Array<string>(n);
@@ -441,14 +540,29 @@ function unreadable(message: string): UserError {
 
 /** Parses the texts read from the folder; any failure stops the load before anything is written. */
 export function parseJournalTexts(texts: ReadonlyMap<string, string>): Journal {
+  return readJournalTexts(texts).journal;
+}
+
+/** As `parseJournalTexts`, with each table file already in the writer's form as its last render. */
+export function readJournalTexts(texts: ReadonlyMap<string, string>): {
+  journal: Journal;
+  canonical: Map<string, RenderedTable>;
+} {
   try {
     const journal: Record<string, unknown> = {};
+    const canonical = new Map<string, RenderedTable>();
     for (const table of LOCAL_TABLES) {
       const text = texts.get(table.file);
-      journal[table.key] = text === undefined ? [] : parseTableText(table, text);
+      if (text === undefined) {
+        journal[table.key] = [];
+        continue;
+      }
+      const read = readTableText(table, text);
+      journal[table.key] = read.records;
+      if (read.canonical) canonical.set(table.file, read.canonical);
     }
     journal.settings = parseSettingsText(texts.get(SETTINGS_FILE) ?? null);
-    return journal as unknown as Journal;
+    return { journal: journal as unknown as Journal, canonical };
   } catch (error) {
     if (error instanceof JournalFormatError) throw unreadable(error.message);
     throw error;
@@ -725,20 +839,30 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     return journal;
   }
 
-  /** Copies each file the first save would rewrite into a text it cannot read back the same. */
-  async function keepRewrittenFiles(fs: FileAdapter, journal: Journal, texts: ReadonlyMap<string, string>) {
+  /**
+   * Copies each file the first save would rewrite into a text it cannot read back the
+   * same. A table the reader found in the writer's form is neither rendered nor copied:
+   * its text becomes the table's last render, which the first save builds on.
+   */
+  async function keepRewrittenFiles(
+    fs: FileAdapter,
+    journal: Journal,
+    texts: ReadonlyMap<string, string>,
+    canonical: ReadonlyMap<string, RenderedTable>,
+  ) {
     const day = today();
     const stamp = now();
+    for (const [file, rendered] of canonical) lastTables.set(file, rendered);
     for (const [file, render] of renderJournal(journal, renderKnown)) {
       const text = texts.get(file);
-      if (text === undefined) continue;
-      let canonical: string;
+      if (text === undefined || canonical.has(file)) continue;
+      let written: string;
       try {
-        canonical = render();
+        written = render();
       } catch {
         continue; // the save will refuse it with its own message
       }
-      if (canonical === dropBom(text)) continue; // a byte-order mark is all the rewrite drops
+      if (written === dropBom(text)) continue; // a byte-order mark is all the rewrite drops
       try {
         await fs.write(rewriteCopyName(file, day, stamp), text);
       } catch {
@@ -766,7 +890,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
       if (texts.size === 0) return createFirstJournal(fs);
       markTime('journal-files-read');
 
-      const journal = parseJournalTexts(texts);
+      const { journal, canonical } = readJournalTexts(texts);
       markTime('journal-parsed');
       savedTexts.clear();
       for (const [file, text] of texts) savedTexts.set(file, text);
@@ -779,7 +903,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
       }
 
       const listed = await listing;
-      await keepRewrittenFiles(fs, journal, texts);
+      await keepRewrittenFiles(fs, journal, texts, canonical);
       const copies = JOURNAL_FILES.filter((file) => texts.has(file)).map((file) => [file, texts.get(file)!] as const);
       // The backup neither delays the journal nor keeps it from opening; a failure is reported.
       backUpInBackground(fs, copies, today(), listed);

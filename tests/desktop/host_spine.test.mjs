@@ -74,6 +74,45 @@ describe('host spine', () => {
     assert.ok(onDisk.every((v, i) => v === ((i * 31 + (i >> 12)) & 255)));
   });
 
+  test('a text read may travel compressed and still arrives byte for byte', async () => {
+    // Journal-like text (CRLF, quotes, non-ASCII, a byte-order mark) well over the
+    // compression threshold, text just under it, and bytes that do not compress.
+    const rows = ['\ufeffid,account_id,reflection\r\n'];
+    for (let i = 0; i < 50_000; i++)
+      rows.push(`trade-${i * 7919},acc-${i % 3},"Held the plan \u2013 ${i % 97} \u20ac, ""quoted"""\r\n`);
+    const text = Buffer.from(rows.join(''), 'utf8');
+    const noise = Buffer.alloc(300_000);
+    for (let i = 0, x = 7; i < noise.length; i++) noise[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
+    const files = [
+      ['big.csv', text, 1],
+      ['under.csv', text.subarray(0, 64 * 1024 - 1), 0],
+      ['noise.bin', noise, 0],
+    ];
+    for (const [name, bytes] of files) writeFileSync(join(app.dataDir, name), bytes);
+    // Counts the page's decoders, so the test knows which replies came compressed.
+    await app.execute(
+      `if (!window.__inflations) {
+         window.__inflations = 0;
+         const Native = window.DecompressionStream;
+         window.DecompressionStream = class extends Native {
+           constructor(format) { super(format); window.__inflations += 1; }
+         };
+       }`,
+    );
+    for (const [name, bytes, inflations] of files) {
+      for (const options of [{ compress: true }, undefined]) {
+        const before = await app.execute('return window.__inflations');
+        const read = await app.invoke('local_read', { name }, options);
+        assert.equal(read.ok, true, name);
+        assert.ok(read.bytes.equals(bytes), `${name} ${JSON.stringify(options)}`);
+        const used = (await app.execute('return window.__inflations')) - before;
+        assert.equal(used, options ? inflations : 0, `${name} ${JSON.stringify(options)}`);
+      }
+    }
+    const missing = await app.invoke('local_read', { name: 'gone.csv' }, { compress: true });
+    assert.deepEqual(missing, { ok: false, error: 'ENOENT' });
+  });
+
   test('calls run side by side and each gets its own reply', async () => {
     const replies = await app.executeAsync(
       `const done = arguments[0];

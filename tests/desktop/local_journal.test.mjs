@@ -1,13 +1,17 @@
 // The journal folder on the real program: first start, the daily backup, and a
 // table that does not parse.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { appendFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, relative } from 'node:path';
+import { dirname, join, relative } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from './harness.mjs';
+
+const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 const TABLES = [
   'accounts.csv',
@@ -134,5 +138,34 @@ describe('local journal folder', () => {
       'Your journal files could not be read: trades.csv: unterminated quote. Nothing was changed. Fix that file, or copy it back from the "backups" folder.',
     );
     assert.deepEqual(snapshot(dataDir), before);
+  });
+});
+
+describe('a large journal', () => {
+  const root = mkdtempSync(join(tmpdir(), 'quill-journal-large-'));
+  let app;
+  after(async () => {
+    if (app) await app.stop();
+    rmSync(root, { recursive: true, force: true });
+  });
+
+  test('a trades table of hundreds of kilobytes loads, and the day\'s backup holds its exact bytes', async () => {
+    const dataDir = join(root, 'data');
+    // Large enough that the read travels compressed over the bridge.
+    execFileSync(
+      'npx',
+      ['vite-node', '--config', 'vitest.config.ts', join(repo, 'bench', 'host', 'make_journal.ts'), dataDir, '1000'],
+      { cwd: join(repo, 'interface'), stdio: 'ignore' },
+    );
+    const before = snapshot(dataDir);
+    assert.ok(before.get('trades.csv').length > 256 * 1024);
+    app = await startLocal(root);
+    assert.deepEqual(await journalState(app), { status: 'ready', error: null });
+    // The backup is written from the texts as read: byte for byte what is on disk.
+    const backup = join(dataDir, 'backups', new Date().toISOString().slice(0, 10));
+    const copied = () => (existsSync(backup) ? readdirSync(backup).length : 0);
+    for (const until = Date.now() + 15000; copied() < JOURNAL_FILES.length && Date.now() < until; ) await sleep(100);
+    for (const file of JOURNAL_FILES) assert.deepEqual(readFileSync(join(backup, file)), before.get(file), `backup of ${file}`);
+    for (const [file, bytes] of before) assert.deepEqual(readFileSync(join(dataDir, file)), bytes, file);
   });
 });
