@@ -6,71 +6,101 @@
 //   node bench/host/profile_load.mjs [trades] [top]     (after `cd interface && npx next build`)
 //   e.g. node bench/host/profile_load.mjs 50000 40
 //   STACK_DEPTH=<frames> and CALLERS=<regex of 'name  file:line:col'> choose the caller listing.
+//   FROM=<mark> (and TO=<mark>, journal-shown by default) profile only the window between
+//   two of the page's marks, e.g. FROM=journal-loaded for the first render of the journal.
 //
 // The bridge reads files from the folder over loopback and keeps writes in the page, so
 // the folder is never changed. Timings are Chromium's, not WebKit's: use them to find
 // hot spots, and bench/host/load_journal.mjs for the real program's figures.
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { createRequire } from 'node:module';
-import { fileURLToPath } from 'node:url';
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
 
-import { CHROMIUM_ARGS, exportDir } from '../../interface/e2e/support/journal.mjs';
-import { startStaticServer } from '../../interface/e2e/staticServer.mjs';
+import {
+  CHROMIUM_ARGS,
+  exportDir,
+} from "../../interface/e2e/support/journal.mjs";
+import { startStaticServer } from "../../interface/e2e/staticServer.mjs";
 
-const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 // playwright-core is the interface's own test dependency.
-const { chromium } = createRequire(join(root, 'interface', 'package.json'))('playwright-core');
+const { chromium } = createRequire(join(root, "interface", "package.json"))(
+  "playwright-core",
+);
 const trades = Number(process.argv[2] || 50000);
 const top = Number(process.argv[3] || 30);
 const STACK_DEPTH = Number(process.env.STACK_DEPTH || 8);
+const FROM = process.env.FROM || null;
+const TO = process.env.TO || "journal-shown";
 
-const work = mkdtempSync(join(tmpdir(), 'quill-profile-'));
-process.on('exit', () => rmSync(work, { recursive: true, force: true }));
-const folder = join(work, 'journal');
+const work = mkdtempSync(join(tmpdir(), "quill-profile-"));
+process.on("exit", () => rmSync(work, { recursive: true, force: true }));
+const folder = join(work, "journal");
 execFileSync(
-  'npx',
-  ['vite-node', '--config', 'vitest.config.ts', join(root, 'bench', 'host', 'make_journal.ts'), folder, String(trades)],
-  { cwd: join(root, 'interface'), stdio: 'inherit' },
+  "npx",
+  [
+    "vite-node",
+    "--config",
+    "vitest.config.ts",
+    join(root, "bench", "host", "make_journal.ts"),
+    folder,
+    String(trades),
+  ],
+  { cwd: join(root, "interface"), stdio: "inherit" },
 );
 
 const server = await startStaticServer([
-  ['/__journal/', folder],
-  ['/', exportDir],
+  ["/__journal/", folder],
+  ["/", exportDir],
 ]);
 const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
+  executablePath: "/usr/bin/chromium",
   headless: true,
   args: CHROMIUM_ARGS,
 });
 
+// A profile of a window between two marks: the page starts and ends a console profile
+// as it sets them, so the window is cut exactly at the marks.
+function profileWindow([from, to]) {
+  const mark = performance.mark.bind(performance);
+  performance.mark = (name, options) => {
+    if (name === to) console.profileEnd("window");
+    const entry = mark(name, options);
+    if (name === from) console.profile("window");
+    return entry;
+  };
+}
+
 function standInBridge(names) {
-  localStorage.setItem('fh_storage', 'local');
+  localStorage.setItem("fh_storage", "local");
   const written = new Map();
   const fail = (text) => Promise.reject(new Error(text));
   window.hostBridge = {
     async invoke(command, payload, options) {
       switch (command) {
-        case 'local_dir':
-          return '/journal';
-        case 'local_read': {
+        case "local_dir":
+          return "/journal";
+        case "local_read": {
           if (written.has(payload.name)) return written.get(payload.name);
-          if (!names.includes(payload.name)) return fail('ENOENT');
+          if (!names.includes(payload.name)) return fail("ENOENT");
           const reply = await fetch(`/__journal/${payload.name}`);
-          if (!reply.ok) return fail('ENOENT');
+          if (!reply.ok) return fail("ENOENT");
           return new Uint8Array(await reply.arrayBuffer());
         }
-        case 'local_write':
-          written.set(options.headers['x-name'], new Uint8Array(payload));
+        case "local_write":
+          written.set(options.headers["x-name"], new Uint8Array(payload));
           return null;
-        case 'local_list': {
-          const prefix = payload.dir ? `${payload.dir}/` : '';
+        case "local_list": {
+          const prefix = payload.dir ? `${payload.dir}/` : "";
           const all = new Set([...names, ...written.keys()]);
-          return [...all].filter((n) => n.startsWith(prefix)).map((n) => n.slice(prefix.length).split('/')[0]);
+          return [...all]
+            .filter((n) => n.startsWith(prefix))
+            .map((n) => n.slice(prefix.length).split("/")[0]);
         }
-        case 'local_remove':
+        case "local_remove":
           written.delete(payload.name);
           return null;
         default:
@@ -92,8 +122,10 @@ function summarise(profile) {
   let total = 0;
   for (const [id, us] of self) {
     const { callFrame } = byId.get(id);
-    const file = callFrame.url ? callFrame.url.replace(/^.*\/_next\//, '') : '(native)';
-    const name = `${callFrame.functionName || '(anonymous)'}  ${file}:${callFrame.lineNumber + 1}:${callFrame.columnNumber + 1}`;
+    const file = callFrame.url
+      ? callFrame.url.replace(/^.*\/_next\//, "")
+      : "(native)";
+    const name = `${callFrame.functionName || "(anonymous)"}  ${file}:${callFrame.lineNumber + 1}:${callFrame.columnNumber + 1}`;
     byFunction.set(name, (byFunction.get(name) || 0) + us);
     byFile.set(file, (byFile.get(file) || 0) + us);
     total += us;
@@ -104,15 +136,16 @@ function summarise(profile) {
       console.log(`${(us / 1000).toFixed(1).padStart(9)} ms  ${name}`);
   };
   console.log(`\nsampled ${(total / 1000).toFixed(0)} ms`);
-  print('self time by function', byFunction);
-  print('self time by file', byFile);
+  print("self time by function", byFunction);
+  print("self time by file", byFile);
 
   // The callers of the hottest functions, a few frames up, to tell minified names apart.
   const parent = new Map();
-  for (const n of profile.nodes) for (const c of n.children ?? []) parent.set(c, n.id);
+  for (const n of profile.nodes)
+    for (const c of n.children ?? []) parent.set(c, n.id);
   const label = (n) => {
     const f = n.callFrame;
-    return `${f.functionName || '(anon)'}@${f.url.replace(/^.*\/chunks\//, '').slice(0, 12)}:${f.columnNumber + 1}`;
+    return `${f.functionName || "(anon)"}@${f.url.replace(/^.*\/chunks\//, "").slice(0, 12)}:${f.columnNumber + 1}`;
   };
   // CALLERS=<regex> picks the functions to trace instead (e.g. CALLERS='^s .*422-').
   const pick = process.env.CALLERS ? new RegExp(process.env.CALLERS) : null;
@@ -126,12 +159,20 @@ function summarise(profile) {
     for (const [id, us] of self) {
       const node = byId.get(id);
       const f = node.callFrame;
-      const file = f.url ? f.url.replace(/^.*\/_next\//, '') : '(native)';
-      if (`${f.functionName || '(anonymous)'}  ${file}:${f.lineNumber + 1}:${f.columnNumber + 1}` !== name) continue;
+      const file = f.url ? f.url.replace(/^.*\/_next\//, "") : "(native)";
+      if (
+        `${f.functionName || "(anonymous)"}  ${file}:${f.lineNumber + 1}:${f.columnNumber + 1}` !==
+        name
+      )
+        continue;
       const chain = [];
-      for (let p = parent.get(id); p !== undefined && chain.length < STACK_DEPTH; p = parent.get(p))
+      for (
+        let p = parent.get(id);
+        p !== undefined && chain.length < STACK_DEPTH;
+        p = parent.get(p)
+      )
         chain.push(label(byId.get(p)));
-      const key = chain.join(' < ');
+      const key = chain.join(" < ");
       stacks.set(key, (stacks.get(key) || 0) + us);
     }
     console.log(`\ncallers of ${name}`);
@@ -145,22 +186,43 @@ try {
     viewport: { width: 1440, height: 900 },
   });
   await context.addInitScript(standInBridge, readdirSync(folder));
+  if (FROM) await context.addInitScript(profileWindow, [FROM, TO]);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await cdp.send('Profiler.enable');
-  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
-  await cdp.send('Profiler.start');
-  await page.goto(`${server.origin}/`);
-  await page.waitForFunction(() => performance.getEntriesByName('journal-shown').length > 0, null, {
-    timeout: 600_000,
-    polling: 50,
-  });
-  const { profile } = await cdp.send('Profiler.stop');
-  const [requested, shown] = await page.evaluate(() =>
-    ['journal-requested', 'journal-shown'].map((n) => performance.getEntriesByName(n)[0].startTime),
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+  const windowed = new Promise((resolve) =>
+    cdp.on("Profiler.consoleProfileFinished", (e) => resolve(e.profile)),
   );
+  if (!FROM) await cdp.send("Profiler.start");
+  await page.goto(`${server.origin}/`);
+  await page.waitForFunction(
+    () => performance.getEntriesByName("journal-shown").length > 0,
+    null,
+    {
+      timeout: 600_000,
+      polling: 50,
+    },
+  );
+  const profile = FROM
+    ? await windowed
+    : (await cdp.send("Profiler.stop")).profile;
+  const marks = await page.evaluate(() =>
+    Object.fromEntries(
+      performance
+        .getEntriesByType("mark")
+        .filter((m) => m.name.startsWith("journal-"))
+        .map((m) => [m.name, m.startTime]),
+    ),
+  );
+  const requested = marks["journal-requested"];
   console.log(
-    `${trades} trades: requested at ${requested.toFixed(0)} ms, shown ${(shown - requested).toFixed(0)} ms later`,
+    `${trades} trades: requested at ${requested.toFixed(0)} ms; then ` +
+      Object.entries(marks)
+        .filter(([name]) => name !== "journal-requested")
+        .map(([name, at]) => `${name} ${(at - requested).toFixed(0)}`)
+        .join(", ") +
+      (FROM ? `; profiled from ${FROM} to ${TO}` : ""),
   );
   summarise(profile);
 } finally {

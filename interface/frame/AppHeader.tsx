@@ -5,13 +5,7 @@ import { useMemo, useState } from 'react';
 import { displayTz, tzLabel, type Account } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney, formatTime } from './format';
-import {
-  accountEquity,
-  ACCOUNT_TYPE_COLORS,
-  ACCOUNT_TYPE_LABELS,
-  blownAccountIds,
-  groupAccountsByType,
-} from './frameModel';
+import { accountEquity, ACCOUNT_TYPE_COLORS, ACCOUNT_TYPE_LABELS, isBlown, groupAccountsByType } from './frameModel';
 import { useNow } from './hooks';
 import { Icon } from './kit/Icon';
 import { useUi } from './UiProvider';
@@ -27,8 +21,20 @@ export function AccountSwitcher() {
   const { data, activeAccount, setActiveAccount } = useData();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
-  // Only new accounts or trades recompute the rules; the clock's ticks don't.
-  const blown = useMemo(() => blownAccountIds(data.accounts, data.trades, new Date()), [data.accounts, data.trades]);
+  // Only new accounts or trades recompute the rules; the clock's ticks don't. Each
+  // account is looked at when first shown, so the closed list costs nothing at load.
+  const blown = useMemo(() => {
+    const now = new Date();
+    const known = new Map<Account, boolean>();
+    return (account: Account) => {
+      let answer = known.get(account);
+      if (answer === undefined) {
+        answer = isBlown(account, data.trades, now);
+        known.set(account, answer);
+      }
+      return answer;
+    };
+  }, [data.trades]);
   const groups = useMemo(() => groupAccountsByType(data.accounts), [data.accounts]);
   // Each equity is a pass over every trade: taken once per change of the journal, not per render.
   const equities = useMemo(() => {
@@ -68,7 +74,7 @@ export function AccountSwitcher() {
         <span className="truncate max-w-[300px]">
           [{ACCOUNT_TYPE_LABELS[activeAccount.type]}] {activeAccount.name} · Equity {equityText(activeAccount)}
         </span>
-        {blown.has(activeAccount.id) && <BlownChip />}
+        {blown(activeAccount) && <BlownChip />}
         <Icon name="arrow_drop_down" size={16} />
       </button>
       {open && (
@@ -98,7 +104,7 @@ export function AccountSwitcher() {
                     />
                     <span className="truncate flex-1 min-w-0">{account.name}</span>
                     {account.is_demo && <span className="chip bg-warn/15 text-warn">DEMO</span>}
-                    {blown.has(account.id) && <BlownChip />}
+                    {blown(account) && <BlownChip />}
                     <span className="font-label-data text-label-data text-on-surface-variant">
                       {equityText(account)}
                     </span>

@@ -1,6 +1,7 @@
 // The frame's pure rules: navigation entries and the active one, session countdowns,
 // account equity and the switcher's grouping and BLOWN set.
 import { accountStatus, roundCents, type Account, type AccountType, type Trade } from '../domain';
+import { accountTradesOf } from '../storage/accountTrades';
 
 export interface NavItem {
   code: string;
@@ -60,8 +61,7 @@ export const ACCOUNT_TYPE_COLORS: Record<AccountType, string> = {
 /** Starting balance plus closed P&L and the floating P&L of trades still open. */
 export function accountEquity(account: Pick<Account, 'id' | 'starting_balance'>, trades: readonly Trade[]): number {
   let equity = account.starting_balance;
-  for (const trade of trades) {
-    if (trade.account_id !== account.id) continue;
+  for (const trade of accountTradesOf(trades, account.id)) {
     equity += trade.status === 'closed' ? (trade.pnl_usd ?? 0) : (trade.current_floating_pnl_usd ?? 0);
   }
   return roundCents(equity);
@@ -76,12 +76,12 @@ export function groupAccountsByType(accounts: readonly Account[]): { type: Accou
 }
 
 /** Ids of the unarchived prop accounts whose rules say they are blown at `now`. */
+/** Whether an unarchived prop account has broken a rule that ends it. */
+export function isBlown(account: Account, trades: readonly Trade[], now: Date): boolean {
+  if (account.archived || account.type !== 'prop') return false;
+  return accountStatus(account, accountTradesOf(trades, account.id), now).blown !== null;
+}
+
 export function blownAccountIds(accounts: readonly Account[], trades: readonly Trade[], now: Date): Set<string> {
-  const blown = new Set<string>();
-  for (const account of accounts) {
-    if (account.archived || account.type !== 'prop') continue;
-    const own = trades.filter((t) => t.account_id === account.id);
-    if (accountStatus(account, own, now).blown !== null) blown.add(account.id);
-  }
-  return blown;
+  return new Set(accounts.filter((account) => isBlown(account, trades, now)).map((account) => account.id));
 }

@@ -10,6 +10,7 @@ import {
   type Instrument,
   type Trade,
 } from '../domain';
+import { accountTradesOf } from './accountTrades';
 import type { JournalBackend } from './backend';
 import { errorMessage } from './errors';
 import { getStorageMode } from './files';
@@ -303,9 +304,6 @@ export function useData(): DataContextValue {
 export function useAccountTrades(accountId: string | null | undefined): readonly Trade[] {
   const { data } = useData();
   // Frozen like the records in it: the rules remember what they derive from a
-  // list that cannot change, and the dashboard passes the same list every 30 s.
-  return useMemo(
-    () => Object.freeze(accountId ? data.trades.filter((t) => t.account_id === accountId) : []),
-    [data.trades, accountId],
-  );
+  // list that cannot change, and every screen gets the same list for the account.
+  return useMemo(() => accountTradesOf(data.trades, accountId), [data.trades, accountId]);
 }

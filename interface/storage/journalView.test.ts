@@ -141,3 +141,21 @@ describe('nextTradeOrder', () => {
     expect(nextTradeOrder(before, tradesNewestFirst(before), after)).toEqual(tradesNewestFirst(after));
   });
 });
+
+describe('tradesNewestFirst', () => {
+  const t = (id: string, open_time: string) => testTrade(id, { open_time });
+  const [a, b, c, d] = [t('a', DAY1), t('b', DAY2), t('c', DAY1), t('d', DAY3)];
+  // Lists already newest first come back as they are (ties included); any other is sorted stably.
+  const cases: [string, Trade[], string[]][] = [
+    ['empty', [], []],
+    ['already newest first', [d, b, a], ['d', 'b', 'a']],
+    ['newest first with a tie', [d, b, a, c], ['d', 'b', 'a', 'c']],
+    ['one out of place at the end', [d, a, c, b], ['d', 'b', 'a', 'c']],
+    ['oldest first, ties in stored order', [c, a, b, d], ['d', 'b', 'c', 'a']],
+  ];
+  it.each(cases)('%s', (_name, trades, ids) => {
+    const sorted = tradesNewestFirst(trades);
+    expect(sorted.map((x) => x.id)).toEqual(ids);
+    expect(sorted).not.toBe(trades);
+  });
+});

@@ -102,7 +102,7 @@ export function EquityChart({
   const drawn = useMemo(() => pointsForColumns(points, columns), [points, columns]);
   const last = points[points.length - 1];
   const domain = yDomain(points, start, showFloor);
-  const byIndex = new Map(points.map((p) => [p.i, p]));
+  const byIndex = useMemo(() => new Map(points.map((p) => [p.i, p])), [points]);
   const money = (v: number) => formatMoney(v, { prefix });
   const dots = showsDots(points.length);
   const lastFloor = showFloor ? last?.floor : null;

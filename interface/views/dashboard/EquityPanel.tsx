@@ -3,6 +3,7 @@ import { useEffect, useId, useMemo, useState } from 'react';
 import { summarizeTrades, type Account } from '@/domain';
 import { EmptyState, Icon, Metric, Segmented } from '@/frame/kit';
 import { currencySymbol, formatMoney, formatPct, formatR } from '@/frame/format';
+import { accountTradesOf } from '@/storage/accountTrades';
 import { useData } from '@/storage/DataProvider';
 import { EquityChart } from './EquityChart';
 import {
@@ -49,7 +50,8 @@ export function EquityPanel({ active }: { active: Account }) {
   const accounts = useMemo(() => data.accounts.filter((a) => !a.archived && inScope(a, scope)), [data.accounts, scope]);
   const account = selected === 'all' ? null : (data.accounts.find((a) => a.id === selected) ?? null);
   const trades = useMemo(() => {
-    if (account) return data.trades.filter((t) => t.account_id === account.id);
+    // The account's own list, shared with the header and the rule cards.
+    if (account) return accountTradesOf(data.trades, account.id);
     const ids = new Set(accounts.map((a) => a.id));
     return data.trades.filter((t) => ids.has(t.account_id));
   }, [data.trades, account, accounts]);

@@ -1,5 +1,5 @@
 'use client';
-import { useState, type KeyboardEvent } from 'react';
+import { useMemo, useState, type KeyboardEvent } from 'react';
 import Link from 'next/link';
 import { useRouter } from 'next/navigation';
 import { tzLabel, type Trade } from '@/domain';
@@ -23,7 +23,12 @@ export function ledgerRows<T extends Pick<Trade, 'open_time' | 'result' | 'follo
   trades: readonly T[],
   filter: LedgerFilter,
 ): T[] {
-  const sorted = [...trades].sort((a, b) => (a.open_time < b.open_time ? 1 : a.open_time > b.open_time ? -1 : 0));
+  // The journal's lists come newest first already; only a list out of order is sorted.
+  let ordered = true;
+  for (let i = 1; i < trades.length && ordered; i++) ordered = trades[i - 1].open_time >= trades[i].open_time;
+  const sorted = ordered
+    ? [...trades]
+    : [...trades].sort((a, b) => (a.open_time < b.open_time ? 1 : a.open_time > b.open_time ? -1 : 0));
   if (filter === 'wins') return sorted.filter((t) => t.result === 'win');
   if (filter === 'losses') return sorted.filter((t) => t.result === 'loss');
   if (filter === 'breaks') return sorted.filter((t) => t.followed_rules === false);
@@ -54,8 +59,9 @@ export function TradeLedger({ trades, title = 'Trade Ledger', limit = 8 }: Trade
   const { instrumentsById, accountsById } = useData();
   const router = useRouter();
   const [filter, setFilter] = useState<LedgerFilter>('all');
-  const rows = ledgerRows(trades, filter).slice(0, limit);
-  const breaks = trades.filter((t) => t.followed_rules === false).length;
+  // Both walk every trade in the range: taken again only when the trades or the filter change.
+  const rows = useMemo(() => ledgerRows(trades, filter).slice(0, limit), [trades, filter, limit]);
+  const breaks = useMemo(() => trades.filter((t) => t.followed_rules === false).length, [trades]);
   const open = (id: string) => router.push(`/trades/?id=${encodeURIComponent(id)}`);
   const onKey = (event: KeyboardEvent, id: string) => {
     if (event.key === 'Enter' || event.key === ' ') {

@@ -100,6 +100,12 @@ describe('trade ledger', () => {
     expect(ledgerRows(trades, filter).map((t) => t.id)).toEqual(ids);
   });
 
+  it('keeps a newest-first list as it is, ties in list order, and sorts one out of order at the end', () => {
+    const at = (id: string, day: string) => testTrade(id, { open_time: `2024-03-0${day}T10:00:00Z` });
+    expect(ledgerRows([at('x', '3'), at('y', '2'), at('z', '2')], 'all').map((t) => t.id)).toEqual(['x', 'y', 'z']);
+    expect(ledgerRows([at('x', '3'), at('y', '2'), at('z', '4')], 'all').map((t) => t.id)).toEqual(['z', 'x', 'y']);
+  });
+
   it('shows "Broken" only for trades answered no; an imported trade waiting for its log is not broken', () => {
     expect(trades.map((t) => rulesCell(t).text)).toEqual(['Followed', 'Broken', 'Needs log']);
     expect(rulesCell(testTrade('o', { status: 'open', followed_rules: null })).text).toBe('—');
