@@ -7,9 +7,10 @@
 //
 // Each run starts the program (under Xvfb, through WebKitWebDriver) on a fresh copy
 // of a generated journal folder, so every run is the day's first load and takes the
-// daily backup. The page marks "journal-requested" when it asks for the journal and
-// "journal-shown" once the loaded journal has rendered; both are read from the page's
-// own timeline, so the driver's start-up is not counted. Memory is the web process's
+// daily backup. The page marks "journal-requested" when it asks for the journal,
+// "journal-shown" once the loaded journal has rendered and "journal-painted" after the
+// next paint; all are read from the page's own timeline, so the driver's start-up is
+// not counted. Memory is the web process's
 // private (unshared) memory from /proc/<pid>/smaps_rollup, sampled every 250 ms for
 // SAMPLE_MS after a short settle. Even an idle page swings by tens of MiB while it
 // paints (its clock ticks), so the lowest sample is what the page holds and the
@@ -118,13 +119,14 @@ async function waitForMark(app, timeoutMs = 120000) {
       .execute(
         `const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
          return { requested: at('journal-requested'), read: at('journal-read'), shown: at('journal-shown'),
+                  painted: at('journal-painted'),
                   elements: document.getElementsByTagName('*').length,
                   steps: performance.getEntriesByType('mark').filter((m) => m.name.startsWith('journal-'))
                     .map((m) => m.name + ' ' + Math.round(m.startTime - at('journal-requested'))).join(', '),
                   text: document.body ? document.body.innerText.slice(0, 300) : '' };`,
       )
       .catch(() => null);
-    if (marks && marks.shown !== null && marks.requested !== null) return marks;
+    if (marks && marks.shown !== null && marks.painted !== null && marks.requested !== null) return marks;
     if (Date.now() > until) throw new Error(`the journal was not shown: ${JSON.stringify(marks)}`);
     await sleep(50);
   }
@@ -158,6 +160,7 @@ for (const trades of sizes) {
   const template = makeFolder(trades);
   const figures = {
     ready: [],
+    painted: [],
     read: [],
     cpu: [],
     uss: [],
@@ -177,6 +180,7 @@ for (const trades of sizes) {
       const memory = await sampledMemoryOf(web);
       const backedUp = existsSync(join(dataDir, 'backups')) && readdirSync(join(dataDir, 'backups')).length > 0;
       figures.ready.push(marks.shown - marks.requested);
+      figures.painted.push(marks.painted - marks.requested);
       if (marks.read !== null) figures.read.push(marks.read - marks.requested);
       figures.cpu.push(cpu);
       figures.uss.push(memory.uss);
@@ -204,7 +208,7 @@ for (const [trades, f] of results) {
   const ready = median(f.ready);
   const uss = median(f.uss);
   let line =
-    `${String(trades).padStart(6)} trades (${(f.bytes / 1e6).toFixed(2)} MB of files): ready ${ready.toFixed(0)} ms` +
+    `${String(trades).padStart(6)} trades (${(f.bytes / 1e6).toFixed(2)} MB of files): ready ${ready.toFixed(0)} ms (painted ${median(f.painted).toFixed(0)} ms)` +
     (f.read.length ? `, read ${median(f.read).toFixed(0)} ms` : '') +
     `, web process CPU ${median(f.cpu).toFixed(0)} ms, ${mib(uss)} MiB private at the lowest` +
     ` (median sample ${mib(median(f.ussMedian))} MiB; ${mib(median(f.pss))} MiB PSS)`;

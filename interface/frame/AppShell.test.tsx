@@ -57,6 +57,9 @@ vi.mock('./onboarding/BlownAccountDialog', async () => {
 import { AppShell } from './AppShell';
 import { UiProvider, useUi } from './UiProvider';
 
+/** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
+const showNow = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 // Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
 vi.setConfig({ testTimeout: 20_000 });
 
@@ -253,7 +256,11 @@ describe('ready frame', () => {
     broken.list = async () => {
       throw new Error('backups: Permission denied (os error 13)');
     };
-    const local = makeLocalAdapter({ files: () => broken, today: () => '2024-03-05' });
+    const local = makeLocalAdapter({
+      beforeBackup: showNow,
+      files: () => broken,
+      today: () => '2024-03-05',
+    });
     await local.load();
     await local.whenBackedUp();
     await ready();

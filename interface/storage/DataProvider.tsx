@@ -14,7 +14,7 @@ import { accountTradesOf } from './accountTrades';
 import type { JournalBackend } from './backend';
 import { errorMessage } from './errors';
 import { getStorageMode } from './files';
-import { markTime } from './timeline';
+import { journalShown, markTime } from './timeline';
 import type { JournalData } from './journal';
 import { localStore } from './localBackend';
 import { getCloudClient } from './cloud/client';
@@ -218,7 +218,7 @@ export function DataProvider({
 
   useEffect(() => {
     // Runs after the pages under the provider have rendered the loaded journal.
-    if (status === 'ready') markTime('journal-shown');
+    if (status === 'ready') journalShown();
   }, [status]);
 
   const setActiveAccount = useCallback(

@@ -9,6 +9,9 @@ import { testInstrument, testJournal, testTrade } from './testing/journalFixture
 import type { Backup } from './backend';
 import { BACKUP_KEYS, exportJournal } from './journalBackup';
 
+/** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
+const showNow = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 function validDoc(): Record<string, unknown> {
   return { ...exportJournal(testJournal(), '2024-03-05T08:00:00.000Z') };
 }
@@ -105,7 +108,13 @@ describe('export and restore through the journal folder', () => {
   async function folderStore() {
     const files = memoryFiles({ 'journal.json': '{}\n' });
     for (const [file, text] of serializeJournal(testJournal())) files.entries.set(file, text);
-    const store = makeStore(makeLocalAdapter({ files: () => files, today: () => '2024-03-05' }));
+    const store = makeStore(
+      makeLocalAdapter({
+        beforeBackup: showNow,
+        files: () => files,
+        today: () => '2024-03-05',
+      }),
+    );
     await store.ensureSeed();
     return { files, store };
   }
@@ -149,7 +158,13 @@ describe('export and restore through the journal folder', () => {
     expect(files.entries.get('trades.csv')).not.toContain('u-1');
 
     // What was restored loads again from the files.
-    const reread = makeStore(makeLocalAdapter({ files: () => files, today: () => '2024-03-05' }));
+    const reread = makeStore(
+      makeLocalAdapter({
+        beforeBackup: showNow,
+        files: () => files,
+        today: () => '2024-03-05',
+      }),
+    );
     expect((await reread.loadAll()).trades).toHaveLength(4);
   });
 });

@@ -18,6 +18,9 @@ import {
 import { makeStore } from './store';
 import type { JournalBackend } from './backend';
 
+/** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
+const showNow = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 const NOW = '2024-03-05T08:00:00.000Z';
 const TODAY = '2024-03-05';
 
@@ -73,7 +76,15 @@ function folderOf(journal: Journal | null): Record<string, string> {
 }
 
 function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
-  return makeStore(makeLocalAdapter({ files: () => files, starter, now: () => NOW, today: () => TODAY }));
+  return makeStore(
+    makeLocalAdapter({
+      beforeBackup: showNow,
+      files: () => files,
+      starter,
+      now: () => NOW,
+      today: () => TODAY,
+    }),
+  );
 }
 
 /** References that must always find their record. */

@@ -20,6 +20,9 @@ import type { Journal } from './journal';
 import type { Trade } from '../domain';
 import { makeStore } from './store';
 
+/** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
+const showNow = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 const TODAY = '2024-03-05';
 const NOW = '2024-03-05T08:00:00.000Z';
 
@@ -43,7 +46,13 @@ function watched(files: MemoryFiles) {
 }
 
 function adapterOver(files: FileAdapter, starter: () => Journal = testJournal) {
-  return makeLocalAdapter({ files: () => files, starter, now: () => NOW, today: () => TODAY });
+  return makeLocalAdapter({
+    beforeBackup: showNow,
+    files: () => files,
+    starter,
+    now: () => NOW,
+    today: () => TODAY,
+  });
 }
 
 /** Loads, then waits for the daily backup that the load leaves running. */
@@ -613,6 +622,7 @@ describe('daily backups', () => {
     };
     const reported: string[] = [];
     const local = makeLocalAdapter({
+      beforeBackup: showNow,
       files: () => broken,
       now: () => NOW,
       today: () => TODAY,
@@ -638,7 +648,12 @@ describe('daily backups', () => {
         throw new Error('backups: Permission denied (os error 13)');
       },
     };
-    const local = makeLocalAdapter({ files: () => broken, now: () => NOW, today: () => TODAY });
+    const local = makeLocalAdapter({
+      beforeBackup: showNow,
+      files: () => broken,
+      now: () => NOW,
+      today: () => TODAY,
+    });
     await loadAndBackUp(local);
     const heard: string[] = [];
     const stop = watchBackupFailures((message) => heard.push(message));
@@ -704,7 +719,14 @@ describe('browser storage', () => {
   it('keeps one small daily copy and never fills storage with backups', async () => {
     await loadAndBackUp(adapterOver(browserFiles));
     for (const day of ['2024-03-01', '2024-03-02']) {
-      await loadAndBackUp(makeLocalAdapter({ files: () => browserFiles, now: () => NOW, today: () => day }));
+      await loadAndBackUp(
+        makeLocalAdapter({
+          beforeBackup: showNow,
+          files: () => browserFiles,
+          now: () => NOW,
+          today: () => day,
+        }),
+      );
     }
     expect(await browserFiles.list('backups')).toEqual(['2024-03-02']);
 
@@ -713,7 +735,13 @@ describe('browser storage', () => {
     big.trades = Array.from({ length: 3000 }, (_, i) => testTrade(`t${i}`));
     store.clear();
     for (const [file, text] of serializeJournal(big)) store.set(`fh_local:${file}`, text);
-    await loadAndBackUp(makeLocalAdapter({ files: () => browserFiles, today: () => '2024-03-03' }));
+    await loadAndBackUp(
+      makeLocalAdapter({
+        beforeBackup: showNow,
+        files: () => browserFiles,
+        today: () => '2024-03-03',
+      }),
+    );
     expect(await browserFiles.list('backups')).toEqual([]);
 
     store.clear();
@@ -722,6 +750,7 @@ describe('browser storage', () => {
     const reported: string[] = [];
     await loadAndBackUp(
       makeLocalAdapter({
+        beforeBackup: showNow,
         files: () => browserFiles,
         today: () => '2024-03-04',
         onBackupFailure: (message) => reported.push(message),

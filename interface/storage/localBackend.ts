@@ -22,7 +22,7 @@ import { CellError, CellQuoting, CsvFormatError, decodeCell, encodeCell, forEach
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
-import { markTime } from './timeline';
+import { afterJournalShown, markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
 import { deepFreeze, type JournalListKey } from './journal';
@@ -710,6 +710,8 @@ export interface LocalAdapterOptions {
   today?: () => string;
   /** Told the text of a daily backup that could not be made (the load itself goes on). */
   onBackupFailure?: (message: string) => void;
+  /** What the daily backup waits for: by default, the page having shown the loaded journal. */
+  beforeBackup?: () => Promise<void>;
 }
 
 export interface LocalAdapter extends PersistenceAdapter {
@@ -746,17 +748,13 @@ function announceBackupFailure(message: string): void {
   for (const listener of backupFailureListeners) listener(message);
 }
 
-/** Lets the page take its turn (and show the loaded journal) before the caller goes on. */
-function afterPageTurn(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
-}
-
 export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapter {
   const files = options.files ?? getFiles;
   const starter = options.starter ?? (() => starterJournal(newId));
   const now = options.now ?? nowIso;
   const today = options.today ?? utcToday;
   const reportBackupFailure = options.onBackupFailure ?? announceBackupFailure;
+  const beforeBackup = options.beforeBackup ?? afterJournalShown;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
   // The last text of each table with the records it came from: the next save
@@ -826,7 +824,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     listed: { days: string[] } | { error: unknown },
   ): void {
     backupRun = (async () => {
-      await afterPageTurn();
+      await beforeBackup();
       try {
         if ('error' in listed) throw listed.error;
         await takeDailyBackup(fs, copies, day, listed.days);
