@@ -329,6 +329,23 @@ describe('knowing a table is already in the written form', () => {
     }
   });
 
+  it('renders only the records that changed after a start on a written table', () => {
+    const read = readTableText(trades, tradeText);
+    const seed = read.canonical!;
+    const cases: [string, object[]][] = [
+      ['one replaced', read.records.map((r, i) => (i === 1 ? { ...r, notes: 'new' } : r))],
+      ['one added', [read.records[0], testTrade('tr-new'), ...read.records.slice(1)]],
+      ['one removed', [read.records[0], ...read.records.slice(2)]],
+    ];
+    for (const [name, records] of cases) {
+      const next = renderTableFrom(trades, seed, records);
+      expect(next.text, name).toBe(renderTable(trades, records));
+      // Every record kept in place still points into the text as read.
+      const fresh = next.sources.filter((source) => source !== seed.text);
+      expect(fresh.length, name).toBe(name === 'one removed' ? 0 : 1);
+    }
+  });
+
   it('finds both answers among the cases', () => {
     const answers = new Set(cases.map(([, t, text]) => readTableText(t, text).canonical !== null));
     expect(answers).toEqual(new Set([true, false]));

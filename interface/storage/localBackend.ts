@@ -406,7 +406,8 @@ export function renderTableFrom(
   let k = 0;
   for (let r = 0; r < n; r += 1) {
     const record = records[r] as Record<string, unknown>;
-    if (previous[k] !== record && cache.has(record)) {
+    // Any record may be found ahead: one read from the file has no cached line, yet lies in the last text.
+    if (previous[k] !== record) {
       for (let ahead = k + 1; ahead < Math.min(previous.length, k + 1 + REALIGN_WINDOW); ahead += 1) {
         if (previous[ahead] === record) {
           k = ahead;
