@@ -15,7 +15,6 @@
 // SAMPLE_MS after a short settle. Even an idle page swings by tens of MiB while it
 // paints (its clock ticks), so the lowest sample is what the page holds and the
 // median shows the swing; both are printed.
-import { execFileSync } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -23,6 +22,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
+import { makeJournalFolder } from './journal_folder.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
@@ -39,20 +39,7 @@ const work = mkdtempSync(join(tmpdir(), 'quill-load-bench-'));
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
 function makeFolder(trades) {
-  const folder = join(work, `journal-${trades}`);
-  execFileSync(
-    'npx',
-    [
-      'vite-node',
-      '--config',
-      'vitest.config.ts',
-      join(root, 'bench', 'host', 'make_journal.ts'),
-      folder,
-      String(trades),
-    ],
-    { cwd: join(root, 'interface'), stdio: 'inherit' },
-  );
-  return folder;
+  return makeJournalFolder(join(work, `journal-${trades}`), trades);
 }
 
 function folderBytes(folder) {

@@ -12,7 +12,6 @@
 // The bridge reads files from the folder over loopback and keeps writes in the page, so
 // the folder is never changed. Timings are Chromium's, not WebKit's: use them to find
 // hot spots, and bench/host/load_journal.mjs for the real program's figures.
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -24,6 +23,7 @@ import {
   exportDir,
 } from "../../interface/e2e/support/journal.mjs";
 import { startStaticServer } from "../../interface/e2e/staticServer.mjs";
+import { makeJournalFolder } from "./journal_folder.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 // playwright-core is the interface's own test dependency.
@@ -38,19 +38,7 @@ const TO = process.env.TO || "journal-shown";
 
 const work = mkdtempSync(join(tmpdir(), "quill-profile-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
-const folder = join(work, "journal");
-execFileSync(
-  "npx",
-  [
-    "vite-node",
-    "--config",
-    "vitest.config.ts",
-    join(root, "bench", "host", "make_journal.ts"),
-    folder,
-    String(trades),
-  ],
-  { cwd: join(root, "interface"), stdio: "inherit" },
-);
+const folder = makeJournalFolder(join(work, "journal"), trades);
 
 const server = await startStaticServer([
   ["/__journal/", folder],

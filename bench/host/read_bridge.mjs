@@ -5,13 +5,13 @@
 // ratio between the two; asserts nothing.
 //
 //   node bench/host/read_bridge.mjs [runs]       (after ./scripts/build.sh)
-import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { startDesktop } from "../../tests/desktop/harness.mjs";
+import { makeJournalFolder } from "./journal_folder.mjs";
 
 const root = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const binary =
@@ -22,18 +22,7 @@ const work = mkdtempSync(join(tmpdir(), "quill-read-bench-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
 
 // Real journal text: the trades table of a generated 50k-trade journal, cut at line ends.
-execFileSync(
-  "npx",
-  [
-    "vite-node",
-    "--config",
-    "vitest.config.ts",
-    join(root, "bench", "host", "make_journal.ts"),
-    join(work, "j"),
-    "50000",
-  ],
-  { cwd: join(root, "interface"), stdio: "inherit" },
-);
+makeJournalFolder(join(work, "j"), 50000);
 const whole = readFileSync(join(work, "j", "trades.csv"));
 const cut = (bytes) => whole.subarray(0, whole.indexOf(10, bytes) + 1);
 const files = [

@@ -1,17 +1,14 @@
 // The journal folder on the real program: first start, the daily backup, and a
 // table that does not parse.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { appendFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, relative } from 'node:path';
+import { join, relative } from 'node:path';
 import { after, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { fileURLToPath } from 'node:url';
 
+import { makeJournalFolder } from '../../bench/host/journal_folder.mjs';
 import { startDesktop } from './harness.mjs';
-
-const repo = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
 const TABLES = [
   'accounts.csv',
@@ -152,11 +149,7 @@ describe('a large journal', () => {
   test('a trades table of hundreds of kilobytes loads, and the day\'s backup holds its exact bytes', async () => {
     const dataDir = join(root, 'data');
     // Large enough that the read travels compressed over the bridge.
-    execFileSync(
-      'npx',
-      ['vite-node', '--config', 'vitest.config.ts', join(repo, 'bench', 'host', 'make_journal.ts'), dataDir, '1000'],
-      { cwd: join(repo, 'interface'), stdio: 'ignore' },
-    );
+    makeJournalFolder(dataDir, 1000, { quiet: true });
     const before = snapshot(dataDir);
     assert.ok(before.get('trades.csv').length > 256 * 1024);
     app = await startLocal(root);
