@@ -17,37 +17,33 @@ const DROPDOWN =
 const BlownChip = () => <span className="chip bg-tertiary-container text-white font-bold">BLOWN</span>;
 
 /** The active account with its equity, and the list to switch to another one. */
+/** `answer` worked out once per key while the returned function lives. */
+function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
+  const known = new Map<K, V>();
+  return (key) => {
+    if (known.has(key)) return known.get(key) as V;
+    const value = answer(key);
+    known.set(key, value);
+    return value;
+  };
+}
+
 export function AccountSwitcher() {
   const { data, activeAccount, setActiveAccount } = useData();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
-  // Only new accounts or trades recompute the rules; the clock's ticks don't. Each
-  // account is looked at when first shown, so the closed list costs nothing at load.
+  // Only a changed account or new trades recompute the rules; the clock's ticks don't.
+  // Each account is looked at when first shown, so the closed list costs nothing at load.
   const blown = useMemo(() => {
     const now = new Date();
-    const known = new Map<Account, boolean>();
-    return (account: Account) => {
-      let answer = known.get(account);
-      if (answer === undefined) {
-        answer = isBlown(account, data.trades, now);
-        known.set(account, answer);
-      }
-      return answer;
-    };
+    return rememberEach((account: Account) => isBlown(account, data.trades, now));
   }, [data.trades]);
   const groups = useMemo(() => groupAccountsByType(data.accounts), [data.accounts]);
-  // Each equity is a pass over every trade: taken once per change of the journal, not per render.
-  const equities = useMemo(() => {
-    const byId = new Map<string, number>();
-    return (account: Account) => {
-      let equity = byId.get(account.id);
-      if (equity === undefined) {
-        equity = accountEquity(account, data.trades);
-        byId.set(account.id, equity);
-      }
-      return equity;
-    };
-  }, [data.trades]);
+  // Each equity is a pass over every trade: taken once per account record and trade list, not per render.
+  const equities = useMemo(
+    () => rememberEach((account: Account) => accountEquity(account, data.trades)),
+    [data.trades],
+  );
   const equityText = (account: Account) => formatMoney(equities(account), { prefix: currencySymbol(account) });
 
   if (!activeAccount) {

@@ -255,11 +255,20 @@ export function toCsv(headers: readonly string[], rows: readonly (readonly unkno
   return lines.join('\r\n');
 }
 
+/** Whether the journal's tables quote this text: it holds a quote, comma or line break, or a blank at either end. */
+export function needsQuoting(text: string): boolean {
+  if (text === '') return false;
+  if (/["\r\n,]/.test(text)) return true;
+  const first = text.charCodeAt(0);
+  const last = text.charCodeAt(text.length - 1);
+  // Printable ASCII at both ends is the common case; anything else asks the full rule.
+  if (first > 32 && first < 127 && last > 32 && last < 127) return false;
+  return /^\s|\s$/.test(text);
+}
+
 /** Quoting of the journal's own tables: also keeps blanks at either end. */
 export function quoteCsvCell(text: string): string {
-  if (text === '') return text;
-  if (/["\r\n,]/.test(text) || /^\s|\s$/.test(text)) return `"${text.replace(/"/g, '""')}"`;
-  return text;
+  return needsQuoting(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
 // ---------------------------------------------------------------------------

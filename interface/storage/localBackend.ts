@@ -18,7 +18,16 @@ import {
   type Settings,
   type TypeCode,
 } from '../domain';
-import { CellError, CellQuoting, CsvFormatError, decodeCell, encodeCell, forEachRecord, quoteCsvCell } from './csv';
+import {
+  CellError,
+  CellQuoting,
+  CsvFormatError,
+  decodeCell,
+  encodeCell,
+  forEachRecord,
+  needsQuoting,
+  quoteCsvCell,
+} from './csv';
 import { NotUtf8Error, errorText, getFiles, setStorageMode, type FileAdapter } from './files';
 import { UserError, makeStore, newId, nowIso } from './store';
 import { starterJournal } from './starter';
@@ -117,16 +126,11 @@ export interface TableRead {
 
 /**
  * Whether a cell is what the writer writes for the value read from it: the same text,
- * quoted (whole) exactly when the writer quotes it. Only a quoted cell can hold a
- * quote, comma or line break.
+ * quoted (whole) exactly when the writer quotes it.
  */
 function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: CellQuoting): boolean {
   if (cell === '') return quoting === CellQuoting.None && code !== 'b0';
-  if (quoting === CellQuoting.None) {
-    if (blankAtEitherEnd(cell)) return false;
-  } else if (quoting === CellQuoting.Partly || !(blankAtEitherEnd(cell) || /["\r\n,]/.test(cell))) {
-    return false;
-  }
+  if (quoting === CellQuoting.Partly || (quoting === CellQuoting.Whole) !== needsQuoting(cell)) return false;
   switch (code) {
     case 's':
     case 's?':
@@ -141,14 +145,6 @@ function writtenAsRead(code: TypeCode, cell: string, value: unknown, quoting: Ce
     case 'j':
       return JSON.stringify(value) === cell;
   }
-}
-
-function blankAtEitherEnd(cell: string): boolean {
-  const first = cell.charCodeAt(0);
-  const last = cell.charCodeAt(cell.length - 1);
-  // Printable ASCII at both ends is the common case; anything else asks the full rule.
-  if (first > 32 && first < 127 && last > 32 && last < 127) return false;
-  return /^\s|\s$/.test(cell);
 }
 
 function headerLine(table: LocalTable): string {
@@ -173,9 +169,6 @@ export function readTableText(table: LocalTable, text: string): TableRead {
   const starts: number[] = [];
   const ends: number[] = [];
   const endsInCrlf = (next: number) => body.charCodeAt(next - 2) === 13 && body.charCodeAt(next - 1) === 10;
-
-  // Only JSON cells read as objects; every other value is frozen with its record.
-  const jsonColumns = table.columns.filter(([, code]) => code === 'j').map(([name]) => name);
 
   const readHeader = (cells: string[], start: number, next: number) => {
     const position = new Map<string, number>();
@@ -232,8 +225,7 @@ export function readTableText(table: LocalTable, text: string): TableRead {
     }
     // Frozen as read: the store replaces records rather than changing them, and a frozen
     // record's line can be taken from the text it was read from without comparing fields.
-    for (const name of jsonColumns) deepFreeze(record[name]);
-    result.push(Object.freeze(record));
+    result.push(deepFreeze(record));
     if (asWritten) {
       starts.push(start);
       ends.push(next);
