@@ -263,7 +263,7 @@ describe('moving a journal between this computer and the cloud', () => {
       trade_links: 1,
     });
     const cloud = await user.store.loadAll();
-    const symbolOf = (data: { instruments: { id: string; symbol: string }[] }, id: string) =>
+    const symbolOf = (data: { instruments: readonly { id: string; symbol: string }[] }, id: string) =>
       data.instruments.find((i) => i.id === id)?.symbol;
     const localData = await local.loadAll();
     for (const t of localData.trades) {

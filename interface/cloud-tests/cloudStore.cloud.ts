@@ -330,7 +330,7 @@ describe('settings', () => {
     const { store } = await journalWithTrade('reset');
     const created = await newAccount(store, { day_reset_time: '08:30' });
     expect(created.day_reset_time).toBe('08:30');
-    const byId = <T extends { id: string }>(list: T[]) => list.find((x) => x.id === created.id)!;
+    const byId = <T extends { id: string }>(list: readonly T[]) => list.find((x) => x.id === created.id)!;
     expect(byId((await store.loadAll()).accounts).day_reset_time).toBe('08:30');
     expect(byId((await store.exportAll()).accounts).day_reset_time).toBe('08:30:00');
   });

@@ -6,7 +6,16 @@ import { roundCents } from './records';
 import type { Account, ConsistencyBasis, Trade } from './records';
 import { instantMs, type InstantInput } from './time';
 import { tradingDayBounds, tradingDayOf } from './tradingDays';
-import { buildLedger, ledgerWith, listDayReader, remember, settledMemo, type Ledger, type LedgerTrade } from './ledger';
+import {
+  buildLedger,
+  ledgerWith,
+  listDayReader,
+  remember,
+  settledMemo,
+  settleList,
+  type Ledger,
+  type LedgerTrade,
+} from './ledger';
 import { classifyResult } from './tradeRules';
 import { summarizeTrades, type TradeSummary } from './tradeStats';
 import { isFiniteNumber } from './values';
@@ -133,8 +142,8 @@ export interface AccountStatus {
   today: string;
   bounds: { start: Date; end: Date };
   daily: Map<string, number>;
-  closed: Trade[];
-  open: Trade[];
+  closed: readonly Trade[];
+  open: readonly Trade[];
   realized: number;
   balance: number;
   openFloating: number;
@@ -770,12 +779,12 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
     return value;
   };
 
-  // Kept lists are shared by every caller, so they cannot change.
+  // Kept lists are shared by every caller, so they are settled: read-only to them all.
   const scan = keep('status|scan', () => {
     const fresh = scanTrades(trades);
     if (kept) {
-      Object.freeze(fresh.closed);
-      Object.freeze(fresh.open);
+      settleList(fresh.closed);
+      settleList(fresh.open);
     }
     return fresh;
   });

@@ -9,3 +9,4 @@ export * from './tradeRules';
 export * from './tradeStats';
 export * from './symbols';
 export * from './accountRules';
+export { settleList } from './ledger';

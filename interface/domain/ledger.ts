@@ -329,12 +329,31 @@ function reverse(order: Int32Array, pnl: Float64Array, days: string[], from: num
   }
 }
 
-// Lists that cannot change: a frozen list whose entries were all frozen when
-// the list was first seen. The store hands out such lists and keeps the same
-// one while nothing changes, so what is derived from the trades alone is kept
-// per list, and a call on a list seen before reads no trade record at all.
+// Lists that cannot change: a frozen or settled list whose entries were all
+// frozen when the list was first seen. The store hands out such lists and keeps
+// the same one while nothing changes, so what is derived from the trades alone is
+// kept per list, and a call on a list seen before reads no trade record at all.
 let settled = new WeakMap<object, Map<string, unknown> | null>();
 const SETTLED_KEYS = 32;
+
+// Lists whose owner has promised never to change them again.
+const promised = new WeakSet<object>();
+
+/**
+ * Marks a list its owner will never change again, and returns it: to the rules it
+ * is as good as frozen. Large lists are settled rather than frozen because the
+ * desktop's engine moves a frozen array's items to slow storage: the freeze of
+ * 50,000 trades costs tens of milliseconds and every later pass over them is
+ * several times slower. The readonly type is what keeps callers from changing it.
+ */
+export function settleList<T>(list: T[]): readonly T[] {
+  promised.add(list);
+  return list;
+}
+
+function cannotChange(list: readonly unknown[]): boolean {
+  return promised.has(list) || Object.isFrozen(list);
+}
 
 /**
  * What is remembered for `list` while it stays as it was (keys name what is
@@ -343,7 +362,7 @@ const SETTLED_KEYS = 32;
  * whole list with what was remembered.
  */
 export function settledMemo(list: readonly unknown[]): Map<string, unknown> | null {
-  if (Object.isFrozen(list)) {
+  if (cannotChange(list)) {
     let kept = settled.get(list);
     if (kept === undefined) {
       kept = list.every((entry) => entry === null || typeof entry !== 'object' || Object.isFrozen(entry))

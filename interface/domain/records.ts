@@ -340,16 +340,16 @@ const settingsKeysCover: [Exclude<keyof Settings, (typeof SETTINGS_KEYS)[number]
 void settingsKeysCover;
 
 export interface JournalData {
-  accounts: Account[];
-  instruments: Instrument[];
+  accounts: readonly Account[];
+  instruments: readonly Instrument[];
   settings: Settings;
   /** Newest `open_time` first. */
-  trades: Trade[];
-  categories: LibraryCategory[];
-  entries: LibraryEntry[];
-  links: LibraryLink[];
-  tradeLinks: TradeLibraryLink[];
-  payouts: Payout[];
+  trades: readonly Trade[];
+  categories: readonly LibraryCategory[];
+  entries: readonly LibraryEntry[];
+  links: readonly LibraryLink[];
+  tradeLinks: readonly TradeLibraryLink[];
+  payouts: readonly Payout[];
 }
 
 // ---------------------------------------------------------------------------

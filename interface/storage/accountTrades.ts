@@ -1,15 +1,15 @@
-import type { Trade } from '../domain';
+import { settleList, type Trade } from '../domain';
 
 const EMPTY: readonly Trade[] = Object.freeze([]);
 
 // Per list of the journal's trades: every account's own trades, split in one pass.
 // The header, the dashboard and the equity panel all ask for the active account's
-// trades on the same render; handing them the same frozen list lets the rules keep
+// trades on the same render; handing them the same settled list lets the rules keep
 // what they derive from it, so the account's status is worked out once, not per caller.
 const byList = new WeakMap<readonly Trade[], Map<string, readonly Trade[]>>();
 
 /**
- * The trades of `trades` whose account is `accountId`, in the same order, frozen.
+ * The trades of `trades` whose account is `accountId`, in the same order, settled.
  * The same list comes back for as long as `trades` is the same list.
  */
 export function accountTradesOf(trades: readonly Trade[], accountId: string | null | undefined): readonly Trade[] {
@@ -22,7 +22,7 @@ export function accountTradesOf(trades: readonly Trade[], accountId: string | nu
       if (own) own.push(trade);
       else lists.set(trade.account_id, [trade]);
     }
-    for (const own of lists.values()) Object.freeze(own);
+    for (const own of lists.values()) settleList(own);
     split = lists;
     byList.set(trades, split);
   }

@@ -12,6 +12,7 @@ import type {
   Trade,
   TradeLibraryLink,
 } from '../domain';
+import { settleList } from '../domain';
 
 export type { JournalData };
 
@@ -224,6 +225,8 @@ export function nextTradeOrder(
  * instead of copying them. Each call reuses the previous lists that did not
  * change (so their identity holds across a change) and freezes every record as it
  * is first handed out, so no page can change the journal behind the store's back.
+ * The lists are new arrays, read-only by type and settled rather than frozen: a
+ * page that changed one would change only its own view, never the store's lists.
  */
 export function makeJournalView(): (j: Journal) => JournalData {
   let last: { data: JournalData; storedTrades: readonly Trade[] } | null = null;
@@ -233,7 +236,7 @@ export function makeJournalView(): (j: Journal) => JournalData {
     const lists: Record<string, readonly object[]> = {};
     for (const key of STORED_ORDER_KEYS) {
       const reuse = previous && sameItems(previous[key], j[key]);
-      lists[key] = reuse ? previous[key] : Object.freeze((j[key] as object[]).map(deepFreeze));
+      lists[key] = reuse ? previous[key] : settleList((j[key] as object[]).map(deepFreeze));
       changed ||= !reuse;
     }
     let trades = previous?.trades;
@@ -242,7 +245,7 @@ export function makeJournalView(): (j: Journal) => JournalData {
       // The first view has no order to work from: a plain sort is the cheaper way there.
       const order = previous ? nextTradeOrder(storedTrades, previous.trades, j.trades) : tradesNewestFirst(j.trades);
       for (const trade of order) deepFreeze(trade);
-      trades = Object.freeze(order) as Trade[];
+      trades = settleList(order) as Trade[];
       storedTrades = j.trades.slice();
       changed = true;
     }

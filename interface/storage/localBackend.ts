@@ -376,10 +376,6 @@ export function renderTableFrom(
   const header = headerLine(table) + CRLF;
   const pieces: string[] = [header];
   const n = records.length;
-  const sources = new Array<string>(n);
-  const sourceTags = new Array<number>(n);
-  const starts = new Array<number>(n);
-  const ends = new Array<number>(n);
   let same = last !== undefined && n === previous.length;
   let runSource: string | null = null;
   let runTag = 0;
@@ -395,6 +391,16 @@ export function renderTableFrom(
     const rendered = cache.get(record);
     return rendered !== undefined && unchanged(rendered, table, record);
   };
+  if (same) {
+    // Nothing changed (the start's own save, a change to another table): the last render stands.
+    let r = 0;
+    while (r < n && previous[r] === records[r] && reusable(records[r] as Record<string, unknown>)) r += 1;
+    if (r === n) return last!;
+  }
+  const sources = new Array<string>(n);
+  const sourceTags = new Array<number>(n);
+  const starts = new Array<number>(n);
+  const ends = new Array<number>(n);
   let k = 0;
   for (let r = 0; r < n; r += 1) {
     const record = records[r] as Record<string, unknown>;

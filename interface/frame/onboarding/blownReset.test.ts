@@ -44,7 +44,7 @@ async function blownJournal() {
   return { adapter, store, account };
 }
 
-async function accountsOf(store: JournalBackend): Promise<Account[]> {
+async function accountsOf(store: JournalBackend): Promise<readonly Account[]> {
   return (await store.loadAll()).accounts;
 }
 

@@ -1,6 +1,6 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { summarizeTrades, type LibraryEntry } from '../../domain';
+import { summarizeTrades, type LibraryEntry, type Trade } from '../../domain';
 import { EmptyState, Icon, classNames, formatDayLabel, useUi } from '../../frame';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
@@ -23,7 +23,7 @@ export function useEntryWinRates(): Map<string, { wr: number; n: number }> {
   const { data } = useData();
   return useMemo(() => {
     const tradesById = new Map(data.trades.map((t) => [t.id, t]));
-    const byEntry = new Map<string, typeof data.trades>();
+    const byEntry = new Map<string, Trade[]>();
     for (const link of data.tradeLinks) {
       const trade = tradesById.get(link.trade_id);
       if (!trade) continue;

@@ -45,7 +45,7 @@ import {
 } from './tradeFilters';
 
 export interface TradesListProps {
-  trades: Trade[];
+  trades: readonly Trade[];
   filters: TradeFilters;
   setFilters: Dispatch<SetStateAction<TradeFilters>>;
   selectedId: string | null;
