@@ -1,0 +1,258 @@
+// The quick read of a journal table that is exactly the writer's own text, which is
+// what every start after the first finds. A journal of tens of thousands of trades is
+// read once, at the start, while the engine has compiled none of the reader yet: a
+// single loop over the characters, with every cell decoded and checked in place and
+// no call per cell, is compiled within its first few thousand records and runs the
+// rest at full speed, where the general reader's many small calls mostly run
+// uncompiled. Anything the writer would not have written stops this read at once and
+// the general reader reads the whole file again, failures and all.
+import type { ColumnSchema } from '../domain';
+import { needsQuoting } from './csv';
+
+/** The records of a table in the writer's form, frozen, with where each record's line (line end included) lies. */
+export interface WrittenTable {
+  records: Record<string, unknown>[];
+  starts: number[];
+  ends: number[];
+}
+
+/** Distinct texts a column may hold before its cells stop being shared. */
+export const SHARED_TEXTS_PER_COLUMN = 256;
+
+const QUOTE = 34;
+const COMMA = 44;
+const CR = 13;
+const LF = 10;
+
+// The type codes as small numbers, so the loop switches on integers.
+const TEXT = 0; // s
+const TEXT_OR_NULL = 1; // s?
+const NUMBER = 2; // n
+const NUMBER_OR_NULL = 3; // n?
+const BOOLEAN = 4; // b
+const BOOLEAN_OR_NULL = 5; // b?
+const BOOLEAN_OR_FALSE = 6; // b0
+const JSON_VALUE = 7; // j
+const CODES = ['s', 's?', 'n', 'n?', 'b', 'b?', 'b0', 'j'];
+
+/** Whether a text at the ends of a cell is plain: printable ASCII other than a blank. */
+function plainAt(code: number): boolean {
+  return code > 32 && code < 127;
+}
+
+function freezeJson(value: unknown): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  const inner = value as Record<string, unknown>;
+  const keys = Object.keys(inner);
+  for (let i = 0; i < keys.length; i++) freezeJson(inner[keys[i]]);
+  return Object.freeze(value);
+}
+
+// Exact powers of ten: an integer below 2^53 divided by one of them is the number
+// its decimal text reads as, rounded as the platform's own reading rounds it.
+const POWERS_OF_TEN = Array.from({ length: 23 }, (_, k) => 10 ** k);
+/** Significant digits that name one number only: two such texts never read as the same number. */
+const EXACT_DIGITS = 15;
+
+/**
+ * Reads `body` (a table's text less a byte-order mark) when it is exactly what the
+ * writer writes for the records it holds: `header` (the writer's header line with its
+ * CR LF), then one line per record with one cell per column, each cell written and
+ * quoted as the writer writes its value, every line ended by CR LF. Returns null for
+ * any other text, also one the general reader reads or refuses; the records are then
+ * that reader's to make.
+ *
+ * Most cells repeat the cell above (accounts, instruments, sessions, flags, empty
+ * fields) or are numbers and flags: those are read where they lie, without a string
+ * made for each, as making a million small strings is what a large table costs most.
+ */
+export function readWrittenTable(columns: ColumnSchema, header: string, body: string): WrittenTable | null {
+  if (!body.startsWith(header)) return null;
+  const n = columns.length;
+  const names = new Array<string>(n);
+  const codes = new Array<number>(n);
+  // Per column: the texts handed out so far, and the last non-empty cell read (its
+  // text, whether it was quoted, its value), so a cell that repeats the one above is
+  // neither cut out nor checked again.
+  const shared = new Array<Map<string, string> | null>(n);
+  const lastCell = new Array<string>(n);
+  const lastQuoted = new Array<boolean>(n);
+  const lastValue = new Array<unknown>(n);
+  for (let c = 0; c < n; c++) {
+    names[c] = columns[c][0];
+    codes[c] = CODES.indexOf(columns[c][1]);
+    shared[c] = new Map();
+    lastCell[c] = '';
+    lastQuoted[c] = false;
+    lastValue[c] = undefined;
+  }
+  const records: Record<string, unknown>[] = [];
+  const starts: number[] = [];
+  const ends: number[] = [];
+  const len = body.length;
+  let pos = header.length;
+  while (pos < len) {
+    const record: Record<string, unknown> = {};
+    let i = pos;
+    for (let c = 0; c < n; c++) {
+      // The cell's text lies at [from, to), or, with doubled quotes, is `unquoted`.
+      let from = i;
+      let to = i;
+      let unquoted: string | null = null;
+      let quoted = false;
+      let ch = i < len ? body.charCodeAt(i) : -1;
+      if (ch === QUOTE) {
+        quoted = true;
+        from = i + 1;
+        let at = from;
+        for (;;) {
+          const close = body.indexOf('"', at);
+          if (close < 0) return null;
+          if (close + 1 < len && body.charCodeAt(close + 1) === QUOTE) {
+            unquoted = (unquoted ?? '') + body.slice(at, close + 1);
+            at = close + 2;
+            continue;
+          }
+          if (unquoted !== null) unquoted += body.slice(at, close);
+          to = close;
+          i = close + 1;
+          break;
+        }
+        ch = i < len ? body.charCodeAt(i) : -1;
+      } else {
+        while (ch !== COMMA && ch !== CR && ch !== LF && ch !== QUOTE && ch !== -1) {
+          i++;
+          ch = i < len ? body.charCodeAt(i) : -1;
+        }
+        if (ch === QUOTE) return null; // a quote inside a cell
+        to = i;
+      }
+      // One cell per column, separated by commas, the last one ended by CR LF.
+      if (c < n - 1) {
+        if (ch !== COMMA) return null;
+        i++;
+      } else {
+        if (ch !== CR || i + 1 >= len || body.charCodeAt(i + 1) !== LF) return null;
+        i += 2;
+      }
+
+      const code = codes[c];
+      let value: unknown;
+      if (unquoted === null && to === from) {
+        // An empty cell is written for null (and for an empty text); read back, it must
+        // give what was written: never for a required number or boolean, nor for `b0`.
+        if (quoted) return null;
+        if (code === TEXT) value = '';
+        else if (code === TEXT_OR_NULL || code === NUMBER_OR_NULL || code === BOOLEAN_OR_NULL || code === JSON_VALUE) {
+          value = null;
+        } else return null;
+        record[names[c]] = value;
+        continue;
+      }
+      const last = lastCell[c];
+      const repeated =
+        quoted === lastQuoted[c] &&
+        (unquoted !== null ? unquoted === last : to - from === last.length && body.startsWith(last, from));
+      if (code === NUMBER || code === NUMBER_OR_NULL) {
+        if (quoted) return null; // a number is never quoted
+        if (repeated) value = lastValue[c];
+        else {
+          // The writer writes a number in its shortest form; a plain decimal of few
+          // digits is checked and read from its characters.
+          let k = from;
+          const negative = body.charCodeAt(k) === 45; // -
+          if (negative) k++;
+          let mantissa = 0;
+          let digits = 0;
+          let scale = 0;
+          let plain = k < to;
+          let d = body.charCodeAt(k) - 48;
+          if (d === 0) {
+            k++; // one zero before the point, or the number 0
+          } else {
+            while (k < to && d >= 0 && d <= 9) {
+              mantissa = mantissa * 10 + d;
+              digits++;
+              k++;
+              d = body.charCodeAt(k) - 48;
+            }
+            if (digits === 0) plain = false;
+          }
+          if (plain && k < to) {
+            if (body.charCodeAt(k) !== 46) plain = false; // .
+            k++;
+            let last = -1;
+            while (plain && k < to) {
+              d = body.charCodeAt(k) - 48;
+              if (d < 0 || d > 9) plain = false;
+              mantissa = mantissa * 10 + d;
+              if (mantissa > 0) digits++;
+              scale++;
+              last = d;
+              k++;
+            }
+            // No digit after the point, a trailing zero, or below 0.000001 (written with an exponent).
+            if (last <= 0 || scale - digits > 5) plain = false;
+          }
+          if (plain && digits <= EXACT_DIGITS && scale < POWERS_OF_TEN.length && !(negative && mantissa === 0)) {
+            const magnitude = scale === 0 ? mantissa : mantissa / POWERS_OF_TEN[scale];
+            value = negative ? -magnitude : magnitude;
+          } else {
+            const cell = body.slice(from, to);
+            const number = +cell;
+            if (!Number.isFinite(number) || String(number) !== cell) return null;
+            value = number;
+          }
+          lastCell[c] = body.slice(from, to);
+          lastQuoted[c] = false;
+          lastValue[c] = value;
+        }
+      } else if (code === BOOLEAN || code === BOOLEAN_OR_NULL || code === BOOLEAN_OR_FALSE) {
+        if (quoted) return null; // nor is a boolean
+        if (to - from === 4 && body.startsWith('true', from)) value = true;
+        else if (to - from === 5 && body.startsWith('false', from)) value = false;
+        else return null;
+      } else if (repeated) {
+        // The same text as the cell above: already checked, and the same value. A JSON
+        // value is frozen, so the records that read the same text can hold one value.
+        value = lastValue[c];
+      } else {
+        const cell = unquoted ?? body.slice(from, to);
+        // The writer quotes exactly the texts that need it.
+        if (quoted) {
+          if (unquoted === null && !needsQuoting(cell)) return null;
+        } else if ((!plainAt(cell.charCodeAt(0)) || !plainAt(cell.charCodeAt(cell.length - 1))) && needsQuoting(cell)) {
+          return null;
+        }
+        if (code === JSON_VALUE) {
+          let parsed: unknown;
+          try {
+            parsed = JSON.parse(cell);
+          } catch {
+            return null;
+          }
+          if (JSON.stringify(parsed) !== cell) return null; // written compactly
+          value = freezeJson(parsed);
+        } else {
+          const texts = shared[c];
+          value = cell;
+          if (texts !== null) {
+            const known = texts.get(cell);
+            if (known !== undefined) value = known;
+            else if (texts.size >= SHARED_TEXTS_PER_COLUMN) shared[c] = null;
+            else texts.set(cell, cell);
+          }
+        }
+        lastCell[c] = cell;
+        lastQuoted[c] = quoted;
+        lastValue[c] = value;
+      }
+      record[names[c]] = value;
+    }
+    records.push(Object.freeze(record));
+    starts.push(pos);
+    ends.push(i);
+    pos = i;
+  }
+  return { records, starts, ends };
+}
