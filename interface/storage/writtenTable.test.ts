@@ -93,6 +93,25 @@ describe('reading a table in the written form at speed', () => {
       tradeText.replace(/,General,(?![^]*,General,)/, ',"General",'),
     ],
   ];
+  // A cell is first compared with the one above it, as written.
+  cases.push(
+    ['a cell going on past the one above', payouts, renderTable(payouts, [payout('p1', 1), payout('p2', 10, null)])],
+    [
+      'a quoted cell going on past the one above',
+      payouts,
+      renderTable(payouts, [payout('p1', 1, 'a, b'), payout('p2', 1, 'a, b"c'), payout('p3', 1, 'a, b')]),
+    ],
+    [
+      'a plain cell ending as the quoted one above',
+      payouts,
+      `${renderTable(payouts, [payout('p1', 1, ' x')])}p2,acc-1,2024-03-10,1,z x",${T0}\r\n`,
+    ],
+    [
+      'a text repeated in another row with a different neighbour',
+      payouts,
+      renderTable(payouts, [payout('p1', 1, 'acc-1'), { ...payout('p2', 1, 'acc-1'), account_id: 'acc-10' }]),
+    ],
+  );
   // Numbers: every form the writer writes, then forms it does not.
   for (const value of [0, 1, -1, 0.1, -12.5, 2050.5, 123456789012345, 1234567890123456, 0.1 + 0.2, 1e21, 1.5e300]) {
     cases.push([`the number ${value}`, payouts, renderTable(payouts, [payout('p', value)])]);

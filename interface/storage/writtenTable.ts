@@ -71,18 +71,18 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
   const n = columns.length;
   const names = new Array<string>(n);
   const codes = new Array<number>(n);
-  // Per column: the texts handed out so far, and the last non-empty cell read (its
-  // text, whether it was quoted, its value), so a cell that repeats the one above is
-  // neither cut out nor checked again.
+  // Per column: the texts handed out so far, and the last non-empty cell read (as
+  // written, whether quoted, and its value): a cell written as the one above is then
+  // known by one comparison, neither cut out nor converted nor checked again.
   const shared = new Array<Map<string, string> | null>(n);
-  const lastCell = new Array<string>(n);
+  const lastRaw = new Array<string>(n);
   const lastQuoted = new Array<boolean>(n);
   const lastValue = new Array<unknown>(n);
   for (let c = 0; c < n; c++) {
     names[c] = columns[c][0];
     codes[c] = CODES.indexOf(columns[c][1]);
     shared[c] = new Map();
-    lastCell[c] = '';
+    lastRaw[c] = '';
     lastQuoted[c] = false;
     lastValue[c] = undefined;
   }
@@ -95,39 +95,61 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
     const record: Record<string, unknown> = {};
     let i = pos;
     for (let c = 0; c < n; c++) {
-      // The cell's text lies at [from, to), or, with doubled quotes, is `unquoted`.
+      // The cell as written lies at [from, to), inside its quotes when it is quoted.
       let from = i;
       let to = i;
-      let unquoted: string | null = null;
       let quoted = false;
-      let ch = i < len ? body.charCodeAt(i) : -1;
-      if (ch === QUOTE) {
-        quoted = true;
-        from = i + 1;
-        let at = from;
-        for (;;) {
-          const close = body.indexOf('"', at);
-          if (close < 0) return null;
-          if (close + 1 < len && body.charCodeAt(close + 1) === QUOTE) {
-            unquoted = (unquoted ?? '') + body.slice(at, close + 1);
-            at = close + 2;
-            continue;
+      let doubled = false;
+      let repeated = false;
+      const last = lastRaw[c];
+      if (last !== '') {
+        const wasQuoted = lastQuoted[c];
+        const at = wasQuoted ? i + 1 : i;
+        if ((!wasQuoted || body.charCodeAt(i) === QUOTE) && body.startsWith(last, at)) {
+          const end = at + last.length;
+          const next = body.charCodeAt(end);
+          // The same text, and the cell ends there: the closing quote (not a doubled
+          // one), or the end of an unquoted cell.
+          repeated = wasQuoted
+            ? next === QUOTE && body.charCodeAt(end + 1) !== QUOTE
+            : next === COMMA || next === CR || next === LF || end >= len;
+          if (repeated) {
+            quoted = wasQuoted;
+            from = at;
+            to = end;
+            i = wasQuoted ? end + 1 : end;
           }
-          if (unquoted !== null) unquoted += body.slice(at, close);
-          to = close;
-          i = close + 1;
-          break;
         }
-        ch = i < len ? body.charCodeAt(i) : -1;
-      } else {
-        while (ch !== COMMA && ch !== CR && ch !== LF && ch !== QUOTE && ch !== -1) {
-          i++;
-          ch = i < len ? body.charCodeAt(i) : -1;
+      }
+      if (!repeated) {
+        let ch = i < len ? body.charCodeAt(i) : -1;
+        if (ch === QUOTE) {
+          quoted = true;
+          from = i + 1;
+          let at = from;
+          for (;;) {
+            const close = body.indexOf('"', at);
+            if (close < 0) return null;
+            if (close + 1 < len && body.charCodeAt(close + 1) === QUOTE) {
+              doubled = true;
+              at = close + 2;
+              continue;
+            }
+            to = close;
+            i = close + 1;
+            break;
+          }
+        } else {
+          while (ch !== COMMA && ch !== CR && ch !== LF && ch !== QUOTE && ch !== -1) {
+            i++;
+            ch = i < len ? body.charCodeAt(i) : -1;
+          }
+          if (ch === QUOTE) return null; // a quote inside a cell
+          to = i;
         }
-        if (ch === QUOTE) return null; // a quote inside a cell
-        to = i;
       }
       // One cell per column, separated by commas, the last one ended by CR LF.
+      const ch = i < len ? body.charCodeAt(i) : -1;
       if (c < n - 1) {
         if (ch !== COMMA) return null;
         i++;
@@ -135,10 +157,16 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
         if (ch !== CR || i + 1 >= len || body.charCodeAt(i + 1) !== LF) return null;
         i += 2;
       }
+      if (repeated) {
+        // Already checked, and the same value; a JSON value is frozen, so the records
+        // that read the same text can hold one value.
+        record[names[c]] = lastValue[c];
+        continue;
+      }
 
       const code = codes[c];
       let value: unknown;
-      if (unquoted === null && to === from) {
+      if (to === from) {
         // An empty cell is written for null (and for an empty text); read back, it must
         // give what was written: never for a required number or boolean, nor for `b0`.
         if (quoted) return null;
@@ -149,78 +177,67 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
         record[names[c]] = value;
         continue;
       }
-      const last = lastCell[c];
-      const repeated =
-        quoted === lastQuoted[c] &&
-        (unquoted !== null ? unquoted === last : to - from === last.length && body.startsWith(last, from));
       if (code === NUMBER || code === NUMBER_OR_NULL) {
         if (quoted) return null; // a number is never quoted
-        if (repeated) value = lastValue[c];
-        else {
-          // The writer writes a number in its shortest form; a plain decimal of few
-          // digits is checked and read from its characters.
-          let k = from;
-          const negative = body.charCodeAt(k) === 45; // -
-          if (negative) k++;
-          let mantissa = 0;
-          let digits = 0;
-          let scale = 0;
-          let plain = k < to;
-          let d = body.charCodeAt(k) - 48;
-          if (d === 0) {
-            k++; // one zero before the point, or the number 0
-          } else {
-            while (k < to && d >= 0 && d <= 9) {
-              mantissa = mantissa * 10 + d;
-              digits++;
-              k++;
-              d = body.charCodeAt(k) - 48;
-            }
-            if (digits === 0) plain = false;
-          }
-          if (plain && k < to) {
-            if (body.charCodeAt(k) !== 46) plain = false; // .
+        // The writer writes a number in its shortest form; a plain decimal of few
+        // digits is checked and read from its characters.
+        let k = from;
+        const negative = body.charCodeAt(k) === 45; // -
+        if (negative) k++;
+        let mantissa = 0;
+        let digits = 0;
+        let scale = 0;
+        let plain = k < to;
+        let d = body.charCodeAt(k) - 48;
+        if (d === 0) {
+          k++; // one zero before the point, or the number 0
+        } else {
+          while (k < to && d >= 0 && d <= 9) {
+            mantissa = mantissa * 10 + d;
+            digits++;
             k++;
-            let last = -1;
-            while (plain && k < to) {
-              d = body.charCodeAt(k) - 48;
-              if (d < 0 || d > 9) plain = false;
-              mantissa = mantissa * 10 + d;
-              if (mantissa > 0) digits++;
-              scale++;
-              last = d;
-              k++;
-            }
-            // No digit after the point, a trailing zero, or below 0.000001 (written with an exponent).
-            if (last <= 0 || scale - digits > 5) plain = false;
+            d = body.charCodeAt(k) - 48;
           }
-          if (plain && digits <= EXACT_DIGITS && scale < POWERS_OF_TEN.length && !(negative && mantissa === 0)) {
-            const magnitude = scale === 0 ? mantissa : mantissa / POWERS_OF_TEN[scale];
-            value = negative ? -magnitude : magnitude;
-          } else {
-            const cell = body.slice(from, to);
-            const number = +cell;
-            if (!Number.isFinite(number) || String(number) !== cell) return null;
-            value = number;
-          }
-          lastCell[c] = body.slice(from, to);
-          lastQuoted[c] = false;
-          lastValue[c] = value;
+          if (digits === 0) plain = false;
         }
+        if (plain && k < to) {
+          if (body.charCodeAt(k) !== 46) plain = false; // .
+          k++;
+          let lastDigit = -1;
+          while (plain && k < to) {
+            d = body.charCodeAt(k) - 48;
+            if (d < 0 || d > 9) plain = false;
+            mantissa = mantissa * 10 + d;
+            if (mantissa > 0) digits++;
+            scale++;
+            lastDigit = d;
+            k++;
+          }
+          // No digit after the point, a trailing zero, or below 0.000001 (written with an exponent).
+          if (lastDigit <= 0 || scale - digits > 5) plain = false;
+        }
+        const cell = body.slice(from, to);
+        if (plain && digits <= EXACT_DIGITS && scale < POWERS_OF_TEN.length && !(negative && mantissa === 0)) {
+          const magnitude = scale === 0 ? mantissa : mantissa / POWERS_OF_TEN[scale];
+          value = negative ? -magnitude : magnitude;
+        } else {
+          const number = +cell;
+          if (!Number.isFinite(number) || String(number) !== cell) return null;
+          value = number;
+        }
+        lastRaw[c] = cell;
       } else if (code === BOOLEAN || code === BOOLEAN_OR_NULL || code === BOOLEAN_OR_FALSE) {
         if (quoted) return null; // nor is a boolean
         if (to - from === 4 && body.startsWith('true', from)) value = true;
         else if (to - from === 5 && body.startsWith('false', from)) value = false;
         else return null;
-      } else if (repeated) {
-        // The same text as the cell above: already checked, and the same value. A JSON
-        // value is frozen, so the records that read the same text can hold one value.
-        value = lastValue[c];
+        lastRaw[c] = value ? 'true' : 'false';
       } else {
-        const cell = unquoted ?? body.slice(from, to);
+        const raw = body.slice(from, to);
+        const cell = doubled ? raw.replaceAll('""', '"') : raw;
         // The writer quotes exactly the texts that need it.
         if (quoted) {
-          if (unquoted === null && !needsQuoting(cell)) return null;
+          if (!doubled && !needsQuoting(cell)) return null;
         } else if ((!plainAt(cell.charCodeAt(0)) || !plainAt(cell.charCodeAt(cell.length - 1))) && needsQuoting(cell)) {
           return null;
         }
@@ -243,10 +260,10 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
             else texts.set(cell, cell);
           }
         }
-        lastCell[c] = cell;
-        lastQuoted[c] = quoted;
-        lastValue[c] = value;
+        lastRaw[c] = raw;
       }
+      lastQuoted[c] = quoted;
+      lastValue[c] = value;
       record[names[c]] = value;
     }
     records.push(Object.freeze(record));
