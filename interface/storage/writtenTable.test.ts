@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from 'vitest';
 import { LOCAL_TABLES, readAnyTableText, readTableText, renderTable, type LocalTable } from './localBackend';
-import { readWrittenTable } from './writtenTable';
+import { readWrittenTable, tradeRecord } from './writtenTable';
 import { T0, testTrade } from './testing/journalFixture';
 
 const table = (file: string): LocalTable => LOCAL_TABLES.find((t) => t.file === file)!;
@@ -172,5 +172,12 @@ describe('reading a table in the written form at speed', () => {
     expect(read.canonical?.text).toBe(text);
     expect(read.records).toStrictEqual(records.map((r) => ({ ...r })));
     expect(outcome(() => read)).toStrictEqual(outcome(() => readAnyTableText(trades, text)));
+  });
+
+  it('builds a trade with every column, in column order, each from its own place', () => {
+    const names = trades.columns.map(([name]) => name);
+    const record = tradeRecord(names);
+    expect(Object.keys(record)).toEqual(names);
+    expect(Object.values(record)).toEqual(names);
   });
 });

@@ -6,7 +6,7 @@
 // rest at full speed, where the general reader's many small calls mostly run
 // uncompiled. Anything the writer would not have written stops this read at once and
 // the general reader reads the whole file again, failures and all.
-import type { ColumnSchema } from '../domain';
+import { TRADE_COLUMNS, type ColumnSchema } from '../domain';
 import { needsQuoting } from './csv';
 
 /** The records of a table in the writer's form, frozen, with where each record's line (line end included) lies. */
@@ -48,6 +48,66 @@ function freezeJson(value: unknown): unknown {
   return Object.freeze(value);
 }
 
+/** A record with the columns' names, in column order, holding `values`. */
+function recordByName(names: readonly string[], values: readonly unknown[]): Record<string, unknown> {
+  const record: Record<string, unknown> = {};
+  for (let c = 0; c < names.length; c++) record[names[c]] = values[c];
+  return record;
+}
+
+/**
+ * A trade from its values in column order, as one object literal. Fifty thousand
+ * records of 37 fields each, set one by one under names that change at every step,
+ * take the engine several times longer before it has compiled the reader; written
+ * out, the fields are set as the literal lays them out.
+ */
+export function tradeRecord(v: readonly unknown[]): Record<string, unknown> {
+  return {
+    id: v[0],
+    account_id: v[1],
+    instrument_id: v[2],
+    direction: v[3],
+    status: v[4],
+    open_time: v[5],
+    close_time: v[6],
+    entry: v[7],
+    stop: v[8],
+    take_profit: v[9],
+    exit: v[10],
+    lots: v[11],
+    fees: v[12],
+    pnl_usd: v[13],
+    r_multiple: v[14],
+    result: v[15],
+    session: v[16],
+    h1_bias: v[17],
+    had_sweep: v[18],
+    setup: v[19],
+    entry_reason: v[20],
+    checklist: v[21],
+    reflection: v[22],
+    followed_rules: v[23],
+    mistake_tags: v[24],
+    rule_break_notes: v[25],
+    notes: v[26],
+    peak_floating_profit_usd: v[27],
+    current_floating_pnl_usd: v[28],
+    max_adverse_price: v[29],
+    max_favorable_price: v[30],
+    source: v[31],
+    needs_reflection: v[32],
+    reason_pending: v[33],
+    external_id: v[34],
+    created_at: v[35],
+    updated_at: v[36],
+  };
+}
+
+/** Tables large enough to have their records built field by field as written out. */
+const RECORD_BUILDERS: ReadonlyMap<ColumnSchema, (values: readonly unknown[]) => Record<string, unknown>> = new Map([
+  [TRADE_COLUMNS, tradeRecord],
+]);
+
 // Exact powers of ten: an integer below 2^53 divided by one of them is the number
 // its decimal text reads as, rounded as the platform's own reading rounds it.
 const POWERS_OF_TEN = Array.from({ length: 23 }, (_, k) => 10 ** k);
@@ -87,12 +147,13 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
     lastValue[c] = undefined;
   }
   const records: Record<string, unknown>[] = [];
+  const values = new Array<unknown>(n);
+  const build = RECORD_BUILDERS.get(columns) ?? ((cells: readonly unknown[]) => recordByName(names, cells));
   const starts: number[] = [];
   const ends: number[] = [];
   const len = body.length;
   let pos = header.length;
   while (pos < len) {
-    const record: Record<string, unknown> = {};
     let i = pos;
     for (let c = 0; c < n; c++) {
       // The cell as written lies at [from, to), inside its quotes when it is quoted.
@@ -160,7 +221,7 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
       if (repeated) {
         // Already checked, and the same value; a JSON value is frozen, so the records
         // that read the same text can hold one value.
-        record[names[c]] = lastValue[c];
+        values[c] = lastValue[c];
         continue;
       }
 
@@ -174,7 +235,7 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
         else if (code === TEXT_OR_NULL || code === NUMBER_OR_NULL || code === BOOLEAN_OR_NULL || code === JSON_VALUE) {
           value = null;
         } else return null;
-        record[names[c]] = value;
+        values[c] = value;
         continue;
       }
       if (code === NUMBER || code === NUMBER_OR_NULL) {
@@ -264,9 +325,9 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
       }
       lastQuoted[c] = quoted;
       lastValue[c] = value;
-      record[names[c]] = value;
+      values[c] = value;
     }
-    records.push(Object.freeze(record));
+    records.push(Object.freeze(build(values)));
     starts.push(pos);
     ends.push(i);
     pos = i;
