@@ -1,11 +1,12 @@
 // The quick read of a journal table that is exactly the writer's own text, which is
 // what every start after the first finds. A journal of tens of thousands of trades is
-// read once, at the start, while the engine has compiled none of the reader yet: a
-// single loop over the characters, with every cell decoded and checked in place and
-// no call per cell, is compiled within its first few thousand records and runs the
-// rest at full speed, where the general reader's many small calls mostly run
-// uncompiled. Anything the writer would not have written stops this read at once and
-// the general reader reads the whole file again, failures and all.
+// read once, at the start, before the desktop's engine has compiled any of the reader:
+// one loop over the text, which decodes and checks each cell in place and knows a cell
+// that repeats the one above by one comparison, is compiled early and makes few small
+// strings, where the general reader's many calls and strings per cell mostly run
+// uncompiled (about four times longer for 50,000 trades). Anything the writer would
+// not have written stops this read at once, and the general reader reads the whole
+// file again, failures and all.
 import { TRADE_COLUMNS, type ColumnSchema } from '../domain';
 import { needsQuoting } from './csv';
 
@@ -110,7 +111,7 @@ const RECORD_BUILDERS: ReadonlyMap<ColumnSchema, (values: readonly unknown[]) =>
 
 // Exact powers of ten: an integer below 2^53 divided by one of them is the number
 // its decimal text reads as, rounded as the platform's own reading rounds it.
-const POWERS_OF_TEN = Array.from({ length: 23 }, (_, k) => 10 ** k);
+const POWERS_OF_TEN = Array.from({ length: 23 }, (_, k) => Number(`1e${k}`));
 /** Significant digits that name one number only: two such texts never read as the same number. */
 const EXACT_DIGITS = 15;
 
