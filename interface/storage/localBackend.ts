@@ -35,6 +35,7 @@ import { afterJournalShown, markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
 import { deepFreeze, type JournalListKey } from './journal';
+import { SHARED_TEXTS_PER_COLUMN, readWrittenTable } from './writtenTable';
 
 export interface LocalTable {
   key: JournalListKey;
@@ -85,9 +86,6 @@ function dropBom(text: string): string {
 
 // ---------------------------------------------------------------------------
 // Tables
-
-/** Distinct texts a column may hold before its cells stop being shared. */
-const SHARED_TEXTS_PER_COLUMN = 256;
 
 /**
  * Hands out one string object per distinct text of a column, so a column that
@@ -154,6 +152,35 @@ function headerLine(table: LocalTable): string {
 /** As `parseTableText`, and tells whether the text is already in the writer's form. */
 export function readTableText(table: LocalTable, text: string): TableRead {
   const body = dropBom(text);
+  const written = readWrittenTable(table.columns, headerLine(table) + CRLF, body);
+  if (written === null) return readAnyTableText(table, body);
+  const { records, starts, ends } = written;
+  return { records, canonical: readAsRendered(records, body, starts, ends) };
+}
+
+/** A table read from text that is exactly its render: that text is its last render. */
+function readAsRendered(
+  records: Record<string, unknown>[],
+  body: string,
+  starts: number[],
+  ends: number[],
+): RenderedTable {
+  const tag = ++lastSourceTag;
+  return {
+    records: records.slice(),
+    text: body,
+    sources: new Array<string>(records.length).fill(body),
+    sourceTags: new Array<number>(records.length).fill(tag),
+    starts,
+    ends,
+  };
+}
+
+/**
+ * The general reader, for any text (less a byte-order mark): what `readTableText`
+ * does when the text is not exactly the writer's, and gives the same for one that is.
+ */
+export function readAnyTableText(table: LocalTable, body: string): TableRead {
   const result: Record<string, unknown>[] = [];
   // Each record is converted as soon as it is split, so the cells of the whole file are
   // never held at once. The first failure is kept while the split goes on to the end: a
@@ -249,18 +276,7 @@ export function readTableText(table: LocalTable, text: string): TableRead {
   }
   if (failure !== null) throw failure;
   if (!canonical || columns === null || expectedStart !== body.length) return { records: result, canonical: null };
-  const tag = ++lastSourceTag;
-  return {
-    records: result,
-    canonical: {
-      records: result.slice(),
-      text: body,
-      sources: new Array<string>(result.length).fill(body),
-      sourceTags: new Array<number>(result.length).fill(tag),
-      starts,
-      ends,
-    },
-  };
+  return { records: result, canonical: readAsRendered(result, body, starts, ends) };
 }
 
 /** A record that the writer refuses, because the reader would refuse it at the next start. */
