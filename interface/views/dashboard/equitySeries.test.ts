@@ -196,10 +196,10 @@ describe('points drawn across pixel columns', () => {
   });
 
   it.each([
-    ['without a floor', () => null],
-    ['with a rising floor', (i: number) => 9000 + Math.floor(i / 7) * 5],
-    ['with a floor that moves both ways', (i: number) => 9000 + ((i * 37) % 101)],
-  ])('keeps each column’s first, last and extremes %s', (_, floorOf) => {
+    ['without a floor', () => null, 2],
+    ['with a rising floor', (i: number) => 9000 + Math.floor(i / 7) * 5, 4],
+    ['with a floor that moves both ways', (i: number) => 9000 + ((i * 37) % 101), 4],
+  ])('keeps each column’s extremes %s', (_, floorOf, most) => {
     const points = curve(20_000, floorOf);
     const columns = 300;
     const drawn = pointsForColumns(points, columns);
@@ -209,16 +209,22 @@ describe('points drawn across pixel columns', () => {
     expect(drawn[drawn.length - 1]).toBe(points[points.length - 1]);
     for (let k = 1; k < drawn.length; k += 1) expect(drawn[k].i).toBeGreaterThan(drawn[k - 1].i);
     expect(drawn.every((p) => points[p.i] === p)).toBe(true);
-    // Per column: the same first and last point and the same span of equity and floor.
+    // Per column: the same span of equity, and a step line that reaches the same floors
+    // (the floor carried in from the last point kept before the column counts).
     const column = columnOf(points, columns);
+    let carried: number | null = points[0].floor;
     for (let c = 0; c <= columns; c += 1) {
       const all = points.filter((p) => column(p) === c);
       const kept = drawn.filter((p) => column(p) === c);
-      expect(kept[0]).toBe(all[0]);
-      expect(kept[kept.length - 1]).toBe(all[all.length - 1]);
       expect(extent(kept, 'equity')).toEqual(extent(all, 'equity'));
-      expect(extent(kept, 'floor')).toEqual(extent(all, 'floor'));
-      expect(kept.length).toBeLessThanOrEqual(6);
+      const [low, high] = extent(all, 'floor');
+      if (low !== undefined) {
+        const reached = [carried, ...kept.map((p) => p.floor)];
+        expect(reached).toContain(low);
+        expect(reached).toContain(high);
+      }
+      if (c > 0 && c < columns) expect(kept.length).toBeLessThanOrEqual(most);
+      if (kept.length) carried = kept[kept.length - 1].floor;
     }
   });
 

@@ -76,8 +76,8 @@ export function combinedSeries(trades: readonly Trade[]): ChartPoint[] {
 }
 
 /** The points a range draws: the one it starts from, then those inside it; the first point alone when none is. */
-export function chartWindow(points: readonly ChartPoint[], start: string | null): ChartPoint[] {
-  if (start == null) return [...points];
+export function chartWindow(points: readonly ChartPoint[], start: string | null): readonly ChartPoint[] {
+  if (start == null) return points;
   const inRange = points.slice(1).filter((p) => p.t != null && p.t >= start);
   if (inRange.length === 0) return points.slice(0, 1);
   const before = points.find((p) => p.i === inRange[0].i - 1);
@@ -140,9 +140,11 @@ export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time'
 
 /**
  * The points to draw across `columns` pixel columns. While there are few per column all
- * are drawn; beyond that each column keeps its first and last point and those with the
- * lowest and highest equity and floor, in their order. The line then covers the same
- * pixels with far fewer points, and every kept point is a real one for the tooltip.
+ * are drawn; beyond that each column keeps the points with its lowest and highest equity,
+ * in their order, and those with its lowest and highest floor where the floor drawn so far
+ * does not already stand there. The whole curve's first and last points always stay. The
+ * line then covers the same pixels with a few points per column (every one a real point
+ * for the tooltip), which is what the chart's cost and memory grow with.
  */
 export function pointsForColumns(points: readonly ChartPoint[], columns: number): readonly ChartPoint[] {
   const n = points.length;
@@ -150,31 +152,42 @@ export function pointsForColumns(points: readonly ChartPoint[], columns: number)
   const first = points[0].i;
   const span = points[n - 1].i - first;
   if (!(span > 0)) return points;
-  const columnOf = (p: ChartPoint) => Math.floor(((p.i - first) / span) * columns);
-  const kept: ChartPoint[] = [];
-  let start = 0;
-  while (start < n) {
-    const column = columnOf(points[start]);
-    let end = start + 1;
+  const scale = columns / span;
+  const kept: ChartPoint[] = [points[0]];
+  // The floor the step line stands at after the last kept point.
+  let floorDrawn = points[0].floor;
+  const picks: number[] = [];
+  let start = 1;
+  while (start < n - 1) {
+    const column = Math.floor((points[start].i - first) * scale);
     let lowEquity = start;
     let highEquity = start;
     let lowFloor = -1;
     let highFloor = -1;
-    for (let k = start; k < n && (k === start || columnOf(points[k]) === column); k += 1) {
+    let k = start;
+    for (; k < n - 1; k += 1) {
       const p = points[k];
+      if (k !== start && Math.floor((p.i - first) * scale) !== column) break;
       if (p.equity < points[lowEquity].equity) lowEquity = k;
       if (p.equity > points[highEquity].equity) highEquity = k;
       if (p.floor != null) {
         if (lowFloor < 0 || p.floor < points[lowFloor].floor!) lowFloor = k;
         if (highFloor < 0 || p.floor > points[highFloor].floor!) highFloor = k;
       }
-      end = k + 1;
     }
-    const picks = [start, lowEquity, highEquity, lowFloor, highFloor, end - 1].filter((k) => k >= 0);
+    picks.length = 0;
+    picks.push(lowEquity, highEquity);
+    if (lowFloor >= 0 && points[lowFloor].floor !== floorDrawn) picks.push(lowFloor);
+    if (highFloor >= 0 && points[highFloor].floor !== floorDrawn) picks.push(highFloor);
     picks.sort((a, b) => a - b);
-    for (let k = 0; k < picks.length; k += 1) if (k === 0 || picks[k] !== picks[k - 1]) kept.push(points[picks[k]]);
-    start = end;
+    for (let m = 0; m < picks.length; m += 1) {
+      if (m > 0 && picks[m] === picks[m - 1]) continue;
+      kept.push(points[picks[m]]);
+      floorDrawn = points[picks[m]].floor;
+    }
+    start = k;
   }
+  kept.push(points[n - 1]);
   return kept;
 }
 
