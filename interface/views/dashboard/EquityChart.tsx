@@ -65,6 +65,9 @@ function pointAt(points: readonly ChartPoint[], i: number): ChartPoint | undefin
   return guess?.i === i ? guess : points.find((p) => p.i === i);
 }
 
+/** The chart box's height in CSS pixels (its `h-[320px]`). */
+const BOX_HEIGHT = 320;
+
 /** Columns assumed where the chart's width cannot be measured: a wide window's worth. */
 const UNMEASURED_COLUMNS = 2048;
 
@@ -108,9 +111,14 @@ export function EquityChart({
   const width = useDeviceWidth(box);
   const columns = width || UNMEASURED_COLUMNS;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
-  const drawn = useMemo(() => (width === null ? [] : pointsForColumns(points, columns)), [points, columns, width]);
-  const last = points[points.length - 1];
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
+  const drawn = useMemo(() => {
+    if (width === null) return [];
+    // The box's full height: the plot is shorter, so a pixel row spans at least this much.
+    const rows = BOX_HEIGHT * (window.devicePixelRatio || 1);
+    return pointsForColumns(points, columns, (domain[1] - domain[0]) / rows);
+  }, [points, columns, width, domain]);
+  const last = points[points.length - 1];
   const money = (v: number) => formatMoney(v, { prefix });
   const dots = showsDots(points.length);
   const lastFloor = showFloor ? last?.floor : null;

@@ -228,6 +228,23 @@ describe('points drawn across pixel columns', () => {
     }
   });
 
+  it('keeps one point of a column whose equity stays within half a pixel row', () => {
+    // Ten points a column; every other column swings by 30, the rest by 4.
+    const points = Array.from({ length: 1001 }, (_, i) =>
+      point(i, i === 0 ? null : `t${i}`, 1000 + (Math.floor(i / 10) % 2 ? 30 : 4) * (i % 2)),
+    );
+    const drawn = pointsForColumns(points, 100, 10);
+    const column = columnOf(points, 100);
+    for (let c = 1; c < 100; c += 1) {
+      const all = points.filter((p) => column(p) === c);
+      const kept = drawn.filter((p) => column(p) === c);
+      if (c % 2) expect(extent(kept, 'equity')).toEqual(extent(all, 'equity'));
+      else expect(kept).toEqual([all[0]]);
+    }
+    // Without a row's value every column keeps its extremes.
+    expect(pointsForColumns(points, 100).length).toBeGreaterThan(drawn.length);
+  });
+
   it('follows the indexes of a window that starts late', () => {
     const points = curve(10_000).slice(4000);
     const drawn = pointsForColumns(points, 100);

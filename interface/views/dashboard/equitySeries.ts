@@ -141,25 +141,27 @@ export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time'
 /**
  * The points to draw across `columns` pixel columns. While there are few per column all
  * are drawn; beyond that each column keeps the points with its lowest and highest equity,
- * in their order, and those with its lowest and highest floor where the floor drawn so far
- * does not already stand there. The whole curve's first and last points always stay. The
- * line then covers the same pixels with a few points per column (every one a real point
- * for the tooltip), which is what the chart's cost and memory grow with.
+ * in their order (only its first point when all its equities lie within half of `rowValue`,
+ * the amount one pixel row spans, so the line would cover the same pixels either way), and
+ * those with its lowest and highest floor where the floor drawn so far does not already
+ * stand there. The whole curve's first and last points always stay. The line then covers
+ * the same pixels with a few points per column (every one a real point for the tooltip),
+ * which is what the chart's cost and memory grow with.
  */
-export function pointsForColumns(points: readonly ChartPoint[], columns: number): readonly ChartPoint[] {
+export function pointsForColumns(points: readonly ChartPoint[], columns: number, rowValue = 0): readonly ChartPoint[] {
   const n = points.length;
   if (!(columns >= 1) || n <= POINTS_PER_COLUMN * columns) return points;
   const first = points[0].i;
   const span = points[n - 1].i - first;
   if (!(span > 0)) return points;
-  const scale = columns / span;
+  const columnOf = (p: ChartPoint) => Math.floor(((p.i - first) / span) * columns);
   const kept: ChartPoint[] = [points[0]];
   // The floor the step line stands at after the last kept point.
   let floorDrawn = points[0].floor;
   const picks: number[] = [];
   let start = 1;
   while (start < n - 1) {
-    const column = Math.floor((points[start].i - first) * scale);
+    const column = columnOf(points[start]);
     let lowEquity = start;
     let highEquity = start;
     let lowFloor = -1;
@@ -167,7 +169,7 @@ export function pointsForColumns(points: readonly ChartPoint[], columns: number)
     let k = start;
     for (; k < n - 1; k += 1) {
       const p = points[k];
-      if (k !== start && Math.floor((p.i - first) * scale) !== column) break;
+      if (k !== start && columnOf(p) !== column) break;
       if (p.equity < points[lowEquity].equity) lowEquity = k;
       if (p.equity > points[highEquity].equity) highEquity = k;
       if (p.floor != null) {
@@ -176,7 +178,8 @@ export function pointsForColumns(points: readonly ChartPoint[], columns: number)
       }
     }
     picks.length = 0;
-    picks.push(lowEquity, highEquity);
+    if (points[highEquity].equity - points[lowEquity].equity <= rowValue / 2) picks.push(start);
+    else picks.push(lowEquity, highEquity);
     if (lowFloor >= 0 && points[lowFloor].floor !== floorDrawn) picks.push(lowFloor);
     if (highFloor >= 0 && points[highFloor].floor !== floorDrawn) picks.push(highFloor);
     picks.sort((a, b) => a - b);
