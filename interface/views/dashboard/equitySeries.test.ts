@@ -67,6 +67,15 @@ describe('scope and range', () => {
     expect(windowTrades(trades, start).map((t) => t.id)).toEqual(['edge', 'open']);
     expect(distinctDays(windowTrades(trades, start))).toBe(2);
   });
+
+  it.each([
+    ['neighbours on one date', ['2024-03-05T10:00:00Z', '2024-03-05T09:00:00Z', '2024-03-04T23:00:00Z'], 2],
+    ['a date met again later', ['2024-03-05T10:00:00Z', '2024-03-04T10:00:00Z', '2024-03-05T08:00:00Z'], 2],
+    ['a short text before a longer one it starts', ['2024-03', '2024-03-05T10:00:00Z', '2024-03-05'], 2],
+  ])('counts distinct dates with %s', (_, times, count) => {
+    const trades = times.map((t, k) => closed(`t${k}`, t, 1));
+    expect(distinctDays(trades)).toBe(count);
+  });
 });
 
 describe('series', () => {

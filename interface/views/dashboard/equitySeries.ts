@@ -39,8 +39,8 @@ export function rangeStart(range: RangeKey, now: InstantInput): string | null {
 export function windowTrades<T extends Pick<Trade, 'close_time' | 'open_time' | 'status'>>(
   trades: readonly T[],
   start: string | null,
-): T[] {
-  if (start == null) return [...trades];
+): readonly T[] {
+  if (start == null) return trades;
   return trades.filter((t) => (t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)) >= start);
 }
 
@@ -134,7 +134,14 @@ export function axisMoney(value: number, prefix: string): string {
 /** Distinct UTC dates among the trades: close date, or open date while open. */
 export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time' | 'close_time'>[]): number {
   const days = new Set<string>();
-  for (const t of trades) days.add((t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)).slice(0, 10));
+  // Neighbours mostly share a date: theirs is not cut out again.
+  let last = '';
+  for (const t of trades) {
+    const text = t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time);
+    if (last.length === 10 && text.startsWith(last)) continue;
+    last = text.slice(0, 10);
+    days.add(last);
+  }
   return days.size;
 }
 
