@@ -114,7 +114,8 @@ export function EquityChart({
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
   const drawn = useMemo(() => {
     if (width === null) return [];
-    // The box's full height: the plot is shorter, so a pixel row spans at least this much.
+    // The box's full height: the plot, shorter by its margins and the x axis, has at most
+    // three quarters of these rows, so this is under a pixel row's value.
     const rows = BOX_HEIGHT * (window.devicePixelRatio || 1);
     return pointsForColumns(points, columns, (domain[1] - domain[0]) / rows);
   }, [points, columns, width, domain]);

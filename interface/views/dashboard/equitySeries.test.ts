@@ -237,7 +237,7 @@ describe('points drawn across pixel columns', () => {
     }
   });
 
-  it('keeps one point of a column whose equity stays within half a pixel row', () => {
+  it('keeps one point of a column whose equity stays within a pixel row', () => {
     // Ten points a column; every other column swings by 30, the rest by 4.
     const points = Array.from({ length: 1001 }, (_, i) =>
       point(i, i === 0 ? null : `t${i}`, 1000 + (Math.floor(i / 10) % 2 ? 30 : 4) * (i % 2)),

@@ -148,8 +148,8 @@ export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time'
 /**
  * The points to draw across `columns` pixel columns. While there are few per column all
  * are drawn; beyond that each column keeps the points with its lowest and highest equity,
- * in their order (only its first point when all its equities lie within half of `rowValue`,
- * the amount one pixel row spans, so the line would cover the same pixels either way), and
+ * in their order (only its first point when all its equities lie within `rowValue`, the
+ * amount less than a pixel row spans, so the line would cover the same pixels either way), and
  * those with its lowest and highest floor where the floor drawn so far does not already
  * stand there. The whole curve's first and last points always stay. The line then covers
  * the same pixels with a few points per column (every one a real point for the tooltip),
@@ -185,7 +185,7 @@ export function pointsForColumns(points: readonly ChartPoint[], columns: number,
       }
     }
     picks.length = 0;
-    if (points[highEquity].equity - points[lowEquity].equity <= rowValue / 2) picks.push(start);
+    if (points[highEquity].equity - points[lowEquity].equity <= rowValue) picks.push(start);
     else picks.push(lowEquity, highEquity);
     if (lowFloor >= 0 && points[lowFloor].floor !== floorDrawn) picks.push(lowFloor);
     if (highFloor >= 0 && points[highFloor].floor !== floorDrawn) picks.push(highFloor);
@@ -202,4 +202,4 @@ export function pointsForColumns(points: readonly ChartPoint[], columns: number,
 }
 
 /** Below this many points per pixel column a curve is drawn whole. */
-export const POINTS_PER_COLUMN = 4;
+export const POINTS_PER_COLUMN = 2;
