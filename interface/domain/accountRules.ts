@@ -660,6 +660,17 @@ export function rulesSummary(
 // Equity curve
 
 /**
+ * All that `equityCurve` reads of its clock: the trading day under end-of-day
+ * trailing, nothing otherwise. A curve drawn again with the same answer is the same.
+ */
+export function equityCurveClock(
+  account: Pick<Account, 'trailing_basis' | 'day_reset_time' | 'day_reset_tz'>,
+  now: InstantInput,
+): string | null {
+  return isEod(account) ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
+}
+
+/**
  * Balance after each closed trade with the floor in force at that point. The
  * last floor is the one `accountStatus` shows at `now`: it includes the manual
  * peak and open trades' floating profit, and in end-of-day mode no day from the
@@ -704,7 +715,7 @@ export function equityCurve<T extends CurveTrade>(
       floor: ddFloor(account, peak).floor,
     });
   }
-  const upTo = eod ? tradingDayOf(now, account.day_reset_time, account.day_reset_tz) : null;
+  const upTo = equityCurveClock(account, now);
   const used = peakFromLedger(ledger, trades, account, upTo).used;
   // In end-of-day mode the walk's peak may hold days from `now` on (a close
   // dated after now); the status never counts those, so its peak alone decides.

@@ -364,6 +364,26 @@ describe('lists that cannot change', () => {
     }
   });
 
+  it('give each day asked about its own sum before it, whichever day was asked first', () => {
+    for (const [reset, zone] of ZONES) {
+      const base = journal(41, 300);
+      const kept = frozen(base);
+      const account = rules(reset, zone);
+      const days = ['2024-10-27T12:00:00.000Z', '2024-03-10T21:00:00.000Z', undefined, '2025-01-02T12:00:00.000Z'].map(
+        (at) => (at === undefined ? undefined : tradingDayOf(at, reset, zone)),
+      );
+      for (const beforeDay of [...days, ...days]) {
+        // No day asked about: nothing lies before it.
+        const want = referenceLedger(base, reset, zone, beforeDay ?? '');
+        const ledger = buildLedger(kept, account, beforeDay);
+        const label = `${zone} ${beforeDay}`;
+        expect(ledger.sumBefore, label).toBe(want.sumBefore);
+        expect(Array.from(ledger.order.subarray(0, ledger.size)), label).toEqual(want.history.map((e) => e.i));
+        expect([...ledger.daily], label).toEqual([...want.daily]);
+      }
+    }
+  });
+
   it('hand out results no caller can change for the next one', () => {
     const account = rules('17:00', 'America/New_York');
     const kept = frozen(journal(31, 200));

@@ -178,21 +178,45 @@ export function ledgerWith<T extends LedgerTrade>(
   beforeDay?: string,
 ): Ledger<T> {
   if (!kept) return buildShared(trades, rules, beforeDay);
-  const key = `ledger|${rules.day_reset_time}|${rules.day_reset_tz}|${beforeDay ?? ''}`;
+  const rule = `ledger|${rules.day_reset_time}|${rules.day_reset_tz}|`;
+  const key = rule + (beforeDay ?? '');
   let own = kept.get(key) as OwnLedger | undefined;
   if (!own) {
-    const built = buildShared(trades, rules, beforeDay);
-    own = {
-      size: built.size,
-      order: built.order.slice(0, built.size),
-      pnl: built.pnl.slice(0, built.size),
-      days: built.days.slice(0, built.size),
-      daily: sealDays(built.daily),
-      sumBefore: built.sumBefore,
-    };
+    // The closed history does not depend on the day asked about: one kept for another
+    // day lends its lists, and only the sum before this day is taken.
+    const other = kept.get(`${rule}*`) as OwnLedger | undefined;
+    if (other) {
+      own = { ...other, sumBefore: beforeDay === undefined ? 0 : sumBeforeDay(trades, rules, beforeDay) };
+    } else {
+      const built = buildShared(trades, rules, beforeDay);
+      own = {
+        size: built.size,
+        order: built.order.slice(0, built.size),
+        pnl: built.pnl.slice(0, built.size),
+        days: built.days.slice(0, built.size),
+        daily: sealDays(built.daily),
+        sumBefore: built.sumBefore,
+      };
+      remember(kept, `${rule}*`, own);
+    }
     remember(kept, key, own);
   }
   return { trades, ...own };
+}
+
+/** A ledger's `sumBefore` alone: the same trades, added in the same (input) order. */
+function sumBeforeDay(trades: readonly LedgerTrade[], rules: DayRules, beforeDay: string): number {
+  const dayOf = listDayReader(trades, rules);
+  let sum = 0;
+  for (let i = 0; i < trades.length; i++) {
+    const trade = trades[i];
+    const pnl = trade.pnl_usd;
+    const close = trade.close_time;
+    if (trade.status !== 'closed' || !close || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
+    const day = dayOf(i, close);
+    if (day != null && day < beforeDay) sum += pnl;
+  }
+  return sum;
 }
 
 // Copying a large list or map on every call costs, past a few thousand

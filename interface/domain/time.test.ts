@@ -110,6 +110,50 @@ describe('zonedParts', () => {
     }
   });
 
+  it('reads each hour of a year and each few minutes around clock changes as the formatter does', () => {
+    // Zones with half- and quarter-hour offsets, half-hour clock changes, changes suspended for a
+    // month (Casablanca) and a skipped day (Apia, end of 2011).
+    const zones = [
+      'America/New_York',
+      'America/St_Johns',
+      'Australia/Lord_Howe',
+      'Pacific/Chatham',
+      'Africa/Casablanca',
+      'Pacific/Apia',
+      'Europe/Dublin',
+    ];
+    const hour = 3_600_000;
+    const hourly = Array.from({ length: 366 * 24 }, (_, i) => Date.UTC(2024, 0, 1) + i * hour + 1_234);
+    const changeDays = [Date.UTC(2011, 11, 29), Date.UTC(2024, 2, 10), Date.UTC(2024, 3, 7), Date.UTC(2024, 10, 3)];
+    const dense = changeDays.flatMap((day) =>
+      Array.from({ length: (72 * 60) / 7 }, (_, i) => day + i * 7 * 60_000 - 999),
+    );
+    for (const zone of zones) {
+      const reference = new Intl.DateTimeFormat('en-US', {
+        timeZone: zone,
+        hourCycle: 'h23',
+        year: 'numeric',
+        month: 'numeric',
+        day: 'numeric',
+        hour: 'numeric',
+        minute: 'numeric',
+        second: 'numeric',
+      });
+      // Each day is met first at its first instant in one pass and at a later one in the other.
+      for (const instants of [hourly, dense, [...hourly].reverse(), [...dense].reverse()]) {
+        for (const ms of instants) {
+          const fields = Object.fromEntries(reference.formatToParts(ms).map((p) => [p.type, p.value]));
+          const p = zonedParts(ms, zone);
+          const want = [fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second].map(Number);
+          want[3] %= 24;
+          expect([p.year, p.month, p.day, p.hour, p.minute, p.second], `${zone} ${new Date(ms).toISOString()}`).toEqual(
+            want,
+          );
+        }
+      }
+    }
+  });
+
   it('reads midnight as hour 0', () => {
     expect(zonedParts('2024-03-05T00:00:00Z', 'UTC').hour).toBe(0);
   });

@@ -120,19 +120,66 @@ const FORMATTED = /^([A-Za-z]{3}),\s(\d{1,2})\/(\d{1,2})\/(\d{4}),\s(\d{1,2}):(\
 export function zonedParts(instant: InstantInput, zone: string): ZonedParts {
   const ms = instantMs(instant);
   const formatter = formatterFor(zone);
-  const match = FORMATTED.exec(formatter.format(ms));
-  if (match) {
+  const offset = steadyOffset(zone, formatter, ms);
+  if (offset !== null) {
+    const wall = new Date(ms + offset);
     return {
-      year: Number(match[4]),
-      month: Number(match[2]),
-      day: Number(match[3]),
-      hour: Number(match[5]) % 24,
-      minute: Number(match[6]),
-      second: Number(match[7]),
-      weekday: WEEKDAYS[match[1]] ?? 0,
+      year: wall.getUTCFullYear(),
+      month: wall.getUTCMonth() + 1,
+      day: wall.getUTCDate(),
+      hour: wall.getUTCHours(),
+      minute: wall.getUTCMinutes(),
+      second: wall.getUTCSeconds(),
+      weekday: wall.getUTCDay(),
     };
   }
-  return partsFromFormatter(formatter, ms);
+  return formattedParts(formatter, ms) ?? partsFromFormatter(formatter, ms);
+}
+
+function formattedParts(formatter: Intl.DateTimeFormat, ms: number): ZonedParts | null {
+  const match = FORMATTED.exec(formatter.format(ms));
+  if (!match) return null;
+  return {
+    year: Number(match[4]),
+    month: Number(match[2]),
+    day: Number(match[3]),
+    hour: Number(match[5]) % 24,
+    minute: Number(match[6]),
+    second: Number(match[7]),
+    weekday: WEEKDAYS[match[1]] ?? 0,
+  };
+}
+
+// Asking the formatter is the costly step of reading a wall clock, and a journal's
+// instants crowd into few days. A zone's offset changes at most once in any day (clock
+// changes lie months apart), so when a UTC day starts and ends on the same offset, that
+// offset holds through the whole day and its instants are read by adding it.
+const steadyOffsets = new Map<string, Map<number, number | null>>();
+const STEADY_DAYS_LIMIT = 100_000;
+// Before this year the formatter's calendar may be the Julian one; the sum would not match it.
+const STEADY_FROM_YEAR = 1900;
+
+/** The zone's offset in ms over the whole UTC day of `ms`, or null when it changes that day. */
+function steadyOffset(zone: string, formatter: Intl.DateTimeFormat, ms: number): number | null {
+  const dayNumber = Math.floor(ms / DAY_MS);
+  let days = steadyOffsets.get(zone);
+  if (!days) steadyOffsets.set(zone, (days = new Map()));
+  let offset = days.get(dayNumber);
+  if (offset === undefined) {
+    const start = dayNumber * DAY_MS;
+    const first = offsetAt(formatter, start);
+    offset = first !== null && first === offsetAt(formatter, start + DAY_MS - 1000) ? first : null;
+    if (days.size >= STEADY_DAYS_LIMIT) days.clear();
+    days.set(dayNumber, offset);
+  }
+  return offset;
+}
+
+/** Wall clock minus the instant, at a whole second; null where the sum cannot stand in for the formatter. */
+function offsetAt(formatter: Intl.DateTimeFormat, ms: number): number | null {
+  const p = formattedParts(formatter, ms);
+  if (!p || p.year < STEADY_FROM_YEAR) return null;
+  return utcMs(p.year, p.month, p.day, p.hour, p.minute, p.second) - ms;
 }
 
 function partsFromFormatter(formatter: Intl.DateTimeFormat, ms: number): ZonedParts {

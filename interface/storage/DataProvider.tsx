@@ -217,8 +217,10 @@ export function DataProvider({
   }, [backend, session, reload]);
 
   useEffect(() => {
-    // Runs after the pages under the provider have rendered the loaded journal.
-    if (status === 'ready') journalShown();
+    // Runs after the pages under the provider have rendered the loaded journal; parts
+    // laid out once measured (the charts) render again in the same task right after
+    // this, so the journal counts as shown once that task's work is done.
+    if (status === 'ready') queueMicrotask(journalShown);
   }, [status]);
 
   const setActiveAccount = useCallback(

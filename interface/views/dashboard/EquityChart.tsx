@@ -59,12 +59,21 @@ export function EquityTooltip({ active, payload, prefix, start }: EquityTooltipP
   );
 }
 
-/** Columns assumed until the chart's width is known: a wide window's worth. */
+/** The point numbered `i`: points are numbered in a row, so it is found by its place. */
+function pointAt(points: readonly ChartPoint[], i: number): ChartPoint | undefined {
+  const guess = points.length ? points[i - points[0].i] : undefined;
+  return guess?.i === i ? guess : points.find((p) => p.i === i);
+}
+
+/** The chart box's height in CSS pixels (its `h-[320px]`). */
+const BOX_HEIGHT = 320;
+
+/** Columns assumed where the chart's width cannot be measured: a wide window's worth. */
 const UNMEASURED_COLUMNS = 2048;
 
-/** The device pixels across an element, renewed as it resizes; 0 until measured. */
-function useDeviceWidth(ref: RefObject<HTMLElement | null>): number {
-  const [width, setWidth] = useState(0);
+/** The device pixels across an element, renewed as it resizes; null until measured. */
+function useDeviceWidth(ref: RefObject<HTMLElement | null>): number | null {
+  const [width, setWidth] = useState<number | null>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
@@ -79,7 +88,7 @@ function useDeviceWidth(ref: RefObject<HTMLElement | null>): number {
 }
 
 export interface EquityChartProps {
-  points: ChartPoint[];
+  points: readonly ChartPoint[];
   start: number;
   prefix: string;
   showFloor: boolean;
@@ -97,12 +106,20 @@ export function EquityChart({
   markers = [],
 }: EquityChartProps) {
   const box = useRef<HTMLDivElement>(null);
-  const columns = useDeviceWidth(box) || UNMEASURED_COLUMNS;
+  // The curve is laid out once the box is measured (before the first paint), not first
+  // for a guessed width and then again.
+  const width = useDeviceWidth(box);
+  const columns = width || UNMEASURED_COLUMNS;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
-  const drawn = useMemo(() => pointsForColumns(points, columns), [points, columns]);
+  const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
+  const drawn = useMemo(() => {
+    if (width === null) return [];
+    // The box's full height: the plot, shorter by its margins and the x axis, has at most
+    // three quarters of these rows, so this is under a pixel row's value.
+    const rows = BOX_HEIGHT * (window.devicePixelRatio || 1);
+    return pointsForColumns(points, columns, (domain[1] - domain[0]) / rows);
+  }, [points, columns, width, domain]);
   const last = points[points.length - 1];
-  const domain = yDomain(points, start, showFloor);
-  const byIndex = useMemo(() => new Map(points.map((p) => [p.i, p])), [points]);
   const money = (v: number) => formatMoney(v, { prefix });
   const dots = showsDots(points.length);
   const lastFloor = showFloor ? last?.floor : null;
@@ -130,89 +147,91 @@ export function EquityChart({
           {startLabel} {money(start)}
         </span>
       </div>
-      <ResponsiveContainer width="100%" height="100%">
-        <ComposedChart data={drawn as ChartPoint[]} margin={{ top: 36, right: 16, bottom: 4, left: 4 }}>
-          <defs>
-            <linearGradient id="eqGrad" x1="0" y1="0" x2="0" y2="1">
-              <stop offset="0%" stopColor="#fcee0a" stopOpacity={0.25} />
-              <stop offset="100%" stopColor="#fcee0a" stopOpacity={0} />
-            </linearGradient>
-          </defs>
-          {/* No vertical lines are drawn, so none are placed: the default placement formats and
+      {width !== null && (
+        <ResponsiveContainer width="100%" height="100%">
+          <ComposedChart data={drawn as ChartPoint[]} margin={{ top: 36, right: 16, bottom: 4, left: 4 }}>
+            <defs>
+              <linearGradient id="eqGrad" x1="0" y1="0" x2="0" y2="1">
+                <stop offset="0%" stopColor="#fcee0a" stopOpacity={0.25} />
+                <stop offset="100%" stopColor="#fcee0a" stopOpacity={0} />
+              </linearGradient>
+            </defs>
+            {/* No vertical lines are drawn, so none are placed: the default placement formats and
               measures a label for every point on the x axis. */}
-          <CartesianGrid
-            stroke="#2a2a35"
-            strokeOpacity={0.25}
-            vertical={false}
-            verticalCoordinatesGenerator={NO_LINES}
-          />
-          <XAxis
-            dataKey="i"
-            type="number"
-            domain={['dataMin', 'dataMax']}
-            allowDecimals={false}
-            tickFormatter={(i: number) => {
-              const p = byIndex.get(i);
-              if (!p) return '';
-              return p.t == null ? 'Start' : formatDayLabel(closeDay(p.t), SHORT_DAY);
-            }}
-            tickLine={false}
-            axisLine={{ stroke: '#2a2a35' }}
-            tick={TICK}
-            height={24}
-            tickMargin={6}
-            minTickGap={40}
-            padding={{ left: 8, right: 8 }}
-          />
-          <YAxis
-            domain={domain}
-            tickFormatter={(v: number) => axisMoney(v, prefix)}
-            tickLine={false}
-            axisLine={false}
-            width={56}
-            tick={TICK}
-          />
-          <Tooltip content={<EquityTooltip prefix={prefix} start={start} />} cursor={{ stroke: '#2a2a35' }} />
-          <ReferenceLine y={start} stroke="#83828f" strokeOpacity={0.5} strokeDasharray="2 2" />
-          {markers.map((m, k) => (
-            <ReferenceLine
-              key={`${m.i}-${k}`}
-              x={m.i}
-              stroke="#00f0ff"
-              strokeOpacity={0.8}
-              strokeDasharray="3 3"
-              label={{
-                value: m.label,
-                position: 'insideTopRight',
-                fill: '#00f0ff',
-                fontSize: 10,
-                fontFamily: 'var(--font-mono)',
-              }}
+            <CartesianGrid
+              stroke="#2a2a35"
+              strokeOpacity={0.25}
+              vertical={false}
+              verticalCoordinatesGenerator={NO_LINES}
             />
-          ))}
-          <Area
-            type="monotone"
-            dataKey="equity"
-            stroke="#fcee0a"
-            strokeWidth={2}
-            fill="url(#eqGrad)"
-            dot={dots ? { r: 2, fill: '#fcee0a', stroke: 'none' } : false}
-            activeDot={{ r: 4, fill: '#060608', stroke: '#fcee0a', strokeWidth: 2 }}
-            isAnimationActive={false}
-          />
-          {showFloor && (
-            <Line
-              type="stepAfter"
-              dataKey="floor"
-              stroke="#ff003c"
-              strokeWidth={1.75}
-              strokeDasharray="5 4"
-              dot={false}
+            <XAxis
+              dataKey="i"
+              type="number"
+              domain={['dataMin', 'dataMax']}
+              allowDecimals={false}
+              tickFormatter={(i: number) => {
+                const p = pointAt(points, i);
+                if (!p) return '';
+                return p.t == null ? 'Start' : formatDayLabel(closeDay(p.t), SHORT_DAY);
+              }}
+              tickLine={false}
+              axisLine={{ stroke: '#2a2a35' }}
+              tick={TICK}
+              height={24}
+              tickMargin={6}
+              minTickGap={40}
+              padding={{ left: 8, right: 8 }}
+            />
+            <YAxis
+              domain={domain}
+              tickFormatter={(v: number) => axisMoney(v, prefix)}
+              tickLine={false}
+              axisLine={false}
+              width={56}
+              tick={TICK}
+            />
+            <Tooltip content={<EquityTooltip prefix={prefix} start={start} />} cursor={{ stroke: '#2a2a35' }} />
+            <ReferenceLine y={start} stroke="#83828f" strokeOpacity={0.5} strokeDasharray="2 2" />
+            {markers.map((m, k) => (
+              <ReferenceLine
+                key={`${m.i}-${k}`}
+                x={m.i}
+                stroke="#00f0ff"
+                strokeOpacity={0.8}
+                strokeDasharray="3 3"
+                label={{
+                  value: m.label,
+                  position: 'insideTopRight',
+                  fill: '#00f0ff',
+                  fontSize: 10,
+                  fontFamily: 'var(--font-mono)',
+                }}
+              />
+            ))}
+            <Area
+              type="monotone"
+              dataKey="equity"
+              stroke="#fcee0a"
+              strokeWidth={2}
+              fill="url(#eqGrad)"
+              dot={dots ? { r: 2, fill: '#fcee0a', stroke: 'none' } : false}
+              activeDot={{ r: 4, fill: '#060608', stroke: '#fcee0a', strokeWidth: 2 }}
               isAnimationActive={false}
             />
-          )}
-        </ComposedChart>
-      </ResponsiveContainer>
+            {showFloor && (
+              <Line
+                type="stepAfter"
+                dataKey="floor"
+                stroke="#ff003c"
+                strokeWidth={1.75}
+                strokeDasharray="5 4"
+                dot={false}
+                isAnimationActive={false}
+              />
+            )}
+          </ComposedChart>
+        </ResponsiveContainer>
+      )}
     </div>
   );
 }

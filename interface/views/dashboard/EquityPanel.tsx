@@ -1,6 +1,6 @@
 'use client';
 import { useEffect, useId, useMemo, useState } from 'react';
-import { summarizeTrades, type Account } from '@/domain';
+import { equityCurveClock, summarizeTrades, type Account } from '@/domain';
 import { EmptyState, Icon, Metric, Segmented } from '@/frame/kit';
 import { currencySymbol, formatMoney, formatPct, formatR } from '@/frame/format';
 import { accountTradesOf } from '@/storage/accountTrades';
@@ -69,11 +69,13 @@ export function EquityPanel({ active }: { active: Account }) {
   const prefix = account ? currencySymbol(account) : mixed ? '' : currencySymbol(accounts[0]);
   const money = (v: number | null | undefined, sign = false) => formatMoney(v, { prefix, sign });
 
+  // The curve follows the clock only through the day reset (the floor's last step), so the
+  // page's 30 s renders keep it, and the chart keeps what it built from it.
+  const clock = account ? equityCurveClock(account, now) : null;
   const series = useMemo(
     () => (account ? accountSeries(trades, account, now) : combinedSeries(trades)),
-    // The floor's last step follows the clock only through the day reset; the page re-renders every 30 s.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [account, trades, Math.floor(now.getTime() / 30_000)],
+    [account, trades, clock],
   );
   const seriesStart = account ? account.starting_balance : 0;
   const points = useMemo(() => chartWindow(series, start), [series, start]);

@@ -67,6 +67,15 @@ describe('scope and range', () => {
     expect(windowTrades(trades, start).map((t) => t.id)).toEqual(['edge', 'open']);
     expect(distinctDays(windowTrades(trades, start))).toBe(2);
   });
+
+  it.each([
+    ['neighbours on one date', ['2024-03-05T10:00:00Z', '2024-03-05T09:00:00Z', '2024-03-04T23:00:00Z'], 2],
+    ['a date met again later', ['2024-03-05T10:00:00Z', '2024-03-04T10:00:00Z', '2024-03-05T08:00:00Z'], 2],
+    ['a short text before a longer one it starts', ['2024-03', '2024-03-05T10:00:00Z', '2024-03-05'], 2],
+  ])('counts distinct dates with %s', (_, times, count) => {
+    const trades = times.map((t, k) => closed(`t${k}`, t, 1));
+    expect(distinctDays(trades)).toBe(count);
+  });
 });
 
 describe('series', () => {
@@ -196,10 +205,10 @@ describe('points drawn across pixel columns', () => {
   });
 
   it.each([
-    ['without a floor', () => null],
-    ['with a rising floor', (i: number) => 9000 + Math.floor(i / 7) * 5],
-    ['with a floor that moves both ways', (i: number) => 9000 + ((i * 37) % 101)],
-  ])('keeps each column’s first, last and extremes %s', (_, floorOf) => {
+    ['without a floor', () => null, 2],
+    ['with a rising floor', (i: number) => 9000 + Math.floor(i / 7) * 5, 4],
+    ['with a floor that moves both ways', (i: number) => 9000 + ((i * 37) % 101), 4],
+  ])('keeps each column’s extremes %s', (_, floorOf, most) => {
     const points = curve(20_000, floorOf);
     const columns = 300;
     const drawn = pointsForColumns(points, columns);
@@ -209,17 +218,40 @@ describe('points drawn across pixel columns', () => {
     expect(drawn[drawn.length - 1]).toBe(points[points.length - 1]);
     for (let k = 1; k < drawn.length; k += 1) expect(drawn[k].i).toBeGreaterThan(drawn[k - 1].i);
     expect(drawn.every((p) => points[p.i] === p)).toBe(true);
-    // Per column: the same first and last point and the same span of equity and floor.
+    // Per column: the same span of equity, and a step line that reaches the same floors
+    // (the floor carried in from the last point kept before the column counts).
     const column = columnOf(points, columns);
+    let carried: number | null = points[0].floor;
     for (let c = 0; c <= columns; c += 1) {
       const all = points.filter((p) => column(p) === c);
       const kept = drawn.filter((p) => column(p) === c);
-      expect(kept[0]).toBe(all[0]);
-      expect(kept[kept.length - 1]).toBe(all[all.length - 1]);
       expect(extent(kept, 'equity')).toEqual(extent(all, 'equity'));
-      expect(extent(kept, 'floor')).toEqual(extent(all, 'floor'));
-      expect(kept.length).toBeLessThanOrEqual(6);
+      const [low, high] = extent(all, 'floor');
+      if (low !== undefined) {
+        const reached = [carried, ...kept.map((p) => p.floor)];
+        expect(reached).toContain(low);
+        expect(reached).toContain(high);
+      }
+      if (c > 0 && c < columns) expect(kept.length).toBeLessThanOrEqual(most);
+      if (kept.length) carried = kept[kept.length - 1].floor;
     }
+  });
+
+  it('keeps one point of a column whose equity stays within a pixel row', () => {
+    // Ten points a column; every other column swings by 30, the rest by 4.
+    const points = Array.from({ length: 1001 }, (_, i) =>
+      point(i, i === 0 ? null : `t${i}`, 1000 + (Math.floor(i / 10) % 2 ? 30 : 4) * (i % 2)),
+    );
+    const drawn = pointsForColumns(points, 100, 10);
+    const column = columnOf(points, 100);
+    for (let c = 1; c < 100; c += 1) {
+      const all = points.filter((p) => column(p) === c);
+      const kept = drawn.filter((p) => column(p) === c);
+      if (c % 2) expect(extent(kept, 'equity')).toEqual(extent(all, 'equity'));
+      else expect(kept).toEqual([all[0]]);
+    }
+    // Without a row's value every column keeps its extremes.
+    expect(pointsForColumns(points, 100).length).toBeGreaterThan(drawn.length);
   });
 
   it('follows the indexes of a window that starts late', () => {

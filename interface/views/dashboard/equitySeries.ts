@@ -39,8 +39,8 @@ export function rangeStart(range: RangeKey, now: InstantInput): string | null {
 export function windowTrades<T extends Pick<Trade, 'close_time' | 'open_time' | 'status'>>(
   trades: readonly T[],
   start: string | null,
-): T[] {
-  if (start == null) return [...trades];
+): readonly T[] {
+  if (start == null) return trades;
   return trades.filter((t) => (t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)) >= start);
 }
 
@@ -76,8 +76,8 @@ export function combinedSeries(trades: readonly Trade[]): ChartPoint[] {
 }
 
 /** The points a range draws: the one it starts from, then those inside it; the first point alone when none is. */
-export function chartWindow(points: readonly ChartPoint[], start: string | null): ChartPoint[] {
-  if (start == null) return [...points];
+export function chartWindow(points: readonly ChartPoint[], start: string | null): readonly ChartPoint[] {
+  if (start == null) return points;
   const inRange = points.slice(1).filter((p) => p.t != null && p.t >= start);
   if (inRange.length === 0) return points.slice(0, 1);
   const before = points.find((p) => p.i === inRange[0].i - 1);
@@ -134,49 +134,72 @@ export function axisMoney(value: number, prefix: string): string {
 /** Distinct UTC dates among the trades: close date, or open date while open. */
 export function distinctDays(trades: readonly Pick<Trade, 'status' | 'open_time' | 'close_time'>[]): number {
   const days = new Set<string>();
-  for (const t of trades) days.add((t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)).slice(0, 10));
+  // Neighbours mostly share a date: theirs is not cut out again.
+  let last = '';
+  for (const t of trades) {
+    const text = t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time);
+    if (last.length === 10 && text.startsWith(last)) continue;
+    last = text.slice(0, 10);
+    days.add(last);
+  }
   return days.size;
 }
 
 /**
  * The points to draw across `columns` pixel columns. While there are few per column all
- * are drawn; beyond that each column keeps its first and last point and those with the
- * lowest and highest equity and floor, in their order. The line then covers the same
- * pixels with far fewer points, and every kept point is a real one for the tooltip.
+ * are drawn; beyond that each column keeps the points with its lowest and highest equity,
+ * in their order (only its first point when all its equities lie within `rowValue`, the
+ * amount less than a pixel row spans, so the line would cover the same pixels either way), and
+ * those with its lowest and highest floor where the floor drawn so far does not already
+ * stand there. The whole curve's first and last points always stay. The line then covers
+ * the same pixels with a few points per column (every one a real point for the tooltip),
+ * which is what the chart's cost and memory grow with.
  */
-export function pointsForColumns(points: readonly ChartPoint[], columns: number): readonly ChartPoint[] {
+export function pointsForColumns(points: readonly ChartPoint[], columns: number, rowValue = 0): readonly ChartPoint[] {
   const n = points.length;
   if (!(columns >= 1) || n <= POINTS_PER_COLUMN * columns) return points;
   const first = points[0].i;
   const span = points[n - 1].i - first;
   if (!(span > 0)) return points;
   const columnOf = (p: ChartPoint) => Math.floor(((p.i - first) / span) * columns);
-  const kept: ChartPoint[] = [];
-  let start = 0;
-  while (start < n) {
+  const kept: ChartPoint[] = [points[0]];
+  // The floor the step line stands at after the last kept point.
+  let floorDrawn = points[0].floor;
+  const picks: number[] = [];
+  let start = 1;
+  while (start < n - 1) {
     const column = columnOf(points[start]);
-    let end = start + 1;
     let lowEquity = start;
     let highEquity = start;
     let lowFloor = -1;
     let highFloor = -1;
-    for (let k = start; k < n && (k === start || columnOf(points[k]) === column); k += 1) {
+    let k = start;
+    for (; k < n - 1; k += 1) {
       const p = points[k];
+      if (k !== start && columnOf(p) !== column) break;
       if (p.equity < points[lowEquity].equity) lowEquity = k;
       if (p.equity > points[highEquity].equity) highEquity = k;
       if (p.floor != null) {
         if (lowFloor < 0 || p.floor < points[lowFloor].floor!) lowFloor = k;
         if (highFloor < 0 || p.floor > points[highFloor].floor!) highFloor = k;
       }
-      end = k + 1;
     }
-    const picks = [start, lowEquity, highEquity, lowFloor, highFloor, end - 1].filter((k) => k >= 0);
+    picks.length = 0;
+    if (points[highEquity].equity - points[lowEquity].equity <= rowValue) picks.push(start);
+    else picks.push(lowEquity, highEquity);
+    if (lowFloor >= 0 && points[lowFloor].floor !== floorDrawn) picks.push(lowFloor);
+    if (highFloor >= 0 && points[highFloor].floor !== floorDrawn) picks.push(highFloor);
     picks.sort((a, b) => a - b);
-    for (let k = 0; k < picks.length; k += 1) if (k === 0 || picks[k] !== picks[k - 1]) kept.push(points[picks[k]]);
-    start = end;
+    for (let m = 0; m < picks.length; m += 1) {
+      if (m > 0 && picks[m] === picks[m - 1]) continue;
+      kept.push(points[picks[m]]);
+      floorDrawn = points[picks[m]].floor;
+    }
+    start = k;
   }
+  kept.push(points[n - 1]);
   return kept;
 }
 
 /** Below this many points per pixel column a curve is drawn whole. */
-export const POINTS_PER_COLUMN = 4;
+export const POINTS_PER_COLUMN = 2;
