@@ -12,7 +12,10 @@
 // next paint; all are read from the page's own timeline, so the driver's start-up is
 // not counted. Memory is the web process's
 // private (unshared) memory from /proc/<pid>/smaps_rollup, sampled every 250 ms for
-// SAMPLE_MS after a short settle. Even an idle page swings by tens of MiB while it
+// SAMPLE_MS after a short settle. Private memory counts the program's library pages
+// while no other WebKit process on the machine shares them, so it drops by tens of
+// MiB when one runs beside it; the written part of it (Private_Dirty, the page's own
+// data) does not, and is printed beside it. Even an idle page swings by tens of MiB while it
 // paints (its clock ticks), so the lowest sample is what the page holds and the
 // median shows the swing; both are printed.
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
@@ -78,7 +81,7 @@ function webProcess(driverPid) {
 function memoryOf(pid) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
   const kib = (field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0);
-  return { uss: kib('Private_Clean') + kib('Private_Dirty'), pss: kib('Pss') };
+  return { uss: kib('Private_Clean') + kib('Private_Dirty'), dirty: kib('Private_Dirty'), pss: kib('Pss') };
 }
 
 /** The web process's memory sampled over SAMPLE_MS: the lowest and the median sample, in KiB. */
@@ -89,7 +92,12 @@ async function sampledMemoryOf(pid) {
     await sleep(250);
   }
   const uss = samples.map((m) => m.uss);
-  return { uss: Math.min(...uss), ussMedian: median(uss), pss: median(samples.map((m) => m.pss)) };
+  return {
+    uss: Math.min(...uss),
+    ussMedian: median(uss),
+    dirty: Math.min(...samples.map((m) => m.dirty)),
+    pss: median(samples.map((m) => m.pss)),
+  };
 }
 
 /** CPU time a process has used so far, in ms (user and system). */
@@ -152,6 +160,7 @@ for (const trades of sizes) {
     cpu: [],
     uss: [],
     ussMedian: [],
+    dirty: [],
     pss: [],
     bytes: folderBytes(template),
   };
@@ -172,12 +181,14 @@ for (const trades of sizes) {
       figures.cpu.push(cpu);
       figures.uss.push(memory.uss);
       figures.ussMedian.push(memory.ussMedian);
+      figures.dirty.push(memory.dirty);
       figures.pss.push(memory.pss);
       console.log(
         `${trades} trades, run ${i + 1}: shown ${(marks.shown - marks.requested).toFixed(0)} ms after the request` +
           (marks.read !== null ? ` (files read and parsed at ${(marks.read - marks.requested).toFixed(0)} ms)` : '') +
           `; web process: ${cpu.toFixed(0)} ms CPU since its start when shown, ${marks.elements} elements,` +
-          ` ${mib(memory.uss)} MiB private at the lowest (median ${mib(memory.ussMedian)}), ${mib(memory.pss)} MiB PSS` +
+          ` ${mib(memory.uss)} MiB private at the lowest (median ${mib(memory.ussMedian)}),` +
+          ` ${mib(memory.dirty)} MiB written, ${mib(memory.pss)} MiB PSS` +
           (backedUp ? '' : ', no backup folder yet') +
           `\n  marks (ms after the request): ${marks.steps}`,
       );
@@ -199,11 +210,13 @@ for (const [trades, f] of results) {
     (f.read.length ? `, read ${median(f.read).toFixed(0)} ms` : '') +
     `, web process CPU ${median(f.cpu).toFixed(0)} ms, ${mib(uss)} MiB private at the lowest` +
     ` (median sample ${mib(median(f.ussMedian))} MiB; ${mib(median(f.pss))} MiB PSS)`;
+  const dirty = median(f.dirty);
   if (empty && trades !== 0) {
     const growth = uss - median(empty.uss);
     line += `, +${mib(growth)} MiB over empty, ${(uss / median(empty.uss)).toFixed(2)}x`;
     if (trades === 10000) line += ` (target ${MEMORY_TARGET_RATIO}x)`;
-  }
+    line += `; written ${mib(dirty)} MiB, ${(dirty / median(empty.dirty)).toFixed(2)}x the empty journal's`;
+  } else line += `; written ${mib(dirty)} MiB`;
   if (READY_TARGET_MS[trades])
     line += `; ready at ${(ready / READY_TARGET_MS[trades]).toFixed(2)} of the ${READY_TARGET_MS[trades]} ms target`;
   console.log(line);
