@@ -21,6 +21,21 @@ import {
   zonedToUtc,
 } from './time';
 
+/** The platform's own wall clock for a zone: what the quicker readings must agree with. */
+function referenceClock(zone: string, extra: Intl.DateTimeFormatOptions = {}): Intl.DateTimeFormat {
+  return new Intl.DateTimeFormat('en-US', {
+    timeZone: zone,
+    hourCycle: 'h23',
+    year: 'numeric',
+    month: 'numeric',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: 'numeric',
+    second: 'numeric',
+    ...extra,
+  });
+}
+
 describe('reading instants', () => {
   const at = Date.UTC(2024, 2, 5, 9, 30);
   it.each<[string, unknown, number]>([
@@ -84,17 +99,7 @@ describe('zonedParts', () => {
       Date.parse('0099-12-31T23:59:59Z'),
     ];
     for (const zone of zones) {
-      const reference = new Intl.DateTimeFormat('en-US', {
-        timeZone: zone,
-        hourCycle: 'h23',
-        year: 'numeric',
-        month: 'numeric',
-        day: 'numeric',
-        hour: 'numeric',
-        minute: 'numeric',
-        second: 'numeric',
-        weekday: 'short',
-      });
+      const reference = referenceClock(zone, { weekday: 'short' });
       for (const ms of instants) {
         const fields = Object.fromEntries(reference.formatToParts(ms).map((p) => [p.type, p.value]));
         expect(zonedParts(ms, zone), `${zone} ${new Date(ms).toISOString()}`).toEqual({
@@ -129,16 +134,7 @@ describe('zonedParts', () => {
       Array.from({ length: (72 * 60) / 7 }, (_, i) => day + i * 7 * 60_000 - 999),
     );
     for (const zone of zones) {
-      const reference = new Intl.DateTimeFormat('en-US', {
-        timeZone: zone,
-        hourCycle: 'h23',
-        year: 'numeric',
-        month: 'numeric',
-        day: 'numeric',
-        hour: 'numeric',
-        minute: 'numeric',
-        second: 'numeric',
-      });
+      const reference = referenceClock(zone);
       // Each day is met first at its first instant in one pass and at a later one in the other.
       for (const instants of [hourly, dense, [...hourly].reverse(), [...dense].reverse()]) {
         for (const ms of instants) {
