@@ -133,6 +133,8 @@ describe('zonedParts', () => {
     const dense = changeDays.flatMap((day) =>
       Array.from({ length: (72 * 60) / 7 }, (_, i) => day + i * 7 * 60_000 - 999),
     );
+    // Differences are gathered and compared once: an assertion per instant costs more than the readings.
+    const differences: string[] = [];
     for (const zone of zones) {
       const reference = referenceClock(zone);
       // Each day is met first at its first instant in one pass and at a later one in the other.
@@ -142,12 +144,14 @@ describe('zonedParts', () => {
           const p = zonedParts(ms, zone);
           const want = [fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second].map(Number);
           want[3] %= 24;
-          expect([p.year, p.month, p.day, p.hour, p.minute, p.second], `${zone} ${new Date(ms).toISOString()}`).toEqual(
-            want,
-          );
+          const got = [p.year, p.month, p.day, p.hour, p.minute, p.second];
+          if (got.join() !== want.join()) {
+            differences.push(`${zone} ${new Date(ms).toISOString()}: ${got.join()} instead of ${want.join()}`);
+          }
         }
       }
     }
+    expect(differences).toEqual([]);
   });
 
   it('reads midnight as hour 0', () => {
