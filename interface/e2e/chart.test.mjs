@@ -64,6 +64,17 @@ const chartFrame = async (page) => {
   return handle.contentFrame();
 };
 
+/** The field's value once it reads `want`, or what it reads after a few seconds: a click fills it on a later render. */
+async function settledValue(field, want, timeoutMs = 10_000) {
+  const until = Date.now() + timeoutMs;
+  let value = await field.inputValue();
+  while (value !== want && Date.now() < until) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    value = await field.inputValue();
+  }
+  return value;
+}
+
 describe('chart page', () => {
   it('runs the service script in a sandboxed frame with the configuration as data; offline it offers Retry', async () => {
     const { page, errors } = await openChart();
@@ -173,14 +184,14 @@ describe('chart page', () => {
 
     // XAU.USD shares the default feed but not the override.
     await page.getByRole('button', { name: 'XAU.USD' }).click();
-    assert.equal(await input.inputValue(), 'OANDA:XAUUSD');
+    assert.equal(await settledValue(input, 'OANDA:XAUUSD'), 'OANDA:XAUUSD');
     // Typing the default in lower case stores nothing for it.
     await input.fill('oanda:xauusd');
     assert.equal(await use.isDisabled(), true);
 
     // Back on XAUUSD, an empty input removes its override.
     await page.getByRole('button', { name: 'XAUUSD', exact: true }).click();
-    assert.equal(await input.inputValue(), 'CAPITALCOM:GOLD');
+    assert.equal(await settledValue(input, 'CAPITALCOM:GOLD'), 'CAPITALCOM:GOLD');
     await input.fill('');
     await use.click();
     await page.locator('iframe[title="Price chart OANDA:XAUUSD"]').waitFor();
