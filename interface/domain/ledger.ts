@@ -204,17 +204,21 @@ export function ledgerWith<T extends LedgerTrade>(
   return { trades, ...own };
 }
 
+/** Whether a trade is in the closed history: closed, with a close time and a finite P&L (its day is read apart). */
+function inClosedHistory(trade: LedgerTrade): trade is LedgerTrade & { close_time: string; pnl_usd: number } {
+  const pnl = trade.pnl_usd;
+  return trade.status === 'closed' && !!trade.close_time && typeof pnl === 'number' && Number.isFinite(pnl);
+}
+
 /** A ledger's `sumBefore` alone: the same trades, added in the same (input) order. */
 function sumBeforeDay(trades: readonly LedgerTrade[], rules: DayRules, beforeDay: string): number {
   const dayOf = listDayReader(trades, rules);
   let sum = 0;
   for (let i = 0; i < trades.length; i++) {
     const trade = trades[i];
-    const pnl = trade.pnl_usd;
-    const close = trade.close_time;
-    if (trade.status !== 'closed' || !close || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
-    const day = dayOf(i, close);
-    if (day != null && day < beforeDay) sum += pnl;
+    if (!inClosedHistory(trade)) continue;
+    const day = dayOf(i, trade.close_time);
+    if (day != null && day < beforeDay) sum += trade.pnl_usd;
   }
   return sum;
 }
@@ -268,9 +272,9 @@ function buildShared<T extends LedgerTrade>(trades: readonly T[], rules: DayRule
   let sum = 0;
   for (let i = 0; i < n; i++) {
     const trade = trades[i];
+    if (!inClosedHistory(trade)) continue;
     const pnl = trade.pnl_usd;
     const close = trade.close_time;
-    if (trade.status !== 'closed' || !close || typeof pnl !== 'number' || !Number.isFinite(pnl)) continue;
     const tradeDay = dayOf(i, close);
     if (tradeDay == null) continue;
     if (tradeDay !== day) {

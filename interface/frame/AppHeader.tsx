@@ -16,7 +16,6 @@ const DROPDOWN =
 
 const BlownChip = () => <span className="chip bg-tertiary-container text-white font-bold">BLOWN</span>;
 
-/** The active account with its equity, and the list to switch to another one. */
 /** `answer` worked out once per key while the returned function lives. */
 function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
   const known = new Map<K, V>();
@@ -28,6 +27,7 @@ function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
   };
 }
 
+/** The active account with its equity, and the list to switch to another one. */
 export function AccountSwitcher() {
   const { data, activeAccount, setActiveAccount } = useData();
   const [open, setOpen] = useState(false);

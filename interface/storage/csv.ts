@@ -258,7 +258,11 @@ export function toCsv(headers: readonly string[], rows: readonly (readonly unkno
 /** Whether the journal's tables quote this text: it holds a quote, comma or line break, or a blank at either end. */
 export function needsQuoting(text: string): boolean {
   if (text === '') return false;
-  if (/["\r\n,]/.test(text)) return true;
+  return /["\r\n,]/.test(text) || blankAtEitherEnd(text);
+}
+
+/** Whether a (non-empty) text starts or ends with white space. */
+export function blankAtEitherEnd(text: string): boolean {
   const first = text.charCodeAt(0);
   const last = text.charCodeAt(text.length - 1);
   // Printable ASCII at both ends is the common case; anything else asks the full rule.

@@ -1,18 +1,18 @@
-import type {
-  Account,
-  DailyNote,
-  Instrument,
-  JournalData,
-  LibraryCategory,
-  LibraryEntry,
-  LibraryLink,
-  Payout,
-  Screenshot,
-  Settings,
-  Trade,
-  TradeLibraryLink,
+import {
+  settleList,
+  type Account,
+  type DailyNote,
+  type Instrument,
+  type JournalData,
+  type LibraryCategory,
+  type LibraryEntry,
+  type LibraryLink,
+  type Payout,
+  type Screenshot,
+  type Settings,
+  type Trade,
+  type TradeLibraryLink,
 } from '../domain';
-import { settleList } from '../domain';
 
 export type { JournalData };
 
@@ -245,7 +245,7 @@ export function makeJournalView(): (j: Journal) => JournalData {
       // The first view has no order to work from: a plain sort is the cheaper way there.
       const order = previous ? nextTradeOrder(storedTrades, previous.trades, j.trades) : tradesNewestFirst(j.trades);
       for (const trade of order) deepFreeze(trade);
-      trades = settleList(order) as Trade[];
+      trades = settleList(order);
       storedTrades = j.trades.slice();
       changed = true;
     }

@@ -35,7 +35,7 @@ import { afterJournalShown, markTime } from './timeline';
 import { imageMimeType } from './mime';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
 import { deepFreeze, type JournalListKey } from './journal';
-import { SHARED_TEXTS_PER_COLUMN, readWrittenTable } from './writtenTable';
+import { SharedTexts, readWrittenTable } from './writtenTable';
 
 export interface LocalTable {
   key: JournalListKey;
@@ -86,26 +86,6 @@ function dropBom(text: string): string {
 
 // ---------------------------------------------------------------------------
 // Tables
-
-/**
- * Hands out one string object per distinct text of a column, so a column that
- * repeats a few values (account, instrument, direction, session, result...) holds
- * them once rather than once per row. A column with many distinct texts (ids,
- * times) soon stops sharing and costs nothing more.
- */
-class SharedTexts {
-  private texts: Map<string, string> | null = new Map();
-
-  get(cell: string): string {
-    const texts = this.texts;
-    if (texts === null) return cell;
-    const known = texts.get(cell);
-    if (known !== undefined) return known;
-    if (texts.size >= SHARED_TEXTS_PER_COLUMN) this.texts = null;
-    else texts.set(cell, cell);
-    return cell;
-  }
-}
 
 /** The strict table reader: a file that does not parse fails, naming row and column. */
 export function parseTableText(table: LocalTable, text: string): Record<string, unknown>[] {

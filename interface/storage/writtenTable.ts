@@ -8,7 +8,8 @@
 // not have written stops this read at once, and the general reader reads the whole
 // file again, failures and all.
 import { TRADE_COLUMNS, type ColumnSchema } from '../domain';
-import { needsQuoting } from './csv';
+import { blankAtEitherEnd, needsQuoting } from './csv';
+import { deepFreeze } from './journal';
 
 /** The records of a table in the writer's form, frozen, with where each record's line (line end included) lies. */
 export interface WrittenTable {
@@ -18,7 +19,27 @@ export interface WrittenTable {
 }
 
 /** Distinct texts a column may hold before its cells stop being shared. */
-export const SHARED_TEXTS_PER_COLUMN = 256;
+const SHARED_TEXTS_PER_COLUMN = 256;
+
+/**
+ * Hands out one string object per distinct text of a column, so a column that
+ * repeats a few values (account, instrument, direction, session, result...) holds
+ * them once rather than once per row. A column with many distinct texts (ids,
+ * times) soon stops sharing and costs nothing more.
+ */
+export class SharedTexts {
+  private texts: Map<string, string> | null = new Map();
+
+  get(cell: string): string {
+    const texts = this.texts;
+    if (texts === null) return cell;
+    const known = texts.get(cell);
+    if (known !== undefined) return known;
+    if (texts.size >= SHARED_TEXTS_PER_COLUMN) this.texts = null;
+    else texts.set(cell, cell);
+    return cell;
+  }
+}
 
 const QUOTE = 34;
 const COMMA = 44;
@@ -35,19 +56,6 @@ const BOOLEAN_OR_NULL = 5; // b?
 const BOOLEAN_OR_FALSE = 6; // b0
 const JSON_VALUE = 7; // j
 const CODES = ['s', 's?', 'n', 'n?', 'b', 'b?', 'b0', 'j'];
-
-/** Whether a text at the ends of a cell is plain: printable ASCII other than a blank. */
-function plainAt(code: number): boolean {
-  return code > 32 && code < 127;
-}
-
-function freezeJson(value: unknown): unknown {
-  if (typeof value !== 'object' || value === null) return value;
-  const inner = value as Record<string, unknown>;
-  const keys = Object.keys(inner);
-  for (let i = 0; i < keys.length; i++) freezeJson(inner[keys[i]]);
-  return Object.freeze(value);
-}
 
 /** A record with the columns' names, in column order, holding `values`. */
 function recordByName(names: readonly string[], values: readonly unknown[]): Record<string, unknown> {
@@ -135,14 +143,14 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
   // Per column: the texts handed out so far, and the last non-empty cell read (as
   // written, whether quoted, and its value): a cell written as the one above is then
   // known by one comparison, neither cut out nor converted nor checked again.
-  const shared = new Array<Map<string, string> | null>(n);
+  const shared = new Array<SharedTexts>(n);
   const lastRaw = new Array<string>(n);
   const lastQuoted = new Array<boolean>(n);
   const lastValue = new Array<unknown>(n);
   for (let c = 0; c < n; c++) {
     names[c] = columns[c][0];
     codes[c] = CODES.indexOf(columns[c][1]);
-    shared[c] = new Map();
+    shared[c] = new SharedTexts();
     lastRaw[c] = '';
     lastQuoted[c] = false;
     lastValue[c] = undefined;
@@ -300,8 +308,8 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
         // The writer quotes exactly the texts that need it.
         if (quoted) {
           if (!doubled && !needsQuoting(cell)) return null;
-        } else if ((!plainAt(cell.charCodeAt(0)) || !plainAt(cell.charCodeAt(cell.length - 1))) && needsQuoting(cell)) {
-          return null;
+        } else if (blankAtEitherEnd(cell)) {
+          return null; // an unquoted cell holds no quote, comma or line break: only blanks would need quotes
         }
         if (code === JSON_VALUE) {
           let parsed: unknown;
@@ -311,16 +319,9 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
             return null;
           }
           if (JSON.stringify(parsed) !== cell) return null; // written compactly
-          value = freezeJson(parsed);
+          value = deepFreeze(parsed);
         } else {
-          const texts = shared[c];
-          value = cell;
-          if (texts !== null) {
-            const known = texts.get(cell);
-            if (known !== undefined) value = known;
-            else if (texts.size >= SHARED_TEXTS_PER_COLUMN) shared[c] = null;
-            else texts.set(cell, cell);
-          }
+          value = shared[c].get(cell);
         }
         lastRaw[c] = raw;
       }
