@@ -5,7 +5,7 @@
 
 import { roundCents } from './records';
 import type { Account, Trade } from './records';
-import { tradingDayOf } from './tradingDays';
+import { tradingDayReader } from './tradingDays';
 
 export type LedgerTrade = Pick<Trade, 'id' | 'status' | 'close_time' | 'pnl_usd'>;
 
@@ -88,10 +88,12 @@ export function dayReader(rules: DayRules): (text: string) => string | null {
   let days = memo.get(ruleKey);
   if (!days) memo.set(ruleKey, (days = new Map()));
   const known = days;
+  const dayAt = tradingDayReader(reset, zone);
   return (text) => {
     const day = known.get(text);
     if (day !== undefined) return day;
-    const read = Number.isFinite(Date.parse(text)) ? tradingDayOf(text, reset, zone) : null;
+    const ms = Date.parse(text);
+    const read = Number.isFinite(ms) ? dayAt(ms) : null;
     if (known.size >= MEMO_LIMIT) known.clear();
     known.set(text, read);
     return read;

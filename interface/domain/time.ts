@@ -159,6 +159,16 @@ const STEADY_DAYS_LIMIT = 100_000;
 // Before this year the formatter's calendar may be the Julian one; the sum would not match it.
 const STEADY_FROM_YEAR = 1900;
 
+/**
+ * The zone's offset (wall clock minus UTC, in ms) that holds through the whole UTC day
+ * of the instant `ms`, or null when the offset changes that day or the sum cannot
+ * stand in for the zone's clock. Wall-clock fields read this way are exactly
+ * `zonedParts`'s.
+ */
+export function steadyZoneOffset(ms: number, zone: string): number | null {
+  return steadyOffset(zone, formatterFor(zone), ms);
+}
+
 /** The zone's offset in ms over the whole UTC day of `ms`, or null when it changes that day. */
 function steadyOffset(zone: string, formatter: Intl.DateTimeFormat, ms: number): number | null {
   const dayNumber = Math.floor(ms / DAY_MS);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dayPnl, dayStats, tradingDayBounds, tradingDayOf, type DayStatsTrade } from './tradingDays';
+import { dayPnl, dayStats, tradingDayBounds, tradingDayOf, tradingDayReader, type DayStatsTrade } from './tradingDays';
 
 describe('tradingDayOf', () => {
   it.each([
@@ -35,6 +35,70 @@ describe('tradingDayOf', () => {
   it('fails clearly on an unknown zone or an unreadable instant', () => {
     expect(() => tradingDayOf('2024-03-05T12:00:00Z', '00:00', 'Not/AZone')).toThrow('Unknown time zone');
     expect(() => tradingDayOf('yesterday', '00:00', 'UTC')).toThrow('Not a valid time');
+  });
+});
+
+describe('tradingDayReader', () => {
+  const MINUTE = 60_000;
+  /** Instants every `step` ms from `from` for `count` steps, plus the minute before and after each whole hour near clock changes. */
+  function instants(fromIso: string, step: number, count: number): number[] {
+    const start = Date.parse(fromIso);
+    return Array.from({ length: count }, (_, i) => start + i * step);
+  }
+  /** A fixed shuffle, so reads jump back and forth between days. */
+  function shuffled(list: number[]): number[] {
+    const out = [...list];
+    let seed = 7;
+    for (let i = out.length - 1; i > 0; i--) {
+      seed = (seed * 48271) % 2147483647;
+      const j = seed % (i + 1);
+      [out[i], out[j]] = [out[j], out[i]];
+    }
+    return out;
+  }
+
+  // Every 7 minutes plus a few seconds through each year's clock changes (and across
+  // the resets on those days), in order and shuffled, against the one-instant answer.
+  it.each([
+    ['17:00', 'America/New_York', '2024-03-09T00:00:00Z', '2024-11-02T00:00:00Z'],
+    ['00:00', 'Europe/Prague', '2024-03-30T00:00:00Z', '2024-10-26T00:00:00Z'],
+    ['02:30', 'Europe/Prague', '2024-03-30T00:00:00Z', '2024-10-26T00:00:00Z'],
+    ['01:30', 'America/New_York', '2024-03-09T00:00:00Z', '2024-11-02T00:00:00Z'],
+    ['23:59', 'Australia/Lord_Howe', '2024-04-06T00:00:00Z', '2024-10-05T00:00:00Z'],
+    ['12:00', 'Asia/Kathmandu', '2024-03-30T00:00:00Z', '2024-10-26T00:00:00Z'],
+    ['08:00', 'Africa/Casablanca', '2024-03-09T00:00:00Z', '2024-04-13T00:00:00Z'],
+    ['00:00', 'Pacific/Apia', '2011-12-28T00:00:00Z', '2012-03-30T00:00:00Z'],
+    ['17:00', 'UTC', '1899-12-30T00:00:00Z', '2024-01-01T00:00:00Z'],
+  ])('answers as tradingDayOf for a %s reset in %s', (reset, zone, spring, autumn) => {
+    const times = [
+      ...instants(spring, 7 * MINUTE + 13_000, 4 * 24 * 9),
+      ...instants(autumn, 7 * MINUTE + 13_000, 4 * 24 * 9),
+      ...instants('2024-06-01T00:00:00Z', 3_600_000 + 1, 24 * 40),
+    ];
+    for (const order of [times, shuffled(times)]) {
+      const read = tradingDayReader(reset, zone);
+      const wrong = order.filter((ms) => read(ms) !== tradingDayOf(ms, reset, zone));
+      expect(wrong.map((ms) => new Date(ms).toISOString())).toEqual([]);
+    }
+  });
+
+  it('reads the instants on either side of a reset and of a UTC midnight', () => {
+    const read = tradingDayReader('17:00', 'America/New_York');
+    const reset = Date.parse('2024-06-03T21:00:00Z'); // 17:00 in New York
+    const midnight = Date.parse('2024-06-04T00:00:00Z');
+    for (const ms of [reset - 1, reset, reset - 1, midnight - 1, midnight, reset, midnight + 1])
+      expect(read(ms)).toBe(tradingDayOf(ms, '17:00', 'America/New_York'));
+    expect(read(reset - 1)).toBe('2024-06-03');
+    expect(read(reset)).toBe('2024-06-04');
+  });
+
+  it('fails on each read for a bad reset time or an unknown zone', () => {
+    const badReset = tradingDayReader('25:00', 'UTC');
+    expect(() => badReset(0)).toThrow(/Day reset time/);
+    expect(() => badReset(0)).toThrow(/Day reset time/);
+    const badZone = tradingDayReader('17:00', 'Mars/Olympus');
+    expect(() => badZone(0)).toThrow(/Unknown time zone/);
+    expect(() => badZone(0)).toThrow(/Unknown time zone/);
   });
 });
 

@@ -2,7 +2,16 @@
 // in a zone (midnight in Prague, 17:00 in New York), not at UTC midnight.
 
 import { roundCents, type Trade } from './records';
-import { addDays, assertKnownZone, dayKey, parseDayKey, zonedParts, zonedToUtc, type InstantInput } from './time';
+import {
+  addDays,
+  assertKnownZone,
+  dayKey,
+  parseDayKey,
+  steadyZoneOffset,
+  zonedParts,
+  zonedToUtc,
+  type InstantInput,
+} from './time';
 
 /** A reset at or after this minute names the trading day after the calendar day it begins on. */
 const NOON = 720;
@@ -38,6 +47,42 @@ function tradingDayAt(instant: InstantInput, reset: number, zone: string): strin
  */
 export function tradingDayOf(instant: InstantInput, resetTime: string, zone: string): string {
   return tradingDayAt(instant, resetMinutes(resetTime), zone);
+}
+
+const DAY_MS = 86_400_000;
+
+/**
+ * `tradingDayOf` for many instants (epoch ms) under one reset rule, for reading a
+ * journal's trades. Neighbouring trades mostly share a trading day, so the reader keeps
+ * the span of instants around the last one read over which the day cannot change: within
+ * one UTC day on a steady offset, the wall clock runs with UTC and the day changes only
+ * where the wall clock passes the reset time. An instant in that span is answered without
+ * reading its wall clock; a day with a clock change is read instant by instant. A bad
+ * reset time or zone fails on each read, as `tradingDayOf` does.
+ */
+export function tradingDayReader(resetTime: string, zone: string): (ms: number) => string {
+  let reset: number | undefined;
+  let from = 0;
+  let to = 0; // empty until the first steady read
+  let known = '';
+  return (ms) => {
+    if (ms >= from && ms < to) return known;
+    reset ??= resetMinutes(resetTime);
+    const day = tradingDayAt(ms, reset, zone);
+    const offset = steadyZoneOffset(ms, zone);
+    if (offset === null) {
+      to = from; // nothing is known around a clock change
+      return day;
+    }
+    const utcDayStart = Math.floor(ms / DAY_MS) * DAY_MS;
+    const wall = ms + offset;
+    const resetMs = reset * 60_000;
+    const lastReset = Math.floor((wall - resetMs) / DAY_MS) * DAY_MS + resetMs - offset;
+    from = Math.max(utcDayStart, lastReset);
+    to = Math.min(utcDayStart + DAY_MS, lastReset + DAY_MS);
+    known = day;
+    return day;
+  };
 }
 
 /** First instant of the trading day (`start`) and of the next one (`end`); 23 or 25 hours across a clock change. */

@@ -1,16 +1,6 @@
 'use client';
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
-import {
-  Area,
-  CartesianGrid,
-  ComposedChart,
-  Line,
-  ReferenceLine,
-  ResponsiveContainer,
-  Tooltip,
-  XAxis,
-  YAxis,
-} from 'recharts';
+import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
 import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
 import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equitySeries';
@@ -71,20 +61,31 @@ const BOX_HEIGHT = 320;
 /** Columns assumed where the chart's width cannot be measured: a wide window's worth. */
 const UNMEASURED_COLUMNS = 2048;
 
-/** The device pixels across an element, renewed as it resizes; null until measured. */
-function useDeviceWidth(ref: RefObject<HTMLElement | null>): number | null {
-  const [width, setWidth] = useState<number | null>(null);
+interface BoxSize {
+  /** CSS pixels. */
+  width: number;
+  height: number;
+}
+
+/** An element's size in CSS pixels, renewed as it resizes; null until measured. */
+function useBoxSize(ref: RefObject<HTMLElement | null>): BoxSize | null {
+  const [size, setSize] = useState<BoxSize | null>(null);
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    const measure = () => setWidth(Math.ceil(element.clientWidth * (window.devicePixelRatio || 1)));
+    const measure = () =>
+      setSize((last) => {
+        const width = element.clientWidth;
+        const height = element.clientHeight;
+        return last && last.width === width && last.height === height ? last : { width, height };
+      });
     measure();
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(measure);
     observer.observe(element);
     return () => observer.disconnect();
   }, [ref]);
-  return width;
+  return size;
 }
 
 export interface EquityChartProps {
@@ -105,11 +106,13 @@ export function EquityChart({
   startLabel = 'START',
   markers = [],
 }: EquityChartProps) {
-  const box = useRef<HTMLDivElement>(null);
-  // The curve is laid out once the box is measured (before the first paint), not first
-  // for a guessed width and then again.
-  const width = useDeviceWidth(box);
-  const columns = width || UNMEASURED_COLUMNS;
+  const plot = useRef<HTMLDivElement>(null);
+  // The curve is laid out once its box is measured (before the first paint), not first
+  // for a guessed size and then again; the chart is given that size rather than
+  // measuring the box a second time itself.
+  const size = useBoxSize(plot);
+  const width = size && size.width > 0 && size.height > 0 ? size : null;
+  const columns = width ? Math.ceil(width.width * (window.devicePixelRatio || 1)) : UNMEASURED_COLUMNS;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
   const drawn = useMemo(() => {
@@ -125,7 +128,6 @@ export function EquityChart({
   const lastFloor = showFloor ? last?.floor : null;
   return (
     <div
-      ref={box}
       className="relative w-full h-[320px] bg-surface-container-lowest rounded p-space-sm"
       data-testid="equity-chart"
       data-points={points.length}
@@ -147,9 +149,14 @@ export function EquityChart({
           {startLabel} {money(start)}
         </span>
       </div>
-      {width !== null && (
-        <ResponsiveContainer width="100%" height="100%">
-          <ComposedChart data={drawn as ChartPoint[]} margin={{ top: 36, right: 16, bottom: 4, left: 4 }}>
+      <div ref={plot} className="w-full h-full">
+        {width !== null && (
+          <ComposedChart
+            width={width.width}
+            height={width.height}
+            data={drawn as ChartPoint[]}
+            margin={{ top: 36, right: 16, bottom: 4, left: 4 }}
+          >
             <defs>
               <linearGradient id="eqGrad" x1="0" y1="0" x2="0" y2="1">
                 <stop offset="0%" stopColor="#fcee0a" stopOpacity={0.25} />
@@ -230,8 +237,8 @@ export function EquityChart({
               />
             )}
           </ComposedChart>
-        </ResponsiveContainer>
-      )}
+        )}
+      </div>
     </div>
   );
 }
