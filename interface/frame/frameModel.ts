@@ -75,13 +75,13 @@ export function groupAccountsByType(accounts: readonly Account[]): { type: Accou
   })).filter((group) => group.accounts.length > 0);
 }
 
-/** Ids of the unarchived prop accounts whose rules say they are blown at `now`. */
 /** Whether an unarchived prop account has broken a rule that ends it. */
 export function isBlown(account: Account, trades: readonly Trade[], now: Date): boolean {
   if (account.archived || account.type !== 'prop') return false;
   return accountStatus(account, accountTradesOf(trades, account.id), now).blown !== null;
 }
 
+/** Ids of the unarchived prop accounts whose rules say they are blown at `now`. */
 export function blownAccountIds(accounts: readonly Account[], trades: readonly Trade[], now: Date): Set<string> {
   return new Set(accounts.filter((account) => isBlown(account, trades, now)).map((account) => account.id));
 }
