@@ -263,7 +263,8 @@ export function parseDayKey(key: string): DayKeyParts {
 }
 
 const DAY_KEY_PATTERN = /^(\d{4})-(\d{2})-(\d{2})$/;
-const DAY_MS = 86_400_000;
+/** Milliseconds in a UTC day. */
+export const DAY_MS = 86_400_000;
 
 /** UTC midnight of a date key; anything but a real calendar date is refused. */
 function dayKeyMs(key: string): number {

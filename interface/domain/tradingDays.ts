@@ -5,7 +5,9 @@ import { roundCents, type Trade } from './records';
 import {
   addDays,
   assertKnownZone,
+  DAY_MS,
   dayKey,
+  instantMsOrNaN,
   parseDayKey,
   steadyZoneOffset,
   zonedParts,
@@ -48,8 +50,6 @@ function tradingDayAt(instant: InstantInput, reset: number, zone: string): strin
 export function tradingDayOf(instant: InstantInput, resetTime: string, zone: string): string {
   return tradingDayAt(instant, resetMinutes(resetTime), zone);
 }
-
-const DAY_MS = 86_400_000;
 
 /**
  * `tradingDayOf` for many instants (epoch ms) under one reset rule, for reading a
@@ -125,18 +125,17 @@ export function dayStats<T extends DayStatsTrade>(
   resetTime: string,
   zone: string,
 ): Map<string, DaySummary<T>> {
-  const reset = resetMinutes(resetTime);
+  // A bad rule fails here even when there is no trade to read it for.
+  resetMinutes(resetTime);
   assertKnownZone(zone);
+  const dayAt = tradingDayReader(resetTime, zone);
   const days = new Map<string, DaySummary<T>>();
   for (const trade of trades) {
     if (trade.status !== 'closed' || !trade.close_time || trade.pnl_usd == null) continue;
     if (typeof trade.pnl_usd !== 'number' || !Number.isFinite(trade.pnl_usd)) continue;
-    let day: string;
-    try {
-      day = tradingDayAt(trade.close_time, reset, zone);
-    } catch {
-      continue;
-    }
+    const closeMs = instantMsOrNaN(trade.close_time);
+    if (Number.isNaN(closeMs)) continue;
+    const day = dayAt(closeMs);
     let summary = days.get(day);
     if (!summary) {
       summary = { day, pnl: 0, count: 0, wins: 0, losses: 0, breakevens: 0, trades: [] };

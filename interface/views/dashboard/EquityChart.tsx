@@ -58,9 +58,6 @@ function pointAt(points: readonly ChartPoint[], i: number): ChartPoint | undefin
 /** The chart box's height in CSS pixels (its `h-[320px]`). */
 const BOX_HEIGHT = 320;
 
-/** Columns assumed where the chart's width cannot be measured: a wide window's worth. */
-const UNMEASURED_COLUMNS = 2048;
-
 interface BoxSize {
   /** CSS pixels. */
   width: number;
@@ -110,18 +107,18 @@ export function EquityChart({
   // The curve is laid out once its box is measured (before the first paint), not first
   // for a guessed size and then again; the chart is given that size rather than
   // measuring the box a second time itself.
-  const size = useBoxSize(plot);
-  const width = size && size.width > 0 && size.height > 0 ? size : null;
-  const columns = width ? Math.ceil(width.width * (window.devicePixelRatio || 1)) : UNMEASURED_COLUMNS;
+  const measured = useBoxSize(plot);
+  const size = measured && measured.width > 0 && measured.height > 0 ? measured : null;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
   const drawn = useMemo(() => {
-    if (width === null) return [];
+    if (size === null) return [];
+    const ratio = window.devicePixelRatio || 1;
     // The box's full height: the plot, shorter by its margins and the x axis, has at most
     // three quarters of these rows, so this is under a pixel row's value.
-    const rows = BOX_HEIGHT * (window.devicePixelRatio || 1);
-    return pointsForColumns(points, columns, (domain[1] - domain[0]) / rows);
-  }, [points, columns, width, domain]);
+    const rows = BOX_HEIGHT * ratio;
+    return pointsForColumns(points, Math.ceil(size.width * ratio), (domain[1] - domain[0]) / rows);
+  }, [points, size, domain]);
   const last = points[points.length - 1];
   const money = (v: number) => formatMoney(v, { prefix });
   const dots = showsDots(points.length);
@@ -150,10 +147,10 @@ export function EquityChart({
         </span>
       </div>
       <div ref={plot} className="w-full h-full">
-        {width !== null && (
+        {size !== null && (
           <ComposedChart
-            width={width.width}
-            height={width.height}
+            width={size.width}
+            height={size.height}
             data={drawn as ChartPoint[]}
             margin={{ top: 36, right: 16, bottom: 4, left: 4 }}
           >
