@@ -276,4 +276,20 @@ describe('the save record', () => {
     expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
     expect(data.trades).toHaveLength(testJournal().trades.length);
   });
+
+  it('is finished before the tables count: one it rewrites may be unreadable before', async () => {
+    const saved = testJournal();
+    saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
+    const after = Object.fromEntries(serializeJournal(saved));
+    const files = memoryFiles({
+      ...folderOf(testJournal()),
+      // Cut off halfway through a character: not UTF-8 text, so the first read fails.
+      'trades.csv': new Uint8Array([0x69, 0x64, 0xe2, 0x82]),
+      [PENDING_SAVE_FILE]: JSON.stringify({ files: [['trades.csv', after['trades.csv']]] }),
+    });
+    const data = await storeOver(files, testJournal).loadAll();
+    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
+    expect(files.entries.get('trades.csv')).toBe(after['trades.csv']);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+  });
 });

@@ -674,10 +674,8 @@ export function readPendingSave(text: string): [file: string, text: string][] | 
   return valid ? (files as [string, string][]) : null;
 }
 
-/** Finishes a save that a stop interrupted, before anything is read. */
-async function finishPendingSave(fs: FileAdapter): Promise<void> {
-  const text = await fs.readText(PENDING_SAVE_FILE);
-  if (text === null) return;
+/** Finishes a save that a stop interrupted, from its record's text. */
+async function finishPendingSave(fs: FileAdapter, text: string): Promise<void> {
   const changes = readPendingSave(text);
   if (changes) for (const [file, fileText] of changes) await fs.write(file, fileText);
   await fs.remove(PENDING_SAVE_FILE);
@@ -876,14 +874,30 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
 
     async load() {
       const fs = files();
-      await finishPendingSave(fs);
+      // The tables are read beside the record of an interrupted save. Such a record is
+      // rare; when there is one, the save is finished first and the tables read again,
+      // so nothing read before it counts (not even a read that failed).
+      const record = fs.readText(PENDING_SAVE_FILE);
+      const tables = readAll(fs).then(
+        (read) => ({ read }),
+        (error: unknown) => ({ error }),
+      );
       // Listed beside the reads and before anything is written under backups/<today>/
       // (the before-rewrite copies go there), so it tells whether today's copy exists.
       const listing = listBackupDays(fs).then(
         (days) => ({ days }),
         (error: unknown) => ({ error }),
       );
-      const texts = await readAll(fs);
+      const recordText = await record;
+      let texts: Map<string, string>;
+      if (recordText !== null) {
+        await finishPendingSave(fs, recordText);
+        texts = await readAll(fs);
+      } else {
+        const first = await tables;
+        if ('error' in first) throw first.error;
+        texts = first.read;
+      }
       if (texts.size === 0) return createFirstJournal(fs);
       markTime('journal-files-read');
 

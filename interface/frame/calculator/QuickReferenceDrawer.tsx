@@ -184,6 +184,10 @@ export function QuickReferenceDrawer() {
   const { data } = useData();
   const [tab, setTab] = useState<QrTab>('quillary');
   const [filter, setFilter] = useState('');
+  // The pinned entries' markdown is drawn from the first opening on: a closed drawer
+  // shows none of it, and the journal's first view need not wait for it.
+  const [opened, setOpened] = useState(quickRef);
+  if (quickRef && !opened) setOpened(true);
 
   useKeydown((event) => {
     if (!quickRef || event.key !== 'Escape') return;
@@ -302,21 +306,22 @@ export function QuickReferenceDrawer() {
         )}
         {!filtering && tab === 'risk_math' && <RiskMathPanel />}
         {!filtering && tab === 'killzones' && quickRef && <KillzonesPanel />}
-        {shown.map((entry) => (
-          <article key={entry.id} className="panel p-space-md">
-            <div className="flex items-center justify-between mb-2">
-              <span className="eyebrow">{(entry.category_id && categories.get(entry.category_id)) || 'Library'}</span>
-              <Link
-                href={`/library/?entry=${entry.id}`}
-                onClick={close}
-                className="font-label-micro text-label-micro text-primary underline"
-              >
-                Edit
-              </Link>
-            </div>
-            <MarkdownView source={entry.body_md} />
-          </article>
-        ))}
+        {opened &&
+          shown.map((entry) => (
+            <article key={entry.id} className="panel p-space-md">
+              <div className="flex items-center justify-between mb-2">
+                <span className="eyebrow">{(entry.category_id && categories.get(entry.category_id)) || 'Library'}</span>
+                <Link
+                  href={`/library/?entry=${entry.id}`}
+                  onClick={close}
+                  className="font-label-micro text-label-micro text-primary underline"
+                >
+                  Edit
+                </Link>
+              </div>
+              <MarkdownView source={entry.body_md} />
+            </article>
+          ))}
         {shown.length === 0 && (tab === 'quillary' || filtering) && (
           <div className="flex flex-col items-center gap-2 py-8 text-center text-outline">
             <Icon name="push_pin" size={32} />
