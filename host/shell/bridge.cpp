@@ -24,7 +24,9 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
   const ORIGIN = '@ORIGIN@';
   if (window.location.origin !== ORIGIN || window.top !== window) return;
   const KEY = '@KEY@';
-  const toBytes = (p) => (p instanceof ArrayBuffer ? p : ArrayBuffer.isView(p) ? p : null);
+  // A raw body: bytes as given, or a text as its UTF-8 bytes, which the browser encodes
+  // as it sends, so the page holds no second copy of a large file while it is written.
+  const rawBody = (p) => (typeof p === 'string' || p instanceof ArrayBuffer || ArrayBuffer.isView(p) ? p : null);
   // The compressed reply goes in whole: fed piece by piece as it arrives, the decoder
   // turns out a small piece per piece, and joining them costs more than the wait.
   async function inflateAll(packed) {
@@ -57,13 +59,13 @@ std::string page_script(std::string_view key, std::string_view origin, std::stri
       // A value no HTTP header can carry is left out; the command then finds it missing.
       try { headers.set(name, String(value)); } catch (e) { /* left out */ }
     }
-    const raw = toBytes(payload);
-    headers.set('@KIND@', raw ? 'raw' : 'json');
+    const raw = rawBody(payload);
+    headers.set('@KIND@', raw !== null ? 'raw' : 'json');
     // A large reply may travel compressed when the caller says its bytes compress well.
     const inflate = options && options.compress && typeof DecompressionStream === 'function';
     if (inflate) headers.set('@ACCEPT@', '@DEFLATE@');
     headers.set('@KEYH@', KEY);
-    const body = raw ? raw : JSON.stringify(payload === undefined ? {} : payload);
+    const body = raw !== null ? raw : JSON.stringify(payload === undefined ? {} : payload);
     let res;
     try {
       res = await fetch(ORIGIN + '@PREFIX@' + encodeURIComponent(String(command)), { method: 'POST', headers, body });

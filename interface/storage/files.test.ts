@@ -82,12 +82,13 @@ describe('desktopFiles over the host bridge', () => {
     await expect(desktopFiles.readExactText('bad.csv')).rejects.toBeInstanceOf(NotUtf8Error);
   });
 
-  it('writes UTF-8 bytes as the raw body with the name in x-name', async () => {
+  it('writes a text as the raw body (the bridge sends its UTF-8 bytes) with the name in x-name', async () => {
     const invoke = installBridge(async () => null);
     await desktopFiles.write('notes/é.csv', 'é\r\n');
     const [command, body, options] = invoke.mock.calls[0];
     expect(command).toBe('local_write');
-    expect(body).toEqual(new Uint8Array([0xc3, 0xa9, 0x0d, 0x0a]));
+    // The text itself: the bridge sends its UTF-8 bytes.
+    expect(body).toBe('é\r\n');
     expect(options).toEqual({ headers: { 'x-name': 'notes/é.csv' } });
     await desktopFiles.write('a.png', new Uint8Array([1, 2]));
     expect(invoke.mock.calls[1][1]).toEqual(new Uint8Array([1, 2]));

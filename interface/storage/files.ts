@@ -35,7 +35,6 @@ function toBytes(reply: unknown): Uint8Array {
 
 const lenientUtf8 = new TextDecoder('utf-8');
 const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
-const utf8 = new TextEncoder();
 
 // Text files (the journal's tables) may come compressed over the bridge; images,
 // which do not shrink, are not offered for it.
@@ -70,8 +69,8 @@ export const desktopFiles: FileAdapter = {
     }
   },
   async write(name, data) {
-    const body = typeof data === 'string' ? utf8.encode(data) : data;
-    await invoke('local_write', body, { headers: { 'x-name': name } });
+    // A text goes as it is: the bridge sends its UTF-8 bytes without a copy in the page.
+    await invoke('local_write', data, { headers: { 'x-name': name } });
   },
   async remove(name) {
     await invoke('local_remove', { name });

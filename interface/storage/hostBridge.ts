@@ -12,8 +12,8 @@ export interface HostCallOptions {
   compress?: boolean;
 }
 
-/** JSON arguments, or the raw bytes of a command that takes a request body. */
-export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer;
+/** JSON arguments, or the raw body of a command that takes one: bytes, or a text sent as its UTF-8 bytes. */
+export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer | string;
 
 interface HostBridge {
   invoke(command: string, payload?: unknown, options?: HostCallOptions): Promise<unknown>;

@@ -33,6 +33,17 @@ describe('host spine', () => {
     assert.deepEqual(read.bytes, bytes);
   });
 
+  test('a text given to local_write is put on disk as its UTF-8 bytes', async () => {
+    // A lone surrogate has no UTF-8 form: it becomes U+FFFD, as Buffer writes it too.
+    for (const [name, text] of [
+      ['text.csv', 'id,note\r\n1,caf\u00e9 \u20ac \u{1f600} \ud800\r\n'],
+      ['empty.csv', ''],
+    ]) {
+      assert.deepEqual(await app.invoke('local_write', text, { headers: { 'x-name': name } }), { ok: true, value: null });
+      assert.deepEqual(readFileSync(join(app.dataDir, name)), Buffer.from(text, 'utf8'), name);
+    }
+  });
+
   test('failures reach the page as their plain texts', async () => {
     const cases = [
       ['local_read', { name: 'missing.csv' }, 'ENOENT'],
