@@ -5,6 +5,7 @@
 
 import { roundCents } from './records';
 import type { Account, Trade } from './records';
+import { instantMsOrNaN } from './time';
 import { tradingDayReader } from './tradingDays';
 
 export type LedgerTrade = Pick<Trade, 'id' | 'status' | 'close_time' | 'pnl_usd'>;
@@ -92,8 +93,8 @@ export function dayReader(rules: DayRules): (text: string) => string | null {
   return (text) => {
     const day = known.get(text);
     if (day !== undefined) return day;
-    const ms = Date.parse(text);
-    const read = Number.isFinite(ms) ? dayAt(ms) : null;
+    const ms = instantMsOrNaN(text);
+    const read = Number.isNaN(ms) ? null : dayAt(ms);
     if (known.size >= MEMO_LIMIT) known.clear();
     known.set(text, read);
     return read;

@@ -40,7 +40,7 @@ describe('tradingDayOf', () => {
 
 describe('tradingDayReader', () => {
   const MINUTE = 60_000;
-  /** Instants every `step` ms from `from` for `count` steps, plus the minute before and after each whole hour near clock changes. */
+  /** Instants every `step` ms from `from`, `count` of them. */
   function instants(fromIso: string, step: number, count: number): number[] {
     const start = Date.parse(fromIso);
     return Array.from({ length: count }, (_, i) => start + i * step);
