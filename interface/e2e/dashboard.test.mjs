@@ -550,6 +550,19 @@ describe('equity panel', () => {
       '-1.50R',
     ]);
 
+    // The keyboard reaches the same figures: the chart takes focus and the arrow keys step through the points.
+    await page.mouse.move(0, 0);
+    await chart.locator('svg[tabindex="0"]').focus();
+    await tip.getByText('START').waitFor();
+    for (const [key, shown] of [
+      ['ArrowRight', /TRADE #1 ·/],
+      ['ArrowRight', /TRADE #2 ·/],
+      ['ArrowLeft', /TRADE #1 ·/],
+    ]) {
+      await page.keyboard.press(key);
+      await tip.getByText(shown).waitFor();
+    }
+
     const ledger = page.getByTestId('trade-ledger');
     assertHas(await text(ledger), ['Last 6 of 6', 'Rule breaks (0)']);
     const importRow = ledger.locator('tr', { hasText: '01 Mar' });

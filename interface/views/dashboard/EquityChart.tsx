@@ -149,6 +149,8 @@ export function EquityChart({
       <div ref={plot} className="w-full h-full">
         {size !== null && (
           <ComposedChart
+            // Focusable, with the arrow keys moving the tooltip from point to point.
+            accessibilityLayer
             width={size.width}
             height={size.height}
             data={drawn as ChartPoint[]}
