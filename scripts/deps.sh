@@ -13,6 +13,7 @@ APT_PACKAGES=(
   chromium xdg-user-dirs xdg-utils openssl
   postgresql postgresql-contrib
   nodejs libidn2-dev clang-format
+  python3-fonttools python3-brotli # cut the icon font down to the icons in use
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // Analytics page over a seeded journal with a fixed clock: breakdown orders, modes and ranges,
 // and the payouts log as stored.
-// Run: node --test e2e/analytics.test.mjs   (after `npx next build`)
+// Run: node --test e2e/analytics.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { sequentialIds, startSuite } from './support/journal.mjs';

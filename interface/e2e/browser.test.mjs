@@ -340,6 +340,31 @@ describe('stylesheet rules', () => {
     await context.close();
   });
 
+  it('draws every icon the interface names as one glyph of the cut-down icon font', async () => {
+    const { context, page, served } = await openKit();
+    await page.evaluate(() => document.fonts.ready);
+    const drawn = await page.evaluate(() =>
+      [...document.querySelectorAll('#icon-sheet [data-icon] .msym')].map((icon) => ({
+        name: icon.parentElement.dataset.icon,
+        // The text's own width: the icon's box is one square whatever it holds.
+        width: (() => {
+          const text = document.createRange();
+          text.selectNodeContents(icon);
+          return text.getBoundingClientRect().width;
+        })(),
+      })),
+    );
+    assert.ok(drawn.length > 100, `icons on the sheet: ${drawn.length}`);
+    // A name the font cannot join into its icon is laid out as letters: wider or narrower than one square.
+    const notGlyphs = drawn.filter((icon) => Math.abs(icon.width - 30) > 1);
+    assert.deepEqual(notGlyphs, []);
+    const iconFont = served.filter((url) => /material-symbols-outlined[^/]*\.woff2$/.test(url));
+    assert.equal(iconFont.length, 1);
+    const bytes = await page.evaluate(async (url) => (await (await fetch(url)).arrayBuffer()).byteLength, iconFont[0]);
+    assert.ok(bytes < 400_000, `icon font of ${bytes} bytes: not cut down`);
+    await context.close();
+  });
+
   it('an icon whose font is still loading keeps its square and shows no word', async () => {
     const { context, blocked } = await offlineContext();
     // Hold the icon font back so the page is caught in the loading window.
@@ -347,7 +372,7 @@ describe('stylesheet rules', () => {
     const page = await context.newPage();
     await page.goto(`${server.origin}/__kit/`);
     await page.locator('#gallery-panel').waitFor();
-    const icon = page.locator('.msym', { hasText: 'candlestick_chart' });
+    const icon = page.locator('section:not(#icon-sheet) .msym', { hasText: 'candlestick_chart' });
     const box = await icon.boundingBox();
     assert.ok(Math.abs(box.width - 30) < 1 && box.height <= 31, `icon box ${JSON.stringify(box)}`);
     assert.equal(await page.evaluate(() => document.fonts.check('30px "Material Symbols Outlined"')), false);

@@ -1,6 +1,6 @@
 // Calendar page over seeded journals with a fixed clock: the trading-day cut, weekend columns,
 // breakeven tint, keyboard use and the daily notes as stored.
-// Run: node --test e2e/calendar.test.mjs   (after `npx next build`)
+// Run: node --test e2e/calendar.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { sequentialIds, startSuite } from './support/journal.mjs';

@@ -1,7 +1,7 @@
 // Chart page with the chart service unreachable (the suite refuses every outside request):
 // the sandboxed frame and its configuration, the feed-symbol check and overrides, and the
 // offline panel with the rest of the page working.
-// Run: node --test e2e/chart.test.mjs   (after `npx next build`)
+// Run: node --test e2e/chart.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';

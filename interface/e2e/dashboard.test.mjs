@@ -1,6 +1,6 @@
 // Browser tests of the dashboard over seeded journals with a fixed clock and zone: layouts and the
 // editor, the gate panels, the rule cards' figures, the peak override, open positions and the equity chart.
-// Run: node --test e2e/dashboard.test.mjs   (after `npx next build`)
+// Run: node --test e2e/dashboard.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';

@@ -1,6 +1,6 @@
 // Library page over a seeded journal: the entry draft as stored (tags, one write per debounce,
 // saves flushed on leaving), hostile Markdown kept inert, and link addresses limited to http(s).
-// Run: node --test e2e/library.test.mjs   (after `npx next build`)
+// Run: node --test e2e/library.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';

@@ -1,6 +1,6 @@
 // Browser tests of the trade dialogs in the real frame: opening, logging past trades, the lot
 // calculator, screenshots (pasted and failing), the quick reference and the top-most-dialog rules.
-// Run: node --test e2e/tradeDialogs.test.mjs   (needs the export: npx next build)
+// Run: node --test e2e/tradeDialogs.test.mjs   (needs the export: npm run build)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';

@@ -1,6 +1,6 @@
 // Browser tests of the trades page and the trade detail panel over a seeded journal, with a fixed
 // clock, the browser in Bucharest and the journal's display zone in New York.
-// Run: node --test e2e/trades.test.mjs   (after `npx next build`)
+// Run: node --test e2e/trades.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';

@@ -4,6 +4,7 @@ import { createPortal } from 'react-dom';
 import { classNames } from './format';
 import { useKeydown } from './hooks';
 import { Icon } from './kit/Icon';
+import type { IconName } from './kit/iconNames';
 
 /** Sequence numbers of the mounted modals, in mounting order; the last one is on top. */
 export const modalStack: number[] = [];
@@ -111,7 +112,7 @@ export function Modal({ onClose, children, width = 'max-w-5xl', className }: Mod
 }
 
 export interface ModalHeaderProps {
-  icon?: string;
+  icon?: IconName;
   title: ReactNode;
   badges?: ReactNode;
   sub?: ReactNode;

@@ -2,8 +2,9 @@
 import { classNames } from './format';
 import { Icon } from './kit/Icon';
 import { useUi, type ToastKind } from './UiProvider';
+import type { IconName } from './kit/iconNames';
 
-const LOOK: Record<ToastKind, { surface: string; icon: string }> = {
+const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
   err: { surface: 'bg-tertiary-container text-white', icon: 'error' },
   info: { surface: 'bg-[#0d0d12]/95 text-on-surface shadow-[inset_0_0_0_1px_#3a3946]', icon: 'info' },
   ok: {

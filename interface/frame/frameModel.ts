@@ -2,13 +2,14 @@
 // account equity and the switcher's grouping and BLOWN set.
 import { accountStatus, roundCents, type Account, type AccountType, type Trade } from '../domain';
 import { accountTradesOf } from '../storage/accountTrades';
+import type { IconName } from './kit/iconNames';
 
 export interface NavItem {
   code: string;
   label: string;
   /** Null for the entry that opens the lot calculator instead of a page. */
   href: string | null;
-  icon: string;
+  icon: IconName;
 }
 
 export const NAV_ITEMS: readonly NavItem[] = [

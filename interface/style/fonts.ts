@@ -3,6 +3,8 @@
  * every subset of each weight (the browser fetches a subset only when a page uses
  * its characters), display swap for text, block for the icon font. The packages
  * list each face as woff2 and woff; a PostCSS step (woff2Only.js) keeps woff2 only.
+ * The icon font is the material-symbols package's, cut down to the icons in use
+ * (icons.css).
  */
 import '@fontsource/inter/100.css';
 import '@fontsource/inter/200.css';
@@ -21,7 +23,7 @@ import '@fontsource/chakra-petch/400.css';
 import '@fontsource/chakra-petch/500.css';
 import '@fontsource/chakra-petch/600.css';
 import '@fontsource/chakra-petch/700.css';
-import 'material-symbols/outlined.css';
+import './icons.css';
 import './fonts.css';
 
 /** Classes that define --font-inter, --font-mono and --font-display; the root element carries all three. */

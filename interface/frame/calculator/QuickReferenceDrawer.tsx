@@ -21,8 +21,9 @@ import { MarkdownView } from '../MarkdownView';
 import { sessionName } from '../trade/parts';
 import { useUi } from '../UiProvider';
 import { riskMathRows } from './calculatorMath';
+import type { IconName } from '../kit/iconNames';
 
-export const QUICK_REFERENCE_TABS: { id: QrTab; label: string; icon: string }[] = [
+export const QUICK_REFERENCE_TABS: { id: QrTab; label: string; icon: IconName }[] = [
   { id: 'quillary', label: 'My Quillary', icon: 'push_pin' },
   { id: 'checklists', label: 'Checklists', icon: 'checklist' },
   { id: 'risk_math', label: 'Risk Math', icon: 'calculate' },

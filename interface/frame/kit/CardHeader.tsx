@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
 import { Icon } from './Icon';
+import type { IconName } from './iconNames';
 
 export interface CardHeaderProps {
   title: ReactNode;
   eyebrow?: ReactNode;
-  icon?: string;
+  icon?: IconName;
   right?: ReactNode;
 }
 

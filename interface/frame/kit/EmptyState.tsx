@@ -1,9 +1,10 @@
 import type { ReactNode } from 'react';
 import { classNames } from '../format';
 import { Icon } from './Icon';
+import type { IconName } from './iconNames';
 
 export interface EmptyStateProps {
-  icon: string;
+  icon: IconName;
   title: ReactNode;
   text?: ReactNode;
   action?: ReactNode;

@@ -1,8 +1,9 @@
 import { classNames } from '../format';
+import type { IconName } from './iconNames';
 
 export interface IconProps {
   /** Ligature name of the icon font, e.g. "arrow_forward". */
-  name: string;
+  name: IconName;
   size?: number;
   fill?: boolean;
   className?: string;

@@ -1,4 +1,5 @@
 export { Icon, type IconProps } from './Icon';
+export { ICON_NAMES, type IconName } from './iconNames';
 export { Spinner } from './Spinner';
 export {
   Chip,

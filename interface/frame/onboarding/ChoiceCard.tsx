@@ -1,11 +1,12 @@
 'use client';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
+import type { IconName } from '../kit/iconNames';
 
 export interface ChoiceCardProps {
   on: boolean;
   onClick: () => void;
-  icon?: string;
+  icon?: IconName;
   title: string;
   text: string;
 }

@@ -12,6 +12,7 @@ import {
   type Settings,
 } from '../../domain';
 import { parseNumberInput } from '../format';
+import type { IconName } from '../kit/iconNames';
 
 export interface ChecklistPreset {
   id: 'neutral' | 'smc';
@@ -29,7 +30,7 @@ export interface AccountKind {
   id: AccountType;
   title: string;
   text: string;
-  icon: string;
+  icon: IconName;
 }
 
 export const ACCOUNT_KINDS: readonly AccountKind[] = Object.freeze([

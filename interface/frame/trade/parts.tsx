@@ -6,6 +6,7 @@ import type { Account } from '../../domain';
 import { classNames, parseNumberInput } from '../format';
 import { Icon } from '../kit/Icon';
 import { useDialogKeydown } from '../Modal';
+import type { IconName } from '../kit/iconNames';
 
 const FOCUSABLE =
   'a[href],button:not([disabled]),input:not([disabled]):not([type=hidden]),select:not([disabled]),textarea:not([disabled]),[tabindex]:not([tabindex="-1"])';
@@ -302,7 +303,7 @@ export function SaveButtons({
   /** Something is missing or wrong: saving is not offered. */
   blocked: boolean;
   saving: boolean;
-  icon: string;
+  icon: IconName;
   label: string;
   className?: string;
 }) {

@@ -45,6 +45,7 @@ import {
   type AnalyticsRange,
 } from './analyticsModel';
 import { PayoutsPanel } from './PayoutsPanel';
+import type { IconName } from '@/frame/kit/iconNames';
 
 const signed = (v: number | null | undefined, prefix: string) => formatMoney(v, { prefix, sign: true });
 
@@ -164,7 +165,7 @@ function PanelTitle({
   right,
   className,
 }: {
-  icon: string;
+  icon: IconName;
   title: string;
   right?: ReactNode;
   className?: string;

@@ -4,6 +4,7 @@ import { rulesSummary, stopReasonText, tzLabel, type Account, type AccountStatus
 import { Icon } from '@/frame/kit';
 import { currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatTime } from '@/frame/format';
 import { useNow } from '@/frame/hooks';
+import type { IconName } from '@/frame/kit/iconNames';
 
 /** Time left to the end of the trading day, on its own one-second clock; stops at 00:00:00. */
 export function ResetCountdown({ end, acc }: { end: Date; acc: Pick<Account, 'day_reset_time' | 'day_reset_tz'> }) {
@@ -31,7 +32,7 @@ function RedFrame({ hazard, children }: { hazard: number; children: React.ReactN
   );
 }
 
-function RedTitle({ icon, title }: { icon: string; title: string }) {
+function RedTitle({ icon, title }: { icon: IconName; title: string }) {
   return (
     <div className="flex items-center gap-space-md">
       <div className="cut-sm shadow-glow-r bg-tertiary-container/20 w-14 h-14 flex items-center justify-center shrink-0">

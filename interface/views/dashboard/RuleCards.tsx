@@ -18,6 +18,7 @@ import { handleExternalClick } from '@/frame/externalLink';
 import { useUi } from '@/frame/UiProvider';
 import { errorMessage } from '@/storage/errors';
 import { useData } from '@/storage/DataProvider';
+import type { IconName } from '@/frame/kit/iconNames';
 
 export interface WidgetProps {
   acc: Account;
@@ -103,7 +104,7 @@ export function WidgetPlaceholder({
   text,
   testId,
 }: {
-  icon: string;
+  icon: IconName;
   title: string;
   text: string;
   testId?: string;

@@ -1,11 +1,12 @@
 // The dashboard's widget list, default layouts and the layout editor's steps.
 // Pure: the page and its tests share them; the widgets' drawing lives in the registry.
 import type { Account, DashboardLayoutItem, Settings, WidgetId, WidgetSpan } from '@/domain';
+import type { IconName } from '@/frame/kit/iconNames';
 
 export interface WidgetMeta {
   id: WidgetId;
   title: string;
-  icon: string;
+  icon: IconName;
   /** Tooltip of the widget's button in the "Add a widget" strip. */
   description: string;
   span: WidgetSpan;

@@ -15,6 +15,7 @@ import {
   visibleEntries,
   type CategorySelection,
 } from './libraryModel';
+import type { IconName } from '@/frame/kit/iconNames';
 
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 
@@ -278,7 +279,7 @@ export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: 
     }
   }
 
-  const row = (value: CategorySelection, label: string, icon: string, n: number) => {
+  const row = (value: CategorySelection, label: string, icon: IconName, n: number) => {
     const on = sel === value;
     return (
       <button

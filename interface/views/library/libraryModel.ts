@@ -1,6 +1,7 @@
 // The library page's pure pieces: the entry draft the editor saves, filters,
 // tag ranking and the link address check.
 import type { LibraryCategory, LibraryEntry, LinkStatus, LinkType, QrTab } from '../../domain';
+import type { IconName } from '@/frame/kit/iconNames';
 
 export const QR_TABS: readonly { value: QrTab; label: string }[] = [
   { value: 'quillary', label: 'My Quillary' },
@@ -9,7 +10,7 @@ export const QR_TABS: readonly { value: QrTab; label: string }[] = [
   { value: 'killzones', label: 'Killzones' },
 ];
 export const LINK_TYPES: readonly LinkType[] = ['video', 'article', 'book', 'tool'];
-export const LINK_TYPE_ICONS: Record<LinkType, string> = {
+export const LINK_TYPE_ICONS: Record<LinkType, IconName> = {
   video: 'smart_display',
   article: 'article',
   book: 'menu_book',

@@ -28,6 +28,7 @@ import {
   type LoginMessage,
   type LoginMode,
 } from './loginFlows';
+import type { IconName } from '../../frame/kit/iconNames';
 
 // The usual data folder, named only when the host cannot tell the real one.
 const DEFAULT_FOLDER_TEXT = 'Documents/Quillary';
@@ -71,7 +72,7 @@ function Submit({
   disabled,
 }: {
   label: string;
-  icon: string;
+  icon: IconName;
   running: boolean;
   disabled: boolean;
 }) {

@@ -17,6 +17,7 @@ import {
   type AccountFormValues,
 } from './accountForm';
 import { zonesWithCurrent } from './settingsLogic';
+import type { IconName } from '../../frame/kit/iconNames';
 
 type Opt = [value: string, label: string];
 
@@ -402,7 +403,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
   );
 }
 
-function Group({ icon, title, children }: { icon: string; title: string; children: ReactNode }) {
+function Group({ icon, title, children }: { icon: IconName; title: string; children: ReactNode }) {
   return (
     <div className="flex flex-col gap-2">
       <FormGroupHeading icon={icon}>{title}</FormGroupHeading>

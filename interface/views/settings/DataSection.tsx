@@ -10,6 +10,7 @@ import { ImportTradesDialog } from '../import/ImportTradesDialog';
 import { saveExport } from './exportFile';
 import { SettingsSection } from './SettingsSection';
 import { backupStamp, restoreQuestion, restoreSummary } from './settingsLogic';
+import type { IconName } from '../../frame/kit/iconNames';
 
 type Busy = null | 'json' | 'restore';
 
@@ -19,7 +20,7 @@ function Card({
   text,
   children,
 }: {
-  icon: string;
+  icon: IconName;
   title: string;
   text: string;
   children: React.ReactNode;

@@ -3,10 +3,11 @@
 import { cloneElement, isValidElement, useId, type ReactNode } from 'react';
 import { Icon } from '../../frame/kit/Icon';
 import { classNames } from '../../frame/format';
+import type { IconName } from '../../frame/kit/iconNames';
 
 export interface SettingsSectionProps {
   id: string;
-  icon: string;
+  icon: IconName;
   title: ReactNode;
   sub?: ReactNode;
   right?: ReactNode;
@@ -61,7 +62,7 @@ export function SettingsField({ label, hint, className, children }: SettingsFiel
   );
 }
 
-export function FormGroupHeading({ icon, children }: { icon: string; children?: ReactNode }) {
+export function FormGroupHeading({ icon, children }: { icon: IconName; children?: ReactNode }) {
   return (
     <h3 className="font-headline-sm text-headline-sm flex items-center gap-2">
       <Icon name={icon} size={16} className="text-primary" />

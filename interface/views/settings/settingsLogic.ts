@@ -2,11 +2,12 @@
 // rules, download names and the restore's question and summary.
 import type { Backup, RestoreCounts } from '../../storage/backend';
 import type { ChecklistItem, Settings } from '../../domain';
+import type { IconName } from '@/frame/kit/iconNames';
 
 export interface SettingsNavEntry {
   id: string;
   label: string;
-  icon: string;
+  icon: IconName;
 }
 
 export const SETTINGS_NAV: readonly SettingsNavEntry[] = [
