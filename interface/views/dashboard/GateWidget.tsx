@@ -1,10 +1,9 @@
 'use client';
 import Link from 'next/link';
 import { rulesSummary, stopReasonText, tzLabel, type Account, type AccountStatus, type Breach } from '@/domain';
-import { Icon } from '@/frame/kit';
+import { Icon, type IconName } from '@/frame/kit';
 import { currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatTime } from '@/frame/format';
 import { useNow } from '@/frame/hooks';
-import type { IconName } from '@/frame/kit/iconNames';
 
 /** Time left to the end of the trading day, on its own one-second clock; stops at 00:00:00. */
 export function ResetCountdown({ end, acc }: { end: Date; acc: Pick<Account, 'day_reset_time' | 'day_reset_tz'> }) {

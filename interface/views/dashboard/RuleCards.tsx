@@ -2,7 +2,7 @@
 import { useEffect, useId, useState, type FormEvent, type ReactNode } from 'react';
 import Link from 'next/link';
 import { firmById, firmLink, programOf, type Account, type AccountStatus, type Phase } from '@/domain';
-import { CardHeader, Chip, Icon, KeyValue, ProgressBar, type ChipTone } from '@/frame/kit';
+import { CardHeader, Chip, Icon, KeyValue, ProgressBar, type ChipTone, type IconName } from '@/frame/kit';
 import {
   classNames,
   currencySymbol,
@@ -18,7 +18,6 @@ import { handleExternalClick } from '@/frame/externalLink';
 import { useUi } from '@/frame/UiProvider';
 import { errorMessage } from '@/storage/errors';
 import { useData } from '@/storage/DataProvider';
-import type { IconName } from '@/frame/kit/iconNames';
 
 export interface WidgetProps {
   acc: Account;
