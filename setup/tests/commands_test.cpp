@@ -1,6 +1,6 @@
 // The setup's commands over a temporary home, with a recording stand-in for the
 // installer package.
-#include "host/commands.hpp"
+#include "wizard/commands.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <future>
 
 #include "common/places.hpp"
-#include "host/install.hpp"
 #include "tests/test_home.hpp"
+#include "wizard/install.hpp"
 
 namespace quill::setup {
 namespace {

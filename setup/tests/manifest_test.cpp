@@ -1,5 +1,5 @@
 // The setup's manifest: its window and exactly the grants its page needs.
-#include "host/manifest.hpp"
+#include "wizard/manifest.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "common/text_rules.hpp"
-#include "host/folder_choice.hpp"
 #include "installer/installer.hpp"
+#include "wizard/folder_choice.hpp"
 
 namespace quill::setup {
 namespace {

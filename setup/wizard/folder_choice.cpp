@@ -1,4 +1,4 @@
-#include "host/folder_choice.hpp"
+#include "wizard/folder_choice.hpp"
 
 #include <filesystem>
 

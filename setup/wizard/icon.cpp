@@ -1,4 +1,4 @@
-#include "host/icon.hpp"
+#include "wizard/icon.hpp"
 
 namespace quill::setup {
 

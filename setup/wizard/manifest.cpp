@@ -1,4 +1,4 @@
-#include "host/manifest.hpp"
+#include "wizard/manifest.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "host/commands.hpp"
+#include "wizard/commands.hpp"
 
 #include <signal.h>
 #include <spawn.h>
@@ -14,7 +14,7 @@
 #include "common/places.hpp"
 #include "common/record.hpp"
 #include "common/text_rules.hpp"
-#include "host/folder_choice.hpp"
+#include "wizard/folder_choice.hpp"
 
 extern char** environ;
 

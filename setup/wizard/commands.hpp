@@ -7,10 +7,10 @@
 #include <span>
 #include <string>
 
-#include "host/install.hpp"
 #include "shell/command.hpp"
 #include "shell/invoke.hpp"
 #include "shell/task_pool.hpp"
+#include "wizard/install.hpp"
 
 namespace quill::setup {
 

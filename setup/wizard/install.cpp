@@ -1,4 +1,4 @@
-#include "host/install.hpp"
+#include "wizard/install.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

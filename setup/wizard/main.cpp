@@ -12,12 +12,12 @@
 #include <string>
 
 #include "common/places.hpp"
-#include "host/commands.hpp"
-#include "host/folder_dialog.hpp"
-#include "host/icon.hpp"
-#include "host/manifest.hpp"
 #include "installed_size.hpp"
 #include "shell/webview_shell.hpp"
+#include "wizard/commands.hpp"
+#include "wizard/folder_dialog.hpp"
+#include "wizard/icon.hpp"
+#include "wizard/manifest.hpp"
 
 extern const quill::EmbeddedFileTable quill_setup_page_files;
 extern "C" const unsigned char quill_setup_package[];

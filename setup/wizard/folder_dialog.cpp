@@ -1,4 +1,4 @@
-#include "host/folder_dialog.hpp"
+#include "wizard/folder_dialog.hpp"
 
 #include <gtk/gtk.h>
 
