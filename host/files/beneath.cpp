@@ -169,14 +169,15 @@ std::optional<std::string> first_link(int folder, std::string_view relative) {
 
 namespace {
 
-// Depth bound for the walks below: the journal nests three levels deep; a planted
-// tree deeper than this is left alone rather than exhausting descriptors.
-constexpr int kMaxDepth = 32;
+// Depth bound for the walks below, which hold one descriptor per level: the journal
+// nests three levels deep; a tree deeper than this is left alone rather than
+// exhausting the program's descriptors.
+constexpr int kMaxDepth = 64;
 
 int remove_tree_at(int parent, const std::string& name, int depth) {
   if (::unlinkat(parent, name.c_str(), 0) == 0) return 0;  // a file or a link
   if (errno != EISDIR) return errno;
-  if (depth > kMaxDepth) return ELOOP;
+  if (depth > kMaxDepth) return ENAMETOOLONG;
   const int opened = open_one(parent, name, O_RDONLY | O_DIRECTORY, 0);
   if (opened < 0) return -opened;
   DIR* listing = ::fdopendir(opened);
