@@ -19,6 +19,7 @@
 
 #include "common/entries.hpp"
 #include "common/leftovers.hpp"
+#include "common/legacy.hpp"
 #include "common/package_format.hpp"
 #include "common/places.hpp"
 #include "common/processes.hpp"
@@ -84,11 +85,6 @@ bool stop_running(const std::string& exe, int grace_ms) {
   }
 }
 
-bool own_regular_file(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid();
-}
-
 int run_and_wait(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -116,25 +112,6 @@ struct Progress {
     if (on) std::cout << line << std::endl;
   }
 };
-
-bool compiled_program(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  char magic[4] = {};
-  const bool elf = ::read(fd, magic, 4) == 4 && std::memcmp(magic,
-                                                            "\x7f"
-                                                            "ELF",
-                                                            4) == 0;
-  ::close(fd);
-  return elf;
-}
-
-// The record's text value `key`, cleaned as a location; none when absent or not text.
-std::optional<std::string> recorded_path(const nlohmann::json& record, const char* key) {
-  auto v = record.find(key);
-  if (v == record.end() || !v->is_string()) return std::nullopt;
-  return clean_location(v->get<std::string>());
-}
 
 void remove_legacy_install(const Progress& progress) {
   const auto legacy = legacy_install();
@@ -332,31 +309,6 @@ void remove_leftovers(const std::string& folder) {
 
 }  // namespace
 
-std::optional<LegacyInstall> legacy_install() {
-  const auto record = read_record_object(record_path(kLegacyProduct));
-  if (!record) return std::nullopt;
-  const auto location = recorded_path(*record, "InstallLocation");
-  const auto folder = location ? resolved_folder(*location) : std::nullopt;
-  std::error_code ec;
-  if (!folder || refused_install_place(*folder) || !fs::is_directory(*folder, ec)) return std::nullopt;
-  const std::string uninstaller = join_path(*folder, kUninstallName);
-  if (record->contains("UninstallString")) {
-    const auto named = recorded_path(*record, "UninstallString");
-    const auto resolved = named ? resolved_folder(*named) : std::nullopt;
-    if (!resolved || *resolved != uninstaller) return std::nullopt;
-  }
-  std::string program = kLegacyExeName;
-  if (record->contains("MainBinaryName")) {
-    const auto& v = (*record)["MainBinaryName"];
-    if (!v.is_string() || !package::plain_name(v.get<std::string>())) return std::nullopt;
-    program = v.get<std::string>();
-  }
-  if (!own_regular_file(join_path(*folder, program)) || !own_regular_file(uninstaller) ||
-      ::access(uninstaller.c_str(), X_OK) != 0 || !compiled_program(uninstaller))
-    return std::nullopt;
-  return LegacyInstall{*folder, uninstaller};
-}
-
 int install(const std::string& package_file, const std::string& typed_folder, const InstallOptions& options) {
   const Progress progress{options.progress};
   const auto target = resolved_folder(typed_folder);
@@ -396,7 +348,7 @@ int install(const std::string& package_file, const std::string& typed_folder, co
   if (const auto in_the_way = names_in_the_way(folder); !in_the_way.empty()) {
     for (const auto& name : in_the_way)
       fail(join_path(folder, name) +
-           " was not put there by this installer; move it away or install into another folder. Nothing was changed.");
+           " was not put there by this installer; move it away or install into another folder. No file was placed.");
     return kNotOurs;
   }
   FolderOwnership owned = folder_ownership(folder);
@@ -420,12 +372,11 @@ int install(const std::string& package_file, const std::string& typed_folder, co
   }
 
   Package package(package_file);
-  std::optional<std::vector<Package::Entry>> entries;
   if (const int err = package.open_error()) {
     fail(err == EINVAL ? "the package carries no payload" : "cannot read the package: " + os_error_text(err));
     return kWriteFailed;
   }
-  entries = package.entries();
+  const auto entries = package.entries();
   if (!entries) {
     fail("the package is damaged");
     return kWriteFailed;

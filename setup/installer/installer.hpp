@@ -45,20 +45,8 @@ struct InstallOptions {
 // period is left running.
 bool stop_running(const std::string& exe, int grace_ms);
 
-// True when `path` is a regular file (not a link) owned by the current user.
-bool own_regular_file(const std::string& path);
-
 // Runs `argv` (no shell) and waits for it; its exit code, or -1 when it could not start.
 int run_and_wait(const std::vector<std::string>& argv);
-
-// The earlier product's install, when its record, its program file and its
-// uninstaller belong together: the record names the folder (and, if it names
-// them, that folder's program file and uninstaller), and both files are this
-// user's own programs there, the uninstaller a compiled one.
-struct LegacyInstall {
-  std::string folder, uninstaller;
-};
-std::optional<LegacyInstall> legacy_install();
 
 // Installs from the package file `package` (this program with its payload) into
 // `folder` (already checked by install_folder).

@@ -145,6 +145,22 @@ TEST_F(Install, RefusedFoldersSendNoStepAndRunNothing) {
   EXPECT_FALSE(fs::exists(record));
 }
 
+TEST_F(Install, TheEarlierProductsFolderIsNoRefusal) {
+  // Its uninstaller is in the way only until the package has run it.
+  env.set("STUB_MAKE_EXE", "1");
+  const fs::path old = home.root / "Fernhollow";
+  spit(old / "Fernhollow", "the old program");
+  fs::copy_file(QUILL_STUB_PACKAGE, old / "uninstall");
+  spit(home.home / ".config/tessaly-studio/installs/Fernhollow.json",
+       nlohmann::json{{"InstallLocation", old.string()}}.dump());
+  EXPECT_TRUE(install_with_stub({old.string(), true, false}).outcome.ok);
+  // The same uninstaller with no record of the earlier product behind it is the user's.
+  fs::create_directories(home.root / "mine");
+  fs::copy_file(QUILL_STUB_PACKAGE, home.root / "mine" / "uninstall");
+  EXPECT_EQ(install_with_stub({(home.root / "mine").string(), true, false}).outcome.text,
+            "Pick a valid folder to install in.");
+}
+
 TEST_F(Install, ARerunRemovesThePackagesThatStoppedSetupsLeft) {
   env.set("STUB_MAKE_EXE", "1");
   const fs::path cache = home.home / ".cache";

@@ -481,6 +481,13 @@ TEST_F(Package, TheEarlierProductsUninstallerRunsOnlyWhenItIsReallyTheirs) {
   ASSERT_EQ(install(folder), 0);
   EXPECT_EQ(slurp(marks), after_first) << "never run a second time";
 
+  // Into the earlier product's own folder: its uninstaller runs first and makes way.
+  plant(real_record);
+  ASSERT_EQ(install(old), 0);
+  EXPECT_THAT(slurp(marks), ::testing::StartsWith("/S\n_?=" + old.string() + "\n"));
+  EXPECT_EQ(recorded_location(), old.string());
+  EXPECT_TRUE(fs::exists(old / "uninstall"));  // now this install's own
+
   struct Case {
     const char* what;
     std::function<void()> change;

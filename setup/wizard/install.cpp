@@ -12,6 +12,7 @@
 
 #include "common/entries.hpp"
 #include "common/leftovers.hpp"
+#include "common/legacy.hpp"
 #include "common/places.hpp"
 #include "common/record.hpp"
 #include "common/text_rules.hpp"
@@ -90,7 +91,11 @@ InstallOutcome run_install(const InstallOptions& options, std::span<const unsign
   // The home folder, the root and a folder holding a program or uninstaller that
   // no install of ours put there are refused here already, as the package would.
   const auto resolved = resolved_folder(*folder);
-  if (!resolved || refused_install_place(*resolved) || !names_in_the_way(*resolved).empty()) return {false, kRefused};
+  if (!resolved || refused_install_place(*resolved)) return {false, kRefused};
+  std::vector<std::string> in_the_way = names_in_the_way(*resolved);
+  // The earlier product's own uninstaller there is run and removed first.
+  if (auto legacy = legacy_install(); legacy && legacy->folder == *resolved) std::erase(in_the_way, kUninstallName);
+  if (!in_the_way.empty()) return {false, kRefused};
   step(1);
 
   TempPackage temp;
