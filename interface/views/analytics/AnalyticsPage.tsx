@@ -29,7 +29,7 @@ import {
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
-import { EquityChart, payoutMarkers } from '../dashboard/EquityChart';
+import { EquityChart, payoutMarkers } from '../shared/EquityChart';
 import {
   BREAKDOWN_OPTIONS,
   RANGE_OPTIONS,
