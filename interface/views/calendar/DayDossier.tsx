@@ -279,7 +279,7 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
   const [editing, setEditing] = useState(false);
   const [saving, setSaving] = useState(false);
 
-  // A refresh that hands in the same texts again leaves an edit in progress alone.
+  // A refresh that hands in the same texts again leaves an edit in progress, or typed texts, alone.
   useEffect(() => {
     setPlan(stored.plan);
     setReview(stored.review);
@@ -309,9 +309,9 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
     }
   }
 
+  // Cancel only leaves edit mode: what was typed stays on screen (unsaved) until the day or its
+  // stored note changes, so a slip of the mouse loses nothing.
   function cancel() {
-    setPlan(stored.plan);
-    setReview(stored.review);
     setEditing(false);
   }
 
