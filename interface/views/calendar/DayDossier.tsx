@@ -6,6 +6,7 @@ import {
   DirectionBadge,
   EmptyState,
   Icon,
+  Metric,
   ResultBadge,
   classNames,
   currencySymbol,
@@ -135,10 +136,13 @@ export function DayDossier({
 
 function Figure({ label, value, className }: { label: string; value: string; className?: string }) {
   return (
-    <div className="bg-black/30 p-2">
-      <div className="eyebrow">{label}</div>
-      <div className={classNames('font-label-data text-[16px] font-bold', className)}>{value}</div>
-    </div>
+    <Metric
+      label={label}
+      value={value}
+      className="bg-black/30 p-2"
+      valueFont="font-label-data text-[16px]"
+      valueClass={className}
+    />
   );
 }
 

@@ -1,7 +1,7 @@
 // What the analytics panels share: the panel title row, signed money, rates as percentages
 // and the small figure tile.
 import type { ReactNode } from 'react';
-import { Icon, type IconName } from '@/frame/kit';
+import { Icon, Metric, type IconName } from '@/frame/kit';
 import { classNames, formatMoney, formatPct } from '@/frame/format';
 
 export const signed = (v: number | null | undefined, prefix: string) => formatMoney(v, { prefix, sign: true });
@@ -37,6 +37,7 @@ export const TONE_TEXT = {
   y: 'text-primary',
 } as const;
 
+/** A record's small figure: the kit tile with the value in capitals, coloured by its tone. */
 export function Tile({
   label,
   value,
@@ -49,17 +50,13 @@ export function Tile({
   tone?: keyof typeof TONE_TEXT;
 }) {
   return (
-    <div className="bg-black/30 p-2 flex flex-col">
-      <span className="eyebrow">{label}</span>
-      <span
-        className={classNames(
-          'font-metric-large text-[20px] font-bold uppercase',
-          tone ? TONE_TEXT[tone] : 'text-on-surface',
-        )}
-      >
-        {value}
-      </span>
-      <span className="font-label-micro text-label-micro text-outline">{caption}</span>
-    </div>
+    <Metric
+      label={label}
+      value={value}
+      sub={caption}
+      className="bg-black/30 p-2"
+      valueFont="font-metric-large text-[20px]"
+      valueClass={classNames('uppercase', tone ? TONE_TEXT[tone] : 'text-on-surface')}
+    />
   );
 }

@@ -1,26 +1,16 @@
 'use client';
-import type { ReactNode } from 'react';
-import { CardHeader } from '@/frame/kit';
+import { CardHeader, Metric, type MetricProps } from '@/frame/kit';
 import { classNames, formatPct, formatR } from '@/frame/format';
 import { moneyOf, type WidgetProps } from './RuleCard';
 
-function StatCell({
-  label,
-  value,
-  sub,
-  valueClass,
-}: {
-  label: string;
-  value: ReactNode;
-  sub?: ReactNode;
-  valueClass?: string;
-}) {
+/** One of the card's four figures: a small kit tile on the card's dark inset. */
+function StatCell(figure: MetricProps) {
   return (
-    <div className="bg-surface-container-lowest p-space-sm rounded flex flex-col">
-      <span className="eyebrow">{label}</span>
-      <span className={classNames('font-metric-large text-metric-large font-bold', valueClass)}>{value}</span>
-      {sub && <span className="font-label-micro text-label-micro text-outline">{sub}</span>}
-    </div>
+    <Metric
+      {...figure}
+      className="bg-surface-container-lowest p-space-sm rounded"
+      valueFont="font-metric-large text-metric-large"
+    />
   );
 }
 
