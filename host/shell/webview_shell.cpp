@@ -512,4 +512,24 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_object_unref(context);
 }
 
+ShellOutcome run_shell_until_closed(const ShellSettings& settings, const InvokeHandler& invoke_handler,
+                                    TaskPool& pool) noexcept {
+  try {
+    run_shell(settings, invoke_handler, pool);
+    return {ShellEnd::closed, ""};
+  } catch (const ShellForwarded&) {
+    return {ShellEnd::forwarded, ""};
+  } catch (const ShellRefused& e) {
+    return {ShellEnd::refused, e.what()};
+  } catch (const ShellBuildError& e) {
+    return {ShellEnd::build_failed, e.what()};
+  } catch (const ShellSetupError& e) {
+    return {ShellEnd::setup_failed, e.what()};
+  } catch (const std::exception& e) {
+    return {ShellEnd::setup_failed, e.what()};
+  } catch (...) {
+    return {ShellEnd::setup_failed, "unknown fault"};
+  }
+}
+
 }  // namespace quill

@@ -5,8 +5,6 @@
 // commands do, so any program built on it brings its own.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,7 +15,10 @@
 #include "shell/embedded_files.hpp"
 #include "shell/grants.hpp"
 #include "shell/invoke.hpp"
+#include "shell/program_exit.hpp"
 #include "shell/task_pool.hpp"
+
+typedef struct _cairo cairo_t;  // as cairo.h names it; the icon painter draws through it
 
 namespace quill {
 
@@ -99,5 +100,9 @@ std::string application_origin(const ShellSettings& settings);
 // Opens the window and runs the event loop on the calling (main) thread until the
 // window closes. Commands the dispatcher takes run on `pool`.
 void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handler, TaskPool& pool);
+
+// run_shell with its ends (the exceptions above) told as an outcome.
+ShellOutcome run_shell_until_closed(const ShellSettings& settings, const InvokeHandler& invoke_handler,
+                                    TaskPool& pool) noexcept;
 
 }  // namespace quill
