@@ -1,9 +1,10 @@
 // One runner for every program built on the shell. A program is data: its name,
 // how its manifest is built and its command table. The runner builds the manifest
-// on the start-up thread (8 MiB stack), runs the window with one dispatcher over the
-// table, and ends through one exit-code path: 0 when the window closed (or another
-// copy was asked to show its own), 3 when the start was refused, 101 for any start
-// that failed, with its one line on standard error. It knows nothing of what the
+// on the start-up thread (8 MiB stack), loads the web view (a missing WebKitGTK
+// runtime is reported by name), runs the window with one dispatcher over the table,
+// and ends through one exit-code path: 0 when the window closed (or another copy
+// was asked to show its own), 3 when the start was refused, 101 for any start that
+// failed, with its one line on standard error. It knows nothing of what the
 // commands do.
 #pragma once
 

@@ -277,23 +277,19 @@ struct PendingEvent {
   std::string script;
 };
 
-}  // namespace
-
-void EventChannel::emit(std::string_view event, const nlohmann::json& payload) {
-  const std::string json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  auto* pending = new PendingEvent{this, bridge::event_script(global_name_, event, json)};
+// Runs on the emitting thread; the script reaches the page on the main loop.
+void post_event(EventChannel& channel, std::string script) {
+  auto* pending = new PendingEvent{&channel, std::move(script)};
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingEvent> p(static_cast<PendingEvent*>(data));
-        if (auto* view = static_cast<WebKitWebView*>(p->channel->view_))
+        if (auto* view = static_cast<WebKitWebView*>(p->channel->page))
           webkit_web_view_evaluate_javascript(view, p->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
         return G_SOURCE_REMOVE;
       },
       pending, nullptr);
 }
-
-namespace {
 
 // ---- Links that ask for a new window. ----
 
@@ -496,10 +492,10 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   if (w.maximized) gtk_window_maximize(window);
   if (settings.events) {
-    settings.events->global_name_ = settings.bridge_name;
-    settings.events->view_ = shell.view;
+    settings.events->attach(settings.bridge_name, post_event);
+    settings.events->page = shell.view;
     // Events sent after the window closed find no page.
-    g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](EventChannel* c) { c->view_ = nullptr; }),
+    g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](EventChannel* c) { c->page = nullptr; }),
                              settings.events);
   }
   // Loading first lets the web process start while the window is being mapped.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "shell/embedded_files.hpp"
+#include "shell/events.hpp"
 #include "shell/grants.hpp"
 #include "shell/invoke.hpp"
 #include "shell/program_exit.hpp"
@@ -39,21 +40,6 @@ struct WindowSettings {
   bool decorated = true;                // false: no system title bar or border
   bool transparent = false;             // window and web view let the desktop show through
   Rgba background{255, 255, 255, 255};  // painted before the first page renders
-};
-
-struct ShellSettings;
-
-// Carries host events to the page from any thread. Declared by the program before
-// the shell runs; the shell attaches its web view while the window lives.
-class EventChannel {
- public:
-  // Sends `event` with its payload to the program's page; dropped when no page is open.
-  void emit(std::string_view event, const nlohmann::json& payload);
-
- private:
-  friend void run_shell(const ShellSettings&, const InvokeHandler&, TaskPool&);
-  std::string global_name_ = "hostBridge";
-  void* view_ = nullptr;  // the web view, touched on the main loop only
 };
 
 struct ShellSettings {

@@ -1,6 +1,5 @@
-// The setup program's entry: checks for the web view, then hands its manifest and
-// command table to the shell's program runner.
-#include <gtk/gtk.h>
+// The setup program's entry: hands its manifest and command table to the shell's
+// program runner.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,29 +27,6 @@ namespace {
 using namespace quill;
 using namespace quill::setup;
 
-constexpr const char* kWebKitPackage = "libwebkit2gtk-4.1-0";
-
-// The web view's helper programs come with its library; without them no window can
-// show a page. Named with the Debian package that brings them.
-bool webview_runtime_present() {
-  struct stat st {};
-  return ::stat(QUILL_WEBKIT_HELPER, &st) == 0;
-}
-
-void report_missing_runtime() {
-  const std::string text = std::string("Could not find the WebKitGTK web view. Install the Debian package ") +
-                           kWebKitPackage + " (sudo apt install " + kWebKitPackage +
-                           "), then start Quillary Setup again.";
-  std::cerr << text << '\n';
-  if (gtk_init_check(nullptr, nullptr)) {
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), "Error");
-    gtk_dialog_run(GTK_DIALOG(dialog));
-    gtk_widget_destroy(dialog);
-  }
-}
-
 // The web view's data: a private folder under the user's cache folder (a shared
 // temporary folder would let another user prepare it).
 std::string webview_dir() {
@@ -73,11 +49,6 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[i], "--automation") == 0) automation = true;
-  }
-
-  if (!webview_runtime_present()) {
-    report_missing_runtime();
-    return 101;
   }
 
   EventChannel events;
