@@ -312,6 +312,34 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// ---- The page's alert, confirm and prompt. ----
+
+// The dialog command that stands for a page dialog, or empty where none does.
+std::string_view dialog_command(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return "plugin:dialog|message";
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return "plugin:dialog|confirm";
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return "plugin:dialog|prompt";  // the extension has none: never granted
+    default:
+      return {};
+  }
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  const Shell& shell = *static_cast<const Shell*>(data);
+  if (!shell.settings.dialog_extension) return FALSE;  // WebKit's own dialog
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  const std::string_view command = dialog_command(type);
+  if (command.empty()) return FALSE;  // leaving the page: WebKit's own question
+  if (is_granted(shell.settings.capabilities, shell.settings.window.label, true, command)) return FALSE;
+  // Refused: nothing is shown. A prompt left without text answers null.
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  return TRUE;
+}
+
 // ---- Automation (WebKitWebDriver). ----
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer data) {
@@ -449,6 +477,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_object_unref(content);
   if (!shell.view) throw ShellSetupError("the web view could not be created");
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(shell.view, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
 
   const WindowSettings& w = settings.window;
   const GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0,

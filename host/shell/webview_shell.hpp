@@ -59,6 +59,12 @@ struct ShellSettings {
   // the start: it is shown to the user and run_shell ends with ShellRefused.
   std::function<std::optional<std::string>()> before_window;
   std::string bridge_name = "hostBridge";  // the page's global bridge object
+  // True for a program that carries the shell's dialog extension: the page's alert,
+  // confirm and prompt become the extension's dialog commands ("plugin:dialog|..."),
+  // shown only where the window's grants allow them and otherwise refused without a
+  // word (alert returns, confirm answers false, prompt null). False: WebKit's own
+  // dialogs, as in a browser.
+  bool dialog_extension = false;
   // Where the web view keeps its profile; empty: folders named by the identifier
   // under the user's data and cache folders.
   std::string webview_data_dir;

@@ -233,3 +233,16 @@ test('without the WebKitGTK runtime the setup names the package to install and e
   assert.equal(r.status, 101, r.stderr);
   assert.match(r.stderr, /^Could not find the WebKitGTK runtime\. .*install the Debian package libwebkit2gtk-4\.1-0 .*start Quillary Setup again\./);
 });
+
+test('the page\'s alert, confirm and prompt are refused and show nothing', { skip: !SETUP && 'QUILLARY_SETUP_BINARY not set' }, async (t) => {
+  const app = await startSetup(t);
+  // A dialog on screen would hold the script; refused, each call returns at once.
+  const answers = await app.execute(`return {
+    alert: alert('Quillary is ready') === undefined,
+    confirm: confirm('Install now?'),
+    prompt: prompt('Folder?', '/opt/quillary'),
+  }`);
+  assert.deepEqual(answers, { alert: true, confirm: false, prompt: null });
+  await assert.rejects(app.driver.request('GET', app.driver.s('/alert/text')), /no such alert/);
+  assert.equal(await pageShown(app), 'welcome');
+});
