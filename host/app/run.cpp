@@ -35,6 +35,7 @@ int run(int argc, char** argv) {
   }
 
   files::DataFolderLock folder_lock;  // held until the window has closed
+  EventChannel events;
   const Program program{
       .name = manifest::kIdentity.product_name,
       .build_failure = "error while building the application",
@@ -43,6 +44,10 @@ int run(int argc, char** argv) {
             ShellSettings s = manifest::generate_context(quill_embedded_files).shell;
             s.automation = request.automation;
             s.paint_icon = paint_icon;
+            // Exports are downloads: they land in the user's download folder, and the page
+            // learns the path it names.
+            s.downloads = true;
+            s.events = &events;
             // One program per journal: a second start shows the first window; a program in
             // another session on the same folder is refused before it reads or writes anything.
             s.single_instance = true;

@@ -65,6 +65,11 @@ struct ShellSettings {
   // word (alert returns, confirm answers false, prompt null). False: WebKit's own
   // dialogs, as in a browser.
   bool dialog_extension = false;
+  // True: a page's download (a link with a download name) is saved in the user's
+  // download folder under a free name, and `events` tells the page how it ended:
+  // "download-finished" {name, path} or "download-failed" {name, error}, name being
+  // the one the page gave. False: WebKit's own handling.
+  bool downloads = false;
   // Where the web view keeps its profile; empty: folders named by the identifier
   // under the user's data and cache folders.
   std::string webview_data_dir;
