@@ -22,7 +22,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
-const KEY = { ctrl: '\uE009', backspace: '\uE003', enter: '\uE007' };
+const KEY = { ctrl: '\uE009', backspace: '\uE003', enter: '\uE007', Escape: '\uE00C', Tab: '\uE004' };
 
 // Runs in the page: arguments are (query, scope element or null); returns the matches.
 const FIND = String.raw`
@@ -202,6 +202,27 @@ export function controlsFor(app) {
       const now = await app.execute('return arguments[0].value', [element]);
       if (now !== text)
         throw new Error(`${describe(query)} holds ${JSON.stringify(now)} after typing ${JSON.stringify(text)}`);
+    },
+
+    /** Presses and releases one key ('Escape', 'Tab') wherever the focus is, as the keyboard does. */
+    async press(key) {
+      const value = KEY[key];
+      if (!value) throw new Error(`no key named ${key}`);
+      const keyboard = {
+        type: 'key',
+        id: 'keyboard',
+        actions: [
+          { type: 'keyDown', value },
+          { type: 'keyUp', value },
+        ],
+      };
+      await driver.request('POST', driver.s('/actions'), { actions: [keyboard] });
+      await driver.request('DELETE', driver.s('/actions'));
+    },
+
+    /** Whether the matching element has the keyboard focus. */
+    async isFocused(query) {
+      return app.execute('return document.activeElement === arguments[0]', [await controls.find(query)]);
     },
 
     /**

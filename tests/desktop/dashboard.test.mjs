@@ -132,6 +132,23 @@ test('a prop account shows its rule cards and its equity drawn above the floor',
     assert.ok(drawn.labels.includes('Start'), 'x axis names the start point');
   });
 
+  await t.test('the header menus close on Escape and give the focus back to their button', async () => {
+    const menus = [
+      [
+        { role: 'button', name: /Switch account/ },
+        { role: 'link', name: /Manage accounts & rules/ },
+      ],
+      [{ role: 'button', name: 'User menu' }, { role: 'menu' }],
+    ];
+    for (const [opener, menu] of menus) {
+      await app.clickOn(opener);
+      await app.find(menu);
+      await app.press('Escape');
+      await app.until(`${opener.name} closed`, async () => !(await app.has(menu)));
+      assert.equal(await app.isFocused(opener), true);
+    }
+  });
+
   await t.test('the ledger lists the trades, and a row opens the trade on the trades page', async () => {
     const ledger = await card('Equity & Performance');
     assert.match(ledger, /Last 4 of 4/i);

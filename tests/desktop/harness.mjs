@@ -24,7 +24,7 @@
  *   });
  *
  * Find controls by role, label and visible text (controls.mjs: find, clickOn, typeInto,
- * choose, setValue, textOf, waitForText, until), so a change of markup or styling does not
+ * choose, setValue, press, textOf, waitForText, until), so a change of markup or styling does not
  * break a test; app.click(cssSelector) remains for what has no role or name. journalKit.mjs
  * starts the program on a seeded journal; loopbackBroker.mjs serves a stand-in broker.
  *
