@@ -1,7 +1,7 @@
-// The trades page in the real program, one start for the whole run: the filters narrow
-// the list, a row opens its detail panel, its notes are saved to trades.csv, and the
-// detail panel's buttons close an open trade, complete an imported one and edit a closed
-// one, each change read back from trades.csv as the program reads it.
+// The trades page in the real program, one start for the whole run: the cumulative P&L is
+// drawn, the filters narrow the list, a row opens its detail panel, its notes are saved to
+// trades.csv, and the detail panel's buttons close an open trade, complete an imported one
+// and edit a closed one, each change read back from trades.csv as the program reads it.
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -108,6 +108,22 @@ test('the trades page: filter, detail, notes, close, complete and edit', async (
     await app.clickOn({ role: 'row', name: rowText });
     await app.waitForText(reason, { within: { name: 'Trade detail' } });
   };
+
+  await t.test('the cumulative P&L of the closed trades is drawn', async () => {
+    // 76.80, -45, +120 and +55 by close time: the curve rises, dips and rises again.
+    const heading = await app.find({ role: 'heading', name: 'Cumulative P&L (filtered, 4 closed)' });
+    const curve = await app.until('the cumulative curve drawn', () =>
+      app.execute(
+        `const path = arguments[0].closest('[aria-label="Cumulative P&L"]').querySelector('svg path[stroke="#00ff9f"]');
+         if (!path) return null;
+         const box = path.getBBox();
+         return box.width > 0 ? { w: box.width, h: box.height } : null;`,
+        [heading],
+      ),
+    );
+    assert.ok(curve.w > 200 && curve.h > 20, JSON.stringify(curve));
+    assert.match(await app.textOf({ name: 'Cumulative P&L' }), /\+\$206\.80/);
+  });
 
   await t.test('the filters narrow the list and reset', async () => {
     await app.choose({ role: 'combobox', name: 'Outcome' }, 'Losses');
