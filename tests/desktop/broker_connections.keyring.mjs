@@ -107,7 +107,7 @@ test('connect, sync, renew from the keyring and disconnect a TradeLocker login',
   const section = { role: 'region', name: 'Broker connections' };
 
   await t.test(
-    'a login through the relay lists the broker accounts; the link stores the token in the keyring',
+    'a login through the relay, refused then accepted; the link stores the token in the keyring',
     async () => {
       await app.clickOn({ role: 'button', name: 'Connect TradeLocker' });
       const login = { role: 'form', name: 'TradeLocker login' };
@@ -116,6 +116,11 @@ test('connect, sync, renew from the keyring and disconnect a TradeLocker login',
         LOGIN.server,
       );
       await app.typeInto({ role: 'textbox', name: 'Email', within: login }, LOGIN.email);
+      // A refused login shows the broker's answer in the form, which stays filled.
+      await app.typeInto({ role: 'textbox', name: 'Password', within: login }, 'wrong');
+      await app.clickOn({ role: 'button', name: 'Log in to TradeLocker', within: login });
+      const refusal = await app.textOf({ role: 'alert', within: login });
+      assert.equal(refusal.trim(), 'TradeLocker 401: Invalid credentials');
       await app.typeInto({ role: 'textbox', name: 'Password', within: login }, PASSWORD);
       await app.clickOn({ role: 'button', name: 'Log in to TradeLocker', within: login });
 
@@ -128,7 +133,8 @@ test('connect, sync, renew from the keyring and disconnect a TradeLocker login',
       await app.clickOn({ role: 'button', name: 'Connect & start logging', within: link });
 
       const requests = broker.requests.map((r) => `${r.method} ${new URL(r.url).host}${new URL(r.url).pathname}`);
-      assert.deepEqual(requests.slice(0, 2), [
+      assert.deepEqual(requests.slice(0, 3), [
+        `POST live.${domain}/backend-api/auth/jwt/token`,
         `POST live.${domain}/backend-api/auth/jwt/token`,
         `GET live.${domain}/backend-api/auth/jwt/all-accounts`,
       ]);
