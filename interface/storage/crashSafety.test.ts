@@ -6,15 +6,9 @@ import { type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
 import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
-import {
-  JOURNAL_FILES,
-  MARKER_FILE,
-  makeLocalAdapter,
-  parseJournalTexts,
-  PENDING_SAVE_FILE,
-  renderMarker,
-  serializeJournal,
-} from './localBackend';
+import { JOURNAL_FILES, MARKER_FILE, parseJournalTexts, renderMarker, serializeJournal } from './folderFormat';
+import { makeLocalAdapter } from './localBackend';
+import { PENDING_SAVE_FILE } from './pendingSave';
 import { makeStore } from './store';
 import type { JournalBackend } from './backend';
 

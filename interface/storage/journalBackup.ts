@@ -1,4 +1,5 @@
-import { isRecord, type Instrument, type TableName, type Trade, type TradeLibraryLink } from '../domain';
+import { isRecord, type Instrument, type Trade, type TradeLibraryLink } from '../domain';
+import type { TableName } from './folderFormat';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
 import { copyJson, type Journal } from './journal';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseImportRows } from '../../broker';
+import { parseImportRows } from '../../domain/import';
 import { defaultSessionWindows } from '../../domain';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import {

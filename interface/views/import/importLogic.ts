@@ -8,7 +8,7 @@ import {
   type ImportCandidate,
   type ImportMapping,
   type ImportOptions,
-} from '../../broker';
+} from '../../domain/import';
 import type { Account, Instrument, SessionWindow, Trade } from '../../domain';
 
 export const importTimeZones: readonly { zone: string; label: string }[] = [
