@@ -51,7 +51,14 @@ describe('screenshots', () => {
     expect(signs.length).toBeGreaterThanOrEqual(3);
     expect(signs.map((r) => (r.body as { expiresIn: number }).expiresIn)).toEqual(signs.map(() => 3600));
 
+    before = svc.requests.length;
     await user.store.deleteScreenshot(first);
+    // The row goes before its image: a stop between the two never leaves a row without its image.
+    const deletes = svc.requests.slice(before).filter((r) => r.method === 'DELETE');
+    expect(deletes.map((r) => r.path.split('?')[0])).toEqual([
+      '/rest/v1/trade_screenshots',
+      '/storage/v1/object/screenshots',
+    ]);
     expect(await user.store.listScreenshots([t1.id])).toEqual([]);
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t1.id}`)).data ?? []).toEqual([]);
   });

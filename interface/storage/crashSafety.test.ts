@@ -1,6 +1,6 @@
 // A save stopped at any moment (a kill, a power cut) leaves the journal, at the next
 // start, as it was before the operation or as it is after it: never a mix, never a
-// record that points at one that is gone.
+// record that points at one that is gone, never a screenshot without its image.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
@@ -64,9 +64,24 @@ function richJournal(): Journal {
   return j;
 }
 
-function folderOf(journal: Journal | null): Record<string, string> {
+const IMAGE = new Uint8Array([137, 80, 78, 71]);
+
+/** The journal's files, with an image for every screenshot it records. */
+function folderOf(journal: Journal | null): Record<string, string | Uint8Array> {
   if (!journal) return {};
-  return { ...Object.fromEntries(serializeJournal(journal)), [MARKER_FILE]: renderMarker(T0) };
+  const images = Object.fromEntries(journal.shots.map((shot) => [shot.path, IMAGE]));
+  return { ...Object.fromEntries(serializeJournal(journal)), [MARKER_FILE]: renderMarker(T0), ...images };
+}
+
+/** Screenshot rows whose image is not in the folder. */
+function rowsWithoutImage(d: Journal, files: MemoryFiles): string[] {
+  return d.shots.filter((shot) => !files.entries.has(shot.path)).map((shot) => `screenshot ${shot.id} → ${shot.path}`);
+}
+
+/** Image files under screenshots/ that no screenshot row names. */
+function imagesWithoutRow(d: Journal, files: MemoryFiles): string[] {
+  const named = new Set(d.shots.map((shot) => shot.path));
+  return [...files.entries.keys()].filter((name) => name.startsWith('screenshots/') && !named.has(name));
 }
 
 function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
@@ -104,8 +119,11 @@ function danglingReferences(d: Journal): string[] {
   return out;
 }
 
-/** The whole journal (every table) as the folder holds it after a fresh start. */
-async function startAfresh(entries: Map<string, string | Uint8Array>, starter: () => Journal): Promise<Journal> {
+/** The whole journal (every table) as the folder holds it after a fresh start, and the folder. */
+async function startAfresh(
+  entries: Map<string, string | Uint8Array>,
+  starter: () => Journal,
+): Promise<{ journal: Journal; files: MemoryFiles }> {
   const files = memoryFiles(Object.fromEntries(entries));
   await storeOver(files, starter).ensureSeed();
   expect(files.entries.has(PENDING_SAVE_FILE), 'a save record outlived the start').toBe(false);
@@ -114,7 +132,7 @@ async function startAfresh(entries: Map<string, string | Uint8Array>, starter: (
     const text = files.entries.get(file);
     if (typeof text === 'string') texts.set(file, text);
   }
-  return parseJournalTexts(texts);
+  return { journal: parseJournalTexts(texts), files };
 }
 
 const comparable = (j: Journal) => JSON.stringify(j);
@@ -138,6 +156,14 @@ const backupOfAnother = () => {
 const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][] = [
   ['delete an account with trades', richJournal, (s) => s.deleteAccount('acc-2')],
   ['delete a trade', richJournal, (s) => s.deleteTrade('tr-3')],
+  [
+    'delete one screenshot',
+    richJournal,
+    async (s) => {
+      const [shot] = await s.listScreenshots(['tr-3']);
+      return s.deleteScreenshot(shot);
+    },
+  ],
   ['delete a library entry', richJournal, (s) => s.deleteEntry('en-1')],
   ['delete a category', richJournal, (s) => s.deleteCategory('cat-1')],
   ['clear the demo data', richJournal, (s) => s.clearDemo()],
@@ -185,10 +211,11 @@ describe('a save stopped after any file change', () => {
   it.each(OPERATIONS)(
     '%s: the next start shows the journal before or after, whole',
     async (_name, initial, op) => {
-      const starter = () => richJournal();
+      // A first start writes a starter journal, which never holds screenshots.
+      const starter = () => ({ ...richJournal(), shots: [] });
       const start = folderOf(initial());
       counter = 0;
-      const before = await startAfresh(new Map(Object.entries(start)), starter);
+      const before = (await startAfresh(new Map(Object.entries(start)), starter)).journal;
 
       counter = 0;
       const whole = memoryFiles({ ...start });
@@ -196,7 +223,9 @@ describe('a save stopped after any file change', () => {
       await wholeStore.ensureSeed();
       await op(wholeStore);
       counter = 0;
-      const after = await startAfresh(whole.entries, starter);
+      const { journal: after, files: afterFiles } = await startAfresh(whole.entries, starter);
+      // Run to its end, an operation leaves no image behind whose row it removed.
+      expect(imagesWithoutRow(after, afterFiles)).toEqual([]);
       // A first start ends as it began (the starter journal); every other operation changes something.
       if (initial()) expect(comparable(after)).not.toBe(comparable(before));
 
@@ -214,8 +243,9 @@ describe('a save stopped after any file change', () => {
           if (!run.stopped()) throw error;
         }
         counter = 0;
-        const next = await startAfresh(files.entries, starter);
+        const { journal: next, files: restarted } = await startAfresh(files.entries, starter);
         expect(danglingReferences(next), `stopped after ${limit} changes`).toEqual([]);
+        expect(rowsWithoutImage(next, restarted), `stopped after ${limit} changes`).toEqual([]);
         const state = comparable(next);
         expect([comparable(before), comparable(after)], `stopped after ${limit} changes`).toContain(state);
         sawBefore ||= state === comparable(before);
@@ -233,7 +263,7 @@ describe('a save stopped after any file change', () => {
 describe('files a start rewrites', () => {
   it("keeps a hand-added column in a copy beside the day's backup, which it never overwrites", async () => {
     const folder = folderOf(testJournal());
-    const [header, ...rows] = folder['accounts.csv'].split('\r\n');
+    const [header, ...rows] = (folder['accounts.csv'] as string).split('\r\n');
     const edited = [`${header},my_column`, ...rows.filter(Boolean).map((r) => `${r},my own words`), ''].join('\r\n');
     const files = memoryFiles({ ...folder, 'accounts.csv': edited });
     // Today's backup exists already: the copy must not go over it.

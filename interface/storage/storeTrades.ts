@@ -135,13 +135,7 @@ export function tradeOperations(ctx: StoreContext) {
   async function deleteTrade(id: string): Promise<void> {
     const j = await ctx.journal();
     if (indexOfId(j.trades, id) < 0) return;
-    for (const shot of j.shots.filter((s) => s.trade_id === id)) {
-      try {
-        await ctx.adapter.images.remove(shot.path);
-      } catch {
-        // A missing or locked image must not keep the trade in the journal.
-      }
-    }
+    ctx.removeImagesAfterSave(j.shots.filter((s) => s.trade_id === id).map((s) => s.path));
     j.trades = j.trades.filter((t) => t.id !== id);
     j.shots = j.shots.filter((s) => s.trade_id !== id);
     j.tradeLinks = j.tradeLinks.filter((l) => l.trade_id !== id);

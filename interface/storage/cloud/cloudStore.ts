@@ -232,8 +232,9 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     async deleteScreenshot(shot) {
-      await removeObjects(db(), SCREENSHOTS_BUCKET, [shot.path]);
+      // The row first: a failure or a stop between the two leaves an unused object, never a row without its image.
       await deleteById('trade_screenshots', shot.id);
+      await removeObjects(db(), SCREENSHOTS_BUCKET, [shot.path]);
     },
 
     async listDailyNotes(accountId) {
