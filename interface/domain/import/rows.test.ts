@@ -1,9 +1,13 @@
+import { readFileSync } from 'node:fs';
 import { describe, expect, it, test } from 'vitest';
 import { presetInstrument, type Instrument, type SessionWindow } from '..';
 import {
+  DUPLICATE_IN_ACCOUNT,
+  DUPLICATE_IN_FILE,
   WARN_NO_STOP,
   WARN_STOP_PAST_ENTRY,
   autoMapColumns,
+  duplicateKeys,
   parseImportRows,
   type ImportMapping,
   type ImportOptions,
@@ -187,52 +191,87 @@ describe('parseImportRows', () => {
     expect(b.trade?.take_profit).toBeNull();
   });
 
-  it('marks the second of two equal rows as a duplicate, seconds apart', () => {
+  it('marks the second of two equal rows as repeated in the file, seconds apart', () => {
     const rows = [
       row({ Ticket: '', 'Open time': '2026.01.05 09:00:10' }),
       row({ Ticket: '', 'Open time': '2026.01.05 09:00:50' }),
     ];
     const [a, b] = parseImportRows(rows, mapping, options());
     expect(a.status).toBe('ok');
-    expect(b).toMatchObject({ status: 'duplicate', message: 'Already in this account', line: 3 });
+    expect(b).toMatchObject({ status: 'duplicate', message: DUPLICATE_IN_FILE, line: 3 });
     expect(b.trade).toBeDefined();
     expect(b.warnings).toEqual([]);
   });
 
   it('never takes rows with different tickets for duplicates on shape alone', () => {
     const rows = [row({ Ticket: 'A1' }), row({ Ticket: 'A2' }), row({ Ticket: 'A1' })];
-    expect(parseImportRows(rows, mapping, options()).map((c) => c.status)).toEqual(['ok', 'ok', 'duplicate']);
+    expect(parseImportRows(rows, mapping, options()).map((c) => [c.status, c.message])).toEqual([
+      ['ok', undefined],
+      ['ok', undefined],
+      ['duplicate', DUPLICATE_IN_FILE],
+    ]);
+  });
+
+  // The account's trades as the dialog knows them: the keys of each, with its instrument's symbol.
+  const accountTrade = (over: Record<string, unknown> = {}) => ({
+    open_time: '2026-01-05T09:00:00.000Z',
+    lots: 1,
+    entry: 2345.5,
+    close_time: '2026-01-05T10:00:00.000Z',
+    exit: 2350,
+    external_id: null as string | null,
+    ...over,
+  });
+  const holding = (...trades: ReturnType<typeof accountTrade>[]) =>
+    new Set(trades.flatMap((t) => duplicateKeys(t, 'XAUUSD')));
+
+  test.each([
+    [
+      'a ticket already imported with that close, whatever its open time',
+      { 'Open time': '2026.01.04 23:00' },
+      accountTrade({ external_id: '1001' }),
+    ],
+    ['a trade logged by hand with that shape and close', { Ticket: '555' }, accountTrade()],
+    ['an open trade logged by hand with that shape', { Ticket: '555' }, accountTrade({ close_time: null, exit: null })],
+    [
+      'an open synchronised position of that shape',
+      { Ticket: '555' },
+      accountTrade({ external_id: 'tl:1:77', close_time: null, exit: null }),
+    ],
+    [
+      'a ticketed trade with that shape and close, row without ticket',
+      { Ticket: '' },
+      accountTrade({ external_id: '9' }),
+    ],
+  ])('finds %s in the account', (_name, over, held) => {
+    const [c] = parseImportRows([row(over)], mapping, options({ existing: holding(held) }));
+    expect(c).toMatchObject({ status: 'duplicate', message: DUPLICATE_IN_ACCOUNT });
   });
 
   test.each([
-    ['a ticket already imported, whatever its times', { 'Open time': '2026.01.04 23:00' }, ['id:1001']],
-    ['a hand-logged trade of the same shape', { Ticket: '555' }, ['k:XAUUSD|2026-01-05T09:00|1.00|2345.5']],
     [
-      'a synchronised trade of the same shape',
-      { Ticket: '555' },
-      ['k:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:tl:1:77'],
+      'its ticket closed at another time and price (a partial close)',
+      { 'Close time': '2026.01.05 10:30:00', 'Close price': '2352' },
+      accountTrade({ external_id: '1001' }),
     ],
+    ['a trade of that shape closed at another price', { Ticket: '' }, accountTrade({ exit: 2348 })],
     [
-      'a ticketed trade of the same shape, row without ticket',
-      { Ticket: '' },
-      ['kt:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:9'],
+      'a ticketed trade of that shape and close, row with its own ticket',
+      { Ticket: '10' },
+      accountTrade({ external_id: '9' }),
     ],
-  ])('finds %s', (_name, over, existing) => {
-    const [c] = parseImportRows([row(over)], mapping, options({ existing: new Set(existing) }));
-    expect(c.status).toBe('duplicate');
-  });
-
-  it('does not take a row with its own ticket for a ticketed trade of the same shape', () => {
-    const existing = new Set(['kt:XAUUSD|2026-01-05T09:00|1.00|2345.5', 'id:9']);
-    const [c] = parseImportRows([row({ Ticket: '10' })], mapping, options({ existing }));
+  ])('does not take a row for %s', (_name, over, held) => {
+    const existing = holding(held);
+    const size = existing.size;
+    const [c] = parseImportRows([row(over)], mapping, options({ existing }));
     expect(c.status).toBe('ok');
-    expect(existing.size).toBe(2); // the caller's set is left alone
+    expect(existing.size).toBe(size); // the caller's set is left alone
   });
 
   it('does not add the keys of a duplicate row', () => {
-    const existing = new Set(['id:1001']);
+    // The account knows the ticket alone (its open time does not read), so the row's shape was never known.
+    const existing = holding(accountTrade({ external_id: '1001', open_time: 'garbage' }));
     const rows = [row(), row({ Ticket: '', 'Open price': '2345.50' })];
-    // The first is a duplicate by ticket; its shape was never remembered, so the second is new.
     expect(parseImportRows(rows, mapping, options({ existing })).map((c) => c.status)).toEqual(['duplicate', 'ok']);
   });
 
@@ -259,5 +298,88 @@ describe('parseImportRows', () => {
       options(),
     );
     expect(c.trade).toMatchObject({ lots: 0.5, entry: 2345.5, exit: 2350, pnl_usd: 1231.06, fees: 3.5 });
+  });
+});
+
+// An MT5 positions export (semicolons, day-first dates, decimal commas, server time) of
+// positions opened in the same second at the same price and size: one closed in two parts
+// under one ticket, two more of a grid, then a position the export lists twice.
+describe('partial closes and grid positions of one MT5 export', () => {
+  const file = readFileSync(new URL('../../e2e/fixtures/import/mt5-partial-closes.csv', import.meta.url), 'utf8');
+  const rows = file
+    .split(/\r?\n/)
+    .slice(1)
+    .filter((line) => line !== '')
+    .map((line) => line.split(';').map((cell) => cell.trim()));
+  const columns: ImportMapping = {
+    open_time: 0,
+    external_id: 1,
+    symbol: 2,
+    direction: 3,
+    lots: 4,
+    entry: 5,
+    stop: 6,
+    take_profit: 7,
+    close_time: 8,
+    exit: 9,
+    commission: 10,
+    swap: 11,
+    profit: 12,
+  };
+  const { external_id: _ticket, ...withoutTicket } = columns;
+  const options = (existing: ReadonlySet<string> = new Set()): ImportOptions => ({
+    accountId: 'acc-1',
+    instruments: [instrument('inst-xau', 'XAUUSD'), instrument('inst-eur', 'EURUSD')],
+    tz: 'Europe/Bucharest',
+    dayFirst: true,
+    profitIsNet: false,
+    windows: [],
+    fileName: 'mt5-partial-closes.csv',
+    existing,
+  });
+  const outcome = (mapping: ImportMapping, existing?: ReadonlySet<string>) =>
+    parseImportRows(rows, mapping, options(existing)).map((c) => [c.line, c.status, c.message ?? '']);
+
+  test.each<[string, ImportMapping, (string | number)[][]]>([
+    [
+      'with its tickets, every position and part is a trade; only the row listed twice repeats',
+      columns,
+      [
+        [2, 'ok', ''],
+        [3, 'ok', ''],
+        [4, 'ok', ''],
+        [5, 'ok', ''],
+        [6, 'ok', ''],
+        [7, 'duplicate', DUPLICATE_IN_FILE],
+      ],
+    ],
+    [
+      'without tickets, rows are told apart by their close; one that matches in all repeats',
+      withoutTicket,
+      [
+        [2, 'ok', ''],
+        [3, 'ok', ''],
+        [4, 'duplicate', DUPLICATE_IN_FILE],
+        [5, 'ok', ''],
+        [6, 'ok', ''],
+        [7, 'duplicate', DUPLICATE_IN_FILE],
+      ],
+    ],
+  ])('%s', (_name, mapping, expected) => {
+    expect(outcome(mapping)).toEqual(expected);
+  });
+
+  test('imported twice, every row is already in the account', () => {
+    const first = parseImportRows(rows, columns, options());
+    const imported = first.filter((c) => c.status === 'ok');
+    expect(imported.map((c) => [c.trade!.external_id, c.trade!.close_time, c.trade!.exit, c.trade!.pnl_usd])).toEqual([
+      ['8801', '2024-03-04T08:20:00.000Z', 2013, 12.15],
+      ['8801', '2024-03-04T09:02:30.000Z', 2016, 27.15],
+      ['8802', '2024-03-04T08:20:00.000Z', 2013, 12.15],
+      ['8803', '2024-03-04T10:40:10.000Z', 2004.8, -28.95],
+      ['8810', '2024-03-05T08:15:00.000Z', 1.083, 193],
+    ]);
+    const held = new Set(imported.flatMap((c) => duplicateKeys(c.trade!, c.symbol!)));
+    expect(outcome(columns, held)).toEqual(rows.map((_, i) => [i + 2, 'duplicate', DUPLICATE_IN_ACCOUNT]));
   });
 });

@@ -34,6 +34,10 @@ export interface ImportCandidate {
   symbol?: string;
 }
 
+/** Why a row is a duplicate: the account holds that trade, or the file had the row before. */
+export const DUPLICATE_IN_ACCOUNT = 'Already in this account';
+export const DUPLICATE_IN_FILE = 'Repeated earlier in this file';
+
 export const WARN_STOP_PAST_ENTRY = 'SL was at/past entry (moved to breakeven or trailed): R unknown';
 export const WARN_NO_STOP = 'No stop loss: R unknown';
 
@@ -43,26 +47,47 @@ function positive(n: number | null): boolean {
   return n != null && n > 0;
 }
 
+/** The keys of the account's trades, and those of the file's rows accepted so far. */
+interface KnownKeys {
+  readonly account: ReadonlySet<string>;
+  readonly file: Set<string>;
+}
+
+/**
+ * A reader of one file's rows that may be handed them a part at a time: each part
+ * goes on with the line numbers and knows the rows of the parts before it, so the
+ * candidates are exactly those of one pass over the whole file.
+ */
+export function importRowReader(
+  mapping: ImportMapping,
+  options: ImportOptions,
+): (rows: readonly (readonly string[])[]) => ImportCandidate[] {
+  const known: KnownKeys = { account: new Set(options.existing), file: new Set() };
+  let read = 0;
+  return (rows) =>
+    rows.map((row) => {
+      const line = read + 2;
+      read += 1;
+      try {
+        return parseRow(row ?? [], line, mapping, options, known);
+      } catch (error) {
+        // A defensive net: a row that trips an unexpected fault is reported, not thrown.
+        return {
+          line,
+          status: 'error' as const,
+          message: error instanceof Error ? error.message : String(error),
+          warnings: [],
+        };
+      }
+    });
+}
+
 export function parseImportRows(
   rows: readonly (readonly string[])[],
   mapping: ImportMapping,
   options: ImportOptions,
 ): ImportCandidate[] {
-  const seen = new Set(options.existing);
-  return rows.map((row, index) => {
-    const line = index + 2;
-    try {
-      return parseRow(row ?? [], line, mapping, options, seen);
-    } catch (error) {
-      // A defensive net: a row that trips an unexpected fault is reported, not thrown.
-      return {
-        line,
-        status: 'error' as const,
-        message: error instanceof Error ? error.message : String(error),
-        warnings: [],
-      };
-    }
-  });
+  return importRowReader(mapping, options)(rows);
 }
 
 function parseRow(
@@ -70,7 +95,7 @@ function parseRow(
   line: number,
   mapping: ImportMapping,
   options: ImportOptions,
-  seen: Set<string>,
+  known: KnownKeys,
 ): ImportCandidate {
   const cell = (key: ImportFieldKey): string | undefined => {
     const i = mapping[key];
@@ -167,10 +192,13 @@ function parseRow(
     external_id: ticket === '' ? null : ticket,
   };
 
+  // A row is a trade the account holds, or one the file gave before; otherwise it is new.
   const probes = duplicateProbes(trade, symbol);
-  if (probes.some((key) => seen.has(key))) {
-    return { line, status: 'duplicate', message: 'Already in this account', warnings, trade, symbol };
+  const repeats = (keys: ReadonlySet<string>) => probes.some((key) => keys.has(key));
+  if (repeats(known.account)) {
+    return { line, status: 'duplicate', message: DUPLICATE_IN_ACCOUNT, warnings, trade, symbol };
   }
-  for (const key of duplicateKeys(trade, symbol)) seen.add(key);
+  if (repeats(known.file)) return { line, status: 'duplicate', message: DUPLICATE_IN_FILE, warnings, trade, symbol };
+  for (const key of duplicateKeys(trade, symbol)) known.file.add(key);
   return { line, status: 'ok', warnings, trade, symbol };
 }
