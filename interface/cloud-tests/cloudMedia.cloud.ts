@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { defaultSessionWindows } from '../domain';
 import { UserError } from '../storage/errors';
-import { makeDemoData } from '../storage/demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from '../storage/demo';
 import { CLOUD_NOT_CONFIGURED, configureCloud, getCloudClient } from '../storage/cloud/client';
 import { cloudStore } from '../storage/cloud/cloudStore';
 import type { CloudService } from './service/server';
@@ -122,8 +122,10 @@ describe('demo data', () => {
     const prop = data.accounts.find((a) => a.type === 'prop')!;
     expect((await user.store.listDailyNotes(prop.id)).length).toBeGreaterThan(0);
 
-    // The same user's demo has the same ids again: a second load is refused.
-    await expect(user.store.loadDemo()).rejects.toThrow();
+    // One demo set at most: a second load is refused before anything is written.
+    const beforeSecond = svc.requests.length;
+    await expect(user.store.loadDemo()).rejects.toThrow(DEMO_ALREADY_LOADED);
+    expect(svc.requests.slice(beforeSecond).filter((r) => r.method === 'POST')).toEqual([]);
     // Another user's demo does not collide with this one.
     const other = await newUser(svc, 'demo-other');
     await other.store.loadDemo();

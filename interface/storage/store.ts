@@ -1,8 +1,9 @@
 import type { PersistenceAdapter } from './adapter';
 import type { JournalBackend } from './backend';
-import { makeDemoData } from './demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from './demo';
 import { newId, nowIso } from './ids';
 import { makeJournalView, snapshotJournal, type Journal } from './journal';
+import { UserError } from './errors';
 import { exportJournal, restoreJournal } from './journalBackup';
 import { checkRecord } from './recordCheck';
 import { recordOperations, removeAccount } from './storeRecords';
@@ -119,6 +120,7 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
 
   async function loadDemo(): Promise<void> {
     const j = await ensureLoaded();
+    if (j.accounts.some((a) => a.is_demo)) throw new UserError(DEMO_ALREADY_LOADED);
     const nowMs = Date.now();
     const demo = makeDemoData(nowMs, j.instruments, j.settings.session_windows, nowMs % 1000);
     // A second load with the same seed draws the same ids; those get fresh ones.

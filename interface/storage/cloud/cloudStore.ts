@@ -18,7 +18,8 @@ import {
 } from '../../domain';
 import type { ImageFile } from '../adapter';
 import type { JournalBackend, ScreenshotWithUrl } from '../backend';
-import { makeDemoData } from '../demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from '../demo';
+import { UserError } from '../errors';
 import type { JournalData } from '../journal';
 import { BATCH_SIZE, chunk } from './bulk';
 import { getCloudClient } from './client';
@@ -303,6 +304,8 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     async loadDemo() {
       const c = db();
       const userId = await requireUserId(c);
+      const loaded = checkCloudResult(await c.from('accounts').select('id').eq('is_demo', true).limit(1)) as unknown[];
+      if (loaded?.length) throw new UserError(DEMO_ALREADY_LOADED);
       const instruments = await readTable<Instrument>(c, {
         table: 'instruments',
         order: [
