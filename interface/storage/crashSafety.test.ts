@@ -1,7 +1,7 @@
 // A save stopped at any moment (a kill, a power cut) leaves the journal, at the next
 // start, as it was before the operation or as it is after it: never a mix, never a
 // record that points at one that is gone, never a screenshot without its image.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
@@ -84,7 +84,8 @@ function imagesWithoutRow(d: Journal, files: MemoryFiles): string[] {
   return [...files.entries.keys()].filter((name) => name.startsWith('screenshots/') && !named.has(name));
 }
 
-function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
+/** A store over the folder; what its start has to tell the user goes to `notices`. */
+function storeOver(files: FileAdapter, starter: () => Journal, notices: string[] = []): JournalBackend {
   return makeStore(
     makeLocalAdapter({
       beforeBackup: showNow,
@@ -92,6 +93,7 @@ function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
       starter,
       now: () => NOW,
       today: () => TODAY,
+      onNotice: (message) => notices.push(message),
     }),
   );
 }
@@ -284,36 +286,139 @@ describe('files a start rewrites', () => {
 });
 
 describe('the save record', () => {
-  it("is finished at the next start only with the journal's own file names", async () => {
-    const folder = folderOf(testJournal());
-    const files = memoryFiles({
-      ...folder,
-      [PENDING_SAVE_FILE]: JSON.stringify({
-        files: [
+  const ASIDE = 'pending-save.damaged-20240305-080000.json';
+  const record = (files: [string, string][]) => JSON.stringify({ files });
+  const journalTexts = (files: MemoryFiles) => JOURNAL_FILES.map((file) => files.entries.get(file));
+  const setAside = (reason: string) =>
+    `An interrupted save could not be finished: ${reason}. Your journal files were left as they are; the save's record was set aside as ${ASIDE} in the journal folder.`;
+  const accounts = () => Object.fromEntries(serializeJournal(testJournal()))['accounts.csv'];
+  const trades = () => Object.fromEntries(serializeJournal(testJournal()))['trades.csv'];
+  const bytesOf = (value: string | Uint8Array | undefined) =>
+    typeof value === 'string' ? new TextEncoder().encode(value) : (value ?? new Uint8Array());
+
+  test.each<[string, () => string | Uint8Array, string]>([
+    ['cut off', () => record([['trades.csv', 'id\r\n']]).slice(0, 20), 'it is not a save record'],
+    ['not UTF-8 text', () => new Uint8Array([0x7b, 0xe2, 0x82, 0x7d]), 'it is not UTF-8 text'],
+    [
+      'naming a file outside the journal',
+      () =>
+        record([
           ['../outside.csv', 'x'],
           ['trades.csv', 'id\r\n'],
-        ],
-      }),
-    });
-    const data = await storeOver(files, testJournal).loadAll();
-    expect(files.entries.has('../outside.csv')).toBe(false);
-    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+        ]),
+      'it names ../outside.csv, which is not a journal file',
+    ],
+    [
+      'holding an accounts.csv that does not read',
+      () => record([['accounts.csv', accounts().replace(/\r\n$/, '\r\n"never closed\r\n')]]),
+      'the accounts.csv in it does not read (accounts.csv: unterminated quote)',
+    ],
+    [
+      'holding a trades.csv with a row that does not read',
+      () => record([['trades.csv', trades().replace(',2050.5,', ',not a price,')]]),
+      'the trades.csv in it does not read (trades.csv row 2, entry is not a number ("not a price"))',
+    ],
+    [
+      'holding settings that are not an object',
+      () => record([['settings.json', '[1, 2]']]),
+      'the settings.json in it does not read (settings.json: not a JSON object)',
+    ],
+    [
+      'of a size no save of this journal reaches',
+      () => new Uint8Array(70 * 1024 * 1024),
+      'it is 70 MB, far larger than the journal',
+    ],
+  ])('%s is set aside unfinished, the journal left as it is, and the user told', async (_name, content, reason) => {
+    const raw = content();
+    const files = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: raw });
+    const before = journalTexts(files);
+    const notices: string[] = [];
+    const data = await storeOver(files, testJournal, notices).loadAll();
+    expect(journalTexts(files)).toEqual(before);
     expect(data.trades).toHaveLength(testJournal().trades.length);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+    // Set aside byte for byte.
+    expect(Buffer.compare(bytesOf(files.entries.get(ASIDE)), bytesOf(raw))).toBe(0);
+    expect(files.entries.has('../outside.csv')).toBe(false);
+    expect(notices).toEqual([setAside(reason)]);
   });
 
-  it('is finished before the tables count: one it rewrites may be unreadable before', async () => {
+  it('is left in place and the start refused when it cannot be set aside', async () => {
+    const folder = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: '{"files": [' });
+    const before = new Map(folder.entries);
+    const files: FileAdapter = {
+      ...folder,
+      async write(name, data) {
+        if (name.startsWith('pending-save.damaged-')) throw new Error(`${name}: Permission denied (os error 13)`);
+        await folder.write(name, data);
+      },
+    };
+    await expect(storeOver(files, testJournal).loadAll()).rejects.toThrow(
+      `An interrupted save could not be finished: it is not a save record; and its record, ${PENDING_SAVE_FILE}, could not be set aside: ${ASIDE}: Permission denied (os error 13). Nothing was changed.`,
+    );
+    expect(folder.entries).toEqual(before);
+  });
+
+  it('that empties a table, as deleting the last account does, is finished with a copy of what it replaced', async () => {
+    const emptied: Journal = {
+      ...testJournal(),
+      accounts: [],
+      trades: [],
+      notes: [],
+      payouts: [],
+      shots: [],
+      tradeLinks: [],
+    };
+    const after = Object.fromEntries(serializeJournal(emptied));
+    const folder = folderOf(testJournal());
+    const changed = JOURNAL_FILES.filter((file) => after[file] !== folder[file]);
+    const files = memoryFiles({ ...folder, [PENDING_SAVE_FILE]: record(changed.map((file) => [file, after[file]])) });
+    const notices: string[] = [];
+    const data = await storeOver(files, testJournal, notices).loadAll();
+    expect(data.accounts).toEqual([]);
+    expect(data.trades).toEqual([]);
+    for (const file of changed) {
+      const dot = file.lastIndexOf('.');
+      const copy = `backups/${TODAY}/${file.slice(0, dot)}.before-finishing-save-080000${file.slice(dot)}`;
+      expect(files.entries.get(copy), copy).toBe(folder[file]);
+    }
+    expect(notices).toEqual([
+      `A save that was interrupted has been finished. The files it replaced were first copied to backups/${TODAY}/: ${changed
+        .map((file) => file.replace(/\.(csv|json)$/, '.before-finishing-save-080000.$1'))
+        .join(', ')}.`,
+    ]);
+  });
+
+  it('is finished before the tables count: one it rewrites may be unreadable before, and is kept as it was', async () => {
+    const saved = testJournal();
+    saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
+    const after = Object.fromEntries(serializeJournal(saved));
+    // Cut off halfway through a character: not UTF-8 text, so the first read fails.
+    const unreadable = new Uint8Array([0x69, 0x64, 0xe2, 0x82]);
+    const files = memoryFiles({
+      ...folderOf(testJournal()),
+      'trades.csv': unreadable,
+      [PENDING_SAVE_FILE]: record([['trades.csv', after['trades.csv']]]),
+    });
+    const data = await storeOver(files, testJournal).loadAll();
+    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
+    expect(files.entries.get('trades.csv')).toBe(after['trades.csv']);
+    expect(files.entries.get(`backups/${TODAY}/trades.before-finishing-save-080000.csv`)).toEqual(unreadable);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+  });
+
+  it('copies nothing the interrupted save had already written', async () => {
     const saved = testJournal();
     saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
     const after = Object.fromEntries(serializeJournal(saved));
     const files = memoryFiles({
       ...folderOf(testJournal()),
-      // Cut off halfway through a character: not UTF-8 text, so the first read fails.
-      'trades.csv': new Uint8Array([0x69, 0x64, 0xe2, 0x82]),
-      [PENDING_SAVE_FILE]: JSON.stringify({ files: [['trades.csv', after['trades.csv']]] }),
+      'trades.csv': after['trades.csv'],
+      [PENDING_SAVE_FILE]: record([['trades.csv', after['trades.csv']]]),
     });
-    const data = await storeOver(files, testJournal).loadAll();
-    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
-    expect(files.entries.get('trades.csv')).toBe(after['trades.csv']);
-    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+    const notices: string[] = [];
+    await storeOver(files, testJournal, notices).loadAll();
+    expect([...files.entries.keys()].filter((name) => name.includes('before-finishing-save'))).toEqual([]);
+    expect(notices).toEqual([]);
   });
 });

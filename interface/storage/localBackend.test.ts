@@ -643,7 +643,7 @@ describe('daily backups', () => {
       files: () => broken,
       now: () => NOW,
       today: () => TODAY,
-      onBackupFailure: (message) => reported.push(message),
+      onNotice: (message) => reported.push(message),
     });
     await expect(loadAndBackUp(local)).resolves.toEqual(testJournal());
     expect(reported).toEqual([`Today's backup of the journal could not be made: ${text}`]);
@@ -770,7 +770,7 @@ describe('browser storage', () => {
         beforeBackup: showNow,
         files: () => browserFiles,
         today: () => '2024-03-04',
-        onBackupFailure: (message) => reported.push(message),
+        onNotice: (message) => reported.push(message),
       }),
     );
     expect(reported).toEqual([expect.stringContaining('browser storage is full')]);

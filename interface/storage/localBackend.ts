@@ -21,7 +21,7 @@ import {
 } from './folderFormat';
 import { announceLoadNotice } from './loadNotices';
 import { imageMimeType } from './mime';
-import { PENDING_SAVE_FILE, finishPendingSave, makeSaveWriter } from './pendingSave';
+import { makeSaveWriter, readPendingRecord, recordSizeLimit, settlePendingSave } from './pendingSave';
 import { starterJournal } from './starter';
 import { UserError, makeStore, newId, nowIso } from './store';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
@@ -34,8 +34,11 @@ export interface LocalAdapterOptions {
   starter?: () => Journal;
   now?: () => string;
   today?: () => string;
-  /** Told the text of a daily backup that could not be made (the load itself goes on). */
-  onBackupFailure?: (message: string) => void;
+  /**
+   * Told what a load has to tell the user once the journal shows (the load itself goes
+   * on): a daily backup that could not be made, an interrupted save finished or set aside.
+   */
+  onNotice?: (message: string) => void;
   /** What the daily backup waits for: by default, the page having shown the loaded journal. */
   beforeBackup?: () => Promise<void>;
 }
@@ -52,7 +55,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
   const starter = options.starter ?? (() => starterJournal(newId));
   const now = options.now ?? nowIso;
   const today = options.today ?? utcToday;
-  const reportBackupFailure = options.onBackupFailure ?? announceLoadNotice;
+  const notify = options.onNotice ?? announceLoadNotice;
   const beforeBackup = options.beforeBackup ?? afterJournalShown;
   const savedTexts = new Map<string, string>();
   const imageUrlCache = new Map<string, string>();
@@ -99,7 +102,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
         if ('error' in listed) throw listed.error;
         await takeDailyBackup(fs, copies, day, listed.days);
       } catch (error) {
-        reportBackupFailure(backupFailureText(error));
+        notify(backupFailureText(error));
       }
     })();
   }
@@ -152,9 +155,9 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     async load() {
       const fs = files();
       // The tables are read beside the record of an interrupted save. Such a record is
-      // rare; when there is one, the save is finished first and the tables read again,
-      // so nothing read before it counts (not even a read that failed).
-      const record = fs.readText(PENDING_SAVE_FILE);
+      // rare; when there is one, the save is finished (or the record set aside) first and
+      // the tables read again, so nothing read before it counts (not even a read that failed).
+      const record = readPendingRecord(fs);
       const tables = readAll(fs).then(
         (read) => ({ read }),
         (error: unknown) => ({ error }),
@@ -165,10 +168,16 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
         (days) => ({ days }),
         (error: unknown) => ({ error }),
       );
-      const recordText = await record;
+      const found = await record;
       let texts: Map<string, string>;
-      if (recordText !== null) {
-        await finishPendingSave(fs, recordText);
+      if (found !== null) {
+        const first = await tables;
+        let journalSize = 0;
+        if ('read' in first) for (const text of first.read.values()) journalSize += text.length;
+        // Finishing writes copies under backups/<today>/: the listing must be taken before.
+        await listing;
+        const notice = await settlePendingSave(fs, found, recordSizeLimit(journalSize), { today: today(), now: now() });
+        if (notice !== null) notify(notice);
         texts = await readAll(fs);
       } else {
         const first = await tables;
