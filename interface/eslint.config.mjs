@@ -51,6 +51,44 @@ export default tseslint.config(
     rules: pageImports(PAGES.filter((other) => other !== page)),
   })),
   { files: ['views/shared/**/*.{ts,tsx}'], rules: pageImports(PAGES) },
+  // Layering, checked: the domain (records and rules) stands on nothing above it, and
+  // storage stands on the domain alone, never on the screens or the broker link.
+  {
+    files: ['domain/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|style|app)(/|$)',
+              message: 'The domain imports nothing above it: move the shared piece into domain/.',
+            },
+            {
+              regex: '^(react|react-dom|next|@supabase/supabase-js)(/|$)',
+              message: 'The domain is pure: no React, Next or cloud client.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['storage/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(frame|views|broker|style|app)(/|$)',
+              message: 'Storage imports nothing from the frame, the pages or the broker link.',
+            },
+          ],
+        },
+      ],
+    },
+  },
   {
     files: ['**/*.{mjs,js}'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
