@@ -1,7 +1,7 @@
 'use client';
 import Link from 'next/link';
 import { useRouter } from 'next/navigation';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { displayTz, tzLabel, type Account } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney, formatTime } from './format';
@@ -10,6 +10,7 @@ import { useNow } from './hooks';
 import { Icon } from './kit/Icon';
 import { useUi } from './UiProvider';
 import { useClickOutside } from './useClickOutside';
+import { useCloseOnEscape } from './useCloseOnEscape';
 
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
@@ -32,6 +33,11 @@ export function AccountSwitcher() {
   const { data, activeAccount, setActiveAccount } = useData();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  const opener = useRef<HTMLButtonElement>(null);
+  useCloseOnEscape(open, () => {
+    setOpen(false);
+    opener.current?.focus();
+  });
   // Only a changed account or new trades recompute the rules; the clock's ticks don't.
   // Each account is looked at when first shown, so the closed list costs nothing at load.
   const blown = useMemo(() => {
@@ -56,6 +62,7 @@ export function AccountSwitcher() {
   return (
     <div className="relative" ref={ref}>
       <button
+        ref={opener}
         type="button"
         aria-haspopup="true"
         aria-expanded={open}
@@ -130,6 +137,11 @@ export function UserMenu() {
   const router = useRouter();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  const opener = useRef<HTMLButtonElement>(null);
+  useCloseOnEscape(open, () => {
+    setOpen(false);
+    opener.current?.focus();
+  });
   const local = backend.kind === 'local';
   const leave = async () => {
     try {
@@ -144,6 +156,7 @@ export function UserMenu() {
   return (
     <div className="relative" ref={ref}>
       <button
+        ref={opener}
         type="button"
         title={email ?? ''}
         aria-label="User menu"
