@@ -43,13 +43,24 @@ const IDLE = process.env.IDLE !== '0';
 const ALL_PAGES = ['dashboard', 'trades', 'calendar', 'analytics', 'chart', 'library', 'settings'];
 const PAGES = process.env.PAGES ? process.env.PAGES.split(',') : ALL_PAGES;
 // The program as a user starts it: the harness switches WebKit's compositing off for the
-// tests; a user's machine decides for itself.
+// tests; the program decides for itself (off where the machine has no GPU render node).
 const programEnv = process.env.COMPOSITING === 'off' ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
+// The bare window makes the program's choice, so both draw the same way.
+const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+const bareComposited = process.env.COMPOSITING !== 'off' && gpu;
+const bareEnv = bareComposited ? programEnv : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 const REPEATS = Number(process.env.REPEATS || 3); // timed inputs of one kind per run
 const DEBUG = process.env.DEBUG === '1'; // prints each timed input and the last change it waited for
 
 const work = mkdtempSync(join(tmpdir(), 'quill-interactions-'));
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+// The programs, drivers and displays started so far: stopped when the bench is interrupted.
+const running = new Set();
+for (const signal of ['SIGINT', 'SIGTERM'])
+  process.on(signal, async () => {
+    await Promise.allSettled([...running].map((app) => app.stop()));
+    process.exit(130);
+  });
 
 const median = (xs) => {
   if (!xs.length) return NaN;
@@ -354,6 +365,7 @@ async function restOn(app, page, resting) {
 
 async function runOnce(dataDir, profile, figures, resting) {
   const app = await startDesktop({ binary, root: profile, dataDir, env: programEnv });
+  running.add(app);
   try {
     // A slow frame must not end a timed wait early: the page's own timeout ends it.
     await app.driver.request('POST', app.driver.s('/timeouts'), { script: 180000 });
@@ -532,6 +544,7 @@ async function runOnce(dataDir, profile, figures, resting) {
     }
   } finally {
     await app.stop();
+    running.delete(app);
   }
 }
 
@@ -543,7 +556,8 @@ const barePage = (clock) => `<!doctype html><meta charset="utf-8"><body style="b
 const bareUrl = (clock) => 'data:text/html;charset=utf-8,' + encodeURIComponent(barePage(clock));
 
 async function bareWindow(size) {
-  const app = await startDesktop({ binary: bareBinary, env: programEnv });
+  const app = await startDesktop({ binary: bareBinary, env: bareEnv });
+  running.add(app);
   try {
     await app.driver.request('POST', app.driver.s('/window/rect'), size);
     const out = {};
@@ -563,6 +577,7 @@ async function bareWindow(size) {
     return out;
   } finally {
     await app.stop();
+    running.delete(app);
   }
 }
 
@@ -582,6 +597,7 @@ let windowSize;
     windowSize = { width, height };
   } finally {
     await app.stop();
+    running.delete(app);
   }
 }
 
@@ -594,14 +610,15 @@ const say = (line) => {
 const pct = (x) => `${x.toFixed(1)} %`;
 if (bare)
   say(
-    `bare WebKitGTK window ${windowSize.width}x${windowSize.height}: at rest ${pct(bare.blank)} of one core blank, ` +
+    `bare WebKitGTK window ${windowSize.width}x${windowSize.height}, ${bareComposited ? 'GL compositing' : 'no compositing'}: ` +
+      `at rest ${pct(bare.blank)} of one core blank, ` +
       `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms`,
   );
 else say(`no bare window for reference (${bareBinary} not found)`);
 
 const results = new Map();
 for (const trades of sizes) {
-  const template = makeJournalFolder(join(work, `journal-${trades}`), trades, { quiet: true });
+  const template = makeJournalFolder(join(work, `journal-${trades}`), trades, { quiet: true, dayOpen: true });
   const figures = {};
   const resting = {};
   for (let i = 0; i < runs; i++) {
