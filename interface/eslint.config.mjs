@@ -6,6 +6,27 @@ import nextPlugin from '@next/eslint-plugin-next';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
+// The page folders under views/. A page imports no other page's files: what two pages draw lives
+// in views/shared, which imports no page. (views/import holds the import dialog, not a page.)
+const PAGES = ['analytics', 'calendar', 'chart', 'dashboard', 'library', 'login', 'settings', 'trades'];
+
+/** Imports of these page folders, by alias or by a relative path out of the importing folder. */
+function pageImports(pages) {
+  return {
+    'no-restricted-imports': [
+      'error',
+      {
+        patterns: [
+          {
+            regex: `^(?:@/views/|(?:\\.\\./)+(?:views/)?)(?:${pages.join('|')})(?:/|$)`,
+            message: 'A page imports no other page; move what both need to views/shared.',
+          },
+        ],
+      },
+    ],
+  };
+}
+
 export default tseslint.config(
   { ignores: ['node_modules/**', '.next/**', 'out/**', 'test-results/**', 'next-env.d.ts'] },
   js.configs.recommended,
@@ -22,6 +43,49 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': [
         'error',
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' },
+      ],
+    },
+  },
+  ...PAGES.map((page) => ({
+    files: [`views/${page}/**/*.{ts,tsx}`],
+    rules: pageImports(PAGES.filter((other) => other !== page)),
+  })),
+  { files: ['views/shared/**/*.{ts,tsx}'], rules: pageImports(PAGES) },
+  // Layering, checked: the domain (records and rules) stands on nothing above it, and
+  // storage stands on the domain alone, never on the screens or the broker link.
+  {
+    files: ['domain/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|style|app)(/|$)',
+              message: 'The domain imports nothing above it: move the shared piece into domain/.',
+            },
+            {
+              regex: '^(react|react-dom|next|@supabase/supabase-js)(/|$)',
+              message: 'The domain is pure: no React, Next or cloud client.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['storage/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(frame|views|broker|style|app)(/|$)',
+              message: 'Storage imports nothing from the frame, the pages or the broker link.',
+            },
+          ],
+        },
       ],
     },
   },

@@ -335,11 +335,14 @@ describe('settings page', () => {
     const count = (await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length;
     assert.ok(count > 0);
     await demo.getByText(`${count} demo accounts loaded`).waitFor();
+    // One demo set at most.
+    assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), true);
     const asked = answerNextDialog(page, true);
     await demo.getByRole('button', { name: 'Clear demo data' }).click();
     assert.equal(await asked, `Remove ${count} demo account(s) and all their trades?`);
     await expectToast(page, 'Demo data cleared', 'ok');
     assert.equal((await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length, 0);
+    assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), false);
     await context.close();
   });
 
@@ -353,7 +356,7 @@ describe('settings page', () => {
       data.getByRole('button', { name: 'Export JSON' }).click(),
     ]);
     assert.equal(backupDownload.suggestedFilename(), 'quillary-backup-2024-03-05-12-00.json');
-    await expectToast(page, 'Backup saved to Downloads: 1 trades, 1 accounts', 'ok');
+    await expectToast(page, 'Backup saved to Downloads: 1 trade, 1 account', 'ok');
     const backupText = await readFile(await backupDownload.path(), 'utf8');
     const backup = JSON.parse(backupText);
     assert.equal(backup.trades[0].id, 't-1');
@@ -363,7 +366,7 @@ describe('settings page', () => {
       data.getByRole('button', { name: 'Export CSV' }).click(),
     ]);
     assert.equal(csvDownload.suggestedFilename(), 'quillary-trades-2024-03-05-12-00.csv');
-    await expectToast(page, 'Exported 1 trades to Downloads', 'ok');
+    await expectToast(page, 'Exported 1 trade to Downloads', 'ok');
     const csvLines = (await readFile(await csvDownload.path(), 'utf8')).split(/\r?\n/).filter(Boolean);
     assert.equal(csvLines.length, 2);
     assert.match(

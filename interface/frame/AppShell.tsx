@@ -4,7 +4,7 @@ import { useEffect, type ReactNode } from 'react';
 import { BrokerAutoSync } from '../broker/BrokerAutoSync';
 import type { Account } from '../domain';
 import { useData } from '../storage/DataProvider';
-import { watchBackupFailures } from '../storage/localBackend';
+import { watchLoadNotices } from '../storage/loadNotices';
 import { AppHeader } from './AppHeader';
 import { CalculatorDialog } from './calculator/CalculatorDialog';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
@@ -59,7 +59,7 @@ function GlobalLayer() {
   const ui = useUi();
   const { openTrade, logPast, toast } = ui;
   // The day's backup is written after the journal shows; a copy that fails is told here.
-  useEffect(() => watchBackupFailures((message) => toast(message, 'err')), [toast]);
+  useEffect(() => watchLoadNotices((message) => toast(message, 'err')), [toast]);
   let formAccount: Account | null = null;
   if (openTrade)
     formAccount = (openTrade.account_id ? accountsById.get(openTrade.account_id) : undefined) ?? activeAccount;

@@ -7,17 +7,53 @@ export interface MetricProps {
   sub?: ReactNode;
   valueClass?: string;
   suffix?: ReactNode;
+  /** The value's type; smaller tiles take "font-metric-large text-metric-large". */
+  valueFont?: string;
+  subClass?: string;
+  /** Beside the label, at the right end of its row (a verdict, an icon). */
+  right?: ReactNode;
+  /** Drawn between the value and the sub line (a bar, say). */
+  children?: ReactNode;
+  /** The tile around the column: background, padding, outline. */
+  className?: string;
+  /** Makes the tile a group with this name, so that it is found by what it shows. */
+  groupLabel?: string;
 }
 
-export function Metric({ label, value, sub, valueClass = 'text-on-surface', suffix }: MetricProps) {
+/** A labelled figure: the kit's one stat tile, from the dashboard's panels to a trade's detail. */
+export function Metric({
+  label,
+  value,
+  sub,
+  valueClass = 'text-on-surface',
+  suffix,
+  valueFont = 'font-metric-display text-metric-display',
+  subClass = 'text-outline',
+  right,
+  children,
+  className,
+  groupLabel,
+}: MetricProps) {
   return (
-    <div className="flex flex-col">
-      <div className="eyebrow">{label}</div>
+    <div
+      className={classNames('flex flex-col', className)}
+      role={groupLabel === undefined ? undefined : 'group'}
+      aria-label={groupLabel}
+    >
+      {right ? (
+        <div className="flex items-center justify-between gap-2">
+          <span className="eyebrow">{label}</span>
+          {right}
+        </div>
+      ) : (
+        <div className="eyebrow">{label}</div>
+      )}
       <div className="flex items-baseline gap-1">
-        <span className={classNames('font-metric-display text-metric-display font-bold', valueClass)}>{value}</span>
+        <span className={classNames(valueFont, 'font-bold', valueClass)}>{value}</span>
         {suffix && <span className="font-label-micro text-label-micro text-outline">{suffix}</span>}
       </div>
-      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
+      {children}
+      {sub && <div className={classNames('font-label-micro text-label-micro', subClass)}>{sub}</div>}
     </div>
   );
 }

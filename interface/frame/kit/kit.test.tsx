@@ -1,7 +1,18 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Chip, DirectionBadge, Icon, ProgressBar, ResultBadge, Segmented, Switch, YesNo, progressShare } from '.';
+import {
+  Chip,
+  DirectionBadge,
+  Icon,
+  Metric,
+  ProgressBar,
+  ResultBadge,
+  Segmented,
+  Switch,
+  YesNo,
+  progressShare,
+} from '.';
 
 afterEach(cleanup);
 
@@ -22,6 +33,45 @@ describe('ProgressBar', () => {
     expect(fill.style.width).toBe('25%');
     expect(fill.className).toContain('bg-tertiary-container');
     expect(fill.className).toContain('text-tertiary-container');
+  });
+});
+
+describe('Metric', () => {
+  it('draws label, value with its suffix, then the sub line, in the display type by default', () => {
+    const { container } = render(<Metric label="Win rate" value="55.0%" suffix="(11/20)" sub="Profit factor 1.40" />);
+    const tile = container.firstElementChild as HTMLElement;
+    expect([...tile.children].map((c) => c.textContent)).toEqual(['Win rate', '55.0%(11/20)', 'Profit factor 1.40']);
+    expect(screen.getByText('55.0%').className).toBe(
+      'font-metric-display text-metric-display font-bold text-on-surface',
+    );
+    expect(screen.getByText('Profit factor 1.40').className).toContain('text-outline');
+    expect(tile.getAttribute('role')).toBeNull();
+  });
+
+  it("serves the pages' tiles: a named group, a slot beside the label, a bar before the sub line", () => {
+    render(
+      <Metric
+        label="Trading days"
+        value="3W / 1L"
+        right={<span>75% win</span>}
+        sub="1 breakeven day"
+        subClass="text-secondary"
+        valueFont="font-metric-large text-metric-large"
+        className="panel gap-1"
+        groupLabel="Trading days"
+      >
+        <div data-testid="bar" />
+      </Metric>,
+    );
+    const tile = screen.getByRole('group', { name: 'Trading days' });
+    expect(tile.className).toBe('flex flex-col panel gap-1');
+    const [labelRow, valueRow, bar, sub] = [...tile.children];
+    expect([labelRow.children[0].textContent, labelRow.children[1].textContent]).toEqual(['Trading days', '75% win']);
+    expect(valueRow.firstElementChild!.className).toBe('font-metric-large text-metric-large font-bold text-on-surface');
+    expect(bar.getAttribute('data-testid')).toBe('bar');
+    expect(sub.textContent).toBe('1 breakeven day');
+    expect(sub.className).toContain('text-secondary');
+    expect(sub.className).not.toContain('text-outline');
   });
 });
 

@@ -8,7 +8,7 @@ import {
   type ImportCandidate,
   type ImportFieldKey,
   type ImportMapping,
-} from '../../broker';
+} from '../../domain/import';
 import { displayTz, tzLabel } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
