@@ -16,6 +16,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/compositing.hpp"
 #include "shell/downloads.hpp"
 #include "shell/mime.hpp"
 #include "shell/shell_commands.hpp"
@@ -538,6 +539,9 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
                                             content, "is-controlled-by-automation", settings.automation, nullptr));
   g_object_unref(content);
   if (!shell.view) throw ShellSetupError("the web view could not be created");
+  if (compositing_for() == Compositing::off)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(shell.view, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
 
