@@ -109,7 +109,6 @@ export function LogPastTradeDialog() {
     direction,
     entry,
     stop,
-    tp,
     lots,
     reason,
     closeErrors: errors,

@@ -346,6 +346,28 @@ describe('the top-most dialog', () => {
   });
 });
 
+describe('logging a past trade', () => {
+  it('takes a take profit on either side of the entry as typed', async () => {
+    const { backend } = await mount();
+    act(() => ui.showLogPast());
+    await screen.findByText('Log Past Trade');
+    type('Entry', '2000');
+    type('Stop', '1990');
+    type('TP (opt.)', '1995');
+    type('Exit', '1995');
+    type('Lots', '0.1');
+    type('Net P&L $ (after fees)', '-50');
+    type(/^Reason for entry/, 'fade');
+    type(/^Why do I think I lost\?/, 'scaled out early');
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'YES' }));
+    expect(screen.queryByTestId('missing')).toBeNull();
+    fireEvent.click(button(/Save trade/));
+    await waitFor(() => expect(toasts()).toEqual([['Past trade logged (-$50.00).', 'ok']]));
+    const logged = (await backend.loadAll()).trades.find((t) => t.entry_reason === 'fade');
+    expect(logged).toMatchObject({ direction: 'long', take_profit: 1995, status: 'closed', pnl_usd: -50 });
+  });
+});
+
 describe('saving twice', () => {
   it('a double click on "Save trade" logs one past trade', async () => {
     const { backend } = await mount();

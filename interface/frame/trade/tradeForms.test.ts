@@ -175,7 +175,6 @@ describe('past-trade form', () => {
     direction: 'long',
     entry: 2000,
     stop: 1990,
-    tp: null,
     lots: 0.1,
     reason: 'why',
     closeErrors: [],
@@ -192,7 +191,6 @@ describe('past-trade form', () => {
       { entry: -2000, stop: -1990, lots: -0.1 },
       ['Entry price', 'Stop loss', 'Lot size'],
     ],
-    ['a take profit below a BUY entry', { tp: 1995 }, ['Take profit is on the wrong side of entry']],
     [
       'blown, with close errors',
       { blown: true, reason: '', closeErrors: ['P&L is required'] },

@@ -189,15 +189,15 @@ export interface PastFormInput {
   direction: Direction;
   entry: number | null;
   stop: number | null;
-  tp: number | null;
   lots: number | null;
   reason: string;
   closeErrors: string[];
 }
 
 /**
- * What the past-trade form still lacks. Negative prices and sizes and a take profit on the
- * wrong side are named with the open form's texts, so the store never has to refuse them.
+ * What the past-trade form still lacks. Negative prices and sizes are named with the open
+ * form's texts. The take profit is not looked at: a past trade is logged as it happened,
+ * and where its target stood changes nothing the journal counts.
  */
 export function pastFormMissing(f: PastFormInput): string[] {
   const missing: string[] = [];
@@ -214,7 +214,6 @@ export function pastFormMissing(f: PastFormInput): string[] {
     missing.push(f.direction === 'long' ? 'Stop must be below entry' : 'Stop must be above entry');
   if (!given(f.lots)) missing.push('Lots');
   else if (f.lots < 0) missing.push('Lot size');
-  if (takeProfitWrongSide(f.direction, f.entry, f.tp)) missing.push('Take profit is on the wrong side of entry');
   if (f.reason.trim() === '') missing.push('Entry reason');
   missing.push(...f.closeErrors);
   return missing;
