@@ -28,7 +28,7 @@ import { useUi, type OpenTradePrefill } from '../UiProvider';
 import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
 import { ScreenshotPicker } from './screenshots';
-import { defaultInstrumentId, openFormFigures } from './tradeForms';
+import { defaultInstrumentId, lotSizeNote, openFormFigures } from './tradeForms';
 
 const REASON_LIMIT = 2000;
 
@@ -452,13 +452,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
                 foot={
                   <Foot
                     left={`Step ${instrument ? instrument.lot_step : 0.01}`}
-                    right={
-                      instrument
-                        ? instrument.distance_unit === 'usd'
-                          ? `${instrument.contract_size} oz/lot`
-                          : `${(instrument.contract_size / 1000).toFixed(0)}k/lot`
-                        : null
-                    }
+                    right={instrument ? lotSizeNote(instrument) : null}
                   />
                 }
               />

@@ -8,6 +8,7 @@ import {
   distanceText,
   drawdownPreview,
   editErrors,
+  lotSizeNote,
   openFormFigures,
   pastFormMissing,
   pnlFromPrices,
@@ -110,6 +111,19 @@ describe('open-trade form figures', () => {
     expect(equal).toMatchObject({ stopSide: null, riskAmount: 0, plannedR: null, distanceText: '—' });
     expect(equal.missing).toEqual([]);
     expect(distanceText(10, { distance_unit: 'pips', pip_size: 0 })).toBe('—');
+  });
+});
+
+describe("the lot tile's contract note", () => {
+  // Ounces only for metals; an index or a coin on a price-unit contract counts plain units.
+  it.each([
+    ['gold', gold, '100 oz/lot'],
+    ['silver', { ...gold, symbol: 'XAGUSD', contract_size: 5000 }, '5000 oz/lot'],
+    ['an index', { ...gold, symbol: 'US30', contract_size: 1 }, '1 units/lot'],
+    ['a coin', { ...gold, symbol: 'BTCUSD', contract_size: 1 }, '1 units/lot'],
+    ['a pip instrument', eurusd, '100k/lot'],
+  ])('%s', (_name, instrument, note) => {
+    expect(lotSizeNote(instrument)).toBe(note);
   });
 });
 

@@ -28,6 +28,17 @@ export function defaultInstrumentId(instruments: readonly Instrument[], wanted?:
   return (instruments.find((i) => i.symbol === 'XAUUSD') ?? instruments[0])?.id ?? '';
 }
 
+/** What one unit of a "usd" instrument's contract is: troy ounces for metals (XAU, XAG ...), plain units otherwise. */
+export function contractUnit(symbol: string): 'oz' | 'units' {
+  return symbol.startsWith('XA') ? 'oz' : 'units';
+}
+
+/** The open form's lot-size note: "100 oz/lot", "1 units/lot" (an index), "100k/lot" (a pip instrument). */
+export function lotSizeNote(instrument: Pick<Instrument, 'symbol' | 'distance_unit' | 'contract_size'>): string {
+  if (instrument.distance_unit === 'usd') return `${instrument.contract_size} ${contractUnit(instrument.symbol)}/lot`;
+  return `${(instrument.contract_size / 1000).toFixed(0)}k/lot`;
+}
+
 /** Present and not zero. */
 export function given(value: number | null | undefined): value is number {
   return typeof value === 'number' && Number.isFinite(value) && value !== 0;
