@@ -55,6 +55,7 @@ vi.mock('./onboarding/BlownAccountDialog', async () => {
 });
 
 import { AppShell } from './AppShell';
+import { useToast, useToastList, type ShowToast, type Toast } from './toast';
 import { UiProvider, useUi } from './UiProvider';
 
 /** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
@@ -101,8 +102,12 @@ function backendWith(load: () => Promise<JournalData>, extra: Partial<JournalBac
 }
 
 let ui: ReturnType<typeof useUi>;
+let toast: ShowToast;
+let toasts: readonly Toast[];
 function UiProbe() {
   ui = useUi();
+  toast = useToast();
+  toasts = useToastList();
   return null;
 }
 
@@ -223,7 +228,7 @@ describe('ready frame', () => {
     expect(screen.queryByTestId('open-trade')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
     expect(JSON.parse(screen.getByTestId('open-trade').textContent!)).toEqual({ account_id: 'fresh', lots: 2 });
-    expect(ui.toasts.map((t) => [t.text, t.kind])).toEqual([
+    expect(toasts.map((t) => [t.text, t.kind])).toEqual([
       ['Fresh Fresh 10k started. The blown one is archived with its trades.', 'ok'],
     ]);
     expect(screen.getByRole('button', { name: /Switch account/ }).textContent).toContain('Fresh 10k');
@@ -281,8 +286,8 @@ describe('ready frame', () => {
   it('toasts show in order with their kind', async () => {
     await ready();
     act(() => {
-      ui.toast('Saved');
-      ui.toast('Disk full', 'err');
+      toast('Saved');
+      toast('Disk full', 'err');
     });
     const shown = [...document.querySelectorAll('[data-toast-kind]')].map((t) => [
       t.getAttribute('data-toast-kind'),

@@ -2,6 +2,7 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useToast, useToastList } from './toast';
 import { UiProvider, useUi } from './UiProvider';
 
 beforeEach(() => vi.useFakeTimers());
@@ -12,10 +13,11 @@ afterEach(() => {
 
 const wrapper = ({ children }: { children: ReactNode }) => <UiProvider>{children}</UiProvider>;
 const renderUi = () => renderHook(() => useUi(), { wrapper });
+const renderToasts = () => renderHook(() => ({ toast: useToast(), toasts: useToastList() }), { wrapper });
 
 describe('toasts', () => {
   it('keeps "ok" and "info" 3 s and "err" 6 s, each on its own timer', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => {
       ui.result.current.toast('Saved');
       ui.result.current.toast('Heads up', 'info');
@@ -34,7 +36,7 @@ describe('toasts', () => {
   });
 
   it('numbers toasts in order and never merges equal ones', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => {
       ui.result.current.toast('Same');
       ui.result.current.toast('Same');
@@ -49,10 +51,45 @@ describe('toasts', () => {
   });
 
   it('stops its timers when the provider goes away', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => ui.result.current.toast('Bye', 'err'));
     ui.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('re-renders neither the readers of the UI state nor the components that only raise toasts', () => {
+    const renders = { ui: 0, raiser: 0 };
+    let raise!: ReturnType<typeof useToast>;
+    function UiReader() {
+      useUi();
+      renders.ui += 1;
+      return null;
+    }
+    function Raiser() {
+      raise = useToast();
+      renders.raiser += 1;
+      return null;
+    }
+    function Stack() {
+      return (
+        <ul>
+          {useToastList().map((t) => (
+            <li key={t.id}>{t.text}</li>
+          ))}
+        </ul>
+      );
+    }
+    const view = render(
+      <UiProvider>
+        <UiReader />
+        <Raiser />
+        <Stack />
+      </UiProvider>,
+    );
+    act(() => raise('Saved'));
+    act(() => vi.advanceTimersByTime(3000));
+    expect(view.container.querySelectorAll('li')).toHaveLength(0);
+    expect(renders).toEqual({ ui: 1, raiser: 1 });
   });
 });
 

@@ -1,13 +1,6 @@
 'use client';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-
-export type ToastKind = 'ok' | 'info' | 'err';
-
-export interface Toast {
-  id: number;
-  text: string;
-  kind: ToastKind;
-}
+import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { ToastProvider, useToast, type ShowToast } from './toast';
 
 /** What the open-trade form starts from; every key optional. */
 export interface OpenTradePrefill {
@@ -38,11 +31,10 @@ export interface UiState {
   addReasonTradeId: string | null;
   calculator: CalculatorPrefill | null;
   quickRef: boolean;
-  toasts: Toast[];
 }
 
 export interface UiActions {
-  toast: (text: string, kind?: ToastKind) => void;
+  toast: ShowToast;
   setQuickRef: (next: boolean | ((previous: boolean) => boolean)) => void;
   showOpenTrade: (prefill?: OpenTradePrefill) => void;
   dismissOpen: () => void;
@@ -64,14 +56,6 @@ export interface UiActions {
 
 export type UiContextValue = UiState & UiActions;
 
-/** How long a toast of each kind stays, in milliseconds. */
-export function toastLifetime(kind: ToastKind): number {
-  return kind === 'err' ? 6000 : 3000;
-}
-
-// One counter for the whole page: toast ids only grow until the next page load.
-let nextToastId = 1;
-
 const UiContext = createContext<UiContextValue | null>(null);
 
 export function useUi(): UiContextValue {
@@ -80,7 +64,7 @@ export function useUi(): UiContextValue {
   return value;
 }
 
-type Dialogs = Omit<UiState, 'toasts' | 'quickRef'>;
+type Dialogs = Omit<UiState, 'quickRef'>;
 
 const NO_DIALOGS: Dialogs = {
   openTrade: null,
@@ -93,29 +77,19 @@ const NO_DIALOGS: Dialogs = {
   calculator: null,
 };
 
+/** The open dialogs and the quick reference, with the toasts in their own provider inside. */
 export function UiProvider({ children }: { children?: ReactNode }) {
+  return (
+    <ToastProvider>
+      <UiState>{children}</UiState>
+    </ToastProvider>
+  );
+}
+
+function UiState({ children }: { children?: ReactNode }) {
   const [dialogs, setDialogs] = useState<Dialogs>(NO_DIALOGS);
   const [quickRef, setQuickRef] = useState(false);
-  const [toasts, setToasts] = useState<Toast[]>([]);
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      pending.forEach(clearTimeout);
-      pending.clear();
-    };
-  }, []);
-
-  const toast = useCallback((text: string, kind: ToastKind = 'ok') => {
-    const id = nextToastId++;
-    setToasts((list) => [...list, { id, text, kind }]);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setToasts((list) => list.filter((item) => item.id !== id));
-    }, toastLifetime(kind));
-    timers.current.add(timer);
-  }, []);
+  const toast = useToast();
 
   // F1 toggles the quick reference from anywhere, also while typing in a field.
   useEffect(() => {
@@ -152,10 +126,7 @@ export function UiProvider({ children }: { children?: ReactNode }) {
     } satisfies UiActions;
   }, [toast]);
 
-  const value = useMemo<UiContextValue>(
-    () => ({ ...dialogs, quickRef, toasts, ...actions }),
-    [dialogs, quickRef, toasts, actions],
-  );
+  const value = useMemo<UiContextValue>(() => ({ ...dialogs, quickRef, ...actions }), [dialogs, quickRef, actions]);
 
   return <UiContext.Provider value={value}>{children}</UiContext.Provider>;
 }

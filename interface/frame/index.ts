@@ -18,11 +18,17 @@ export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentP
 export { MarkdownView } from './MarkdownView';
 export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
 export {
-  UiProvider,
-  useUi,
+  ToastProvider,
+  useToast,
+  useToastList,
   toastLifetime,
   type Toast,
   type ToastKind,
+  type ShowToast,
+} from './toast';
+export {
+  UiProvider,
+  useUi,
   type UiState,
   type UiActions,
   type UiContextValue,

@@ -11,6 +11,7 @@ import type { Journal } from '../../storage/journal';
 import { makeMemoryAdapter } from '../../storage/testing/memoryAdapter';
 import { makeStore } from '../../storage/store';
 import { CalculatorDialog } from '../calculator/CalculatorDialog';
+import { useToastList } from '../toast';
 import { UiProvider, useUi, type UiContextValue } from '../UiProvider';
 import { AddReasonDialog } from './AddReasonDialog';
 import { CloseTradeDialog } from './CloseTradeDialog';
@@ -92,6 +93,7 @@ let ui!: UiContextValue;
 
 function Layer({ extra }: { extra?: React.ReactNode }) {
   ui = useUi();
+  const toastList = useToastList();
   const { status } = useData();
   if (status !== 'ready') return null;
   return (
@@ -105,7 +107,7 @@ function Layer({ extra }: { extra?: React.ReactNode }) {
       {ui.addReasonTradeId && <AddReasonDialog key={ui.addReasonTradeId} tradeId={ui.addReasonTradeId} />}
       {ui.calculator && <CalculatorDialog prefill={ui.calculator} />}
       <ul>
-        {ui.toasts.map((t) => (
+        {toastList.map((t) => (
           <li key={t.id} data-testid="toast" data-kind={t.kind}>
             {t.text}
           </li>
