@@ -6,7 +6,7 @@ import { useData } from '../../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney, parseNumberInput } from '../format';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
-import { CtrlEnter, DecimalInput, DialogFocus } from '../trade/parts';
+import { CtrlEnter, DecimalInput } from '../trade/parts';
 import { defaultInstrumentId } from '../trade/tradeForms';
 import { useUi, type CalculatorPrefill } from '../UiProvider';
 import { calculatorView, contractNote, R_TARGET_PRESETS } from './calculatorMath';
@@ -137,7 +137,6 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
   return (
     <Modal onClose={dismissCalculator} width="max-w-3xl">
       <CtrlEnter onPress={open} />
-      <DialogFocus />
       <ModalHeader
         icon="calculate"
         title="Lot Size & Risk Calculator"

@@ -10,7 +10,7 @@ import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { FooterStatus, DialogFocus } from './parts';
+import { FooterStatus } from './parts';
 
 export function AddReasonDialog({ tradeId }: { tradeId: string }) {
   const { data, instrumentsById, mutate } = useData();
@@ -54,7 +54,6 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissAddReason} width="max-w-2xl">
-      <DialogFocus />
       <ModalHeader
         icon="edit_note"
         title="Why did you take it?"

@@ -24,16 +24,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistView } from './checklist';
-import {
-  accountLabel,
-  CtrlEnter,
-  DecimalInput,
-  FooterStatus,
-  MistakeTags,
-  DialogFocus,
-  SaveButtons,
-  TimeField,
-} from './parts';
+import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, SaveButtons, TimeField } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { closeErrors, drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 
@@ -142,7 +133,6 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
   return (
     <Modal onClose={dismissClose}>
       <CtrlEnter onPress={() => void submit()} />
-      <DialogFocus />
       <ModalHeader
         icon="verified"
         title="Close & Log Trade"

@@ -21,7 +21,7 @@ import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { DecimalInput, FooterStatus, MistakeTags, DialogFocus, SaveButtons } from './parts';
+import { DecimalInput, FooterStatus, MistakeTags, SaveButtons } from './parts';
 import { closeErrors, completeMissing, numberText, rMultiple, stopWrongSide } from './tradeForms';
 
 export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
@@ -109,7 +109,6 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissComplete}>
-      <DialogFocus />
       <ModalHeader
         icon="edit_note"
         title={broker ? 'Complete Trade Log' : 'Complete Imported Trade'}

@@ -9,7 +9,7 @@ import { DirectionBadge, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, FooterStatus, DialogFocus } from './parts';
+import { accountLabel, FooterStatus } from './parts';
 
 export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
   const { data, accountsById, instrumentsById, mutate } = useData();
@@ -47,7 +47,6 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissDelete} width="max-w-lg">
-      <DialogFocus />
       <ModalHeader
         icon="delete"
         title="Delete Trade"

@@ -18,7 +18,7 @@ import {
 import { ResultBadge } from '../kit/Chip';
 import { Modal, ModalHeader } from '../Modal';
 import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, DialogFocus, NumberField, SaveButtons, TimeField } from './parts';
+import { accountLabel, DecimalInput, FooterStatus, NumberField, SaveButtons, TimeField } from './parts';
 import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
@@ -114,7 +114,6 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
 
   return (
     <Modal onClose={dismissEdit} width="max-w-3xl">
-      <DialogFocus />
       <ModalHeader
         icon="edit"
         title="Edit Trade"

@@ -33,7 +33,7 @@ import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { SetupPicker } from './OpenTradeDialog';
-import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, DialogFocus, NumberField, TimeField } from './parts';
+import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, NumberField, TimeField } from './parts';
 import {
   closeErrors,
   defaultInstrumentId,
@@ -199,7 +199,6 @@ export function LogPastTradeDialog() {
 
   return (
     <Modal onClose={dismissLogPast} width="max-w-6xl">
-      <DialogFocus />
       <ModalHeader
         icon="history"
         title="Log Past Trade"

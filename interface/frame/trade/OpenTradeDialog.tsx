@@ -26,7 +26,7 @@ import { Modal, ModalHeader } from '../Modal';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi, type OpenTradePrefill } from '../UiProvider';
 import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName, DialogFocus } from './parts';
+import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName } from './parts';
 import { ScreenshotPicker } from './screenshots';
 import { defaultInstrumentId, lotSizeNote, openFormFigures } from './tradeForms';
 
@@ -317,7 +317,6 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
   return (
     <Modal onClose={dismissOpen}>
       <CtrlEnter onPress={() => void submit()} />
-      <DialogFocus />
       <ModalHeader
         icon="bolt"
         title="Open Trade"

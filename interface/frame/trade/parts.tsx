@@ -1,15 +1,12 @@
 'use client';
 // Small pieces the trade dialogs share: decimal fields that flag unreadable text, the footer's
 // status line, the top-most-only Ctrl+Enter, mistake-tag toggles and account labels.
-import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+import { useId, type InputHTMLAttributes, type ReactNode } from 'react';
 import type { Account } from '../../domain';
 import { classNames, parseNumberInput } from '../format';
 import { Icon } from '../kit/Icon';
 import { useDialogKeydown } from '../Modal';
 import type { IconName } from '../kit/iconNames';
-
-const FOCUSABLE =
-  'a[href],button:not([disabled]),input:not([disabled]):not([type=hidden]),select:not([disabled]),textarea:not([disabled]),[tabindex]:not([tabindex="-1"])';
 
 export function accountLabel(account: Pick<Account, 'type' | 'name'>): string {
   return `[${account.type}] ${account.name}`;
@@ -227,65 +224,6 @@ export function FieldLabel({
 /** "NY" is shown as "New York"; other names as stored. */
 export function sessionName(name: string): string {
   return name === 'NY' ? 'New York' : name;
-}
-
-/**
- * Keeps keyboard focus inside the surrounding dialog while it is the top-most one, names the
- * dialog after its title for screen readers, and gives focus back to where it was on close.
- * Render it inside the modal.
- */
-export function DialogFocus() {
-  const marker = useRef<HTMLSpanElement>(null);
-  const dialogOf = () => marker.current?.closest('[role="dialog"]') as HTMLElement | null;
-  // Read while rendering, before a field of the dialog takes focus on mount.
-  const [before] = useState(() =>
-    typeof document === 'undefined' ? null : (document.activeElement as HTMLElement | null),
-  );
-
-  useEffect(() => {
-    const dialog = dialogOf();
-    const title = dialog?.querySelector('h2')?.textContent;
-    if (dialog && title) dialog.setAttribute('aria-label', title);
-    if (dialog && !dialog.contains(document.activeElement)) {
-      dialog.setAttribute('tabindex', '-1');
-      dialog.focus({ preventScroll: true });
-    }
-    return () => {
-      // Only when focus went down with this dialog: a dialog opened in its place keeps its own.
-      const now = document.activeElement;
-      if (
-        before &&
-        before !== document.body &&
-        before.isConnected &&
-        (now === null || now === document.body || !now.isConnected)
-      )
-        before.focus({ preventScroll: true });
-    };
-  }, [before]);
-
-  useDialogKeydown((event) => {
-    if (event.key !== 'Tab') return;
-    const dialog = dialogOf();
-    if (!dialog) return;
-    const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
-      (el) => !el.closest('[hidden]') && !el.matches(':disabled'),
-    );
-    if (items.length === 0) return;
-    const first = items[0];
-    const last = items[items.length - 1];
-    const active = document.activeElement;
-    if (!dialog.contains(active)) {
-      event.preventDefault();
-      first.focus();
-    } else if (event.shiftKey && (active === first || active === dialog)) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && active === last) {
-      event.preventDefault();
-      first.focus();
-    }
-  });
-  return <span ref={marker} hidden />;
 }
 
 /** The footer's "Cancel" and save buttons of a trade dialog; the save shows progress and cannot be pressed twice. */

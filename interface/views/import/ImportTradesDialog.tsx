@@ -48,39 +48,6 @@ function StatusChip({ status, children }: { status: ImportCandidate['status']; c
   return <span className={classNames('chip font-bold uppercase', STATUS_CLASSES[status])}>{children}</span>;
 }
 
-/** Keeps Tab inside the dialog and gives focus back to where it was when the dialog closes. */
-function useFocusInside(ref: React.RefObject<HTMLDivElement | null>) {
-  useEffect(() => {
-    const before = document.activeElement as HTMLElement | null;
-    const root = ref.current;
-    root?.querySelector<HTMLElement>('select, button, input, [tabindex]')?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Tab' || !root) return;
-      const focusable = [
-        ...root.querySelectorAll<HTMLElement>('button, select, input, [tabindex]:not([tabindex="-1"])'),
-      ].filter((el) => !(el as HTMLButtonElement).disabled && el.offsetParent !== null);
-      if (focusable.length === 0) return;
-      const first = focusable[0];
-      const last = focusable[focusable.length - 1];
-      if (!root.contains(document.activeElement)) {
-        event.preventDefault();
-        first.focus();
-      } else if (event.shiftKey && document.activeElement === first) {
-        event.preventDefault();
-        last.focus();
-      } else if (!event.shiftKey && document.activeElement === last) {
-        event.preventDefault();
-        first.focus();
-      }
-    };
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('keydown', onKey);
-      if (before && document.contains(before)) before.focus();
-    };
-  }, [ref]);
-}
-
 export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
   const { data, activeAccount, instrumentsById, mutate, reload } = useData();
   const { toast } = useUi();
@@ -98,8 +65,6 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
   const [candidates, setCandidates] = useState<ImportCandidate[] | null>(null);
   const [progress, setProgress] = useState(0);
   const fileInput = useRef<HTMLInputElement>(null);
-  const body = useRef<HTMLDivElement>(null);
-  useFocusInside(body);
 
   const account = data.accounts.find((a) => a.id === accountId) ?? null;
   const target = choices.some((a) => a.id === accountId) ? accountId : '';
@@ -225,13 +190,18 @@ export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
           </div>
         }
       />
-      <div ref={body}>
+      <div>
         <div className="p-5 min-h-[360px] flex flex-col gap-space-md">
           {step === 1 && (
             <>
               <label className="flex flex-wrap items-center gap-2">
                 <span className="eyebrow">Into account</span>
-                <select className="field min-w-[280px]" value={target} onChange={(e) => setAccountId(e.target.value)}>
+                <select
+                  className="field min-w-[280px]"
+                  autoFocus
+                  value={target}
+                  onChange={(e) => setAccountId(e.target.value)}
+                >
                   {choices.map((a) => (
                     <option key={a.id} value={a.id}>
                       [{a.type}] {a.name}
