@@ -4,12 +4,12 @@ import { useData } from '../storage/DataProvider';
 import { errorMessage } from '../storage/errors';
 import { Icon } from './kit/Icon';
 import { FirstRunWizard } from './onboarding/FirstRunWizard';
-import { useUi } from './UiProvider';
+import { useToast } from './toast';
 
 /** What a page shows while there is no account: the first-run wizard, or the demo journal. */
 export function NoAccountOnboarding() {
   const { mutate } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const [busy, setBusy] = useState(false);
   const loadDemo = async () => {
     setBusy(true);

@@ -2,6 +2,7 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DIALOGS } from './dialogs/registry';
 import { useToast, useToastList } from './toast';
 import { UiProvider, useUi } from './UiProvider';
 
@@ -11,7 +12,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const wrapper = ({ children }: { children: ReactNode }) => <UiProvider>{children}</UiProvider>;
+const wrapper = ({ children }: { children: ReactNode }) => <UiProvider rules={DIALOGS}>{children}</UiProvider>;
 const renderUi = () => renderHook(() => useUi(), { wrapper });
 const renderToasts = () => renderHook(() => ({ toast: useToast(), toasts: useToastList() }), { wrapper });
 
@@ -80,7 +81,7 @@ describe('toasts', () => {
       );
     }
     const view = render(
-      <UiProvider>
+      <UiProvider rules={DIALOGS}>
         <UiReader />
         <Raiser />
         <Stack />
@@ -96,29 +97,36 @@ describe('toasts', () => {
 describe('dialog requests', () => {
   it('opening the trade form closes the calculator; the calculator leaves other dialogs open', () => {
     const ui = renderUi();
-    act(() => ui.result.current.showLogPast());
-    act(() => ui.result.current.showCalculator({ entry: 2345.5 }));
-    expect(ui.result.current.calculator).toEqual({ entry: 2345.5 });
-    expect(ui.result.current.logPast).toBe(true);
-    act(() => ui.result.current.showOpenTrade({ account_id: 'a1' }));
-    expect(ui.result.current.calculator).toBeNull();
-    expect(ui.result.current.openTrade).toEqual({ account_id: 'a1' });
-    act(() => ui.result.current.showOpenTrade());
-    expect(ui.result.current.openTrade).toEqual({});
+    act(() => ui.result.current.openDialog('logPast'));
+    act(() => ui.result.current.openDialog('calculator', { prefill: { entry: 2345.5 } }));
+    expect(ui.result.current.dialogs).toEqual({ logPast: {}, calculator: { prefill: { entry: 2345.5 } } });
+    act(() => ui.result.current.openDialog('openTrade', { prefill: { account_id: 'a1' } }));
+    expect(ui.result.current.dialogs).toEqual({ logPast: {}, openTrade: { prefill: { account_id: 'a1' } } });
+    act(() => ui.result.current.openDialog('openTrade'));
+    expect(ui.result.current.dialogs.openTrade).toEqual({});
   });
 
-  it.each([
-    ['showCloseTrade', 'dismissClose', 'closeTradeId'],
-    ['showCompleteLog', 'dismissComplete', 'completeTradeId'],
-    ['showDeleteTrade', 'dismissDelete', 'deleteTradeId'],
-    ['showEditTrade', 'dismissEdit', 'editTradeId'],
-    ['showAddReason', 'dismissAddReason', 'addReasonTradeId'],
-  ] as const)('%s sets and %s clears %s', (show, dismiss, field) => {
+  it.each(['closeTrade', 'completeLog', 'deleteTrade', 'editTrade', 'addReason'] as const)(
+    '%s opens for a trade and closes alone',
+    (name) => {
+      const ui = renderUi();
+      act(() => ui.result.current.openDialog('logPast'));
+      act(() => ui.result.current.openDialog(name, { tradeId: 't1' }));
+      expect(ui.result.current.dialogs[name]).toEqual({ tradeId: 't1' });
+      act(() => ui.result.current.closeDialog(name));
+      expect(ui.result.current.dialogs).toEqual({ logPast: {} });
+    },
+  );
+
+  it('keeps its requests and closers the same object while nothing changes', () => {
     const ui = renderUi();
-    act(() => ui.result.current[show]('t1'));
-    expect(ui.result.current[field]).toBe('t1');
-    act(() => ui.result.current[dismiss]());
-    expect(ui.result.current[field]).toBeNull();
+    const { openDialog, closeDialog } = ui.result.current;
+    const before = ui.result.current.dialogs;
+    act(() => closeDialog('importTrades'));
+    expect(ui.result.current.dialogs).toBe(before);
+    act(() => openDialog('importTrades'));
+    expect(ui.result.current.openDialog).toBe(openDialog);
+    expect(ui.result.current.closeDialog).toBe(closeDialog);
   });
 
   it('F1 toggles the quick reference anywhere, also inside a field, and suppresses the key', () => {

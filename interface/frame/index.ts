@@ -29,9 +29,9 @@ export {
 export {
   UiProvider,
   useUi,
-  type UiState,
-  type UiActions,
   type UiContextValue,
+  type OpenDialog,
+  type DialogRules,
   type OpenTradePrefill,
   type CalculatorPrefill,
 } from './UiProvider';

@@ -7,7 +7,7 @@ import { errorMessage } from '../../storage/errors';
 import { handleExternalClick } from '../externalLink';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
-import { useUi } from '../UiProvider';
+import { useToast } from '../toast';
 import { createAccountOnce, newCreationMemo } from './blownReset';
 import { ChoiceCard } from './ChoiceCard';
 import {
@@ -22,7 +22,7 @@ import {
 
 export function FirstRunWizard() {
   const { data, mutate, setActiveAccount } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const [step, setStep] = useState<1 | 2>(1);
   const [timeZone, setTimeZone] = useState(() => data.settings.display_tz || browserTz());
   const [preset, setPreset] = useState<ChecklistPreset['id']>('neutral');

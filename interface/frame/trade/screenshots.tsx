@@ -11,7 +11,7 @@ import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { Spinner } from '../kit/Spinner';
 import { useDialogPaste } from '../Modal';
-import { useUi } from '../UiProvider';
+import { useToast } from '../toast';
 
 /** Only image files are taken, whichever way they arrive. */
 export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {
@@ -183,7 +183,7 @@ export interface TradeScreenshotsProps {
 
 export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd = true }: TradeScreenshotsProps) {
   const { backend } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const { shots, loading, reload } = useScreenshots([tradeId]);
   const [uploading, setUploading] = useState(false);
   const [zoomed, setZoomed] = useState<string | null>(null);

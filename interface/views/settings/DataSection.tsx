@@ -6,7 +6,7 @@ import { tradesToCsv, validateBackup } from '../../storage/backup';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
-import { ImportTradesDialog } from '../import/ImportTradesDialog';
+import { ImportTradesDialog } from '../../frame/dialogs/ImportTradesDialog';
 import { saveExport } from './exportFile';
 import { SettingsSection } from './SettingsSection';
 import { backupStamp, restoreQuestion, restoreSummary } from './settingsLogic';

@@ -27,7 +27,7 @@ import {
   formatShortDateTime,
   pnlClass,
 } from '@/frame/format';
-import { ImportTradesDialog } from '@/views/import/ImportTradesDialog';
+import { ImportTradesDialog } from '@/frame/dialogs/ImportTradesDialog';
 import {
   INITIAL_FILTERS,
   PAGE_SIZE,

@@ -22,15 +22,32 @@ import { DirectionBadge, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { ChecklistView } from './checklist';
-import { accountLabel, CtrlEnter, DecimalInput, FooterStatus, MistakeTags, SaveButtons, TimeField } from './parts';
-import { ScreenshotPicker } from './screenshots';
-import { closeErrors, drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { ChecklistView } from '../trade/checklist';
+import {
+  accountLabel,
+  CtrlEnter,
+  DecimalInput,
+  FooterStatus,
+  MistakeTags,
+  SaveButtons,
+  TimeField,
+} from '../trade/parts';
+import { ScreenshotPicker } from '../trade/screenshots';
+import {
+  closeErrors,
+  drawdownPreview,
+  given,
+  numberText,
+  pnlFromPrices,
+  resultOf,
+  rMultiple,
+} from '../trade/tradeForms';
 
-export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
+export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
   const { data, accountsById, instrumentsById, mutate, backend } = useData();
-  const { toast, dismissClose } = useUi();
+  const toast = useToast();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
   const account = trade ? (accountsById.get(trade.account_id) ?? null) : null;
   const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
@@ -64,8 +81,8 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
 
   if (!trade || !account) {
     return (
-      <Modal onClose={dismissClose} width="max-w-md">
-        <ModalHeader icon="error" title="Trade not found" onClose={dismissClose} />
+      <Modal onClose={onClose} width="max-w-md">
+        <ModalHeader icon="error" title="Trade not found" onClose={onClose} />
       </Modal>
     );
   }
@@ -114,7 +131,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
         pending = pending.slice(1);
       }
       toast('Trade closed and logged.', 'ok');
-      dismissClose();
+      onClose();
     } catch (err) {
       if (closed) {
         // The close is saved; the dialog goes so that the trade is never closed twice.
@@ -122,7 +139,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
           `Trade closed and logged, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`,
           'err',
         );
-        dismissClose();
+        onClose();
       } else setError(errorMessage(err));
     } finally {
       busy.current = false;
@@ -131,7 +148,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
   };
 
   return (
-    <Modal onClose={dismissClose}>
+    <Modal onClose={onClose}>
       <CtrlEnter onPress={() => void submit()} />
       <ModalHeader
         icon="verified"
@@ -141,7 +158,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
             | {symbol} {trade.direction === 'long' ? 'BUY' : 'SELL'} {formatFixed2(trade.lots)}
           </span>
         }
-        onClose={dismissClose}
+        onClose={onClose}
       />
       <div className="flex flex-wrap items-center justify-between gap-2 px-5 py-2 border-b border-primary/10 font-label-data text-label-data">
         <span>
@@ -395,7 +412,7 @@ export function CloseTradeDialog({ tradeId }: { tradeId: string }) {
         <div className="flex flex-wrap items-center justify-end gap-3 min-w-0 flex-1">
           <FooterStatus error={error} missing={errors[0] ?? null} prefix="" title={errors.join(' · ')} />
           <SaveButtons
-            onCancel={dismissClose}
+            onCancel={onClose}
             onSave={submit}
             blocked={errors.length > 0}
             saving={saving}

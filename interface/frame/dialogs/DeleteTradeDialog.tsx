@@ -8,12 +8,13 @@ import { currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPr
 import { DirectionBadge, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { accountLabel, FooterStatus } from './parts';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { accountLabel, FooterStatus } from '../trade/parts';
 
-export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
+export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
   const { data, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissDelete } = useUi();
+  const toast = useToast();
   const [deleting, setDeleting] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const busy = useRef(false);
@@ -36,7 +37,7 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
     try {
       await mutate((b) => b.deleteTrade(trade.id));
       toast(text, 'info');
-      dismissDelete();
+      onClose();
     } catch (err) {
       setError(errorMessage(err));
       setDeleting(false);
@@ -46,12 +47,12 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
   };
 
   return (
-    <Modal onClose={dismissDelete} width="max-w-lg">
+    <Modal onClose={onClose} width="max-w-lg">
       <ModalHeader
         icon="delete"
         title="Delete Trade"
         sub="Permanent. Its screenshots and library links go too."
-        onClose={dismissDelete}
+        onClose={onClose}
       />
       <div className="p-5 flex flex-col gap-3">
         <div className="panel p-space-md flex flex-col gap-1">
@@ -75,7 +76,7 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={null} />
-        <button type="button" className="btn-ghost" onClick={dismissDelete}>
+        <button type="button" className="btn-ghost" onClick={onClose}>
           Cancel
         </button>
         <button

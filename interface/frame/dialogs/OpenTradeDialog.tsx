@@ -24,13 +24,38 @@ import { Icon } from '../kit/Icon';
 import { KeyValue } from '../kit/Metric';
 import { Modal, ModalHeader } from '../Modal';
 import { useTourAutoStart } from '../tours/TourProvider';
-import { useUi, type OpenTradePrefill } from '../UiProvider';
-import { checklistScore, ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName } from './parts';
-import { ScreenshotPicker } from './screenshots';
-import { defaultInstrumentId, lotSizeNote, openFormFigures } from './tradeForms';
+import { useUi } from '../UiProvider';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import {
+  checklistScore,
+  ChecklistEditor,
+  emptyChecklist,
+  useEnabledChecklist,
+  type ChecklistValue,
+} from '../trade/checklist';
+import { AccountSelect, CtrlEnter, DecimalInput, FooterStatus, sessionName } from '../trade/parts';
+import { ScreenshotPicker } from '../trade/screenshots';
+import { defaultInstrumentId, lotSizeNote, openFormFigures } from '../trade/tradeForms';
 
 const REASON_LIMIT = 2000;
+
+/** What the open-trade form starts from; every key optional. */
+export interface OpenTradePrefill {
+  account_id?: string;
+  instrument_id?: string;
+  direction?: 'long' | 'short';
+  entry?: number;
+  stop?: number;
+  take_profit?: number | null;
+  lots?: number;
+}
+
+export interface OpenTradeDialogProps {
+  prefill?: OpenTradePrefill;
+}
+
+const NO_PREFILL: OpenTradePrefill = {};
 
 /** A prefill number as the text of its field. */
 function prefillText(value: number | null | undefined): string {
@@ -171,10 +196,11 @@ function Foot({ left, right }: { left: React.ReactNode; right?: React.ReactNode 
   );
 }
 
-export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
+export function OpenTradeDialog({ prefill = NO_PREFILL, onClose }: OpenTradeDialogProps & DialogCloser) {
   useTourAutoStart('trade_form');
   const { data, activeAccount, accountsById, instrumentsById, mutate, backend } = useData();
-  const { toast, dismissOpen, showCalculator } = useUi();
+  const toast = useToast();
+  const { openDialog } = useUi();
   const items = useEnabledChecklist();
   const accounts = data.accounts.filter((a) => !a.archived);
 
@@ -295,7 +321,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
         pending = pending.slice(1);
       }
       toast('Trade opened. Entry reason and checklist are now locked.', 'ok');
-      dismissOpen();
+      onClose();
     } catch (err) {
       if (opened) {
         // The trade is saved: staying open would let the same trade be opened twice.
@@ -303,7 +329,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
           `Trade opened, but these screenshots were not saved: ${pending.map((f) => f.name).join(', ')} (${errorMessage(err)})`,
           'err',
         );
-        dismissOpen();
+        onClose();
       } else setError(errorMessage(err));
     } finally {
       busy.current = false;
@@ -315,7 +341,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
   const isProp = account?.type === 'prop';
 
   return (
-    <Modal onClose={dismissOpen}>
+    <Modal onClose={onClose}>
       <CtrlEnter onPress={() => void submit()} />
       <ModalHeader
         icon="bolt"
@@ -327,7 +353,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
           </span>
         }
         sub={`Manual entry · all times ${displayTz}, stored UTC`}
-        onClose={dismissOpen}
+        onClose={onClose}
       />
       <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-8 flex flex-col gap-4">
@@ -692,11 +718,13 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
           type="button"
           className="btn-ghost"
           onClick={() =>
-            showCalculator({
-              account_id: accountId || undefined,
-              instrument_id: instrumentId || undefined,
-              ...(entry !== null ? { entry } : {}),
-              ...(stop !== null ? { stop } : {}),
+            openDialog('calculator', {
+              prefill: {
+                account_id: accountId || undefined,
+                instrument_id: instrumentId || undefined,
+                ...(entry !== null ? { entry } : {}),
+                ...(stop !== null ? { stop } : {}),
+              },
             })
           }
         >
@@ -704,7 +732,7 @@ export function OpenTradeDialog({ prefill }: { prefill: OpenTradePrefill }) {
         </button>
         <div className="flex flex-wrap items-center justify-end gap-3 min-w-0 flex-1">
           <FooterStatus error={error} missing={valid ? null : figures.missing.join(', ')} />
-          <button type="button" className="btn-ghost" onClick={dismissOpen}>
+          <button type="button" className="btn-ghost" onClick={onClose}>
             Cancel (Esc)
           </button>
           <button

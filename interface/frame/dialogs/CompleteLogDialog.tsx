@@ -19,14 +19,15 @@ import { Chip, DirectionBadge, ResultBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { YesNo } from '../kit/YesNo';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { DecimalInput, FooterStatus, MistakeTags, SaveButtons } from './parts';
-import { closeErrors, completeMissing, numberText, rMultiple, stopWrongSide } from './tradeForms';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
+import { DecimalInput, FooterStatus, MistakeTags, SaveButtons } from '../trade/parts';
+import { closeErrors, completeMissing, numberText, rMultiple, stopWrongSide } from '../trade/tradeForms';
 
-export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
+export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
   const { data, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissComplete } = useUi();
+  const toast = useToast();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
   const account = trade ? (accountsById.get(trade.account_id) ?? null) : null;
   const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
@@ -98,7 +99,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
         }),
       );
       toast('Log completed. Entry reason and checklist are now locked.', 'ok');
-      dismissComplete();
+      onClose();
     } catch (err) {
       setError(errorMessage(err));
     } finally {
@@ -108,7 +109,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
   };
 
   return (
-    <Modal onClose={dismissComplete}>
+    <Modal onClose={onClose}>
       <ModalHeader
         icon="edit_note"
         title={broker ? 'Complete Trade Log' : 'Complete Imported Trade'}
@@ -117,7 +118,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
             ? "Write what you'd have logged at the time. The entry reason and checklist lock when you save."
             : 'Your entry reason was written while the trade was open and is locked. Add the post-mortem.'
         }
-        onClose={dismissComplete}
+        onClose={onClose}
       />
       <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-5 flex flex-col gap-4">
@@ -251,7 +252,7 @@ export function CompleteLogDialog({ tradeId }: { tradeId: string }) {
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={missing.length > 0 ? missing.join(', ') : null} />
         <SaveButtons
-          onCancel={dismissComplete}
+          onCancel={onClose}
           onSave={save}
           blocked={missing.length > 0}
           saving={saving}

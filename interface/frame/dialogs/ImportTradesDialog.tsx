@@ -10,11 +10,12 @@ import {
   type ImportMapping,
 } from '../../broker';
 import { displayTz, tzLabel } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { Switch } from '../../frame/kit/Switch';
-import { classNames, currencySymbol, formatMoney, formatPrice, formatShortDateTime } from '../../frame/format';
-import { Modal, ModalHeader } from '../../frame/Modal';
-import { useUi } from '../../frame/UiProvider';
+import { Icon } from '../kit/Icon';
+import { Switch } from '../kit/Switch';
+import { classNames, currencySymbol, formatMoney, formatPrice, formatShortDateTime } from '../format';
+import { Modal, ModalHeader } from '../Modal';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
 import { parseCsv, type ParsedCsv } from '../../storage/csv';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -27,7 +28,7 @@ import {
   previewInSlices,
   tradesWord,
   unmappedRequired,
-} from './importLogic';
+} from '../import/importLogic';
 
 type Step = 1 | 2 | 3;
 
@@ -48,9 +49,9 @@ function StatusChip({ status, children }: { status: ImportCandidate['status']; c
   return <span className={classNames('chip font-bold uppercase', STATUS_CLASSES[status])}>{children}</span>;
 }
 
-export function ImportTradesDialog({ onClose }: { onClose: () => void }) {
+export function ImportTradesDialog({ onClose }: DialogCloser) {
   const { data, activeAccount, instrumentsById, mutate, reload } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const { choices, initial } = importTargets(data.accounts, activeAccount?.id);
   const [step, setStep] = useState<Step>(1);
   const [accountId, setAccountId] = useState(initial);

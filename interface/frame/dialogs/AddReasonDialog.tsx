@@ -8,13 +8,14 @@ import { formatFixed2, formatLongDateTime, formatPrice } from '../format';
 import { Chip, DirectionBadge } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
-import { FooterStatus } from './parts';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
+import { FooterStatus } from '../trade/parts';
 
-export function AddReasonDialog({ tradeId }: { tradeId: string }) {
+export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
   const { data, instrumentsById, mutate } = useData();
-  const { toast, dismissAddReason } = useUi();
+  const toast = useToast();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
   const instrument = trade ? (instrumentsById.get(trade.instrument_id) ?? null) : null;
   const items = useEnabledChecklist();
@@ -43,7 +44,7 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
         }),
       );
       toast('Entry reason saved and locked.', 'ok');
-      dismissAddReason();
+      onClose();
     } catch (err) {
       setError(errorMessage(err));
       setSaving(false);
@@ -53,12 +54,12 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
   };
 
   return (
-    <Modal onClose={dismissAddReason} width="max-w-2xl">
+    <Modal onClose={onClose} width="max-w-2xl">
       <ModalHeader
         icon="edit_note"
         title="Why did you take it?"
         sub="Write it now, while the trade is fresh. It locks when you save, like any trade you open here."
-        onClose={dismissAddReason}
+        onClose={onClose}
       />
       <div className="flex flex-wrap items-center gap-3 px-5 py-2 border-b border-primary/10 font-label-data text-label-data">
         <span className="font-display font-bold">{instrument?.symbol ?? '—'}</span>
@@ -102,7 +103,7 @@ export function AddReasonDialog({ tradeId }: { tradeId: string }) {
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={null} />
-        <button type="button" className="btn-ghost" onClick={dismissAddReason}>
+        <button type="button" className="btn-ghost" onClick={onClose}>
           Later
         </button>
         <button

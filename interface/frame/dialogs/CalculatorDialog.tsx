@@ -8,8 +8,9 @@ import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { CtrlEnter, DecimalInput } from '../trade/parts';
 import { defaultInstrumentId } from '../trade/tradeForms';
-import { useUi, type CalculatorPrefill } from '../UiProvider';
-import { calculatorView, contractNote, R_TARGET_PRESETS } from './calculatorMath';
+import { useUi } from '../UiProvider';
+import type { DialogCloser } from './registry';
+import { calculatorView, contractNote, R_TARGET_PRESETS } from '../calculator/calculatorMath';
 
 export const WARNING_STYLES = {
   amber: { box: 'bg-warn/10 border-warn/30', icon: 'warning', title: 'text-warn' },
@@ -85,9 +86,19 @@ export function CalculatorStat({
   );
 }
 
-export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
+/** What the lot calculator starts from; every key optional. */
+export interface CalculatorPrefill {
+  account_id?: string;
+  instrument_id?: string;
+  entry?: number;
+  stop?: number;
+}
+
+const NO_PREFILL: CalculatorPrefill = {};
+
+export function CalculatorDialog({ prefill = NO_PREFILL, onClose }: { prefill?: CalculatorPrefill } & DialogCloser) {
   const { data, activeAccount, accountsById } = useData();
-  const { dismissCalculator, showOpenTrade } = useUi();
+  const { openDialog } = useUi();
   const accounts = data.accounts.filter((a) => !a.archived);
   const [accountId, setAccountId] = useState(() => prefill.account_id || activeAccount?.id || accounts[0]?.id || '');
   const [instrumentId, setInstrumentId] = useState(() => defaultInstrumentId(data.instruments, prefill.instrument_id));
@@ -116,14 +127,17 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
 
   const open = () => {
     if (!view.canOpen || !result || !instrument || entry === null || stop === null) return;
-    showOpenTrade({
-      account_id: accountId,
-      instrument_id: instrument.id,
-      direction: result.direction ?? 'long',
-      entry,
-      stop,
-      take_profit: result.tpPrice,
-      lots: result.lots,
+    // Opening the trade form closes the calculator.
+    openDialog('openTrade', {
+      prefill: {
+        account_id: accountId,
+        instrument_id: instrument.id,
+        direction: result.direction ?? 'long',
+        entry,
+        stop,
+        take_profit: result.tpPrice,
+        lots: result.lots,
+      },
     });
   };
 
@@ -135,13 +149,13 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
   };
 
   return (
-    <Modal onClose={dismissCalculator} width="max-w-3xl">
+    <Modal onClose={onClose} width="max-w-3xl">
       <CtrlEnter onPress={open} />
       <ModalHeader
         icon="calculate"
         title="Lot Size & Risk Calculator"
         sub="Fixed $ risk per trade · lots always rounded DOWN to the lot step"
-        onClose={dismissCalculator}
+        onClose={onClose}
       />
       <div className="p-5 flex flex-col gap-4">
         <div>
@@ -282,7 +296,7 @@ export function CalculatorDialog({ prefill }: { prefill: CalculatorPrefill }) {
           <Icon name="restart_alt" /> Reset
         </button>
         <div className="flex items-center gap-3">
-          <button type="button" className="btn-ghost" onClick={dismissCalculator}>
+          <button type="button" className="btn-ghost" onClick={onClose}>
             Cancel [Esc]
           </button>
           <button type="button" className="btn-go bg-secondary" disabled={!view.canOpen} onClick={open}>

@@ -31,9 +31,11 @@ import { Modal, ModalHeader } from '../Modal';
 import { useBlownState } from '../onboarding/BlownAccountDialog';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { useUi } from '../UiProvider';
-import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
 import { SetupPicker } from './OpenTradeDialog';
-import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, NumberField, TimeField } from './parts';
+import { AccountSelect, DecimalInput, FooterStatus, MistakeTags, NumberField, TimeField } from '../trade/parts';
 import {
   closeErrors,
   defaultInstrumentId,
@@ -42,17 +44,18 @@ import {
   pnlFromPrices,
   resultOf,
   rMultiple,
-} from './tradeForms';
+} from '../trade/tradeForms';
 
 export const EMPTY_PAST_TRADE_FIELDS = { entry: '', stop: '', tp: '', exit: '', lots: '', pnl: '', fees: '' };
 type PastFields = typeof EMPTY_PAST_TRADE_FIELDS;
 
 const DAY_MS = 86_400_000;
 
-export function LogPastTradeDialog() {
+export function LogPastTradeDialog({ onClose }: DialogCloser) {
   useTourAutoStart('past_trade');
   const { data, activeAccount, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissLogPast, showDeleteTrade } = useUi();
+  const toast = useToast();
+  const { openDialog } = useUi();
   const items = useEnabledChecklist();
   const accounts = data.accounts.filter((a) => !a.archived);
 
@@ -183,7 +186,7 @@ export function LogPastTradeDialog() {
         setTags([]);
         setNote('');
         setReflection('');
-      } else dismissLogPast();
+      } else onClose();
     } catch (err) {
       setError(errorMessage(err));
     } finally {
@@ -198,13 +201,13 @@ export function LogPastTradeDialog() {
   );
 
   return (
-    <Modal onClose={dismissLogPast} width="max-w-6xl">
+    <Modal onClose={onClose} width="max-w-6xl">
       <ModalHeader
         icon="history"
         title="Log Past Trade"
         sub="A trade that already happened. Saved as closed on its real dates, so consistency, valid days and the calendar include it."
         right={logged > 0 ? <Chip tone="green">{logged} LOGGED</Chip> : undefined}
-        onClose={dismissLogPast}
+        onClose={onClose}
       />
       {hasPrior && (
         <div className="mx-5 mt-3 flex items-start gap-2 p-2 bg-warn/10 text-warn font-label-data text-label-data">
@@ -229,7 +232,7 @@ export function LogPastTradeDialog() {
                   <button
                     type="button"
                     className="text-tertiary-container underline"
-                    onClick={() => showDeleteTrade(d.id)}
+                    onClick={() => openDialog('deleteTrade', { tradeId: d.id })}
                   >
                     delete it
                   </button>
@@ -401,7 +404,7 @@ export function LogPastTradeDialog() {
       </div>
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={missing.length > 0 ? missing.join(', ') : null} />
-        <button type="button" className="btn-ghost" onClick={dismissLogPast}>
+        <button type="button" className="btn-ghost" onClick={onClose}>
           {logged > 0 ? 'Done' : 'Cancel'}
         </button>
         <button

@@ -17,9 +17,10 @@ import {
 } from '../format';
 import { ResultBadge } from '../kit/Chip';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, NumberField, SaveButtons, TimeField } from './parts';
-import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
+import { useToast } from '../toast';
+import type { DialogCloser } from './registry';
+import { accountLabel, DecimalInput, FooterStatus, NumberField, SaveButtons, TimeField } from '../trade/parts';
+import { editErrors, given, numberText, resultOf, rMultiple } from '../trade/tradeForms';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
 export function editedInstant(stored: string | null, text: string): string | null {
@@ -27,9 +28,9 @@ export function editedInstant(stored: string | null, text: string): string | nul
   return fromLocalInput(text);
 }
 
-export function EditTradeDialog({ tradeId }: { tradeId: string }) {
+export function EditTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
   const { data, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissEdit } = useUi();
+  const toast = useToast();
   const trade = data.trades.find((t) => t.id === tradeId) ?? null;
   const [direction, setDirection] = useState<Direction>(() => trade?.direction ?? 'long');
   const [openText, setOpenText] = useState(() => (trade ? toLocalInput(trade.open_time) : ''));
@@ -98,7 +99,7 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
     try {
       await mutate((b) => b.editTrade(trade.id, patch));
       toast('Trade corrected. Stats recalculated.', 'ok');
-      dismissEdit();
+      onClose();
     } catch (err) {
       setError(errorMessage(err));
       setSaving(false);
@@ -113,12 +114,12 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
   );
 
   return (
-    <Modal onClose={dismissEdit} width="max-w-3xl">
+    <Modal onClose={onClose} width="max-w-3xl">
       <ModalHeader
         icon="edit"
         title="Edit Trade"
         sub={`${instrument?.symbol ?? '—'} · ${account ? accountLabel(account) : '—'} · fix typos in times, prices, size or P&L. Reason and checklist stay locked.`}
-        onClose={dismissEdit}
+        onClose={onClose}
       />
       <div className="p-5 flex flex-col gap-4">
         <div className="flex flex-wrap items-end gap-4">
@@ -202,7 +203,7 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
       <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
         <FooterStatus error={error} missing={errors.length > 0 ? errors.join(' · ') : null} prefix="" />
         <SaveButtons
-          onCancel={dismissEdit}
+          onCancel={onClose}
           onSave={save}
           blocked={errors.length > 0}
           saving={saving}
