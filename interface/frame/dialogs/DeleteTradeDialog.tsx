@@ -1,50 +1,34 @@
 'use client';
 // Confirms and performs the permanent removal of a trade with its screenshots and library links.
-import { useRef, useState } from 'react';
 import { displayTz, tzLabel } from '../../domain';
-import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPrice, pnlClass } from '../format';
+import { useJournalActions } from '../journalActions';
 import { DirectionBadge, ResultBadge } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
 import { useToast } from '../toast';
+import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
+import { useSubmit, useTradeOf } from '../trade/useTradeForm';
 import type { DialogCloser } from './registry';
-import { accountLabel, FooterStatus } from '../trade/parts';
 
 export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
-  const { data, accountsById, instrumentsById, mutate } = useData();
+  const { trade, account, instrument } = useTradeOf(tradeId);
+  const actions = useJournalActions();
   const toast = useToast();
-  const [deleting, setDeleting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const busy = useRef(false);
-  const trade = data.trades.find((t) => t.id === tradeId) ?? null;
+  const { saving, error, run } = useSubmit({ keepSaving: true });
   if (!trade) return null;
-  const account = accountsById.get(trade.account_id) ?? null;
-  const instrument = instrumentsById.get(trade.instrument_id) ?? null;
   const prefix = currencySymbol(account);
   const isOpen = trade.status === 'open';
 
-  const remove = async () => {
-    if (busy.current) return;
-    busy.current = true;
-    setDeleting(true);
-    setError(null);
-    // The toast tells of the trade as it was before the delete.
-    const text = isOpen
-      ? 'Trade deleted (open position). Stats recalculated.'
-      : `Trade deleted (${formatMoney(trade.pnl_usd, { prefix, sign: true })}). Stats recalculated.`;
-    try {
-      await mutate((b) => b.deleteTrade(trade.id));
+  const remove = () =>
+    run(async () => {
+      // The toast tells of the trade as it was before the delete.
+      const text = isOpen
+        ? 'Trade deleted (open position). Stats recalculated.'
+        : `Trade deleted (${formatMoney(trade.pnl_usd, { prefix, sign: true })}). Stats recalculated.`;
+      await actions.deleteTrade(trade.id);
       toast(text, 'info');
       onClose();
-    } catch (err) {
-      setError(errorMessage(err));
-      setDeleting(false);
-    } finally {
-      busy.current = false;
-    }
-  };
+    });
 
   return (
     <Modal onClose={onClose} width="max-w-lg">
@@ -74,22 +58,19 @@ export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & Di
           Balance, consistency, valid days and the calendar recalculate without this trade.
         </p>
       </div>
-      <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
+      <DialogFooter>
         <FooterStatus error={error} missing={null} />
-        <button type="button" className="btn-ghost" onClick={onClose}>
-          Cancel
-        </button>
-        <button
-          type="button"
+        <SaveButtons
+          onCancel={onClose}
+          onSave={remove}
+          blocked={false}
+          saving={saving}
+          icon="delete"
+          label="Delete trade"
+          savingLabel="Deleting..."
           className="btn-ghost text-tertiary-container"
-          disabled={deleting}
-          aria-busy={deleting}
-          onClick={() => void remove()}
-        >
-          <Icon name="delete" />
-          {deleting ? 'Deleting...' : 'Delete trade'}
-        </button>
-      </div>
+        />
+      </DialogFooter>
     </Modal>
   );
 }

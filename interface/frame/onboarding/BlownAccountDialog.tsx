@@ -4,20 +4,21 @@ import Link from 'next/link';
 import { useMemo, useState } from 'react';
 import { accountStatus, type Account, type Breach } from '../../domain';
 import { errorMessage } from '../../storage/errors';
+import { accountTradesOf } from '../../storage/accountTrades';
 import { useData } from '../../storage/DataProvider';
 import { currencySymbol, formatDayLabel, formatMoney } from '../format';
 import { Icon } from '../kit/Icon';
 import { Spinner } from '../kit/Spinner';
 import { Modal, useModalTitleId } from '../Modal';
-import { resetBlownAccount, resetProgressFor } from './blownReset';
+import { useJournalActions } from '../journalActions';
+import { resetProgressFor } from './blownReset';
 
 /** The breach that blows a prop account, or null (no account, not a prop account, not blown). */
 export function useBlownState(account: Account | null | undefined): Breach | null {
   const { data } = useData();
   return useMemo(() => {
     if (!account || account.type !== 'prop') return null;
-    const trades = data.trades.filter((t) => t.account_id === account.id);
-    return accountStatus(account, trades, new Date()).blown;
+    return accountStatus(account, accountTradesOf(data.trades, account.id), new Date()).blown;
   }, [account, data.trades]);
 }
 
@@ -52,7 +53,7 @@ function BlownContent({
   busy,
   setBusy,
 }: BlownAccountDialogProps & { busy: boolean; setBusy: (busy: boolean) => void }) {
-  const { mutate } = useData();
+  const actions = useJournalActions();
   const [error, setError] = useState<string | null>(null);
   const titleId = useModalTitleId();
 
@@ -61,7 +62,7 @@ function BlownContent({
     setError(null);
     try {
       const progress = resetProgressFor(account, breach);
-      const fresh = await mutate((backend) => resetBlownAccount(account, backend, breach, progress));
+      const fresh = await actions.resetBlownAccount(account, breach, progress);
       onReset(fresh);
     } catch (failure) {
       setError(errorMessage(failure));

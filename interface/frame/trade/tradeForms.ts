@@ -18,9 +18,12 @@ import {
   type Direction,
   type Instrument,
   type Trade,
+  type TradeChecklist,
   type TradeResult,
 } from '../../domain';
+import type { AddReasonFields, CloseLog } from '../../storage/backend';
 import { DASH, formatDistance } from '../format';
+import type { ChecklistValue } from './checklist';
 
 /** The instrument to start with: the named one, else XAUUSD, else the first. */
 export function defaultInstrumentId(instruments: readonly Instrument[], wanted?: string): string {
@@ -142,6 +145,33 @@ export function openFormFigures(f: OpenFormInput): OpenFormFigures {
     riskAbovePlan,
     planPct,
     missing,
+  };
+}
+
+/** The reason and checklist as a trade keeps them, with the bias and the sweep answer copied out. */
+export function entryRecord(reason: string, checklist: ChecklistValue): AddReasonFields {
+  return {
+    entry_reason: reason.trim(),
+    checklist: checklist as TradeChecklist,
+    h1_bias: (checklist.h1_bias as TradeChecklist['h1_bias']) ?? null,
+    had_sweep: Boolean(checklist.sweep),
+  };
+}
+
+export type CloseAnswers = Pick<CloseLog, 'reflection' | 'followed_rules' | 'mistake_tags' | 'rule_break_notes'>;
+
+/** The close log's answers: a note only for a broken plan, texts trimmed, tags in the order picked. */
+export function closeAnswers(log: {
+  followed: boolean;
+  tags: string[];
+  note: string;
+  reflection: string;
+}): CloseAnswers {
+  return {
+    reflection: log.reflection.trim(),
+    followed_rules: log.followed,
+    mistake_tags: log.tags,
+    rule_break_notes: log.followed ? null : log.note.trim(),
   };
 }
 
@@ -297,6 +327,12 @@ export function drawdownPreview(
 }
 
 export { rMultiple };
+
+/** The colour of an R figure: grey without one, green from zero up, red below. */
+export function rTone(r: number | null): string {
+  if (r === null) return 'text-outline';
+  return r >= 0 ? 'text-secondary' : 'text-tertiary-container';
+}
 
 /** A stored number as the text of its field. */
 export function numberText(value: number | null | undefined): string {
