@@ -1,5 +1,6 @@
 // Lint rules for the interface: TypeScript's recommended set, React's hooks rules
-// (stale closures and effects without their dependencies are real faults here) and Next's rules.
+// (stale closures and effects without their dependencies are real faults here), Next's rules,
+// and the folders' layering as import rules.
 import js from '@eslint/js';
 import globals from 'globals';
 import nextPlugin from '@next/eslint-plugin-next';
@@ -22,6 +23,48 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': [
         'error',
         { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' },
+      ],
+    },
+  },
+  // The layers as imports: the broker link draws no screen, and the frame shows no page.
+  {
+    files: ['broker/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: [
+                '**/frame',
+                '**/frame/**',
+                '@/frame',
+                '@/frame/**',
+                '**/views',
+                '**/views/**',
+                '@/views',
+                '@/views/**',
+              ],
+              message: 'The broker link imports nothing from the frame or the pages: pass it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['frame/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/views', '**/views/**', '@/views', '@/views/**'],
+              message: 'The frame imports nothing from the pages.',
+            },
+          ],
+        },
       ],
     },
   },

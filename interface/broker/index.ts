@@ -1,5 +1,5 @@
 // The broker link and the CSV trade import, as the frame and pages use them.
-export { BrokerAutoSync } from './BrokerAutoSync';
+export { startAutoSync, loggedToast, closedToast, AUTO_SYNC_INTERVAL_MS, type AutoSyncHost } from './autoSync';
 export {
   BrokerError,
   apiBase,

@@ -1,10 +1,10 @@
 'use client';
 import { usePathname, useRouter } from 'next/navigation';
 import { useEffect, type ReactNode } from 'react';
-import { BrokerAutoSync } from '../broker/BrokerAutoSync';
 import { useData } from '../storage/DataProvider';
 import { watchBackupFailures } from '../storage/localBackend';
 import { AppHeader } from './AppHeader';
+import { BrokerAutoSync } from './BrokerAutoSync';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
 import { DialogLayer } from './dialogs/DialogLayer';
 import { Icon } from './kit/Icon';

@@ -123,6 +123,9 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
       await backend.updateLink(id, patch);
     },
 
+    /** The journal changed outside these actions (a broker synchronisation wrote it): it reloads. */
+    refresh: (): Promise<void> => reload(),
+
     // Edits in place on a trade.
     saveTradeNotes: tradeInPlace,
     saveFloatingProfit: tradeInPlace,
