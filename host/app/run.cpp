@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <gtk/gtk.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -60,6 +61,15 @@ manifest::Context build_context() {
   return std::move(*job.context);
 }
 
+// Said once, before the window opens, the way a refused start is shown; the program then goes on.
+void show_warning(const std::string& text) {
+  std::cerr << text << '\n';
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -91,6 +101,7 @@ int run(int argc, char** argv) {
     auto taken = files::lock_data_folder();
     if (auto* refusal = std::get_if<std::string>(&taken)) return *refusal;
     folder_lock = std::move(std::get<files::DataFolderLock>(taken));
+    if (!folder_lock.warning().empty()) show_warning(folder_lock.warning());
     return std::nullopt;
   };
 

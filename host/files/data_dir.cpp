@@ -1,5 +1,8 @@
 #include "files/data_dir.hpp"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,13 @@ std::string data_dir() {
   // create_directories says nothing when a file already holds the name.
   if (!fs::is_directory(dir, ec)) throw Failure(system_error_text(ENOTDIR));
   return dir;
+}
+
+Fd open_data_dir() {
+  const std::string dir = data_dir();
+  Fd folder(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) throw Failure(system_error_text(errno));
+  return folder;
 }
 
 }  // namespace quill::files

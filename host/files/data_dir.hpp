@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/beneath.hpp"
+
 namespace quill::files {
 
 // The Documents folder as named in an XDG user-dirs file (XDG_DOCUMENTS_DIR), with
@@ -22,5 +24,10 @@ std::string choose_data_dir();
 
 // The folder, created with its parents; throws Failure with the text for the page.
 std::string data_dir();
+
+// The folder, created and opened: the one lookup of its path in a command. The path
+// may pass through links (a Documents folder on another disk, FH_DATA_DIR through a
+// link); what lies beneath it is opened from this descriptor without following any.
+Fd open_data_dir();
 
 }  // namespace quill::files

@@ -2,8 +2,10 @@
 // "<message> (os error <code>)".
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quill::files {
 
@@ -14,5 +16,9 @@ struct Failure : std::runtime_error {
 };
 
 std::string system_error_text(int code);
+
+// The refusal of a name whose path meets a symbolic link: `name` as sent, `link` the
+// leading part of `relative` that is the link (nullopt when it moved away meanwhile).
+std::string link_refusal_text(std::string_view name, std::string_view relative, const std::optional<std::string>& link);
 
 }  // namespace quill::files

@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "files/beneath.hpp"
 #include "files/data_dir.hpp"
 #include "files/failure.hpp"
 #include "files/relative_name.hpp"
@@ -25,9 +25,11 @@ namespace quill {
 
 using files::Failure;
 using files::system_error_text;
-namespace fs = std::filesystem;
 
 namespace {
+
+using files::Fd;
+using files::JournalName;
 
 // Runs a command body and turns its Failure into the reply text.
 template <class Body>
@@ -44,29 +46,25 @@ bool is_not_found(int code) { return code == ENOENT || code == ENOTDIR; }
 
 Failure named_failure(const std::string& name, int code) { return Failure(name + ": " + system_error_text(code)); }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release_close() {  // closes now and reports the close's own error (0 when fine)
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
+// What a name refused for a link on its path fails with: the name as sent, and the link.
+Failure link_refusal(const std::string& name, const JournalName& target) {
+  return Failure(
+      files::link_refusal_text(name, target.relative, files::first_link(target.folder.get(), target.relative)));
+}
 
- private:
-  int fd_;
-};
+// The folder that holds the name, opened beneath the data folder (created when `create`).
+// Returns -errno as open_beneath does.
+int open_parent(const JournalName& target, bool create) {
+  return files::open_folder_beneath(target.folder.get(), files::split_last(target.relative).first, create);
+}
 
-// Writes everything, syncs and closes; returns 0 or the error code.
-int write_file(const std::string& path, const std::string& bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return errno;
+// Writes everything into a new "<temp>" in `folder`, syncs and closes; 0 or the error
+// code. Whatever held the name before (a stale temporary, a planted link) is removed
+// first, and the file is created exclusively, so the bytes never go through a link.
+int write_temporary(int folder, const std::string& temp, const std::string& bytes) {
+  if (::unlinkat(folder, temp.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  Fd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) return errno;
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
@@ -75,17 +73,22 @@ int write_file(const std::string& path, const std::string& bytes) {
     }
     done += static_cast<std::size_t>(n);
   }
-  // The rename below must not publish a file whose bytes are not yet on disk.
+  // The rename must not publish a file whose bytes are not yet on disk.
   if (::fsync(fd.get()) != 0) return errno;
-  return fd.release_close();
+  return fd.close();
 }
 
-// Makes a rename inside `dir` durable: the folder's entry is on disk once this returns 0.
-int sync_folder(const std::string& dir) {
-  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return errno;
+// Makes a rename inside `folder` durable: the folder's entry is on disk once this returns 0.
+int sync_folder(int folder) {
+  Fd fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
   if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
-  return fd.release_close();
+  return fd.close();
+}
+
+bool is_link_at(int folder, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Writes of one file run one after the other: they share "<name>.tmp", and a
@@ -103,6 +106,13 @@ class NameLocks {
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<std::mutex>> locks_;
 };
+
+// One key per file whatever path led to its folder: the folder's identity and the name.
+std::string file_key(const JournalName& target) {
+  struct stat st {};
+  ::fstat(target.folder.get(), &st);
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + "/" + target.relative;
+}
 
 NameLocks& write_locks() {
   static NameLocks locks;
@@ -125,12 +135,14 @@ CommandReply local_dir(const CommandRequest&) {
 CommandReply local_read(const CommandRequest& req) {
   const std::string name = require_string(req, "name");
   return attempt([&] {
-    const std::string path = files::resolve_name(name);
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-      if (is_not_found(errno)) throw Failure("ENOENT");
-      throw named_failure(name, errno);
+    const JournalName target = files::resolve_name(name);
+    const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
+    if (opened == -ELOOP) throw link_refusal(name, target);
+    if (opened < 0) {
+      if (is_not_found(-opened)) throw Failure("ENOENT");
+      throw named_failure(name, -opened);
     }
+    Fd fd(opened);
     std::string bytes;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -155,26 +167,34 @@ CommandReply local_write(const CommandRequest& req) {
     const std::string& name = header->second;
     if (!req.raw_body) throw Failure("expected raw bytes");
 
-    const std::string path = files::resolve_name(name);
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    if (ec) throw Failure(system_error_text(ec.value()));
+    const JournalName target = files::resolve_name(name);
+    const int opened = open_parent(target, true);
+    if (opened == -ELOOP) throw link_refusal(name, target);
+    if (opened < 0) throw Failure(system_error_text(-opened));
+    const Fd parent(opened);
+    const std::string last(files::split_last(target.relative).second);
 
-    const auto name_lock = write_locks().for_path(path);
+    const auto name_lock = write_locks().for_path(file_key(target));
     std::lock_guard<std::mutex> one_writer(*name_lock);
     // Readers see the old file or the new one, never a partial one.
-    const std::string temp = path + ".tmp";
-    if (const int code = write_file(temp, *req.raw_body)) {
-      ::unlink(temp.c_str());  // a half-written temporary is of no use to anyone
+    const std::string temp = last + ".tmp";
+    if (const int code = write_temporary(parent.get(), temp, *req.raw_body)) {
+      ::unlinkat(parent.get(), temp.c_str(), 0);  // a half-written temporary is of no use to anyone
       throw named_failure(name, code);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    // The rename would replace a link rather than follow it; it is refused all the
+    // same, as reading it was, so the user learns of the link instead of losing it.
+    if (is_link_at(parent.get(), last)) {
+      ::unlinkat(parent.get(), temp.c_str(), 0);
+      throw link_refusal(name, target);
+    }
+    if (::renameat(parent.get(), temp.c_str(), parent.get(), last.c_str()) != 0) {
       const int code = errno;
-      ::unlink(temp.c_str());
+      ::unlinkat(parent.get(), temp.c_str(), 0);
       throw named_failure(name, code);
     }
     // The new name must survive a power loss too before the write counts as done.
-    if (const int code = sync_folder(fs::path(path).parent_path().string())) throw named_failure(name, code);
+    if (const int code = sync_folder(parent.get())) throw named_failure(name, code);
     return CommandReply::json(nullptr);
   });
 }
@@ -182,8 +202,17 @@ CommandReply local_write(const CommandRequest& req) {
 CommandReply local_remove(const CommandRequest& req) {
   const std::string name = require_string(req, "name");
   return attempt([&] {
-    const std::string path = files::resolve_name(name);
-    if (::unlink(path.c_str()) != 0 && !is_not_found(errno)) throw named_failure(name, errno);
+    const JournalName target = files::resolve_name(name);
+    const int opened = open_parent(target, false);
+    if (opened == -ELOOP) throw link_refusal(name, target);
+    if (opened < 0) {
+      if (is_not_found(-opened)) return CommandReply::json(nullptr);
+      throw named_failure(name, -opened);
+    }
+    const Fd parent(opened);
+    // A link named so is removed itself; what it points to is never touched.
+    const std::string last(files::split_last(target.relative).second);
+    if (::unlinkat(parent.get(), last.c_str(), 0) != 0 && !is_not_found(errno)) throw named_failure(name, errno);
     return CommandReply::json(nullptr);
   });
 }
@@ -191,10 +220,16 @@ CommandReply local_remove(const CommandRequest& req) {
 CommandReply local_list(const CommandRequest& req) {
   const std::string dir = require_string(req, "dir");
   return attempt([&] {
-    const std::string path = files::resolve_name(dir);
+    const JournalName target = files::resolve_name(dir);
     nlohmann::json names = nlohmann::json::array();
-    DIR* d = ::opendir(path.c_str());
-    if (!d) return CommandReply::json(std::move(names));  // unreadable folders list as empty
+    const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY | O_DIRECTORY);
+    if (opened == -ELOOP) throw link_refusal(dir, target);
+    if (opened < 0) return CommandReply::json(std::move(names));  // unreadable folders list as empty
+    DIR* d = ::fdopendir(opened);
+    if (!d) {
+      ::close(opened);
+      return CommandReply::json(std::move(names));
+    }
     while (const dirent* entry = ::readdir(d)) {
       const std::string_view n = entry->d_name;
       if (n == "." || n == "..") continue;
@@ -208,18 +243,25 @@ CommandReply local_list(const CommandRequest& req) {
 CommandReply local_remove_dir(const CommandRequest& req) {
   const std::string dir = require_string(req, "dir");
   return attempt([&] {
-    const std::string path = files::resolve_name(dir);
+    const JournalName target = files::resolve_name(dir);
+    const int opened = open_parent(target, false);
+    if (opened == -ELOOP) throw link_refusal(dir, target);
+    if (opened < 0) {
+      if (is_not_found(-opened)) return CommandReply::json(nullptr);
+      throw named_failure(dir, -opened);
+    }
+    const Fd parent(opened);
+    const std::string last(files::split_last(target.relative).second);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::fstatat(parent.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (is_not_found(errno)) return CommandReply::json(nullptr);
       throw named_failure(dir, errno);
     }
     // A file is not a folder: refuse it rather than delete it. A link is removed
     // itself, never followed.
-    if (S_ISREG(st.st_mode)) throw named_failure(dir, ENOTDIR);
-    std::error_code ec;
-    fs::remove_all(path, ec);
-    if (ec && !is_not_found(ec.value())) throw named_failure(dir, ec.value());
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) throw named_failure(dir, ENOTDIR);
+    const int code = files::remove_tree(parent.get(), last);
+    if (code != 0 && !is_not_found(code)) throw named_failure(dir, code);
     return CommandReply::json(nullptr);
   });
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -178,6 +179,107 @@ TEST_F(FileCommands, RemoveDirDoesNotFollowALinkOutOfTheFolder) {
   EXPECT_TRUE(call("local_remove_dir", {{"dir", "link"}}).ok());
   EXPECT_EQ(slurp(outside / "precious.txt"), "keep me");
 }
+
+TEST_F(FileCommands, TheDataFolderItselfMayBeALink) {
+  // A journal kept on another disk through a link the user made: the folder's own path
+  // is followed once; only what lies beneath it must not be a link.
+  ScratchDir real;
+  fs::create_directory_symlink(real.path(), dir / "journal");
+  for (const std::string& folder : {dir / "journal", dir / "journal/nested"}) {
+    SCOPED_TRACE(folder);
+    EnvOverride linked("FH_DATA_DIR", folder);
+    ASSERT_TRUE(write("screenshots/t1/a.png", "png").ok());
+    EXPECT_EQ(raw_of(call("local_read", {{"name", "screenshots/t1/a.png"}})), "png");
+    EXPECT_EQ(json_of(call("local_list", {{"dir", "screenshots"}})), nlohmann::json::array({"t1"}));
+    EXPECT_EQ(json_of(call("local_dir", nlohmann::json::object())), folder);
+    EXPECT_TRUE(call("local_remove", {{"name", "screenshots/t1/a.png"}}).ok());
+    EXPECT_TRUE(call("local_remove_dir", {{"dir", "screenshots"}}).ok());
+  }
+  EXPECT_TRUE(fs::is_directory(real / "nested"));
+}
+
+TEST_F(FileCommands, ALinkInPlaceOfTheTemporaryIsReplacedNotWrittenThrough) {
+  ScratchDir outside;
+  spit(outside / "secret.csv", "outside");
+  spit(dir / "trades.csv", "old");
+  fs::create_symlink(outside / "secret.csv", dir / "trades.csv.tmp");
+  ASSERT_TRUE(write("trades.csv", "new").ok());
+  EXPECT_EQ(slurp(outside / "secret.csv"), "outside");
+  EXPECT_FALSE(fs::is_symlink(dir / "trades.csv"));
+  EXPECT_EQ(slurp(dir / "trades.csv"), "new");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "trades.csv.tmp")));
+}
+
+struct LinkCase {
+  std::string command;
+  std::string name;
+  std::optional<std::string> refused_for;  // the link the refusal names ("" for the name itself); nullopt: succeeds
+};
+
+// Planted links out of the folder (and one within it): no command reaches through them.
+class LinksInTheFolder : public FileCommands, public ::testing::WithParamInterface<LinkCase> {
+ protected:
+  ScratchDir outside;
+
+  void SetUp() override {
+    spit(outside / "secret.csv", "outside");
+    spit(outside / "t1/a.png", "outside image");
+    spit(dir / "trades.csv", "inside");
+    fs::create_symlink(outside / "secret.csv", dir / "accounts.csv");
+    fs::create_symlink("trades.csv", dir / "copy.csv");
+    fs::create_directory_symlink(outside.path(), dir / "screenshots");
+    fs::create_directories(dir / "backups");
+    fs::create_directory_symlink(outside.path(), dir / "backups/2024-01-02");
+  }
+
+  CommandReply run(const LinkCase& c) {
+    if (c.command == "local_write") return write(c.name, "new");
+    const bool folder = c.command == "local_list" || c.command == "local_remove_dir";
+    return call(c.command, {{folder ? "dir" : "name", c.name}});
+  }
+
+  std::vector<std::string> outside_files() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+      found.push_back(fs::relative(entry.path(), outside.path()).string() + "=" +
+                      (entry.is_regular_file() ? slurp(entry.path().string()) : std::string("/")));
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+};
+
+TEST_P(LinksInTheFolder, AreRefusedWithTheNameAndTheLinkOrRemovedThemselves) {
+  const LinkCase& c = GetParam();
+  const auto before = outside_files();
+  const CommandReply r = run(c);
+  if (c.refused_for) {
+    const std::string what = c.refused_for->empty() ? "it is" : *c.refused_for + " is";
+    EXPECT_EQ(r.error, c.name + ": refused because " + what + " a symbolic link; the journal folder follows no links");
+  } else {
+    EXPECT_TRUE(r.ok()) << *r.error;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / c.name))) << "the link itself is removed";
+  }
+  EXPECT_EQ(outside_files(), before);
+  EXPECT_EQ(slurp(dir / "trades.csv"), "inside");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LinksInTheFolder,
+    ::testing::Values(LinkCase{"local_read", "accounts.csv", ""}, LinkCase{"local_write", "accounts.csv", ""},
+                      LinkCase{"local_read", "copy.csv", ""}, LinkCase{"local_write", "copy.csv", ""},
+                      LinkCase{"local_read", "screenshots/t1/a.png", "screenshots"},
+                      LinkCase{"local_write", "screenshots/t2/b.png", "screenshots"},
+                      LinkCase{"local_write", "screenshots/t1/a.png", "screenshots"},
+                      LinkCase{"local_remove", "screenshots/t1/a.png", "screenshots"},
+                      LinkCase{"local_list", "screenshots", ""},
+                      LinkCase{"local_list", "screenshots/t1", "screenshots"},
+                      LinkCase{"local_remove_dir", "screenshots/t1", "screenshots"},
+                      LinkCase{"local_read", "backups\\2024-01-02\\secret.csv", "backups/2024-01-02"},
+                      LinkCase{"local_write", "backups/2024-01-02/trades.csv", "backups/2024-01-02"},
+                      LinkCase{"local_list", "backups/2024-01-02", ""},
+                      LinkCase{"local_remove", "accounts.csv", std::nullopt},
+                      LinkCase{"local_remove_dir", "screenshots", std::nullopt},
+                      LinkCase{"local_remove_dir", "backups/2024-01-02", std::nullopt}));
 
 TEST_F(FileCommands, ListNamesOnly) {
   spit(dir / "backups/2024-01-01/trades.csv", "x");

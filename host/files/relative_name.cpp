@@ -35,10 +35,10 @@ std::optional<std::string> normalise_name(std::string_view name) {
   return joined;
 }
 
-std::string resolve_name(std::string_view name) {
-  const std::optional<std::string> relative = normalise_name(name);
+JournalName resolve_name(std::string_view name) {
+  std::optional<std::string> relative = normalise_name(name);
   if (!relative) throw Failure("invalid path: " + std::string(name));
-  return data_dir() + "/" + *relative;
+  return JournalName{open_data_dir(), std::move(*relative)};
 }
 
 }  // namespace quill::files

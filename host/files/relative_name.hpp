@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/beneath.hpp"
+
 namespace quill::files {
 
 // The name's components joined with "/", or nullopt when the name is refused:
@@ -12,9 +14,15 @@ namespace quill::files {
 // holding a NUL byte. Doubled separators, a trailing one and later "." drop out.
 std::optional<std::string> normalise_name(std::string_view name);
 
-// The full path of the name inside the data folder. The name is checked before the
-// folder is resolved, so a refused name fails with "invalid path: <name>" even when
-// the folder is unusable.
-std::string resolve_name(std::string_view name);
+// A name inside the data folder, ready to be opened beneath it.
+struct JournalName {
+  Fd folder;             // the data folder, opened for this command
+  std::string relative;  // the name's components joined by "/"
+};
+
+// The name checked and the data folder opened. The name is checked before the folder
+// is resolved, so a refused name fails with "invalid path: <name>" even when the
+// folder is unusable.
+JournalName resolve_name(std::string_view name);
 
 }  // namespace quill::files

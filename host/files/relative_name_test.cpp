@@ -40,7 +40,9 @@ TEST_P(AcceptedName, JoinsPlainComponents) {
   EXPECT_EQ(normalise_name(GetParam().name), GetParam().joined);
   ScratchDir dir;
   EnvOverride data("FH_DATA_DIR", dir.path());
-  EXPECT_EQ(resolve_name(GetParam().name), dir.path() + "/" + GetParam().joined);
+  const JournalName resolved = resolve_name(GetParam().name);
+  EXPECT_EQ(resolved.relative, GetParam().joined);
+  EXPECT_TRUE(resolved.folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AcceptedName,
