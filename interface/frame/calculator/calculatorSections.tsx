@@ -5,6 +5,7 @@ import type { Instrument, PositionSizeResult } from '../../domain';
 import { symbolNickname } from '../../domain';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
+import { Metric } from '../kit/Metric';
 import { TextField } from '../kit/TextField';
 import { contractNote, R_TARGET_PRESETS, type CalculatorView } from './calculatorMath';
 
@@ -118,32 +119,34 @@ export function PositionSizeBox({ view }: { view: CalculatorView }) {
   );
 }
 
+const STAT_TONES = {
+  red: { label: 'text-error', value: 'text-tertiary-container' },
+  green: { label: 'text-secondary', value: 'text-secondary' },
+  none: { label: undefined, value: 'text-on-surface' },
+} as const;
+
+/** A result tile of the calculator: the kit's metric on the tile's surface. */
 export function CalculatorStat({
   label,
   value,
   sub,
-  tone,
+  tone = 'none',
 }: {
   label: string;
   value: React.ReactNode;
   sub?: React.ReactNode;
-  tone?: 'red' | 'green';
+  tone?: keyof typeof STAT_TONES;
 }) {
   return (
-    <div className="bg-surface-container-lowest cut-sm p-3">
-      <div className={classNames('eyebrow', tone === 'red' && 'text-error', tone === 'green' && 'text-secondary')}>
-        {label}
-      </div>
-      <div
-        className={classNames(
-          'font-metric-display text-metric-display',
-          tone === 'red' ? 'text-tertiary-container' : tone === 'green' ? 'text-secondary' : 'text-on-surface',
-        )}
-      >
-        {value}
-      </div>
-      <div className="font-label-micro text-label-micro text-outline min-h-[14px]">{sub}</div>
-    </div>
+    <Metric
+      className="bg-surface-container-lowest cut-sm p-3"
+      label={label}
+      labelClass={STAT_TONES[tone].label}
+      value={value}
+      valueClass={STAT_TONES[tone].value}
+      sub={sub}
+      keepSub
+    />
   );
 }
 

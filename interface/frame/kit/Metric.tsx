@@ -7,17 +7,41 @@ export interface MetricProps {
   sub?: ReactNode;
   valueClass?: string;
   suffix?: ReactNode;
+  /** Classes of the whole metric, such as a tile's box. */
+  className?: string;
+  /** Classes added to the label, such as its colour. */
+  labelClass?: string;
+  /** The sub line keeps its height while empty, so that tiles in a row line up. */
+  keepSub?: boolean;
+  /** The value in the metric font at the text's size, for a tile in a narrow column. */
+  compact?: boolean;
 }
 
-export function Metric({ label, value, sub, valueClass = 'text-on-surface', suffix }: MetricProps) {
+export function Metric({
+  label,
+  value,
+  sub,
+  valueClass = 'text-on-surface',
+  suffix,
+  className,
+  labelClass,
+  keepSub,
+  compact,
+}: MetricProps) {
   return (
-    <div className="flex flex-col">
-      <div className="eyebrow">{label}</div>
+    <div className={classNames('flex flex-col', className)}>
+      <div className={classNames('eyebrow', labelClass)}>{label}</div>
       <div className="flex items-baseline gap-1">
-        <span className={classNames('font-metric-display text-metric-display font-bold', valueClass)}>{value}</span>
+        <span className={classNames('font-metric-display', !compact && 'text-metric-display font-bold', valueClass)}>
+          {value}
+        </span>
         {suffix && <span className="font-label-micro text-label-micro text-outline">{suffix}</span>}
       </div>
-      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
+      {(sub || keepSub) && (
+        <div className={classNames('font-label-micro text-label-micro text-outline', keepSub && 'min-h-[14px]')}>
+          {sub}
+        </div>
+      )}
     </div>
   );
 }

@@ -5,6 +5,7 @@ import {
   Chip,
   DirectionBadge,
   Icon,
+  Metric,
   ProgressBar,
   ResultBadge,
   Segmented,
@@ -161,5 +162,26 @@ describe('TextField and SelectField', () => {
     );
     fireEvent.change(screen.getByLabelText('Firm'), { target: { value: 'b' } });
     expect(onChange).toHaveBeenCalledWith('b');
+  });
+});
+
+describe('Metric', () => {
+  it('keeps an empty sub line only when asked, so that tiles in a row line up', () => {
+    const { container, rerender } = render(<Metric label="Stop distance" value="—" sub="" />);
+    expect(container.firstElementChild!.children).toHaveLength(2);
+    rerender(<Metric label="Stop distance" value="—" sub="" keepSub className="cut-sm p-3" />);
+    const tile = container.firstElementChild!;
+    expect(tile.children).toHaveLength(3);
+    expect(tile.className).toContain('cut-sm p-3');
+  });
+
+  it('draws the value large and bold, or at the text size when compact', () => {
+    const value = (compact: boolean) => {
+      cleanup();
+      render(<Metric label="Risk" value="-$10.00" valueClass="text-tertiary-container" compact={compact} />);
+      return screen.getByText('-$10.00').className;
+    };
+    expect(value(false)).toBe('font-metric-display text-metric-display font-bold text-tertiary-container');
+    expect(value(true)).toBe('font-metric-display text-tertiary-container');
   });
 });

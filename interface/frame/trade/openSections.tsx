@@ -6,7 +6,7 @@ import { roundCents, stopReasonText, symbolNickname, type Instrument } from '../
 import { classNames, toLocalInput } from '../format';
 import { Chip } from '../kit/Chip';
 import { Icon } from '../kit/Icon';
-import { KeyValue } from '../kit/Metric';
+import { KeyValue, Metric } from '../kit/Metric';
 import { TextField } from '../kit/TextField';
 import { checklistScore, ChecklistEditor } from './checklist';
 import { DirectionPicker } from './DirectionPicker';
@@ -20,6 +20,8 @@ import type { OpenTradeForm } from './useOpenTradeForm';
 export const REASON_LIMIT = 2000;
 
 type Money = (value: number, sign?: boolean) => string;
+
+const TILE = 'bg-surface-container-lowest cut-sm p-2';
 
 interface SectionProps {
   open: OpenTradeForm;
@@ -275,26 +277,28 @@ export function RiskPanel({ open, money }: SectionProps) {
         </div>
       </div>
       <div className="grid grid-cols-2 gap-2">
-        <div className="bg-surface-container-lowest cut-sm p-2">
-          <div className="eyebrow text-tertiary-container">Risk (SL)</div>
-          <div className="font-metric-display text-tertiary-container" data-testid="risk-amount">
-            {figures.riskAmount ? `-${money(figures.riskAmount)}` : '—'}
-          </div>
-          <div className="font-label-micro text-label-micro text-outline">
-            {figures.planPct !== null && account
+        <Metric
+          compact
+          className={TILE}
+          label="Risk (SL)"
+          labelClass="text-tertiary-container"
+          value={<span data-testid="risk-amount">{figures.riskAmount ? `-${money(figures.riskAmount)}` : '—'}</span>}
+          valueClass="text-tertiary-container"
+          sub={
+            figures.planPct !== null && account
               ? `${figures.planPct}% of ${money(account.risk_per_trade_usd)} plan`
-              : `Stop distance ${figures.distanceText}`}
-          </div>
-        </div>
-        <div className="bg-surface-container-lowest cut-sm p-2">
-          <div className="eyebrow text-secondary">Reward (TP)</div>
-          <div className="font-metric-display text-secondary">
-            {figures.rewardAmount ? `+${money(figures.rewardAmount)}` : '—'}
-          </div>
-          <div className="font-label-micro text-label-micro text-outline">
-            {figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : 'No TP'}
-          </div>
-        </div>
+              : `Stop distance ${figures.distanceText}`
+          }
+        />
+        <Metric
+          compact
+          className={TILE}
+          label="Reward (TP)"
+          labelClass="text-secondary"
+          value={figures.rewardAmount ? `+${money(figures.rewardAmount)}` : '—'}
+          valueClass="text-secondary"
+          sub={figures.plannedR !== null ? `+${figures.plannedR.toFixed(2)}R` : 'No TP'}
+        />
       </div>
       {account && figures.riskAbovePlan && (
         <p className="flex items-start gap-1 font-label-data text-label-data text-warn">
