@@ -4,9 +4,7 @@
 // provider of their own inside this one.
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import type { DialogName, DialogProps, OpenDialogs } from './dialogs/registry';
-import { ToastProvider, useToast, type ShowToast } from './toast';
-
-import type { OpenTradePrefill } from './dialogs/OpenTradeDialog';
+import { ToastProvider } from './toast';
 
 export type { OpenTradePrefill } from './dialogs/OpenTradeDialog';
 export type { CalculatorPrefill } from './dialogs/CalculatorDialog';
@@ -22,28 +20,13 @@ export type DialogRules = Partial<
   Record<DialogName, { readonly component: unknown; readonly closes?: readonly string[] }>
 >;
 
-export interface UiContextValue extends ReturnType<typeof legacyRequests> {
+export interface UiContextValue {
   /** The open dialogs, each with the props it was opened with. */
   dialogs: OpenDialogs;
   openDialog: OpenDialog;
   closeDialog: (name: DialogName) => void;
   quickRef: boolean;
   setQuickRef: (next: boolean | ((previous: boolean) => boolean)) => void;
-  /** @deprecated raise toasts with `useToast`; kept until every page has moved to it. */
-  toast: ShowToast;
-}
-
-/** @deprecated the requests pages made before dialogs were opened by name; kept until every page has moved. */
-function legacyRequests(openDialog: OpenDialog) {
-  return {
-    showOpenTrade: (prefill?: OpenTradePrefill) => openDialog('openTrade', { prefill }),
-    showLogPast: () => openDialog('logPast'),
-    showCloseTrade: (tradeId: string) => openDialog('closeTrade', { tradeId }),
-    showCompleteLog: (tradeId: string) => openDialog('completeLog', { tradeId }),
-    showEditTrade: (tradeId: string) => openDialog('editTrade', { tradeId }),
-    showDeleteTrade: (tradeId: string) => openDialog('deleteTrade', { tradeId }),
-    showAddReason: (tradeId: string) => openDialog('addReason', { tradeId }),
-  };
 }
 
 const UiContext = createContext<UiContextValue | null>(null);
@@ -69,7 +52,6 @@ export function UiProvider({ children, rules = {} }: { children?: ReactNode; rul
 function UiState({ children, rules }: { children?: ReactNode; rules: DialogRules }) {
   const [dialogs, setDialogs] = useState<OpenDialogs>({});
   const [quickRef, setQuickRef] = useState(false);
-  const toast = useToast();
 
   // F1 toggles the quick reference from anywhere, also while typing in a field.
   useEffect(() => {
@@ -98,12 +80,12 @@ function UiState({ children, rules }: { children?: ReactNode; rules: DialogRules
         delete next[name];
         return next;
       });
-    return { openDialog, closeDialog, ...legacyRequests(openDialog) };
+    return { openDialog, closeDialog };
   }, [rules]);
 
   const value = useMemo<UiContextValue>(
-    () => ({ dialogs, quickRef, setQuickRef, toast, ...actions }),
-    [dialogs, quickRef, toast, actions],
+    () => ({ dialogs, quickRef, setQuickRef, ...actions }),
+    [dialogs, quickRef, actions],
   );
 
   return <UiContext.Provider value={value}>{children}</UiContext.Provider>;

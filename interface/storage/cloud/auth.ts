@@ -5,7 +5,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { getCloudClient } from './client';
 
 export interface AuthFailure {
-  message?: string;
+  message: string;
 }
 export interface AuthReply<T = unknown> {
   data?: T | null;

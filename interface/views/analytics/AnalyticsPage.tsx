@@ -46,6 +46,7 @@ import {
 } from './analyticsModel';
 import { PayoutsPanel } from './PayoutsPanel';
 import type { IconName } from '@/frame/kit/iconNames';
+import { accountTradesOf } from '@/storage/accountTrades';
 
 const signed = (v: number | null | undefined, prefix: string) => formatMoney(v, { prefix, sign: true });
 
@@ -629,7 +630,7 @@ function ShareBars({
 function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string }) {
   const { data } = useData();
   const points = useMemo(() => {
-    const trades = data.trades.filter((t) => t.account_id === acc.id);
+    const trades = accountTradesOf(data.trades, acc.id);
     let curve: ReturnType<typeof equityCurve> = [];
     try {
       curve = equityCurve(trades, acc);

@@ -15,9 +15,9 @@ import {
 } from '@/frame/format';
 import { useNow } from '@/frame/hooks';
 import { handleExternalClick } from '@/frame/externalLink';
-import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
-import { useData } from '@/storage/DataProvider';
+import { useJournalActions } from '@/frame/journalActions';
 
 export interface WidgetProps {
   acc: Account;
@@ -187,8 +187,8 @@ export function readOverride(text: string): { ok: true; value: number | null } |
 export const OVERRIDE_NOT_A_NUMBER = 'Peak equity must be a number. The saved override is unchanged.';
 
 function PeakOverride({ acc, m }: WidgetProps) {
-  const { mutate } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const inputId = useId();
   const stored = acc.peak_equity_usd;
   const [text, setText] = useState(stored == null ? '' : String(stored));
@@ -204,7 +204,7 @@ function PeakOverride({ acc, m }: WidgetProps) {
   const send = async (value: number | null) => {
     setBusy(true);
     try {
-      await mutate((backend) => backend.updateAccount(acc.id, { peak_equity_usd: value }));
+      await actions.updateAccount(acc.id, { peak_equity_usd: value });
       toast(value == null ? 'Peak override cleared' : 'Peak equity updated, floor recalculated');
     } catch (failure) {
       toast(errorMessage(failure), 'err');
