@@ -41,7 +41,9 @@ export function useUi(): UiContextValue {
  * The open dialogs and the quick reference, with the toasts in their own provider inside.
  * `rules` is the dialog table (frame/dialogs/registry), handed in by the frame's layout.
  */
-export function UiProvider({ children, rules = {} }: { children?: ReactNode; rules?: DialogRules }) {
+const NO_RULES: DialogRules = {};
+
+export function UiProvider({ children, rules = NO_RULES }: { children?: ReactNode; rules?: DialogRules }) {
   return (
     <ToastProvider>
       <UiState rules={rules}>{children}</UiState>
