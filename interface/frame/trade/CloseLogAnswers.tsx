@@ -3,8 +3,7 @@
 // a broken plan and the reflection. The close, complete and past-trade forms ask it in their
 // own words and layout (`look`); the answers live in `useCloseLog`.
 import type { ReactNode } from 'react';
-import type { TradeResult } from '../../domain';
-import { reflectionPrompt } from '../../domain';
+import { reflectionPrompt, type TradeResult } from '../../domain';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { TextField } from '../kit/TextField';
@@ -46,7 +45,7 @@ export function CloseLogAnswers({ log, tags, result, look }: CloseLogAnswersProp
           inputClass="w-full"
           label={
             <>
-              {result ? reflectionPrompt(result) : 'Reflection'} <span className="text-outline">· required</span>
+              {reflectionPrompt(result)} <span className="text-outline">· required</span>
             </>
           }
           value={log.reflection}
