@@ -7,6 +7,27 @@ import nextPlugin from '@next/eslint-plugin-next';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
+// The page folders under views/. A page imports no other page's files: what two pages draw lives
+// in views/shared, which imports no page.
+const PAGES = ['analytics', 'calendar', 'chart', 'dashboard', 'library', 'login', 'settings', 'trades'];
+
+/** Imports of these page folders, by alias or by a relative path out of the importing folder. */
+function pageImports(pages) {
+  return {
+    'no-restricted-imports': [
+      'error',
+      {
+        patterns: [
+          {
+            regex: `^(?:@/views/|(?:\\.\\./)+(?:views/)?)(?:${pages.join('|')})(?:/|$)`,
+            message: 'A page imports no other page; move what both need to views/shared.',
+          },
+        ],
+      },
+    ],
+  };
+}
+
 export default tseslint.config(
   { ignores: ['node_modules/**', '.next/**', 'out/**', 'test-results/**', 'next-env.d.ts'] },
   js.configs.recommended,
@@ -26,6 +47,11 @@ export default tseslint.config(
       ],
     },
   },
+  ...PAGES.map((page) => ({
+    files: [`views/${page}/**/*.{ts,tsx}`],
+    rules: pageImports(PAGES.filter((other) => other !== page)),
+  })),
+  { files: ['views/shared/**/*.{ts,tsx}'], rules: pageImports(PAGES) },
   // The layers as imports: the broker link draws no screen, and the frame shows no page.
   {
     files: ['broker/**/*.{ts,tsx}'],

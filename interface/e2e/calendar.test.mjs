@@ -152,7 +152,7 @@ describe('calendar month', () => {
 });
 
 describe('daily notes', () => {
-  it('saves trimmed notes, clears them to nulls and Cancel restores the stored text', async () => {
+  it('saves trimmed notes, clears them to nulls; Cancel keeps the typed text unsaved until the day changes', async () => {
     const { page } = await openCalendar(nyJournal());
     await day(page, '2024-03-06').click();
     const dossier = page.getByRole('region', { name: 'Day dossier' });
@@ -171,10 +171,15 @@ describe('daily notes', () => {
     assert.match(await day(page, '2024-03-06').getAttribute('aria-label'), /daily note/);
     await suite.shot(page, 'calendar-notes');
 
-    // Cancel puts the stored texts back.
+    // Cancel only leaves edit mode: the typed text stays shown, unsaved, until another day is picked.
     await dossier.getByRole('button', { name: 'Edit Notes' }).click();
     await dossier.getByLabel('Pre-session plan').fill('scribble');
     await dossier.getByRole('button', { name: 'Cancel' }).click();
+    assert.match(await dossier.innerText(), /scribble/);
+    assert.doesNotMatch(await dossier.innerText(), /Wait for London sweep/);
+    assert.equal((await suite.storedTable(page, 'daily_notes.csv'))[0].pre_session_plan, 'Wait for London sweep');
+    await day(page, '2024-03-05').click();
+    await day(page, '2024-03-06').click();
     assert.match(await dossier.innerText(), /Wait for London sweep/);
     assert.doesNotMatch(await dossier.innerText(), /scribble/);
 

@@ -1,7 +1,9 @@
 #include "common/places.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace quill::setup {
 
@@ -53,25 +55,94 @@ std::string autostart_entry_path() { return under(config_home(), std::string("au
 
 std::string applications_entry_path() { return under(data_home(), std::string("applications/") + kEntryName); }
 
-std::optional<std::string> desktop_dir() {
-  const std::string home = home_dir();
-  const std::string config = config_home();
-  if (!config.empty()) {
-    std::ifstream dirs(join_path(config, "user-dirs.dirs"));
-    for (std::string line; std::getline(dirs, line);) {
-      const std::string key = "XDG_DESKTOP_DIR=\"";
-      if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
-      std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-      if (value.rfind("$HOME", 0) == 0) {
-        if (home.empty()) break;
-        value = home + value.substr(5);
-      }
-      if (!value.empty() && value.front() == '/') return value;
-      break;
+namespace {
+
+// The double-quoted value at the start of `v`, with the shell's backslash escapes
+// undone; none without a closing quote or with anything after it.
+std::optional<std::string> unquote(std::string_view v) {
+  if (v.empty() || v.front() != '"') return std::nullopt;
+  std::string out;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (v[i] == '\\' && i + 1 < v.size()) {
+      out += v[++i];
+    } else if (v[i] == '"') {
+      std::string_view rest = v.substr(i + 1);
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == '\r'))
+        rest.remove_prefix(1);
+      if (!rest.empty() && rest.front() != '#') return std::nullopt;
+      return out;
+    } else {
+      out += v[i];
     }
   }
+  return std::nullopt;
+}
+
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::optional<std::string> user_dir_from_user_dirs(std::string_view text, std::string_view key, std::string_view home) {
+  std::optional<std::string> found;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.substr(0, key.size()) != key || line.substr(key.size(), 1) != "=") continue;
+    std::optional<std::string> value = unquote(line.substr(key.size() + 1));
+    if (!value) continue;
+    if (value->rfind("$HOME", 0) == 0 && (value->size() == 5 || (*value)[5] == '/')) {
+      if (home.empty()) continue;
+      *value = std::string(home) + value->substr(5);
+    } else if (value->empty() || value->front() != '/') {
+      continue;  // only "$HOME/..." and absolute paths mean a folder
+    }
+    found = without_trailing_slashes(std::move(*value));  // the last assignment wins, as when sourced
+  }
+  return found;
+}
+
+std::optional<std::string> desktop_dir() {
+  const std::string home = home_dir();
   if (home.empty()) return std::nullopt;
-  return join_path(home, "Desktop");
+  std::optional<std::string> dir;
+  if (const std::string config = config_home(); !config.empty()) {
+    std::ifstream in(join_path(config, "user-dirs.dirs"), std::ios::binary);
+    if (in) {
+      std::stringstream text;
+      text << in.rdbuf();
+      dir = user_dir_from_user_dirs(text.str(), "XDG_DESKTOP_DIR", home);
+    }
+  }
+  if (!dir) {
+    const std::string named = env_absolute("XDG_DESKTOP_DIR");
+    dir = named.empty() ? join_path(home, "Desktop") : without_trailing_slashes(named);
+  }
+  // user-dirs turns a folder off by naming the home folder for it.
+  if (without_trailing_slashes(*dir) == without_trailing_slashes(home)) return std::nullopt;
+  return dir;
+}
+
+std::optional<std::string> resolved_folder(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return std::nullopt;
+  return without_trailing_slashes(resolved.lexically_normal().string());
+}
+
+bool refused_install_place(const std::string& resolved) {
+  if (resolved == "/") return true;
+  const std::string home = home_dir();
+  if (home.empty()) return false;
+  const auto resolved_home = resolved_folder(home);
+  return resolved_home && *resolved_home == resolved;
 }
 
 std::optional<std::string> desktop_entry_path() {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quill::setup {
 
@@ -15,6 +16,10 @@ inline constexpr const char* kExeName = "Quillary";         // the installed pro
 inline constexpr const char* kUninstallName = "uninstall";  // the installed uninstaller's file
 inline constexpr const char* kIconName = "quillary.png";
 inline constexpr const char* kEntryName = "quillary.desktop";  // launcher, desktop and autostart entries
+// The install's own record inside its folder: what this install put there.
+inline constexpr const char* kFolderRecordName = ".quillary-install.json";
+// The earlier product's program file, when its record names none.
+inline constexpr const char* kLegacyExeName = "Fernhollow";
 
 std::string home_dir();     // $HOME, or "" when unset
 std::string data_home();    // $XDG_DATA_HOME or ~/.local/share; "" without a home
@@ -36,8 +41,15 @@ std::string autostart_entry_path();
 // The launcher entry in the user's applications folder.
 std::string applications_entry_path();
 
-// The user's desktop folder (XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop);
-// none without a home.
+// A folder named in the text of a user-dirs file (key "XDG_DESKTOP_DIR" and the
+// like), as the shell that sources the file reads it: the last well-formed line
+// wins, its quoted value unescaped, "$HOME" expanded; only "$HOME/..." and absolute
+// paths count. Trailing slashes are dropped. None when the file does not name it.
+std::optional<std::string> user_dir_from_user_dirs(std::string_view text, std::string_view key, std::string_view home);
+
+// The user's desktop folder, as `xdg-user-dir DESKTOP` names it: the user-dirs
+// file, else $XDG_DESKTOP_DIR, else ~/Desktop. None without a home, and none when
+// it names the home folder itself (how user-dirs turns the desktop off).
 std::optional<std::string> desktop_dir();
 
 // The launcher entry on the desktop; none when the desktop folder cannot be resolved.
@@ -45,5 +57,12 @@ std::optional<std::string> desktop_entry_path();
 
 // "<a>/<b>", with no separator doubled.
 std::string join_path(const std::string& a, const std::string& b);
+
+// An absolute folder with its links, "." and ".." resolved as far as it exists and
+// the rest normalised; none when it cannot be resolved.
+std::optional<std::string> resolved_folder(const std::string& folder);
+
+// The home folder and the root are never install folders (`resolved` as above).
+bool refused_install_place(const std::string& resolved);
 
 }  // namespace quill::setup

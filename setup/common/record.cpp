@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/package_format.hpp"
+#include "common/places.hpp"
 #include "common/text_rules.hpp"
 
 namespace quill::setup {
@@ -26,6 +28,78 @@ std::optional<nlohmann::json> read_object(const std::string& file) {
 }
 
 }  // namespace
+
+std::optional<nlohmann::json> read_record_object(const std::string& record_file) {
+  struct stat st {};
+  if (record_file.empty() || ::lstat(record_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return read_object(record_file);
+}
+
+bool records_folder(const nlohmann::json& record, const std::string& resolved_folder) {
+  auto loc = record.find("InstallLocation");
+  if (loc == record.end() || !loc->is_string()) return false;
+  const auto resolved = setup::resolved_folder(clean_location(loc->get<std::string>()));
+  return resolved && *resolved == resolved_folder;
+}
+
+namespace {
+
+std::string plain_text(const nlohmann::json& record, const char* key) {
+  auto v = record.find(key);
+  return v != record.end() && v->is_string() && package::plain_name(v->get<std::string>()) ? v->get<std::string>()
+                                                                                           : std::string();
+}
+
+void take_names(const nlohmann::json& record, FolderOwnership& out) {
+  out.main_binary = plain_text(record, "MainBinaryName");
+  auto files = record.find("Files");
+  if (files == record.end()) {
+    // Written before records listed their files: the installer's standard ones.
+    out.names = {kExeName, kIconName, kUninstallName};
+    if (!out.main_binary.empty()) out.names.insert(out.main_binary);
+    return;
+  }
+  if (!files->is_array()) return;
+  for (const auto& f : *files)
+    if (f.is_string() && package::plain_name(f.get<std::string>())) out.names.insert(f.get<std::string>());
+}
+
+}  // namespace
+
+FolderOwnership folder_ownership(const std::string& resolved_folder) {
+  FolderOwnership out;
+  const auto product = read_record_object(record_path(kProduct));
+  const bool product_here = product && records_folder(*product, resolved_folder);
+  const std::string own = join_path(resolved_folder, kFolderRecordName);
+  struct stat st {};
+  if (::lstat(own.c_str(), &st) == 0) {
+    const auto record = read_record_object(own);
+    if (!record || !record->contains("Files")) {
+      out.foreign_record = true;
+      return out;
+    }
+    take_names(*record, out);
+  } else if (product_here) {
+    take_names(*product, out);
+  }
+  // The product record names the program file of the install it records; an
+  // install stopped half-way may have renewed only the folder's record.
+  if (product_here) {
+    if (const std::string main = plain_text(*product, "MainBinaryName"); !main.empty()) out.main_binary = main;
+  }
+  return out;
+}
+
+std::vector<std::string> names_in_the_way(const std::string& resolved_folder) {
+  const FolderOwnership owned = folder_ownership(resolved_folder);
+  std::vector<std::string> out;
+  if (owned.foreign_record) out.push_back(kFolderRecordName);
+  for (const char* name : {kExeName, kUninstallName}) {
+    struct stat st {};
+    if (::lstat(join_path(resolved_folder, name).c_str(), &st) == 0 && !owned.names.count(name)) out.push_back(name);
+  }
+  return out;
+}
 
 std::optional<std::string> read_record_text(const std::string& record_file, const char* key) {
   auto v = read_object(record_file);

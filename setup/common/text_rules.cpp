@@ -131,11 +131,7 @@ std::string desktop_entry(std::string_view exe, std::string_view folder, std::st
          exec_argument(exe) +
          "\n"
          "Path=" +
-         entry_string(folder) +
-         "\n"
-         "Icon=" +
-         entry_string(icon) +
-         "\n"
+         entry_string(folder) + "\n" + (icon.empty() ? std::string() : "Icon=" + entry_string(icon) + "\n") +
          "Terminal=false\n"
          "Categories=Office;Finance;\n";
 }

@@ -38,7 +38,7 @@ std::string exec_argument(std::string_view arg);
 // A Desktop Entry string value: backslash, newline, tab and carriage return escaped.
 std::string entry_string(std::string_view value);
 
-// The launcher entry of the installed program.
+// The launcher entry of the installed program; without an Icon line when `icon` is "".
 std::string desktop_entry(std::string_view exe, std::string_view folder, std::string_view icon);
 
 }  // namespace quill::setup

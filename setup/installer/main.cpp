@@ -13,6 +13,20 @@
 
 using namespace quill::setup;
 
+namespace {
+
+constexpr const char* kUsage =
+    "Run Quillary Setup to install Quillary, or run this package with\n"
+    "  /S        silently (nothing on the console but errors), or\n"
+    "  /P        with its progress on the console, and no questions either way;\n"
+    "  /NS       no applications-menu or desktop entries;\n"
+    "  /UPDATE   update in place: the entries there are kept and renewed, none is added;\n"
+    "  /R        start Quillary once installed, with the arguments after /ARGS;\n"
+    "  /D=<folder>  the install folder, last (default: where Quillary is installed, else "
+    "~/.local/share/Quillary).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const installer::CommandLine cl = installer::parse_command_line(args);
@@ -27,20 +41,28 @@ int main(int argc, char** argv) {
   const std::string base = self.substr(self.rfind('/') + 1);
 
   if (base == kUninstallName) {
-    const std::string dir = cl.uninstall_dir.empty() ? self.substr(0, self.rfind('/')) : cl.uninstall_dir;
-    auto folder = install_folder(dir);
-    if (!folder) return installer::kAborted;
-    return installer::uninstall(*folder);
+    const bool install_only = cl.no_shortcuts || cl.update || cl.restart || cl.folder || !cl.program_args.empty();
+    if (cl.unknown || install_only) {
+      std::cerr << "Quillary uninstaller: it takes only /S, /P and _?=<its own folder>\n";
+      return installer::kAborted;
+    }
+    return installer::uninstall(self.substr(0, self.rfind('/')), cl.uninstall_dir, cl.passive && !cl.silent);
   }
 
-  if (!cl.silent) {
-    std::cerr << "Run Quillary Setup to install Quillary, or install silently with: /S /D=<folder>\n";
+  if (cl.unknown || cl.uninstall_dir) {
+    std::cerr << "Quillary installer: not a switch of the installer: " << cl.unknown.value_or("_?=") << '\n' << kUsage;
     return installer::kAborted;
   }
-  std::string typed = cl.folder;
-  if (!cl.has_folder) {
+  if (!cl.silent && !cl.passive) {
+    std::cerr << kUsage;
+    return installer::kAborted;
+  }
+  std::string typed;
+  if (cl.folder) {
+    typed = *cl.folder;
+  } else {
     // Without a folder: where the last install went, else the default place.
-    auto recorded = quill::setup::read_record_text(record_path(kProduct), "InstallLocation");
+    auto recorded = read_record_text(record_path(kProduct), "InstallLocation");
     typed = recorded ? clean_location(*recorded) : default_install_dir();
   }
   auto folder = install_folder(typed);
@@ -48,5 +70,13 @@ int main(int argc, char** argv) {
     std::cerr << "Quillary installer: not a folder to install in: " << typed << '\n';
     return installer::kAborted;
   }
-  return installer::install(self, *folder);
+  const installer::InstallOptions options{
+      .progress = cl.passive && !cl.silent,
+      .new_entries = !cl.no_shortcuts && !cl.update,
+      .start_after = cl.restart,
+      .program_args = cl.program_args,
+  };
+  // The payload is read through the running program itself, which stays readable
+  // even when its file has been removed meanwhile.
+  return installer::install("/proc/self/exe", *folder, options);
 }

@@ -4,13 +4,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <future>
 
+#include "common/entries.hpp"
 #include "common/places.hpp"
+#include "common/text_rules.hpp"
 #include "tests/test_home.hpp"
 #include "wizard/install.hpp"
+
+extern char** environ;
 
 namespace quill::setup {
 namespace {
@@ -42,6 +48,15 @@ Recorded install_with_stub(const InstallOptions& options) {
   return r;
 }
 
+// A process id that no process has any more.
+int dead_pid() {
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+  EXPECT_EQ(::posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ), 0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream ss(text);
@@ -71,39 +86,105 @@ class Install : public ::testing::Test {
 TEST_F(Install, RunsThePackageSilentlyIntoTheCleanedFolderAndAppliesTheChoices) {
   env.set("STUB_MAKE_EXE", "1");
   const fs::path folder = home.root / "My Apps" / "Quillary";
-  spit(home.home / "Desktop" / "quillary.desktop", "made by the package");
+  const std::string exe = (folder / "Quillary").string();
+  spit(home.home / "Desktop" / "quillary.desktop", desktop_entry(exe, folder.string(), ""));  // as the package makes it
   const Recorded r = install_with_stub({"  " + folder.string() + "//  ", /*desktop=*/false, /*startup=*/true});
   ASSERT_TRUE(r.outcome.ok) << r.outcome.text;
-  EXPECT_EQ(r.outcome.text, (folder / "Quillary").string());
+  EXPECT_EQ(r.outcome.text, exe);
   EXPECT_THAT(r.steps, ElementsAre(1, 2, 3, 4));
   // One argument per switch: the folder travels whole, blanks and all, never through a shell.
   EXPECT_THAT(lines(slurp(record)), ElementsAre("/S", "/D=" + folder.string(), "dir-mode 700"));
   EXPECT_TRUE(leftovers().empty()) << "the temporary installer is removed";
   EXPECT_FALSE(fs::exists(home.home / "Desktop" / "quillary.desktop"));  // not wanted
-  const std::string autostart = slurp(home.home / ".config" / "autostart" / "quillary.desktop");
-  EXPECT_NE(autostart.find("\nExec=\"" + (folder / "Quillary").string() + "\"\n"), std::string::npos);
+  EXPECT_EQ(entry_program(slurp(home.home / ".config" / "autostart" / "quillary.desktop")), exe);
 }
 
 TEST_F(Install, KeepsTheDesktopEntryAndDropsAutostartWhenAsked) {
   env.set("STUB_MAKE_EXE", "1");
-  spit(home.home / "Desktop" / "quillary.desktop", "made by the package");
-  spit(home.home / ".config" / "autostart" / "quillary.desktop", "from before");
-  const Recorded r = install_with_stub({(home.root / "q").string(), true, false});
+  const fs::path folder = home.root / "q";
+  spit(home.home / "Desktop" / "quillary.desktop", desktop_entry((folder / "Quillary").string(), folder.string(), ""));
+  // One autostart entry for Quillary: also one that starts another install goes.
+  spit(home.home / ".config" / "autostart" / "quillary.desktop", autostart_entry("/elsewhere/Quillary"));
+  const Recorded r = install_with_stub({folder.string(), true, false});
   ASSERT_TRUE(r.outcome.ok) << r.outcome.text;
   EXPECT_TRUE(fs::exists(home.home / "Desktop" / "quillary.desktop"));
   EXPECT_FALSE(fs::exists(home.home / ".config" / "autostart" / "quillary.desktop"));
   // Without an autostart entry to remove, the install succeeds all the same.
-  EXPECT_TRUE(install_with_stub({(home.root / "q").string(), true, false}).outcome.ok);
+  EXPECT_TRUE(install_with_stub({folder.string(), true, false}).outcome.ok);
+}
+
+TEST_F(Install, TheUsersOwnFilesByOurEntriesNamesStay) {
+  env.set("STUB_MAKE_EXE", "1");
+  const fs::path desktop = home.home / "Desktop" / "quillary.desktop";
+  const fs::path autostart = home.home / ".config" / "autostart" / "quillary.desktop";
+  const std::string mine = "[Desktop Entry]\nExec=\"/usr/bin/my-tool\"\n";
+  spit(desktop, mine);
+  spit(autostart, mine);
+  for (const bool choice : {false, true}) {
+    ASSERT_TRUE(install_with_stub({(home.root / "q").string(), choice, choice}).outcome.ok);
+    EXPECT_EQ(slurp(desktop), mine) << choice;
+    EXPECT_EQ(slurp(autostart), mine) << choice;
+  }
 }
 
 TEST_F(Install, RefusedFoldersSendNoStepAndRunNothing) {
-  for (const std::string dir : {"", "   ", "/", "Quillary", "apps/Quillary", "/home/u/\"x\"", "/a\nb"}) {
+  const fs::path users = home.root / "users";
+  spit(users / "uninstall", "#!/bin/sh\n");
+  const fs::path users_program = home.root / "users-program";
+  spit(users_program / "Quillary", "mine");
+  const std::string h = home.home.string();
+  for (const std::string dir :
+       {std::string(""), std::string("   "), std::string("/"), std::string("Quillary"), std::string("apps/Quillary"),
+        std::string("/home/u/\"x\""), std::string("/a\nb"), h, h + "/Desktop/..",
+        (home.root / "..").string() + "/../..", users.string(), users_program.string()}) {
     const Recorded r = install_with_stub({dir, true, true});
     EXPECT_FALSE(r.outcome.ok);
     EXPECT_EQ(r.outcome.text, "Pick a valid folder to install in.") << dir;
     EXPECT_TRUE(r.steps.empty()) << dir;
   }
   EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(Install, TheEarlierProductsFolderIsNoRefusal) {
+  // Its uninstaller is in the way only until the package has run it.
+  env.set("STUB_MAKE_EXE", "1");
+  const fs::path old = home.root / "Fernhollow";
+  spit(old / "Fernhollow", "the old program");
+  fs::copy_file(QUILL_STUB_PACKAGE, old / "uninstall");
+  spit(home.home / ".config/tessaly-studio/installs/Fernhollow.json",
+       nlohmann::json{{"InstallLocation", old.string()}}.dump());
+  EXPECT_TRUE(install_with_stub({old.string(), true, false}).outcome.ok);
+  // The same uninstaller with no record of the earlier product behind it is the user's.
+  fs::create_directories(home.root / "mine");
+  fs::copy_file(QUILL_STUB_PACKAGE, home.root / "mine" / "uninstall");
+  EXPECT_EQ(install_with_stub({(home.root / "mine").string(), true, false}).outcome.text,
+            "Pick a valid folder to install in.");
+}
+
+TEST_F(Install, ARerunRemovesThePackagesThatStoppedSetupsLeft) {
+  env.set("STUB_MAKE_EXE", "1");
+  const fs::path cache = home.home / ".cache";
+  const std::string dead = std::to_string(dead_pid());
+  const std::string alive = std::to_string(::getpid());
+  for (const std::string name :
+       std::vector<std::string>{"quillary-setup-" + dead + "-aB3xYz", "quillary-setup-oldOne",
+                                "quillary-setup-" + alive + "-live01", "quillary-setup-" + dead + "-extra1"})
+    spit(cache / name / "quillary-installer", "a package");
+  spit(cache / ("quillary-setup-" + dead + "-extra1") / "notes", "someone's");
+  spit(cache / "quillary-setup-webview" / "quillary-installer", "the web view's data");
+  spit(home.root / "elsewhere" / "quillary-installer", "not the cache's");
+  fs::create_directory_symlink(home.root / "elsewhere", cache / ("quillary-setup-" + dead + "-linked"));
+
+  ASSERT_TRUE(install_with_stub({(home.root / "q").string(), true, false}).outcome.ok);
+  std::vector<std::string> left = leftovers();
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAre("quillary-setup-" + alive + "-live01", "quillary-setup-" + dead + "-extra1",
+                                "quillary-setup-" + dead + "-linked", "quillary-setup-webview"));
+  EXPECT_FALSE(fs::exists(cache / ("quillary-setup-" + dead + "-extra1") / "quillary-installer"));
+  EXPECT_TRUE(fs::exists(cache / ("quillary-setup-" + dead + "-extra1") / "notes"));
+  EXPECT_TRUE(fs::exists(cache / ("quillary-setup-" + alive + "-live01") / "quillary-installer"));
+  EXPECT_TRUE(fs::exists(home.root / "elsewhere" / "quillary-installer"));
+  EXPECT_TRUE(fs::exists(cache / "quillary-setup-webview" / "quillary-installer"));
 }
 
 TEST_F(Install, FailedInstallsNameTheCodeAndLeaveNothingBehind) {
@@ -187,8 +268,17 @@ TEST_F(Commands, InfoReadsTheRecordsAndTheEntries) {
   EXPECT_EQ(j["dir"], "/opt/Apps/Quillary");
   EXPECT_EQ(j["installed"], "0.9.1");
   EXPECT_EQ(j["desktop"], false);  // installed, and no entry on the desktop
-  spit(home.home / "Desktop/quillary.desktop", "x");
-  EXPECT_EQ(info_json()["desktop"], true);
+  // Only the install's own entry counts: not a user's file by that name, nor an
+  // entry that starts another program.
+  const std::pair<std::string, bool> desktop_cases[] = {
+      {desktop_entry("/opt/Apps/Quillary/Quillary", "/opt/Apps/Quillary", ""), true},
+      {"x", false},
+      {desktop_entry("/elsewhere/Quillary", "/elsewhere", ""), false},
+  };
+  for (const auto& [text, want] : desktop_cases) {
+    spit(home.home / "Desktop/quillary.desktop", text);
+    EXPECT_EQ(info_json()["desktop"], want) << text;
+  }
 
   spit(records / "Quillary.json", R"({"InstallLocation": "\" /opt/q\"", "DisplayVersion": 3})");
   j = info_json();

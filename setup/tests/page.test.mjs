@@ -44,7 +44,8 @@ const BASE_INFO = { version: '0.9.3', dir: '/home/u/.local/share/Quillary', inst
 
 /**
  * Opens the page with a stub `setupBridge`. `info` and `free_space` answer from
- * `answers`; `install` waits until the test settles it; every call is recorded.
+ * `answers` (`info` with `infoAfterInstall` over it once an install succeeded);
+ * `install` waits until the test settles it; every call is recorded.
  */
 async function openPage(answers = {}) {
   const page = await browser.newPage({ viewport: { width: 980, height: 620 } });
@@ -54,10 +55,14 @@ async function openPage(answers = {}) {
     const listeners = {};
     const calls = [];
     let pendingInstall = null;
+    let installed = false;
     window.__stub = {
       calls,
       emit: (event, payload) => (listeners[event] || []).forEach((fn) => fn({ event, payload })),
-      settleInstall: (ok, value) => (ok ? pendingInstall.resolve(value) : pendingInstall.reject(value)),
+      settleInstall: (ok, value) => {
+        installed ||= ok;
+        return ok ? pendingInstall.resolve(value) : pendingInstall.reject(value);
+      },
     };
     window.setupBridge = {
       listen(event, fn) {
@@ -66,7 +71,7 @@ async function openPage(answers = {}) {
       },
       invoke(command, args) {
         calls.push([command, args === undefined ? null : args]);
-        if (command === 'info') return Promise.resolve(a.info);
+        if (command === 'info') return Promise.resolve(installed && a.infoAfterInstall ? { ...a.info, ...a.infoAfterInstall } : a.info);
         if (command === 'free_space') return 'free' in a ? (a.free === 'fail' ? Promise.reject('no') : Promise.resolve(a.free)) : Promise.resolve(null);
         if (command === 'install') return new Promise((resolve, reject) => (pendingInstall = { resolve, reject }));
         if (command === 'launch') return a.launchFails ? Promise.reject('No such file or directory (os error 2)') : Promise.resolve(null);
@@ -165,7 +170,8 @@ test('install: steps move the bar and the tasks; success leads to the done page'
 });
 
 test('install: a failure shows its text; Try again starts afresh with the options of the moment', async () => {
-  const page = await openPage({ launchFails: true });
+  // The desktop entry ticked, yet not made (no desktop folder to put it in, say).
+  const page = await openPage({ launchFails: true, infoAfterInstall: { installed: '0.9.3', desktop: false } });
   await page.click('#to-location');
   const long = '/home/someone/very/long/path/to/Quillary';  // 40 characters
   await page.locator('#dir').fill(long);
@@ -188,6 +194,7 @@ test('install: a failure shows its text; Try again starts afresh with the option
   assert.deepEqual(await calls(page, 'install'), [{ dir: long, desktop: false, startup: false }, { dir: long, desktop: true, startup: false }]);
   await page.evaluate(() => window.__stub.settleInstall(true, '/x/Quillary'));
   await page.waitForFunction(() => !document.querySelector('[data-page="done"]').hidden);
+  assert.equal(await textOf(page, 'done-sub'), "Quillary is ready. You'll find it in your applications menu.");
   // A launch that fails still closes the window.
   await page.click('#launch');
   await page.waitForFunction(() => window.__stub.calls.some(([n]) => n === 'plugin:window|close'));

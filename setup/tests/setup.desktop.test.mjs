@@ -98,7 +98,9 @@ function stopAll(exe) {
 }
 
 test('a first install through the four pages, then launch', { skip: !SETUP && 'QUILLARY_SETUP_BINARY not set' }, async (t) => {
-  const app = await startSetup(t, (a) => mkdirSync(join(a.home, 'Desktop'), { recursive: true }));
+  // The desktop folder as user-dirs names it, not made yet: the install makes it.
+  const app = await startSetup(t, (a) => writeFileSync(join(a.root, 'xdg-config', 'user-dirs.dirs'), 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"\n'));
+  const desktop = join(app.home, 'Schreibtisch');
   const folder = join(app.root, 'My Apps', 'Quillary');
   const exe = join(folder, 'Quillary');
   t.after(() => stopAll(exe));
@@ -155,7 +157,8 @@ test('a first install through the four pages, then launch', { skip: !SETUP && 'Q
   assert.ok(existsSync(join(folder, 'uninstall')));
   const launcher = readFileSync(join(app.xdgDataHome, 'applications', 'quillary.desktop'), 'utf8');
   assert.match(launcher, new RegExp(`^Exec="${exe.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}"$`, 'm'));
-  assert.ok(existsSync(join(app.home, 'Desktop', 'quillary.desktop')));
+  assert.equal(readFileSync(join(desktop, 'quillary.desktop'), 'utf8'), launcher);
+  assert.equal(existsSync(join(app.home, 'Desktop')), false);
   const autostart = readFileSync(join(app.root, 'xdg-config', 'autostart', 'quillary.desktop'), 'utf8');
   assert.ok(autostart.includes(`Exec="${exe}"`));
   // No temporary installer copy stays behind.
@@ -194,10 +197,15 @@ test('refusals, then an update over a running copy', { skip: !SETUP && 'QUILLARY
   assert.equal(await app.execute(`return document.getElementById('retry').offsetParent !== null`), true);
   await shot(app, 'setup-failed');
 
-  // First install without the desktop entry, straight through the command.
-  const installed = await app.invoke('install', { dir: folder, desktop: false, startup: false });
-  assert.deepEqual(installed, { ok: true, value: exe });
-  assert.equal(existsSync(join(app.home, 'Desktop', 'quillary.desktop')), false);
+  // Try again into a good folder, the desktop entry ticked but the desktop turned
+  // off in user-dirs: no entry is made, and the last page does not claim one.
+  writeFileSync(join(app.root, 'xdg-config', 'user-dirs.dirs'), 'XDG_DESKTOP_DIR="$HOME/"\n');
+  await setFolder(app, folder);
+  assert.equal(await app.execute(`return document.getElementById('opt-desktop').checked`), true);
+  await app.click('#retry');
+  await waitUntil('the done page', async () => (await pageShown(app)) === 'done', 120000);
+  assert.equal(await text(app, 'done-sub'), "Quillary is ready. You'll find it in your applications menu.");
+  assert.deepEqual(readdirSync(app.home).filter((n) => n.endsWith('.desktop') || n === 'Desktop'), []);
   assert.equal((await app.invoke('info')).value.desktop, false);
 
   // Start it, then update through the wizard: the running copy is asked to stop.

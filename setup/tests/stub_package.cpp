@@ -2,7 +2,8 @@
 // started and behaves as the environment asks.
 //   STUB_RECORD=<file>   append one line per argument, then "dir-mode <octal>" of its own folder
 //   STUB_EXIT=<code>     exit with that code (default 0)
-//   STUB_MAKE_EXE=1      create <folder>/Quillary from "/D=<folder>" before exiting
+//   STUB_MAKE_EXE=1      create <folder>/Quillary from "/D=<folder>", and the folder's record
+//                        that lists it, before exiting
 //   STUB_IGNORE_TERM=1   ignore SIGTERM and sleep (a program that will not stop); with
 //   STUB_READY=<file>    that file is created once SIGTERM is ignored
 #include <signal.h>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   if (std::getenv("STUB_MAKE_EXE") && !folder.empty()) {
     std::filesystem::create_directories(folder);
     std::ofstream((folder + "/Quillary").c_str()) << "program";
+    std::ofstream((folder + "/.quillary-install.json").c_str()) << R"({"Files": ["Quillary"]})";
   }
   return exit_code;
 }

@@ -155,6 +155,17 @@
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+  // Whether the install's entry is on the desktop now, as the host finds it: the
+  // box may be ticked with no desktop folder to put it in, or a file of the user's
+  // own in its place. Nothing is claimed when the host cannot tell.
+  async function desktopEntryMade() {
+    try {
+      return (await api.info()).desktop === true;
+    } catch {
+      return false;
+    }
+  }
+
   async function runInstall() {
     if (busy) return;
     const folder = $('dir').value.trim();
@@ -194,7 +205,7 @@
         $('done-sub').textContent = `Quillary is now on version ${info.version}. Your journal, accounts and settings are untouched.`;
       } else {
         $('done-title').textContent = 'Installation complete';
-        const where = desktop ? 'on your desktop and ' : '';
+        const where = (await desktopEntryMade()) ? 'on your desktop and ' : '';
         $('done-sub').textContent = `Quillary is ready. You'll find it ${where}in your applications menu.`;
       }
       show('done');

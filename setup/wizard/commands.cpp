@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "common/entries.hpp"
 #include "common/places.hpp"
 #include "common/record.hpp"
 #include "common/text_rules.hpp"
@@ -30,11 +31,6 @@ bool require_bool(const CommandRequest& req, const std::string& key) {
     throw InvalidArgs(
         invalid_args_text(req.name, key, "invalid type: " + std::string(v.type_name()) + ", expected a boolean"));
   return v.get<bool>();
-}
-
-bool exists_following_links(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 CommandReply guarded(const CommandRequest& req, const std::function<CommandReply()>& body) {
@@ -61,8 +57,10 @@ CommandReply info(const SetupContext& ctx) {
   out["legacy"] = read_install_entry(record_path(kLegacyProduct)).has_value();
   out["size"] = parse_size_text(ctx.installed_size_text);
   if (current) {
+    // The install's own entry on the desktop: a user's file by that name is not one.
     const auto entry = desktop_entry_path();
-    out["desktop"] = entry && exists_following_links(*entry);
+    const std::string folder = resolved_folder(current->location).value_or(current->location);
+    out["desktop"] = entry && entry_owner(*entry, {join_path(folder, kExeName)}) == EntryOwner::kThis;
   } else {
     out["desktop"] = true;
   }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/entries.hpp"
+#include "common/leftovers.hpp"
+#include "common/legacy.hpp"
 #include "common/places.hpp"
 #include "common/record.hpp"
 #include "common/text_rules.hpp"
@@ -27,7 +30,9 @@ std::string could_not_finish(int code) {
 }
 
 // A private folder (0700, made exclusively) under the user's cache folder holding
-// the package file (created exclusively); a partly written file is removed.
+// the package file (created exclusively); a partly written file is removed. The
+// folder's name carries the setup's pid, so that a later run can tell one left by
+// a setup that was stopped from one in use.
 struct TempPackage {
   std::string dir, file;
   ~TempPackage() {
@@ -42,10 +47,11 @@ int write_package(std::span<const unsigned char> package, TempPackage& temp) {
   std::error_code ec;
   std::filesystem::create_directories(cache, ec);
   if (ec) return ec.value();
-  std::string pattern = join_path(cache, "quillary-setup-XXXXXX");
+  remove_stale_setup_folders(cache);
+  std::string pattern = join_path(cache, std::string(kSetupFolderPrefix) + std::to_string(::getpid()) + "-XXXXXX");
   if (!::mkdtemp(pattern.data())) return errno;  // mode 0700
   temp.dir = pattern;
-  const std::string file = join_path(temp.dir, "quillary-installer");
+  const std::string file = join_path(temp.dir, kSetupPackageName);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
   if (fd < 0) return errno;
   temp.file = file;
@@ -82,6 +88,14 @@ InstallOutcome run_install(const InstallOptions& options, std::span<const unsign
                            const StepSink& step) {
   const auto folder = install_folder(options.dir);
   if (!folder) return {false, kRefused};
+  // The home folder, the root and a folder holding a program or uninstaller that
+  // no install of ours put there are refused here already, as the package would.
+  const auto resolved = resolved_folder(*folder);
+  if (!resolved || refused_install_place(*resolved)) return {false, kRefused};
+  std::vector<std::string> in_the_way = names_in_the_way(*resolved);
+  // The earlier product's own uninstaller there is run and removed first.
+  if (auto legacy = legacy_install(); legacy && legacy->folder == *resolved) std::erase(in_the_way, kUninstallName);
+  if (!in_the_way.empty()) return {false, kRefused};
   step(1);
 
   TempPackage temp;
@@ -117,13 +131,19 @@ InstallOutcome run_install(const InstallOptions& options, std::span<const unsign
   if (!std::filesystem::exists(exe, ec)) return {false, could_not_finish(0)};
   step(3);
 
-  // The package always makes the desktop entry; it goes when the user did not want it.
+  // The package records and names the folder as it really is.
+  const auto real = resolved_folder(*folder);
+  const std::vector<std::string> programs{join_path(real.value_or(*folder), kExeName)};
+  // The package makes the desktop entry; it goes when the user did not want it.
   if (!options.desktop)
-    if (auto entry = desktop_entry_path()) ::unlink(entry->c_str());
+    if (auto entry = desktop_entry_path()) remove_entry_of(*entry, programs);
+  // One autostart entry for Quillary, whichever install it starts; a user's own
+  // file by its name is left alone.
   const std::string autostart = autostart_entry_path();
-  if (options.startup)
-    write_file_atomic(autostart, autostart_entry(exe), 0644);
-  else if (!autostart.empty())
+  const EntryOwner owner = entry_owner(autostart, programs);
+  if (options.startup && owner != EntryOwner::kForeign)
+    write_file_atomic(autostart, autostart_entry(programs.front()), 0644);
+  else if (!options.startup && (owner == EntryOwner::kThis || owner == EntryOwner::kOtherQuillary))
     ::unlink(autostart.c_str());
   step(4);
   return {true, exe};

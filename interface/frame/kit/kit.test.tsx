@@ -38,6 +38,45 @@ describe('ProgressBar', () => {
   });
 });
 
+describe('Metric', () => {
+  it('draws label, value with its suffix, then the sub line, in the display type by default', () => {
+    const { container } = render(<Metric label="Win rate" value="55.0%" suffix="(11/20)" sub="Profit factor 1.40" />);
+    const tile = container.firstElementChild as HTMLElement;
+    expect([...tile.children].map((c) => c.textContent)).toEqual(['Win rate', '55.0%(11/20)', 'Profit factor 1.40']);
+    expect(screen.getByText('55.0%').className).toBe(
+      'font-metric-display text-metric-display font-bold text-on-surface',
+    );
+    expect(screen.getByText('Profit factor 1.40').className).toContain('text-outline');
+    expect(tile.getAttribute('role')).toBeNull();
+  });
+
+  it("serves the pages' tiles: a named group, a slot beside the label, a bar before the sub line", () => {
+    render(
+      <Metric
+        label="Trading days"
+        value="3W / 1L"
+        right={<span>75% win</span>}
+        sub="1 breakeven day"
+        subClass="text-secondary"
+        valueFont="font-metric-large text-metric-large"
+        className="panel gap-1"
+        groupLabel="Trading days"
+      >
+        <div data-testid="bar" />
+      </Metric>,
+    );
+    const tile = screen.getByRole('group', { name: 'Trading days' });
+    expect(tile.className).toBe('flex flex-col panel gap-1');
+    const [labelRow, valueRow, bar, sub] = [...tile.children];
+    expect([labelRow.children[0].textContent, labelRow.children[1].textContent]).toEqual(['Trading days', '75% win']);
+    expect(valueRow.firstElementChild!.className).toBe('font-metric-large text-metric-large font-bold text-on-surface');
+    expect(bar.getAttribute('data-testid')).toBe('bar');
+    expect(sub.textContent).toBe('1 breakeven day');
+    expect(sub.className).toContain('text-secondary');
+    expect(sub.className).not.toContain('text-outline');
+  });
+});
+
 describe('Segmented', () => {
   it('shows the options that are not hidden and reports every click, also on the selected one', () => {
     const onChange = vi.fn();
@@ -165,7 +204,7 @@ describe('TextField and SelectField', () => {
   });
 });
 
-describe('Metric', () => {
+describe("Metric on the frame's tiles", () => {
   it('keeps an empty sub line only when asked, so that tiles in a row line up', () => {
     const { container, rerender } = render(<Metric label="Stop distance" value="—" sub="" />);
     expect(container.firstElementChild!.children).toHaveLength(2);

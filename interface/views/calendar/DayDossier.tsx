@@ -6,6 +6,7 @@ import {
   DirectionBadge,
   EmptyState,
   Icon,
+  Metric,
   ResultBadge,
   classNames,
   currencySymbol,
@@ -136,10 +137,13 @@ export function DayDossier({
 
 function Figure({ label, value, className }: { label: string; value: string; className?: string }) {
   return (
-    <div className="bg-black/30 p-2">
-      <div className="eyebrow">{label}</div>
-      <div className={classNames('font-label-data text-[16px] font-bold', className)}>{value}</div>
-    </div>
+    <Metric
+      label={label}
+      value={value}
+      className="bg-black/30 p-2"
+      valueFont="font-label-data text-[16px]"
+      valueClass={className}
+    />
   );
 }
 
@@ -280,7 +284,7 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
   const [editing, setEditing] = useState(false);
   const [saving, setSaving] = useState(false);
 
-  // A refresh that hands in the same texts again leaves an edit in progress alone.
+  // A refresh that hands in the same texts again leaves an edit in progress, or typed texts, alone.
   useEffect(() => {
     setPlan(stored.plan);
     setReview(stored.review);
@@ -310,9 +314,9 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
     }
   }
 
+  // Cancel only leaves edit mode: what was typed stays on screen (unsaved) until the day or its
+  // stored note changes, so a slip of the mouse loses nothing.
   function cancel() {
-    setPlan(stored.plan);
-    setReview(stored.review);
     setEditing(false);
   }
 

@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from '
 import { weekdayOf, type Account, type ConsistencyResult, type Trade } from '../../domain';
 import {
   Icon,
+  Metric,
   ProgressBar,
   classNames,
   currencySymbol,
@@ -10,6 +11,7 @@ import {
   formatMoney,
   formatPct,
   formatR,
+  type MetricProps,
 } from '../../frame';
 import {
   WEEKDAY_HEADERS,
@@ -27,38 +29,12 @@ import {
   type YearMonth,
 } from './calendarModel';
 
-export interface CalendarStatTileProps {
-  label: ReactNode;
-  value: ReactNode;
-  sub?: ReactNode;
-  right?: ReactNode;
-  valueClass?: string;
-  bar?: ReactNode;
-  suffix?: ReactNode;
-}
-
-export function CalendarStatTile({
-  label,
-  value,
-  sub,
-  right,
-  valueClass = 'text-on-surface',
-  bar,
-  suffix,
-}: CalendarStatTileProps) {
+/** A month figure: the kit tile on a panel of its own, with an optional bar under the value. */
+export function CalendarStatTile({ bar, ...figure }: MetricProps & { bar?: ReactNode }) {
   return (
-    <div className="panel flex flex-col gap-1">
-      <div className="flex items-center justify-between gap-2">
-        <span className="eyebrow">{label}</span>
-        {right}
-      </div>
-      <div className="flex items-baseline gap-1">
-        <span className={classNames('font-metric-large text-metric-large font-bold', valueClass)}>{value}</span>
-        {suffix && <span className="font-label-micro text-label-micro text-outline">{suffix}</span>}
-      </div>
+    <Metric {...figure} className="panel gap-1" valueFont="font-metric-large text-metric-large">
       {bar}
-      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
-    </div>
+    </Metric>
   );
 }
 

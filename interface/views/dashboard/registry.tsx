@@ -1,20 +1,22 @@
 'use client';
+// The dashboard in three parts: the grid (DashboardGrid) places cells from a saved layout and
+// knows nothing of what they draw; this registry names each widget and how it is drawn
+// (titles, icons and default widths live in layout.ts, pure); the widgets themselves are one
+// file each under widgets/, the rule cards sharing widgets/RuleCard.tsx.
 import type { ReactNode } from 'react';
 import type { Account, AccountStatus, Trade, WidgetId } from '@/domain';
-import { EquityPanel } from './EquityPanel';
-import { GateWidget } from './GateWidget';
 import { WIDGETS, type WidgetMeta } from './layout';
-import { OpenPositionsWidget } from './OpenPositionsWidget';
-import {
-  ConsistencyWidget,
-  DailyLossWidget,
-  DrawdownWidget,
-  FirmRulesWidget,
-  ProfitCeilingWidget,
-  ProfitTargetWidget,
-  QuickStatsWidget,
-  ValidDaysWidget,
-} from './RuleCards';
+import { ConsistencyWidget } from './widgets/ConsistencyWidget';
+import { DailyLossWidget } from './widgets/DailyLossWidget';
+import { DrawdownWidget } from './widgets/DrawdownWidget';
+import { EquityPanel } from './widgets/EquityPanel';
+import { FirmRulesWidget } from './widgets/FirmRulesWidget';
+import { GateWidget } from './widgets/GateWidget';
+import { OpenPositionsWidget } from './widgets/OpenPositionsWidget';
+import { ProfitCeilingWidget } from './widgets/ProfitCeilingWidget';
+import { ProfitTargetWidget } from './widgets/ProfitTargetWidget';
+import { QuickStatsWidget } from './widgets/QuickStatsWidget';
+import { ValidDaysWidget } from './widgets/ValidDaysWidget';
 
 export interface DashboardWidgetProps {
   acc: Account;

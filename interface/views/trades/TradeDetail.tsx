@@ -1,11 +1,11 @@
 'use client';
 // The selected trade: what was decided before it (locked), what was learnt after it
 // (post-mortem, screenshots, library links, notes) and every action its state allows.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUi } from '@/frame/UiProvider';
-import { DirectionBadge, EmptyState, Icon, ResultBadge } from '@/frame/kit';
+import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
   classNames,
@@ -67,31 +67,16 @@ export function TradeDetail({ id }: { id: string | null }) {
   );
 }
 
-function Tile({
-  label,
-  value,
-  valueClass,
-  sub,
-  subClass,
-}: {
-  label: string;
-  value: ReactNode;
-  valueClass?: string;
-  sub: ReactNode;
-  subClass?: string;
-}) {
+/** One of the detail's four figures, found by its label; a long value is cut to the tile. */
+function Tile({ label, valueClass, ...figure }: MetricProps & { label: string }) {
   return (
-    <div
-      className="flex flex-col min-w-0 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]"
-      role="group"
-      aria-label={label}
-    >
-      <div className="eyebrow">{label}</div>
-      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>
-        {value}
-      </div>
-      <div className={classNames('font-label-micro text-label-micro', subClass ?? 'text-outline')}>{sub}</div>
-    </div>
+    <Metric
+      {...figure}
+      label={label}
+      groupLabel={label}
+      className="min-w-0 p-space-md bg-black/30 cut-sm shadow-[inset_0_0_0_1px_#2a2a35]"
+      valueClass={classNames('grow truncate', valueClass)}
+    />
   );
 }
 

@@ -14,7 +14,7 @@ import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
 import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUi } from '@/frame/UiProvider';
-import { DirectionBadge, EmptyState, Icon, ResultBadge, Segmented } from '@/frame/kit';
+import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, Segmented, type MetricProps } from '@/frame/kit';
 import {
   DASH,
   classNames,
@@ -396,25 +396,16 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   );
 }
 
-function StatCell({
-  label,
-  value,
-  sub,
-  valueClass,
-}: {
-  label: string;
-  value: string;
-  sub?: string;
-  valueClass?: string;
-}) {
+/** A figure of the statistics strip, found by its label; a long value is cut to its column. */
+function StatCell({ label, valueClass, ...figure }: MetricProps & { label: string }) {
   return (
-    <div className="flex flex-col min-w-0" role="group" aria-label={label}>
-      <div className="eyebrow">{label}</div>
-      <div className={classNames('font-metric-display text-metric-display font-bold truncate', valueClass)}>
-        {value}
-      </div>
-      {sub && <div className="font-label-micro text-label-micro text-outline">{sub}</div>}
-    </div>
+    <Metric
+      {...figure}
+      label={label}
+      groupLabel={label}
+      className="min-w-0"
+      valueClass={classNames('grow truncate', valueClass)}
+    />
   );
 }
 

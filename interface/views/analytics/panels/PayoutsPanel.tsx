@@ -1,10 +1,10 @@
 'use client';
 import { useState } from 'react';
-import { dayKey, displayTz, roundCents, zonedParts, type Account } from '../../domain';
-import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useToast } from '../../frame';
-import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
-import { useJournalActions } from '../../frame/journalActions';
+import { dayKey, displayTz, roundCents, zonedParts, type Account } from '@/domain';
+import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useToast } from '@/frame';
+import { useData } from '@/storage/DataProvider';
+import { errorMessage } from '@/storage/errors';
+import { useJournalActions } from '@/frame/journalActions';
 
 const PAYOUT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short', year: 'numeric' };
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;

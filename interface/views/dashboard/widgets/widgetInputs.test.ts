@@ -3,7 +3,7 @@ import { testInstrument, testTrade } from '@/storage/testing/journalFixture';
 import { defaultSessionWindows, setDisplayTz } from '@/domain';
 import { floatingSave, isBrokerSynced, positionMoney, sessionHint } from './OpenPositionsWidget';
 import { ledgerRows, rulesCell } from './TradeLedger';
-import { readOverride } from './RuleCards';
+import { readOverride } from './DrawdownWidget';
 
 describe('floating P&L entry', () => {
   const stored = (current: number | null, peak: number | null) => ({

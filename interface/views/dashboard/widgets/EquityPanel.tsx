@@ -5,14 +5,13 @@ import { EmptyState, Icon, Metric, Segmented } from '@/frame/kit';
 import { currencySymbol, formatMoney, formatPct, formatR } from '@/frame/format';
 import { accountTradesOf } from '@/storage/accountTrades';
 import { useData } from '@/storage/DataProvider';
-import { EquityChart } from './EquityChart';
+import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';
 import {
   accountSeries,
   chartWindow,
   combinedSeries,
   distinctDays,
   inScope,
-  payoutMarkers,
   rangeStart,
   windowTrades,
   type RangeKey,

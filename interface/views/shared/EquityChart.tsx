@@ -3,9 +3,9 @@ import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'reac
 import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
 import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
-import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equitySeries';
+import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equityPoints';
 
-export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equitySeries';
+export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equityPoints';
 
 const TICK = { fill: '#83828f', fontSize: 10, fontFamily: 'var(--font-mono)' };
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
