@@ -25,6 +25,8 @@ TEST(Manifest, IdentityAndMainWindow) {
             std::make_tuple(7, 7, 9, 255));
   EXPECT_EQ(c.shell.identifier, "com.pellux.fernhollow");
   EXPECT_EQ(c.shell.files, &files);
+  // No dialog extension: the page's confirm ("Delete this screenshot?") is WebKit's own.
+  EXPECT_FALSE(c.shell.dialog_extension);
 }
 
 TEST(Manifest, GrantsAreTheDefaultSetsAndNothingElse) {

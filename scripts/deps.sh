@@ -9,6 +9,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libbrotli-dev brotli libdeflate-dev
   libcurl4-openssl-dev libsecret-1-dev nlohmann-json3-dev
   xvfb xauth webkit2gtk-driver
+  xclip xdotool # the X clipboard and the error box of the desktop tests
   gnome-keyring libsecret-tools dbus dbus-x11
   chromium xdg-user-dirs xdg-utils openssl
   postgresql postgresql-contrib

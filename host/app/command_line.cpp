@@ -43,6 +43,8 @@ std::string usage_text(std::string_view program) {
       "                   sub-folder Quillary, or Fernhollow when that folder exists)\n"
       "  XDG_DATA_HOME    holds the web view's profile (browser storage)\n"
       "  XDG_CACHE_HOME   holds the web view's cache\n"
+      "  XDG_DOWNLOAD_DIR where exports land (else the user-dirs download folder,\n"
+      "                   else ~/Downloads)\n"
       "\n"
       "A second start shows the window already open. Exit codes: 0 when the window closed\n"
       "(or the open window was shown), 2 for a command line it does not understand, 3 when\n"

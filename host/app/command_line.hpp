@@ -23,7 +23,5 @@ std::string usage_text(std::string_view program);
 
 // Exit code for a command line the program does not understand.
 inline constexpr int kUsageExitCode = 2;
-// Exit code when another program already holds the journal folder.
-inline constexpr int kRefusedExitCode = 3;
 
 }  // namespace quill

@@ -35,6 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{std::string("local_dir\0", 10), nullptr}, NameCase{"", nullptr},
                       NameCase{"nope", nullptr}, NameCase{"plugin:app|version", nullptr}));
 
+TEST(HostCommands, EveryCommandRunsAsATaskNeverOnTheEventLoop) {
+  EXPECT_EQ(host_commands().size(), 11u);
+  for (const Command& c : host_commands()) {
+    EXPECT_EQ(c.run_on, RunOn::task) << c.name;
+    EXPECT_NE(find_command(c.name), nullptr) << c.name;
+  }
+}
+
 TEST(InvokeHandler, UnknownNameIsLeftUntouched) {
   TaskPool pool(2);
   bool answered = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "shell/downloads.hpp"
 #include "shell/mime.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -277,23 +279,19 @@ struct PendingEvent {
   std::string script;
 };
 
-}  // namespace
-
-void EventChannel::emit(std::string_view event, const nlohmann::json& payload) {
-  const std::string json = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  auto* pending = new PendingEvent{this, bridge::event_script(global_name_, event, json)};
+// Runs on the emitting thread; the script reaches the page on the main loop.
+void post_event(EventChannel& channel, std::string script) {
+  auto* pending = new PendingEvent{&channel, std::move(script)};
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         std::unique_ptr<PendingEvent> p(static_cast<PendingEvent*>(data));
-        if (auto* view = static_cast<WebKitWebView*>(p->channel->view_))
+        if (auto* view = static_cast<WebKitWebView*>(p->channel->page))
           webkit_web_view_evaluate_javascript(view, p->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
         return G_SOURCE_REMOVE;
       },
       pending, nullptr);
 }
-
-namespace {
 
 // ---- Links that ask for a new window. ----
 
@@ -314,6 +312,93 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// ---- The page's alert, confirm and prompt. ----
+
+// The dialog command that stands for a page dialog, or empty where none does.
+std::string_view dialog_command(WebKitScriptDialogType type) {
+  switch (type) {
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return "plugin:dialog|message";
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return "plugin:dialog|confirm";
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return "plugin:dialog|prompt";  // the extension has none: never granted
+    default:
+      return {};
+  }
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  const Shell& shell = *static_cast<const Shell*>(data);
+  if (!shell.settings.dialog_extension) return FALSE;  // WebKit's own dialog
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  const std::string_view command = dialog_command(type);
+  if (command.empty()) return FALSE;  // leaving the page: WebKit's own question
+  if (is_granted(shell.settings.capabilities, shell.settings.window.label, true, command)) return FALSE;
+  // Refused: nothing is shown. A prompt left without text answers null.
+  if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  return TRUE;
+}
+
+// ---- Downloads. ----
+
+struct DownloadState {
+  EventChannel* events;
+  std::string name;  // as the page gave it
+  std::string path;
+  std::string error;  // set once it failed
+};
+
+void download_fail(DownloadState& state, std::string error) {
+  if (state.error.empty()) state.error = std::move(error);
+}
+
+gboolean on_download_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
+  auto& state = *static_cast<DownloadState*>(data);
+  state.name = suggested ? suggested : "";
+  const std::optional<std::string> dir = download_dir();
+  if (!dir || g_mkdir_with_parents(dir->c_str(), 0755) != 0) {
+    download_fail(state,
+                  "cannot make the download folder " + dir.value_or("(no home folder)") + ": " + std::strerror(errno));
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  const std::string name = free_download_name(plain_download_name(state.name), [&](const std::string& candidate) {
+    return g_file_test((*dir + "/" + candidate).c_str(), G_FILE_TEST_EXISTS);
+  });
+  state.path = *dir + "/" + name;
+  // Never over a file that appeared meanwhile: the download fails instead.
+  webkit_download_set_allow_overwrite(download, FALSE);
+  char* uri = g_filename_to_uri(state.path.c_str(), nullptr, nullptr);
+  webkit_download_set_destination(download, uri);
+  g_free(uri);
+  return TRUE;
+}
+
+void on_download_failed(WebKitDownload*, GError* error, gpointer data) {
+  download_fail(*static_cast<DownloadState*>(data), error ? error->message : "the download failed");
+}
+
+// Emitted after a failure too; the page hears one of the two events.
+void on_download_finished(WebKitDownload*, gpointer data) {
+  auto& state = *static_cast<DownloadState*>(data);
+  if (!state.events) return;
+  if (state.error.empty())
+    state.events->emit("download-finished", {{"name", state.name}, {"path", state.path}});
+  else
+    state.events->emit("download-failed", {{"name", state.name}, {"error", state.error}});
+}
+
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+  const Shell& shell = *static_cast<const Shell*>(data);
+  auto* state = new DownloadState{shell.settings.events, {}, {}, {}};
+  g_object_set_data_full(G_OBJECT(download), "quill-download", state,
+                         [](gpointer p) { delete static_cast<DownloadState*>(p); });
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_download_destination), state);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), state);
+  g_signal_connect(download, "finished", G_CALLBACK(on_download_finished), state);
 }
 
 // ---- Automation (WebKitWebDriver). ----
@@ -434,6 +519,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, settings.scheme.c_str());
   webkit_web_context_register_uri_scheme(context, settings.scheme.c_str(), on_scheme_request, &shell, nullptr);
 
+  if (settings.downloads) g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), &shell);
   if (settings.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);
@@ -453,6 +539,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_object_unref(content);
   if (!shell.view) throw ShellSetupError("the web view could not be created");
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(shell.view, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
 
   const WindowSettings& w = settings.window;
   const GdkRGBA background{w.background.r / 255.0, w.background.g / 255.0, w.background.b / 255.0,
@@ -496,10 +583,10 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   if (w.maximized) gtk_window_maximize(window);
   if (settings.events) {
-    settings.events->global_name_ = settings.bridge_name;
-    settings.events->view_ = shell.view;
+    settings.events->attach(settings.bridge_name, post_event);
+    settings.events->page = shell.view;
     // Events sent after the window closed find no page.
-    g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](EventChannel* c) { c->view_ = nullptr; }),
+    g_signal_connect_swapped(shell.window, "destroy", G_CALLBACK(+[](EventChannel* c) { c->page = nullptr; }),
                              settings.events);
   }
   // Loading first lets the web process start while the window is being mapped.
@@ -510,6 +597,26 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
   g_presented_window = nullptr;
   if (instance) g_object_unref(instance);
   g_object_unref(context);
+}
+
+ShellOutcome run_shell_until_closed(const ShellSettings& settings, const InvokeHandler& invoke_handler,
+                                    TaskPool& pool) noexcept {
+  try {
+    run_shell(settings, invoke_handler, pool);
+    return {ShellEnd::closed, ""};
+  } catch (const ShellForwarded&) {
+    return {ShellEnd::forwarded, ""};
+  } catch (const ShellRefused& e) {
+    return {ShellEnd::refused, e.what()};
+  } catch (const ShellBuildError& e) {
+    return {ShellEnd::build_failed, e.what()};
+  } catch (const ShellSetupError& e) {
+    return {ShellEnd::setup_failed, e.what()};
+  } catch (const std::exception& e) {
+    return {ShellEnd::setup_failed, e.what()};
+  } catch (...) {
+    return {ShellEnd::setup_failed, "unknown fault"};
+  }
 }
 
 }  // namespace quill

@@ -5,8 +5,6 @@
 // commands do, so any program built on it brings its own.
 #pragma once
 
-#include <cairo.h>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,9 +13,13 @@
 #include <string>
 
 #include "shell/embedded_files.hpp"
+#include "shell/events.hpp"
 #include "shell/grants.hpp"
 #include "shell/invoke.hpp"
+#include "shell/program_exit.hpp"
 #include "shell/task_pool.hpp"
+
+typedef struct _cairo cairo_t;  // as cairo.h names it; the icon painter draws through it
 
 namespace quill {
 
@@ -40,21 +42,6 @@ struct WindowSettings {
   Rgba background{255, 255, 255, 255};  // painted before the first page renders
 };
 
-struct ShellSettings;
-
-// Carries host events to the page from any thread. Declared by the program before
-// the shell runs; the shell attaches its web view while the window lives.
-class EventChannel {
- public:
-  // Sends `event` with its payload to the program's page; dropped when no page is open.
-  void emit(std::string_view event, const nlohmann::json& payload);
-
- private:
-  friend void run_shell(const ShellSettings&, const InvokeHandler&, TaskPool&);
-  std::string global_name_ = "hostBridge";
-  void* view_ = nullptr;  // the web view, touched on the main loop only
-};
-
 struct ShellSettings {
   std::string app_name;
   std::string app_version;
@@ -72,6 +59,17 @@ struct ShellSettings {
   // the start: it is shown to the user and run_shell ends with ShellRefused.
   std::function<std::optional<std::string>()> before_window;
   std::string bridge_name = "hostBridge";  // the page's global bridge object
+  // True for a program that carries the shell's dialog extension: the page's alert,
+  // confirm and prompt become the extension's dialog commands ("plugin:dialog|..."),
+  // shown only where the window's grants allow them and otherwise refused without a
+  // word (alert returns, confirm answers false, prompt null). False: WebKit's own
+  // dialogs, as in a browser.
+  bool dialog_extension = false;
+  // True: a page's download (a link with a download name) is saved in the user's
+  // download folder under a free name, and `events` tells the page how it ended:
+  // "download-finished" {name, path} or "download-failed" {name, error}, name being
+  // the one the page gave. False: WebKit's own handling.
+  bool downloads = false;
   // Where the web view keeps its profile; empty: folders named by the identifier
   // under the user's data and cache folders.
   std::string webview_data_dir;
@@ -99,5 +97,9 @@ std::string application_origin(const ShellSettings& settings);
 // Opens the window and runs the event loop on the calling (main) thread until the
 // window closes. Commands the dispatcher takes run on `pool`.
 void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handler, TaskPool& pool);
+
+// run_shell with its ends (the exceptions above) told as an outcome.
+ShellOutcome run_shell_until_closed(const ShellSettings& settings, const InvokeHandler& invoke_handler,
+                                    TaskPool& pool) noexcept;
 
 }  // namespace quill

@@ -353,7 +353,7 @@ describe('settings page', () => {
       data.getByRole('button', { name: 'Export JSON' }).click(),
     ]);
     assert.equal(backupDownload.suggestedFilename(), 'quillary-backup-2024-03-05-12-00.json');
-    await expectToast(page, 'Backup saved to Downloads: 1 trades, 1 accounts', 'ok');
+    await expectToast(page, 'Backup saved to Downloads: 1 trade, 1 account', 'ok');
     const backupText = await readFile(await backupDownload.path(), 'utf8');
     const backup = JSON.parse(backupText);
     assert.equal(backup.trades[0].id, 't-1');
@@ -363,7 +363,7 @@ describe('settings page', () => {
       data.getByRole('button', { name: 'Export CSV' }).click(),
     ]);
     assert.equal(csvDownload.suggestedFilename(), 'quillary-trades-2024-03-05-12-00.csv');
-    await expectToast(page, 'Exported 1 trades to Downloads', 'ok');
+    await expectToast(page, 'Exported 1 trade to Downloads', 'ok');
     const csvLines = (await readFile(await csvDownload.path(), 'utf8')).split(/\r?\n/).filter(Boolean);
     assert.equal(csvLines.length, 2);
     assert.match(

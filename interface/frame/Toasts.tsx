@@ -14,6 +14,27 @@ const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
   },
 };
 
+// A path a toast names (from a "/" that starts a word to ": ", ", " or the end).
+const PATH = /(^|\s)(\/.*?)(?=: |, |$)/g;
+
+/**
+ * A toast's text cut into plain runs and the paths it names. Toasts are set in
+ * capitals, but a path must read exactly as written, or it names a file that
+ * does not exist.
+ */
+export function pathParts(text: string): { text: string; path: boolean }[] {
+  const parts: { text: string; path: boolean }[] = [];
+  let at = 0;
+  for (const m of text.matchAll(PATH)) {
+    const start = (m.index ?? 0) + m[1].length;
+    if (start > at) parts.push({ text: text.slice(at, start), path: false });
+    parts.push({ text: m[2], path: true });
+    at = start + m[2].length;
+  }
+  if (at < text.length) parts.push({ text: text.slice(at), path: false });
+  return parts;
+}
+
 /** The toast stack, newest at the bottom. */
 export function Toasts() {
   const toasts = useToastList();
@@ -35,7 +56,17 @@ export function Toasts() {
             )}
           >
             <Icon name={look.icon} size={16} />
-            <span>{toast.text}</span>
+            <span>
+              {pathParts(toast.text).map((part, i) =>
+                part.path ? (
+                  <span key={i} className="normal-case">
+                    {part.text}
+                  </span>
+                ) : (
+                  part.text
+                ),
+              )}
+            </span>
           </div>
         );
       })}

@@ -17,6 +17,7 @@ export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer | s
 
 interface HostBridge {
   invoke(command: string, payload?: unknown, options?: HostCallOptions): Promise<unknown>;
+  listen?(event: string, handler: (e: { event: string; payload: unknown }) => void): () => void;
 }
 
 export const HOST_UNAVAILABLE = 'The desktop host is not available';
@@ -61,4 +62,15 @@ export async function invokeHost<T = unknown>(
   } catch (failure) {
     throw new HostCommandError(command, errorText(failure));
   }
+}
+
+/**
+ * Hears one host event (the host tells the page of things it started, such as a
+ * download's end); returns the function that stops listening. Outside the desktop
+ * program nothing is ever heard.
+ */
+export function listenHost<T = unknown>(event: string, handler: (payload: T) => void): () => void {
+  const listen = hostBridge()?.listen;
+  if (!listen) return () => {};
+  return listen(event, (e) => handler(e.payload as T));
 }

@@ -16,6 +16,7 @@ TEST(SetupManifest, FramelessTransparentFixedWindow) {
   EXPECT_EQ(s.identifier, "com.tessalystudio.quillary.setup");
   EXPECT_EQ(s.bridge_name, "setupBridge");
   EXPECT_EQ(s.webview_data_dir, "/tmp/webview");
+  EXPECT_TRUE(s.dialog_extension);
   const WindowSettings& w = s.window;
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.url, "index.html");

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, readlinkSync, statSyn
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startDesktop } from '../../tests/desktop/harness.mjs';
+import { runWithoutWebKit, startDesktop, startXvfb } from '../../tests/desktop/harness.mjs';
 
 const SETUP = process.env.QUILLARY_SETUP_BINARY;
 const SHOTS = process.env.QUILL_SHOTS_DIR || join(dirname(fileURLToPath(import.meta.url)), '../../build/test-results');
@@ -229,4 +229,28 @@ test('refusals, then an update over a running copy', { skip: !SETUP && 'QUILLARY
 
   // Close ends the setup.
   await clickToClose(app, '#finish');
+});
+
+test('without the WebKitGTK runtime the setup names the package to install and ends with 101', { skip: !SETUP && 'QUILLARY_SETUP_BINARY not set' }, async (t) => {
+  const x = await startXvfb();
+  t.after(() => x.stop());
+  const r = await runWithoutWebKit(SETUP, { display: x.display, windowTitle: 'Quillary Setup' });
+  if (!r) return t.skip('no private mount namespace on this machine');
+  // One box titled "Error", never the wizard; closing it ends the setup.
+  assert.deepEqual(r.windowsSeen, ['Error']);
+  assert.equal(r.status, 101, r.stderr);
+  assert.match(r.stderr, /^Could not find the WebKitGTK runtime\. .*install the Debian package libwebkit2gtk-4\.1-0 .*start Quillary Setup again\./);
+});
+
+test('the page\'s alert, confirm and prompt are refused and show nothing', { skip: !SETUP && 'QUILLARY_SETUP_BINARY not set' }, async (t) => {
+  const app = await startSetup(t);
+  // A dialog on screen would hold the script; refused, each call returns at once.
+  const answers = await app.execute(`return {
+    alert: alert('Quillary is ready') === undefined,
+    confirm: confirm('Install now?'),
+    prompt: prompt('Folder?', '/opt/quillary'),
+  }`);
+  assert.deepEqual(answers, { alert: true, confirm: false, prompt: null });
+  await assert.rejects(app.driver.request('GET', app.driver.s('/alert/text')), /no such alert/);
+  assert.equal(await pageShown(app), 'welcome');
 });

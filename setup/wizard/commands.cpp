@@ -33,16 +33,6 @@ bool require_bool(const CommandRequest& req, const std::string& key) {
   return v.get<bool>();
 }
 
-CommandReply guarded(const CommandRequest& req, const std::function<CommandReply()>& body) {
-  try {
-    return body();
-  } catch (const InvalidArgs& e) {
-    return CommandReply::fail(e.what());
-  } catch (const std::exception& e) {
-    return CommandReply::fail(req.name + ": " + e.what());
-  }
-}
-
 }  // namespace
 
 CommandReply info(const SetupContext& ctx) {
@@ -117,36 +107,19 @@ CommandReply install(const SetupContext& ctx, const CommandRequest& req) {
   return outcome.ok ? CommandReply::json(outcome.text) : CommandReply::fail(outcome.text);
 }
 
+std::vector<Command> setup_commands(const SetupContext& ctx) {
+  return {
+      {"info", [&ctx](const CommandRequest&) { return info(ctx); }, RunOn::now},
+      {"launch", launch, RunOn::now},
+      {"install", [&ctx](const CommandRequest& req) { return install(ctx, req); }, RunOn::task},
+      {"pick_dir", [&ctx](const CommandRequest& req) { return pick_dir(ctx, req); }, RunOn::task},
+      {"free_space", free_space, RunOn::now},
+  };
+}
+
 bool setup_invoke_handler(Invoke& call, const SetupContext& ctx, TaskPool& pool) {
-  const std::string& name = call.request.name;
-  const auto now = [&](const std::function<CommandReply()>& body) {
-    call.responder(guarded(call.request, body));
-    return true;
-  };
-  const auto task = [&](CommandReply (*body)(const SetupContext&, const CommandRequest&)) {
-    auto owned = std::make_shared<Invoke>(std::move(call));
-    pool.spawn(
-        [owned, body, &ctx] { owned->responder(guarded(owned->request, [&] { return body(ctx, owned->request); })); });
-    return true;
-  };
-  switch (name.size()) {
-    case 4:
-      if (name == "info") return now([&] { return info(ctx); });
-      break;
-    case 6:
-      if (name == "launch") return now([&] { return launch(call.request); });
-      break;
-    case 7:
-      if (name == "install") return task(install);
-      break;
-    case 8:
-      if (name == "pick_dir") return task(pick_dir);
-      break;
-    case 10:
-      if (name == "free_space") return now([&] { return free_space(call.request); });
-      break;
-  }
-  return false;
+  const std::vector<Command> table = setup_commands(ctx);
+  return dispatch(table, call, pool);
 }
 
 }  // namespace quill::setup

@@ -1,4 +1,4 @@
-// The setup's five commands and its dispatcher. `info`, `launch` and `free_space`
+// The setup's five commands and their table. `info`, `launch` and `free_space`
 // answer at once; `pick_dir` and `install` run as tasks and answer when done.
 #pragma once
 
@@ -6,8 +6,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/command.hpp"
+#include "shell/command_table.hpp"
 #include "shell/invoke.hpp"
 #include "shell/task_pool.hpp"
 #include "wizard/install.hpp"
@@ -31,7 +33,10 @@ CommandReply launch(const CommandRequest& req);
 CommandReply pick_dir(const SetupContext& ctx, const CommandRequest& req);
 CommandReply install(const SetupContext& ctx, const CommandRequest& req);
 
-// Matches the name by length, then bytes; false (call untouched) for any other name.
+// The command table over `ctx`, which must outlive it.
+std::vector<Command> setup_commands(const SetupContext& ctx);
+
+// The dispatcher over that table; false (call untouched) for any other name.
 bool setup_invoke_handler(Invoke& call, const SetupContext& ctx, TaskPool& pool);
 
 }  // namespace quill::setup

@@ -29,6 +29,9 @@ ShellSettings generate_setup_context(const EmbeddedFileTable& files, const std::
   s.identifier = kSetupIdentity.identifier;
   s.scheme = "quillary-setup";
   s.bridge_name = "setupBridge";
+  // The folder dialog comes with the shell's dialog extension, whose dialogs the page
+  // is not granted: its alert and confirm are refused.
+  s.dialog_extension = true;
   s.webview_data_dir = webview_dir;
   s.window = WindowSettings{
       .label = "main",

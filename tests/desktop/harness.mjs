@@ -28,8 +28,8 @@
  * the same browser profile; a root you pass is not deleted by stop()). The program is
  * started with "--automation" so WebKit lets the driver control its window.
  */
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -262,4 +262,50 @@ export async function startDesktop(options = {}) {
     },
   };
   return app;
+}
+
+/**
+ * Runs `binary` as a system without the WebKitGTK runtime would: in a private mount
+ * namespace where the library file is covered by an empty one, so it cannot load.
+ * Resolves to { status, signal, stderr, windowsSeen } once the program ended. With a
+ * `display`, the error box it shows is looked for (its title), the program's own
+ * window (`windowTitle`) must never appear, and Return closes the box.
+ * Returns null when this machine cannot make such a namespace (not root, no unshare).
+ */
+export async function runWithoutWebKit(binary, { display, windowTitle, env = {} } = {}) {
+  const lib = '/usr/lib/x86_64-linux-gnu/libwebkit2gtk-4.1.so.0';
+  const probe = spawnSync('unshare', ['--mount', '--map-root-user', 'true']);
+  if (probe.status !== 0 || !existsSync(lib)) return null;
+  const root = mkdtempSync(join(tmpdir(), 'quill-nowebkit-'));
+  const empty = join(root, 'empty');
+  writeFileSync(empty, '');
+  const script = `mount --bind "$1" "$(readlink -f "$2")" && shift 2 && exec "$@"`;
+  const child = spawn('unshare', ['--mount', '--map-root-user', 'sh', '-c', script, 'sh', empty, lib, binary], {
+    env: { PATH: process.env.PATH, LANG: 'C.UTF-8', HOME: root, ...(display ? { DISPLAY: display } : {}), ...env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const ended = new Promise((resolve) => child.once('exit', (status, signal) => resolve({ status, signal })));
+  const windowsSeen = [];
+  if (display) {
+    const x = (...args) => spawnSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
+    const until = Date.now() + 20000;
+    let box = '';
+    while (!box && Date.now() < until && child.exitCode === null) {
+      box = x('search', '--onlyvisible', '--name', '^Error$').stdout.trim().split('\n')[0];
+      if (windowTitle && x('search', '--onlyvisible', '--name', `^${windowTitle}$`).stdout.trim()) windowsSeen.push(windowTitle);
+      if (!box) await sleep(100);
+    }
+    if (box) {
+      windowsSeen.push('Error');
+      x('windowfocus', '--sync', box);
+      x('key', 'Return');
+    }
+    const stopped = await Promise.race([ended, sleep(15000).then(() => null)]);
+    if (!stopped) child.kill('SIGKILL');
+  }
+  const { status, signal } = await ended;
+  rmSync(root, { recursive: true, force: true });
+  return { status, signal, stderr, windowsSeen };
 }

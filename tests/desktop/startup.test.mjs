@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
+import { runWithoutWebKit, startXvfb } from './harness.mjs';
 
 const binary = process.env.QUILLARY_BINARY;
 
@@ -35,4 +36,24 @@ test('without a display the program ends with 101 and one line on standard error
   const lines = r.stderr.trimEnd().split('\n');
   assert.equal(lines.length, 1, r.stderr);
   assert.match(lines[0], /^error while building the application: /);
+});
+
+test('without the WebKitGTK runtime the program names the package to install and ends with 101', async (t) => {
+  const bare = await runWithoutWebKit(binary);
+  if (!bare) return t.skip('no private mount namespace on this machine');
+  // No display: the message goes to standard error only.
+  assert.equal(bare.status, 101, bare.stderr);
+  assert.equal(bare.signal, null);
+  const lines = bare.stderr.trimEnd().split('\n');
+  assert.equal(lines.length, 1, bare.stderr);
+  assert.match(lines[0], /^Could not find the WebKitGTK runtime\. .*install the Debian package libwebkit2gtk-4\.1-0 /);
+
+  // On a desktop the user is shown the same text in a box titled "Error"; the
+  // program's window never opens, and closing the box ends the program.
+  const x = await startXvfb();
+  t.after(() => x.stop());
+  const shown = await runWithoutWebKit(binary, { display: x.display, windowTitle: 'Quillary' });
+  assert.deepEqual(shown.windowsSeen, ['Error']);
+  assert.equal(shown.status, 101, shown.stderr);
+  assert.match(shown.stderr, /libwebkit2gtk-4\.1-0/);
 });

@@ -19,6 +19,25 @@ export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {
   return Array.from(list ?? []).filter((file) => isImageType(file.type));
 }
 
+/**
+ * The images on the clipboard, through the asynchronous clipboard API, each as a file of its
+ * own type. Inside the desktop program the web view hands a paste event no clipboard data
+ * at all (not even its types), yet lets the page read the clipboard while it handles the
+ * user's own paste; a clipboard that cannot be read gives none.
+ */
+export async function clipboardImages(clipboard: Pick<Clipboard, 'read'> | undefined): Promise<File[]> {
+  if (!clipboard?.read) return [];
+  const items = await clipboard.read().catch(() => [] as ClipboardItem[]);
+  const files: File[] = [];
+  for (const item of items) {
+    const type = item.types.find((t) => isImageType(t));
+    if (!type) continue;
+    const blob = await item.getType(type).catch(() => null);
+    if (blob) files.push(new File([blob], `image.${type.slice('image/'.length)}`, { type }));
+  }
+  return files;
+}
+
 export const STAGE_CHIPS = {
   open: { text: 'ENTRY', classes: 'bg-primary/15 text-primary' },
   close: { text: 'EXIT', classes: 'bg-secondary/15 text-secondary' },
@@ -59,9 +78,14 @@ export function ScreenshotPicker({
   // Only the top-most dialog takes a pasted image; a paste without images stays with the text field.
   useDialogPaste((event) => {
     const images = imageFiles(event.clipboardData?.files);
-    if (images.length === 0) return;
-    event.preventDefault();
-    add(images);
+    if (images.length > 0) {
+      event.preventDefault();
+      add(images);
+    } else if (event.clipboardData?.types.length === 0) {
+      // A paste that carries nothing at all (the desktop program's web view): read the
+      // clipboard now, while the paste lets the page do so.
+      void clipboardImages(navigator.clipboard).then(add);
+    }
   });
 
   const onDrop = (event: DragEvent) => {

@@ -6,10 +6,10 @@ import { useUi } from '../../frame/UiProvider';
 import { tradesToCsv, validateBackup } from '../../storage/backup';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
+import { saveDownload } from '../../storage/download';
 import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
-import { saveExport } from './exportFile';
 import { SettingsSection } from './SettingsSection';
-import { backupStamp, restoreQuestion, restoreSummary } from './settingsLogic';
+import { backupSavedText, backupStamp, restoreQuestion, restoreSummary, tradesExportedText } from './settingsLogic';
 import type { IconName } from '../../frame/kit/iconNames';
 import { useJournalActions } from '../../frame/journalActions';
 
@@ -48,12 +48,12 @@ export function DataSection() {
     setBusy('json');
     try {
       const backup = await backend.exportAll();
-      const where = await saveExport(
+      const where = await saveDownload(
         `quillary-backup-${backupStamp()}.json`,
         JSON.stringify(backup, null, 2),
         JSON_TYPE,
       );
-      toast(`Backup saved to ${where}: ${backup.trades.length} trades, ${backup.accounts.length} accounts`);
+      toast(backupSavedText(where, backup));
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     } finally {
@@ -68,8 +68,8 @@ export function DataSection() {
         (id) => accountsById.get(id)?.name ?? id,
         (id) => instrumentsById.get(id)?.symbol ?? id,
       );
-      const where = await saveExport(`quillary-trades-${backupStamp()}.csv`, text, CSV_TYPE);
-      toast(`Exported ${data.trades.length} trades to ${where}`);
+      const where = await saveDownload(`quillary-trades-${backupStamp()}.csv`, text, CSV_TYPE);
+      toast(tradesExportedText(where, data.trades.length));
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     }

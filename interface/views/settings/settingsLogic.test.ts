@@ -8,7 +8,8 @@ import {
   draftDirty,
   draftOf,
   FALLBACK_ZONES,
-  freeFileName,
+  backupSavedText,
+  tradesExportedText,
   moveItem,
   restoreQuestion,
   restoreSummary,
@@ -105,16 +106,29 @@ describe('personal draft', () => {
   });
 });
 
-describe('export names', () => {
+describe('export names and outcomes', () => {
   it('stamps in UTC to the minute', () => {
     expect(backupStamp(new Date('2026-01-03T09:05:59Z'))).toBe('2026-01-03-09-05');
   });
   it.each([
-    ['a.json', [], 'a.json'],
-    ['a.json', ['a.json'], 'a-2.json'],
-    ['a.json', ['A.JSON', 'a-2.json'], 'a-3.json'],
-  ])('freeFileName(%j, %j)', (name, taken, expected) => {
-    expect(freeFileName(name, taken)).toBe(expected);
+    [
+      { trades: 1, accounts: 1 },
+      '/home/u/Downloads/b.json',
+      'Backup saved to /home/u/Downloads/b.json: 1 trade, 1 account',
+    ],
+    [{ trades: 0, accounts: 2 }, 'Downloads', 'Backup saved to Downloads: 0 trades, 2 accounts'],
+  ])('backup outcome %j', (counts, where, text) => {
+    const backup = {
+      trades: Array(counts.trades).fill({}),
+      accounts: Array(counts.accounts).fill({}),
+    } as unknown as Backup;
+    expect(backupSavedText(where, backup)).toBe(text);
+  });
+  it.each([
+    [1, 'Exported 1 trade to /d/My Files/t (1).csv'],
+    [12, 'Exported 12 trades to /d/My Files/t (1).csv'],
+  ])('trades outcome for %i', (n, text) => {
+    expect(tradesExportedText('/d/My Files/t (1).csv', n)).toBe(text);
   });
 });
 

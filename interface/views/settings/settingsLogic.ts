@@ -1,5 +1,5 @@
 // Pure pieces of the settings page: navigation, the personal-settings editors'
-// rules, download names and the restore's question and summary.
+// rules, download names, the exports' outcomes and the restore's question and summary.
 import type { Backup, RestoreCounts } from '../../storage/backend';
 import type { ChecklistItem, Settings } from '../../domain';
 import type { IconName } from '@/frame/kit/iconNames';
@@ -119,17 +119,19 @@ export function backupStamp(now: Date = new Date()): string {
   return now.toISOString().slice(0, 16).replace(/[:T]/g, '-');
 }
 
-/** A file name not yet among `taken`: "name.ext", then "name-2.ext", "name-3.ext", … */
-export function freeFileName(name: string, taken: readonly string[]): string {
-  const used = new Set(taken.map((t) => t.toLowerCase()));
-  if (!used.has(name.toLowerCase())) return name;
-  const dot = name.lastIndexOf('.');
-  const stem = dot > 0 ? name.slice(0, dot) : name;
-  const ext = dot > 0 ? name.slice(dot) : '';
-  for (let n = 2; ; n += 1) {
-    const candidate = `${stem}-${n}${ext}`;
-    if (!used.has(candidate.toLowerCase())) return candidate;
-  }
+/** "1 trade", "2 trades", "0 trades". */
+export function countOf(count: number, noun: string): string {
+  return `${count} ${noun}${count === 1 ? '' : 's'}`;
+}
+
+/** The outcome of a backup export; `where` is the file's path (or "Downloads"), as written. */
+export function backupSavedText(where: string, backup: Pick<Backup, 'trades' | 'accounts'>): string {
+  return `Backup saved to ${where}: ${countOf(backup.trades.length, 'trade')}, ${countOf(backup.accounts.length, 'account')}`;
+}
+
+/** The outcome of a trades CSV export. */
+export function tradesExportedText(where: string, trades: number): string {
+  return `Exported ${countOf(trades, 'trade')} to ${where}`;
 }
 
 export function restoreQuestion(fileName: string, backup: Backup): string {
