@@ -52,7 +52,45 @@ export default tseslint.config(
     rules: pageImports(PAGES.filter((other) => other !== page)),
   })),
   { files: ['views/shared/**/*.{ts,tsx}'], rules: pageImports(PAGES) },
-  // The layers as imports: the broker link draws no screen, and the frame shows no page.
+  // Layering, checked: the domain (records and rules) stands on nothing above it, and
+  // storage stands on the domain alone, never on the screens or the broker link.
+  {
+    files: ['domain/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|style|app)(/|$)',
+              message: 'The domain imports nothing above it: move the shared piece into domain/.',
+            },
+            {
+              regex: '^(react|react-dom|next|@supabase/supabase-js)(/|$)',
+              message: 'The domain is pure: no React, Next or cloud client.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['storage/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(frame|views|broker|style|app)(/|$)',
+              message: 'Storage imports nothing from the frame, the pages or the broker link.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  // The broker link draws no screen, and the frame shows no page.
   {
     files: ['broker/**/*.{ts,tsx}'],
     rules: {
@@ -61,16 +99,7 @@ export default tseslint.config(
         {
           patterns: [
             {
-              group: [
-                '**/frame',
-                '**/frame/**',
-                '@/frame',
-                '@/frame/**',
-                '**/views',
-                '**/views/**',
-                '@/views',
-                '@/views/**',
-              ],
+              regex: '^(@/|(\\.\\./)+)(frame|views)(/|$)',
               message: 'The broker link imports nothing from the frame or the pages: pass it what it needs.',
             },
           ],
@@ -86,7 +115,7 @@ export default tseslint.config(
         {
           patterns: [
             {
-              group: ['**/views', '**/views/**', '@/views', '@/views/**'],
+              regex: '^(@/|(\\.\\./)+)views(/|$)',
               message: 'The frame imports nothing from the pages.',
             },
           ],

@@ -5,7 +5,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { renderMarker, serializeJournal } from '../../interface/storage/localBackend';
+import { renderMarker, serializeJournal } from '../../interface/storage/folderFormat';
 import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 
 const [folder, countText] = process.argv.slice(2);

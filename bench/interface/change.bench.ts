@@ -13,10 +13,8 @@ import {
   type MemoryFiles,
 } from "../../interface/storage/testing/memoryFiles";
 import { closeLog } from "../../interface/storage/testing/storeFixture";
-import {
-  makeLocalAdapter,
-  serializeJournal,
-} from "../../interface/storage/localBackend";
+import { makeLocalAdapter } from "../../interface/storage/localBackend";
+import { serializeJournal } from "../../interface/storage/folderFormat";
 import { makeStore, type JournalBackend } from "../../interface/storage/store";
 import { pickActiveAccount } from "../../interface/storage/DataProvider";
 import type { Journal } from "../../interface/storage/journal";

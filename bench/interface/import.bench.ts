@@ -4,45 +4,72 @@
 // over an in-memory file adapter). Budgets: preview under 1 s, import under 3 s.
 // Then the reader alone against PapaParse on the same kind of file at 50,000 rows
 // and at 21 MB: both times, the ratio, and whether both give the same cells.
-import { createRequire } from 'node:module';
-import { autoMapColumns } from '../../interface/broker';
-import { parseCsv } from '../../interface/storage/csv';
-import { memoryFiles } from '../../interface/storage/testing/memoryFiles';
-import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
-import { makeLocalAdapter, serializeJournal } from '../../interface/storage/localBackend';
-import { makeStore } from '../../interface/storage/store';
-import { importOptions, previewInSlices } from '../../interface/views/import/importLogic';
+import { createRequire } from "node:module";
+import { autoMapColumns } from "../../interface/domain/import";
+import { parseCsv } from "../../interface/storage/csv";
+import { memoryFiles } from "../../interface/storage/testing/memoryFiles";
+import {
+  testJournal,
+  testTrade,
+} from "../../interface/storage/testing/journalFixture";
+import { serializeJournal } from "../../interface/storage/folderFormat";
+import { makeLocalAdapter } from "../../interface/storage/localBackend";
+import { makeStore } from "../../interface/storage/store";
+import {
+  importOptions,
+  previewInSlices,
+} from "../../interface/views/import/importLogic";
 
 // PapaParse is a tool of the benches only (bench/package.json); loaded from
 // bench/node_modules, which the interface's module resolution does not search.
-const Papa = createRequire(import.meta.url)('papaparse') as typeof import('papaparse');
+const Papa = createRequire(import.meta.url)(
+  "papaparse",
+) as typeof import("papaparse");
 
 const ROWS = 5_000;
 const EXISTING = 10_000;
 const RUNS = 5;
-const TODAY = '2024-03-05';
+const TODAY = "2024-03-05";
 
 function pad(n: number): string {
-  return String(n).padStart(2, '0');
+  return String(n).padStart(2, "0");
 }
 
 function fileText(rows = ROWS): string {
-  const lines = ['Time;Position;Symbol;Type;Volume;Price;S / L;T / P;Time;Price;Commission;Swap;Profit'];
+  const lines = [
+    "Time;Position;Symbol;Type;Volume;Price;S / L;T / P;Time;Price;Commission;Swap;Profit",
+  ];
   const start = Date.UTC(2025, 0, 1);
   for (let i = 0; i < rows; i++) {
     const open = new Date(start + i * 3_600_000);
     const close = new Date(open.getTime() + 1_800_000);
     const at = (d: Date) =>
       `${pad(d.getUTCDate())}.${pad(d.getUTCMonth() + 1)}.${d.getUTCFullYear()} ${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:00`;
-    const side = i % 2 === 0 ? 'buy' : 'sell';
+    const side = i % 2 === 0 ? "buy" : "sell";
     const entry = 2000 + (i % 300) * 0.5;
     const exit = entry + (i % 7) - 3;
-    const profit = ((side === 'buy' ? 1 : -1) * (exit - entry) * 10).toFixed(2).replace('.', ',');
+    const profit = ((side === "buy" ? 1 : -1) * (exit - entry) * 10)
+      .toFixed(2)
+      .replace(".", ",");
     lines.push(
-      [at(open), 50_000 + i, 'XAUUSD.r', side, '0,10', entry.toFixed(2).replace('.', ','), '0', '0', at(close), exit.toFixed(2).replace('.', ','), '-0,70', '0,00', profit].join(';'),
+      [
+        at(open),
+        50_000 + i,
+        "XAUUSD.r",
+        side,
+        "0,10",
+        entry.toFixed(2).replace(".", ","),
+        "0",
+        "0",
+        at(close),
+        exit.toFixed(2).replace(".", ","),
+        "-0,70",
+        "0,00",
+        profit,
+      ].join(";"),
     );
   }
-  return lines.join('\r\n') + '\r\n';
+  return lines.join("\r\n") + "\r\n";
 }
 
 function journalOf10k() {
@@ -50,8 +77,8 @@ function journalOf10k() {
   const start = Date.UTC(2020, 0, 1);
   journal.trades = Array.from({ length: EXISTING }, (_, i) =>
     testTrade(`t-${i}`, {
-      account_id: 'acc-1',
-      instrument_id: 'ins-1',
+      account_id: "acc-1",
+      instrument_id: "ins-1",
       open_time: new Date(start + i * 3_600_000).toISOString(),
       close_time: new Date(start + i * 3_600_000 + 1_800_000).toISOString(),
       external_id: i % 2 === 0 ? `E-${i}` : null,
@@ -75,8 +102,12 @@ function rowsFor(bytes: number): number {
  *  in place (quicker than PapaParse's per-cell transform callback). Header
  *  numbering is not part of the timing; the check applies it afterwards. */
 function papaRead(text: string): string[][] {
-  const rows = Papa.parse<string[]>(text, { delimitersToGuess: [',', ';', '\t'], skipEmptyLines: 'greedy' }).data;
-  for (const row of rows) for (let c = 0; c < row.length; c++) row[c] = row[c].trim();
+  const rows = Papa.parse<string[]>(text, {
+    delimitersToGuess: [",", ";", "\t"],
+    skipEmptyLines: "greedy",
+  }).data;
+  for (const row of rows)
+    for (let c = 0; c < row.length; c++) row[c] = row[c].trim();
   return rows;
 }
 
@@ -90,7 +121,10 @@ function numbered(names: readonly string[]): string[] {
   });
 }
 
-function sameCells(a: readonly (readonly string[])[], b: readonly (readonly string[])[]): boolean {
+function sameCells(
+  a: readonly (readonly string[])[],
+  b: readonly (readonly string[])[],
+): boolean {
   if (a.length !== b.length) return false;
   for (let r = 0; r < a.length; r++) {
     if (a[r].length !== b[r].length) return false;
@@ -122,46 +156,55 @@ function compareReaders(label: string, text: string, runs: number) {
   const mb = (text.length / 1e6).toFixed(1);
   console.log(
     `reader, ${label} (${parsed.rows.length} rows, ${mb} MB): parseCsv median ${oursMs.toFixed(0)} ms, PapaParse ${papaMs.toFixed(0)} ms, ` +
-      `parseCsv at ${(papaMs / oursMs).toFixed(2)}x PapaParse's speed; same rows and cells: ${agree ? 'yes' : 'NO'}`,
+      `parseCsv at ${(papaMs / oursMs).toFixed(2)}x PapaParse's speed; same rows and cells: ${agree ? "yes" : "NO"}`,
   );
 }
 
 async function main() {
   const text = fileText();
   const journal = journalOf10k();
-  const data = { instruments: journal.instruments, trades: journal.trades, settings: journal.settings };
+  const data = {
+    instruments: journal.instruments,
+    trades: journal.trades,
+    settings: journal.settings,
+  };
 
   const previews: number[] = [];
   let okRows = 0;
-  let trades: NonNullable<Awaited<ReturnType<typeof previewInSlices>>>[number]['trade'][] = [];
+  let trades: NonNullable<
+    Awaited<ReturnType<typeof previewInSlices>>
+  >[number]["trade"][] = [];
   for (let run = 0; run < RUNS; run++) {
     const t0 = performance.now();
     const parsed = parseCsv(text);
     const mapping = autoMapColumns(parsed.headers);
     const options = importOptions({
-      accountId: 'acc-1',
+      accountId: "acc-1",
       instruments: data.instruments,
       trades: data.trades,
-      tz: 'Europe/Bucharest',
+      tz: "Europe/Bucharest",
       dayFirst: true,
       profitIsNet: false,
       windows: data.settings.session_windows,
       setups: data.settings.setups,
-      fileName: 'bench.csv',
+      fileName: "bench.csv",
     });
     const candidates = (await previewInSlices(parsed.rows, mapping, options))!;
     previews.push(performance.now() - t0);
-    const ok = candidates.filter((c) => c.status === 'ok');
+    const ok = candidates.filter((c) => c.status === "ok");
     okRows = ok.length;
     trades = ok.map((c) => c.trade);
   }
 
   const imports: number[] = [];
   for (let run = 0; run < RUNS; run++) {
-    const files = memoryFiles({ 'journal.json': '{}\n' });
-    for (const [file, content] of serializeJournal(journal)) files.entries.set(file, content);
-    files.entries.set(`backups/${TODAY}/trades.csv`, 'x');
-    const store = makeStore(makeLocalAdapter({ files: () => files, today: () => TODAY }));
+    const files = memoryFiles({ "journal.json": "{}\n" });
+    for (const [file, content] of serializeJournal(journal))
+      files.entries.set(file, content);
+    files.entries.set(`backups/${TODAY}/trades.csv`, "x");
+    const store = makeStore(
+      makeLocalAdapter({ files: () => files, today: () => TODAY }),
+    );
     await store.loadAll();
     const t0 = performance.now();
     const stored = await store.importTrades(trades.map((t) => t!));
@@ -171,12 +214,18 @@ async function main() {
 
   const preview = median(previews);
   const importMs = median(imports);
-  console.log(`rows in file: ${ROWS}, accepted: ${okRows}, trades already in the account: ${EXISTING}`);
-  console.log(`preview (read, map, check every row): median ${preview.toFixed(0)} ms of ${RUNS} (budget 1000 ms)${preview < 1000 ? '' : '  OVER BUDGET'}`);
-  console.log(`import (store and save the journal folder): median ${importMs.toFixed(0)} ms of ${RUNS} (budget 3000 ms)${importMs < 3000 ? '' : '  OVER BUDGET'}`);
+  console.log(
+    `rows in file: ${ROWS}, accepted: ${okRows}, trades already in the account: ${EXISTING}`,
+  );
+  console.log(
+    `preview (read, map, check every row): median ${preview.toFixed(0)} ms of ${RUNS} (budget 1000 ms)${preview < 1000 ? "" : "  OVER BUDGET"}`,
+  );
+  console.log(
+    `import (store and save the journal folder): median ${importMs.toFixed(0)} ms of ${RUNS} (budget 3000 ms)${importMs < 3000 ? "" : "  OVER BUDGET"}`,
+  );
 
-  compareReaders('50,000 rows', fileText(50_000), 15);
-  compareReaders('21 MB', fileText(rowsFor(21e6)), 7);
+  compareReaders("50,000 rows", fileText(50_000), 15);
+  compareReaders("21 MB", fileText(rowsFor(21e6)), 7);
 }
 
 void main();

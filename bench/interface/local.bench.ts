@@ -2,7 +2,8 @@
 // cold load, one change's save, and the start-up rewrite check.
 import type { FileAdapter } from '../../interface/storage/files';
 import { memoryFiles, type MemoryFiles } from '../../interface/storage/testing/memoryFiles';
-import { makeLocalAdapter, serializeJournal } from '../../interface/storage/localBackend';
+import { serializeJournal } from '../../interface/storage/folderFormat';
+import { makeLocalAdapter } from '../../interface/storage/localBackend';
 import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 import type { Journal } from '../../interface/storage/journal';
 

@@ -1,4 +1,4 @@
-// The broker link and the CSV trade import, as the frame and pages use them.
+// The broker link, as the frame and pages use it. (The CSV trade import's rules are domain/import.)
 export { startAutoSync, loggedToast, closedToast, AUTO_SYNC_INTERVAL_MS, type AutoSyncHost } from './autoSync';
 export {
   BrokerError,
@@ -25,23 +25,6 @@ export {
   type BrokerSyncStatus,
   type SyncResult,
 } from './connections';
-export {
-  autoMapColumns,
-  duplicateKeys,
-  importColumnAliases,
-  importFields,
-  matchInstrument,
-  normalizeHeader,
-  parseImportDate,
-  parseImportDirection,
-  parseImportNumber,
-  parseImportRows,
-  type ImportCandidate,
-  type ImportField,
-  type ImportFieldKey,
-  type ImportMapping,
-  type ImportOptions,
-} from './csvImport';
 export type { BrokerCommission, CommissionTable, SyncPlan } from './plan';
 export { TradeLockerSession } from './session';
 export { syncConnection } from './sync';

@@ -11,9 +11,8 @@ import {
   type Trade,
 } from '../domain';
 import type { SyncCloseFields } from '../storage/backend';
-import { matchInstrument } from './csvImport';
+import { IMPORT_SOURCE, importChecklist, matchInstrument, type NewTradeRecord } from '../domain/import';
 import type { ClosedPosition, OpenPosition } from './decode';
-import { IMPORT_SOURCE, importChecklist, type NewTradeRecord } from './tradeRecord';
 
 export interface BrokerCommission {
   perLot: number;

@@ -249,20 +249,27 @@ describe('moving a journal between this computer and the cloud', () => {
     expect(validateBackup(localDoc).ok).toBe(true);
 
     const user = await newUser(svc, 'mover');
+    const seeded = await user.store.loadAll();
     const counts = await user.store.restore(localDoc);
-    // The starter instruments exist in both journals under the same symbols; everything else is new.
+    // Both journals hold the starter instruments, categories and template entry (the same symbols,
+    // names, title and text under ids of their own): those are not added again; everything else is new.
     expect(counts).toEqual({
       instruments: 0,
-      categories: localDoc.categories.length,
+      categories: 0,
       accounts: 3,
       trades: localDoc.trades.length,
       daily_notes: localDoc.daily_notes.length,
       payouts: 0,
-      entries: localDoc.entries.length,
+      entries: 0,
       links: 1,
       trade_links: 1,
     });
     const cloud = await user.store.loadAll();
+    expect(cloud.categories).toEqual(seeded.categories);
+    expect(cloud.entries.map((e) => e.id)).toEqual(seeded.entries.map((e) => e.id));
+    // What pointed at the local template entry points at the cloud's own.
+    expect(cloud.tradeLinks).toEqual([{ trade_id: demoTrade.id, entry_id: seeded.entries[0].id }]);
+    expect(cloud.links.map((l) => l.entry_id)).toEqual([seeded.entries[0].id]);
     const symbolOf = (data: { instruments: readonly { id: string; symbol: string }[] }, id: string) =>
       data.instruments.find((i) => i.id === id)?.symbol;
     const localData = await local.loadAll();

@@ -2,7 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { defaultSessionWindows } from '../domain';
 import { UserError } from '../storage/errors';
-import { makeDemoData } from '../storage/demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from '../storage/demo';
 import { CLOUD_NOT_CONFIGURED, configureCloud, getCloudClient } from '../storage/cloud/client';
 import { cloudStore } from '../storage/cloud/cloudStore';
 import type { CloudService } from './service/server';
@@ -51,7 +51,14 @@ describe('screenshots', () => {
     expect(signs.length).toBeGreaterThanOrEqual(3);
     expect(signs.map((r) => (r.body as { expiresIn: number }).expiresIn)).toEqual(signs.map(() => 3600));
 
+    before = svc.requests.length;
     await user.store.deleteScreenshot(first);
+    // The row goes before its image: a stop between the two never leaves a row without its image.
+    const deletes = svc.requests.slice(before).filter((r) => r.method === 'DELETE');
+    expect(deletes.map((r) => r.path.split('?')[0])).toEqual([
+      '/rest/v1/trade_screenshots',
+      '/storage/v1/object/screenshots',
+    ]);
     expect(await user.store.listScreenshots([t1.id])).toEqual([]);
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t1.id}`)).data ?? []).toEqual([]);
   });
@@ -115,8 +122,10 @@ describe('demo data', () => {
     const prop = data.accounts.find((a) => a.type === 'prop')!;
     expect((await user.store.listDailyNotes(prop.id)).length).toBeGreaterThan(0);
 
-    // The same user's demo has the same ids again: a second load is refused.
-    await expect(user.store.loadDemo()).rejects.toThrow();
+    // One demo set at most: a second load is refused before anything is written.
+    const beforeSecond = svc.requests.length;
+    await expect(user.store.loadDemo()).rejects.toThrow(DEMO_ALREADY_LOADED);
+    expect(svc.requests.slice(beforeSecond).filter((r) => r.method === 'POST')).toEqual([]);
     // Another user's demo does not collide with this one.
     const other = await newUser(svc, 'demo-other');
     await other.store.loadDemo();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountDefaults } from './records';
+import { accountDefaults } from './defaults';
 import { baseFirmRules, firmById, firmLink, firmPresets, programOf, rulesForProgram, twoPhasePrograms } from './firms';
 
 describe('firmPresets', () => {

@@ -1,5 +1,8 @@
-// One import point for the journal's domain: records, time, firm presets and rules.
+// One import point for the journal's domain: records, defaults, instrument presets,
+// time, firm presets and rules. The CSV import rules are a module of their own (./import).
 export * from './records';
+export * from './defaults';
+export * from './instruments';
 export * from './values';
 export * from './time';
 export * from './tradingDays';

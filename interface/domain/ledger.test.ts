@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { accountDefaults, blankTrade } from './records';
+import { accountDefaults } from './defaults';
+import { blankTrade } from './records';
 import type { Account, Trade } from './records';
 import { dayPnl, tradingDayBounds, tradingDayOf } from './tradingDays';
 import { buildLedger, clearDayMemo } from './ledger';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { defaultSessionWindows, type SessionWindow } from './records';
+import { defaultSessionWindows } from './defaults';
+import type { SessionWindow } from './records';
 import { currentAndNextSession, sessionOccurrence, sessionOf, sessionWindowToday } from './sessions';
 
 const windows = defaultSessionWindows as SessionWindow[];

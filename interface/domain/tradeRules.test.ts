@@ -1,5 +1,5 @@
 import { describe, expect, it, test } from 'vitest';
-import { instrumentPresets } from './records';
+import { instrumentPresets } from './instruments';
 import type { Trade } from './records';
 import {
   biasAlignment,

@@ -1,7 +1,8 @@
 // Trade statistics for the dashboard, trade list and analytics. Every list
 // figure except the excursions looks only at closed trades with a P&L.
 
-import { roundCents, smartMoneyChecklist } from './records';
+import { smartMoneyChecklist } from './defaults';
+import { roundCents } from './records';
 import type { ChecklistItem, Trade, TradeResult } from './records';
 import { instantMsOrNaN } from './time';
 import { isFiniteNumber } from './values';

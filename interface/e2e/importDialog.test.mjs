@@ -11,6 +11,7 @@ const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtur
 const MT5 = path.join(fixtures, 'mt5-positions-semicolon.csv');
 const TL = path.join(fixtures, 'tradelocker-history.csv');
 const HEADER_ONLY = path.join(fixtures, 'header-only.csv');
+const PARTIAL_CLOSES = path.join(fixtures, 'mt5-partial-closes.csv');
 
 let suite;
 before(async () => {
@@ -236,11 +237,11 @@ describe('import dialog', () => {
     assert.deepEqual(await chipTexts(page), ['to import: 1', 'duplicate: 2', 'skipped: 0', 'error: 0']);
     const rows = await previewRows(page);
     assert.deepEqual(
-      rows.map((r) => [r[0], r[1], r[7]]),
+      rows.map((r) => [r[0], r[1], r[7], r[8]]),
       [
-        ['2', 'ok', '+€246.50'],
-        ['3', 'duplicate', '+€93.00'],
-        ['4', 'duplicate', '+€246.50'],
+        ['2', 'ok', '+€246.50', ''],
+        ['3', 'duplicate', '+€93.00', 'Already in this account'],
+        ['4', 'duplicate', '+€246.50', 'Repeated earlier in this file'],
       ],
     );
     await dialog.getByRole('button', { name: 'Import 1 trade' }).click();
@@ -249,6 +250,37 @@ describe('import dialog', () => {
     assert.deepEqual(
       stored.filter((t) => t.source === 'import').map((t) => [t.external_id, t.open_time, t.pnl_usd, t.fees, t.stop]),
       [['7001', '2024-03-04T14:00:00.000Z', 246.5, 3.5, 2095]],
+    );
+    await context.close();
+  });
+
+  it('imports every part of a partly closed position and every grid position; a second import finds them all', async () => {
+    const { page, context } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, PARTIAL_CLOSES);
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    assert.deepEqual(await chipTexts(page), ['to import: 5', 'duplicate: 1', 'skipped: 0', 'error: 0']);
+    assert.deepEqual((await previewRows(page)).at(-1).slice(0, 2), ['7', 'duplicate']);
+    assert.equal((await previewRows(page)).at(-1)[8], 'Repeated earlier in this file');
+    await dialog.getByRole('button', { name: 'Import 5 trades' }).click();
+    await expectToast(page, 'Imported 5 trades. Complete their logs from the Trades page.', 'ok');
+    const stored = await suite.storedTable(page, 'trades.csv');
+    assert.deepEqual(stored.map((t) => [t.external_id, t.close_time]).sort(), [
+      ['8801', '2024-03-04T08:20:00.000Z'],
+      ['8801', '2024-03-04T09:02:30.000Z'],
+      ['8802', '2024-03-04T08:20:00.000Z'],
+      ['8803', '2024-03-04T10:40:10.000Z'],
+      ['8810', '2024-03-05T08:15:00.000Z'],
+    ]);
+
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    await chooseFile(page, PARTIAL_CLOSES);
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    assert.deepEqual(await chipTexts(page), ['to import: 0', 'duplicate: 6', 'skipped: 0', 'error: 0']);
+    assert.deepEqual(
+      (await previewRows(page)).map((r) => r[8]),
+      Array(6).fill('Already in this account'),
     );
     await context.close();
   });

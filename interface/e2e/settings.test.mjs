@@ -335,11 +335,14 @@ describe('settings page', () => {
     const count = (await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length;
     assert.ok(count > 0);
     await demo.getByText(`${count} demo accounts loaded`).waitFor();
+    // One demo set at most.
+    assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), true);
     const asked = answerNextDialog(page, true);
     await demo.getByRole('button', { name: 'Clear demo data' }).click();
     assert.equal(await asked, `Remove ${count} demo account(s) and all their trades?`);
     await expectToast(page, 'Demo data cleared', 'ok');
     assert.equal((await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length, 0);
+    assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), false);
     await context.close();
   });
 

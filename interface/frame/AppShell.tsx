@@ -2,7 +2,7 @@
 import { usePathname, useRouter } from 'next/navigation';
 import { useEffect, type ReactNode } from 'react';
 import { useData } from '../storage/DataProvider';
-import { watchBackupFailures } from '../storage/localBackend';
+import { watchLoadNotices } from '../storage/loadNotices';
 import { AppHeader } from './AppHeader';
 import { BrokerAutoSync } from './BrokerAutoSync';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
@@ -48,7 +48,7 @@ function LoadError() {
 function GlobalLayer() {
   const toast = useToast();
   // The day's backup is written after the journal shows; a copy that fails is told here.
-  useEffect(() => watchBackupFailures((message) => toast(message, 'err')), [toast]);
+  useEffect(() => watchLoadNotices((message) => toast(message, 'err')), [toast]);
   return (
     <>
       <DialogLayer />

@@ -11,6 +11,7 @@ import type {
   Trade,
   TradeLibraryLink,
 } from '../domain';
+import type { NewTradeRecord } from '../domain/import';
 import type { ImageFile } from './adapter';
 import type { JournalData } from './journal';
 
@@ -63,28 +64,6 @@ export const OPEN_CORRECTABLE_FIELDS = [
 export const CLOSED_CORRECTABLE_FIELDS = [...OPEN_CORRECTABLE_FIELDS, 'close_time', 'exit', 'pnl_usd', 'fees'] as const;
 
 export type TradeCorrection = Partial<Pick<Trade, (typeof CLOSED_CORRECTABLE_FIELDS)[number]>>;
-
-/** Fields that the store fills in itself when a trade is imported. */
-export const IMPORT_FILLED_FIELDS = [
-  'id',
-  'result',
-  'r_multiple',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-  'notes',
-  'peak_floating_profit_usd',
-  'current_floating_pnl_usd',
-  'max_adverse_price',
-  'max_favorable_price',
-  'created_at',
-  'updated_at',
-] as const satisfies readonly (keyof Trade)[];
-type ImportFilledField = (typeof IMPORT_FILLED_FIELDS)[number];
-
-/** A trade from the CSV import or the broker synchronisation, before the store completes it. */
-export type ImportTradeRecord = Omit<Trade, ImportFilledField> & Partial<Pick<Trade, ImportFilledField>>;
 
 /** What adding the reason to an imported trade writes. */
 export const ADD_REASON_FIELDS = [
@@ -163,7 +142,7 @@ export interface JournalBackend {
   editTrade(id: string, patch: TradeCorrection): Promise<Trade>;
   updateTrade(id: string, patch: Partial<Trade>): Promise<Trade>;
   deleteTrade(id: string): Promise<void>;
-  importTrades(list: ImportTradeRecord[]): Promise<number>;
+  importTrades(list: NewTradeRecord[]): Promise<number>;
   completeImport(id: string, fields: CompleteImportFields): Promise<Trade>;
   addReason(id: string, fields: AddReasonFields): Promise<Trade>;
   syncClose(id: string, close: SyncCloseFields): Promise<Trade>;

@@ -3,9 +3,11 @@ import { describe, expect, it, test, vi } from 'vitest';
 import { TRADE_EXPORT_COLUMNS, downloadFile, tradesToCsv, validateBackup } from './backup';
 import { parseCsv } from './csv';
 import { memoryFiles } from './testing/memoryFiles';
-import { makeLocalAdapter, serializeJournal } from './localBackend';
+import { serializeJournal } from './folderFormat';
+import { makeLocalAdapter } from './localBackend';
 import { makeStore } from './store';
 import { testInstrument, testJournal, testTrade } from './testing/journalFixture';
+import { accountFields, closeLog, openFields } from './testing/storeFixture';
 import type { Backup } from './backend';
 import { BACKUP_KEYS, exportJournal } from './journalBackup';
 
@@ -166,6 +168,65 @@ describe('export and restore through the journal folder', () => {
       }),
     );
     expect((await reread.loadAll()).trades).toHaveLength(4);
+  });
+
+  it('restores into a fresh starter journal without a second set of starter categories or template entry', async () => {
+    // Two first starts: each folder gets the starter journal under ids of its own.
+    const freshStore = async () => {
+      const files = memoryFiles();
+      const store = makeStore(
+        makeLocalAdapter({ beforeBackup: showNow, files: () => files, today: () => '2024-03-05' }),
+      );
+      await store.ensureSeed();
+      return { files, store };
+    };
+    const old = await freshStore();
+    const { categories, entries, instruments } = await old.store.loadAll();
+    const risk = categories.find((c) => c.name === 'Risk')!;
+    const template = entries.find((e) => e.title === 'My Quillary')!;
+    const account = await old.store.createAccount(accountFields());
+    const trade = await old.store.logClosedTrade(
+      openFields(account.id, { instrument_id: instruments[0].id }),
+      closeLog(),
+    );
+    const own = await old.store.createEntry({ title: 'Sizing', category_id: risk.id });
+    await old.store.linkTrade(trade.id, template.id);
+    await old.store.createLink({
+      url: 'https://example.com',
+      title: null,
+      type: 'article',
+      status: 'to read',
+      note: null,
+      entry_id: template.id,
+    });
+    const backup = await old.store.exportAll();
+
+    const fresh = await freshStore();
+    const before = await fresh.store.loadAll();
+    const counts = await fresh.store.restore(backup);
+    expect(counts).toMatchObject({ instruments: 0, accounts: 1, trades: 1, categories: 0, entries: 1, links: 1 });
+    const after = await fresh.store.loadAll();
+    expect(after.categories).toEqual(before.categories);
+    const templates = after.entries.filter((e) => e.title === 'My Quillary');
+    expect(templates.map((e) => e.id)).toEqual([before.entries[0].id]);
+    // What pointed at the backup's starter records now points at the journal's own.
+    expect(after.entries.find((e) => e.id === own.id)!.category_id).toBe(
+      before.categories.find((c) => c.name === 'Risk')!.id,
+    );
+    expect(after.tradeLinks).toEqual([{ trade_id: trade.id, entry_id: templates[0].id }]);
+    expect(after.links.map((l) => l.entry_id)).toEqual([templates[0].id]);
+  });
+
+  it('keeps a template entry the user wrote in, beside the fresh one', async () => {
+    const files = memoryFiles();
+    const store = makeStore(makeLocalAdapter({ beforeBackup: showNow, files: () => files, today: () => '2024-03-05' }));
+    const backup = await store.exportAll();
+    const template = backup.entries.find((e) => e.title === 'My Quillary')!;
+    backup.entries = [{ ...template, id: 'mine', body_md: '# My Quillary\n\nOnly A+ setups.\n' }];
+    expect(await store.restore(backup)).toMatchObject({ categories: 0, entries: 1 });
+    const bodies = (await store.loadAll()).entries.map((e) => e.body_md);
+    expect(bodies).toHaveLength(2);
+    expect(bodies).toContain('# My Quillary\n\nOnly A+ setups.\n');
   });
 });
 

@@ -1,20 +1,14 @@
 // A save stopped at any moment (a kill, a power cut) leaves the journal, at the next
 // start, as it was before the operation or as it is after it: never a mix, never a
-// record that points at one that is gone.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+// record that points at one that is gone, never a screenshot without its image.
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
 import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
-import {
-  JOURNAL_FILES,
-  MARKER_FILE,
-  makeLocalAdapter,
-  parseJournalTexts,
-  PENDING_SAVE_FILE,
-  renderMarker,
-  serializeJournal,
-} from './localBackend';
+import { JOURNAL_FILES, MARKER_FILE, parseJournalTexts, renderMarker, serializeJournal } from './folderFormat';
+import { makeLocalAdapter } from './localBackend';
+import { PENDING_SAVE_FILE } from './pendingSave';
 import { makeStore } from './store';
 import type { JournalBackend } from './backend';
 
@@ -70,12 +64,28 @@ function richJournal(): Journal {
   return j;
 }
 
-function folderOf(journal: Journal | null): Record<string, string> {
+const IMAGE = new Uint8Array([137, 80, 78, 71]);
+
+/** The journal's files, with an image for every screenshot it records. */
+function folderOf(journal: Journal | null): Record<string, string | Uint8Array> {
   if (!journal) return {};
-  return { ...Object.fromEntries(serializeJournal(journal)), [MARKER_FILE]: renderMarker(T0) };
+  const images = Object.fromEntries(journal.shots.map((shot) => [shot.path, IMAGE]));
+  return { ...Object.fromEntries(serializeJournal(journal)), [MARKER_FILE]: renderMarker(T0), ...images };
 }
 
-function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
+/** Screenshot rows whose image is not in the folder. */
+function rowsWithoutImage(d: Journal, files: MemoryFiles): string[] {
+  return d.shots.filter((shot) => !files.entries.has(shot.path)).map((shot) => `screenshot ${shot.id} → ${shot.path}`);
+}
+
+/** Image files under screenshots/ that no screenshot row names. */
+function imagesWithoutRow(d: Journal, files: MemoryFiles): string[] {
+  const named = new Set(d.shots.map((shot) => shot.path));
+  return [...files.entries.keys()].filter((name) => name.startsWith('screenshots/') && !named.has(name));
+}
+
+/** A store over the folder; what its start has to tell the user goes to `notices`. */
+function storeOver(files: FileAdapter, starter: () => Journal, notices: string[] = []): JournalBackend {
   return makeStore(
     makeLocalAdapter({
       beforeBackup: showNow,
@@ -83,6 +93,7 @@ function storeOver(files: FileAdapter, starter: () => Journal): JournalBackend {
       starter,
       now: () => NOW,
       today: () => TODAY,
+      onNotice: (message) => notices.push(message),
     }),
   );
 }
@@ -110,8 +121,11 @@ function danglingReferences(d: Journal): string[] {
   return out;
 }
 
-/** The whole journal (every table) as the folder holds it after a fresh start. */
-async function startAfresh(entries: Map<string, string | Uint8Array>, starter: () => Journal): Promise<Journal> {
+/** The whole journal (every table) as the folder holds it after a fresh start, and the folder. */
+async function startAfresh(
+  entries: Map<string, string | Uint8Array>,
+  starter: () => Journal,
+): Promise<{ journal: Journal; files: MemoryFiles }> {
   const files = memoryFiles(Object.fromEntries(entries));
   await storeOver(files, starter).ensureSeed();
   expect(files.entries.has(PENDING_SAVE_FILE), 'a save record outlived the start').toBe(false);
@@ -120,7 +134,7 @@ async function startAfresh(entries: Map<string, string | Uint8Array>, starter: (
     const text = files.entries.get(file);
     if (typeof text === 'string') texts.set(file, text);
   }
-  return parseJournalTexts(texts);
+  return { journal: parseJournalTexts(texts), files };
 }
 
 const comparable = (j: Journal) => JSON.stringify(j);
@@ -144,6 +158,14 @@ const backupOfAnother = () => {
 const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][] = [
   ['delete an account with trades', richJournal, (s) => s.deleteAccount('acc-2')],
   ['delete a trade', richJournal, (s) => s.deleteTrade('tr-3')],
+  [
+    'delete one screenshot',
+    richJournal,
+    async (s) => {
+      const [shot] = await s.listScreenshots(['tr-3']);
+      return s.deleteScreenshot(shot);
+    },
+  ],
   ['delete a library entry', richJournal, (s) => s.deleteEntry('en-1')],
   ['delete a category', richJournal, (s) => s.deleteCategory('cat-1')],
   ['clear the demo data', richJournal, (s) => s.clearDemo()],
@@ -191,10 +213,11 @@ describe('a save stopped after any file change', () => {
   it.each(OPERATIONS)(
     '%s: the next start shows the journal before or after, whole',
     async (_name, initial, op) => {
-      const starter = () => richJournal();
+      // A first start writes a starter journal, which never holds screenshots.
+      const starter = () => ({ ...richJournal(), shots: [] });
       const start = folderOf(initial());
       counter = 0;
-      const before = await startAfresh(new Map(Object.entries(start)), starter);
+      const before = (await startAfresh(new Map(Object.entries(start)), starter)).journal;
 
       counter = 0;
       const whole = memoryFiles({ ...start });
@@ -202,7 +225,9 @@ describe('a save stopped after any file change', () => {
       await wholeStore.ensureSeed();
       await op(wholeStore);
       counter = 0;
-      const after = await startAfresh(whole.entries, starter);
+      const { journal: after, files: afterFiles } = await startAfresh(whole.entries, starter);
+      // Run to its end, an operation leaves no image behind whose row it removed.
+      expect(imagesWithoutRow(after, afterFiles)).toEqual([]);
       // A first start ends as it began (the starter journal); every other operation changes something.
       if (initial()) expect(comparable(after)).not.toBe(comparable(before));
 
@@ -220,8 +245,9 @@ describe('a save stopped after any file change', () => {
           if (!run.stopped()) throw error;
         }
         counter = 0;
-        const next = await startAfresh(files.entries, starter);
+        const { journal: next, files: restarted } = await startAfresh(files.entries, starter);
         expect(danglingReferences(next), `stopped after ${limit} changes`).toEqual([]);
+        expect(rowsWithoutImage(next, restarted), `stopped after ${limit} changes`).toEqual([]);
         const state = comparable(next);
         expect([comparable(before), comparable(after)], `stopped after ${limit} changes`).toContain(state);
         sawBefore ||= state === comparable(before);
@@ -239,7 +265,7 @@ describe('a save stopped after any file change', () => {
 describe('files a start rewrites', () => {
   it("keeps a hand-added column in a copy beside the day's backup, which it never overwrites", async () => {
     const folder = folderOf(testJournal());
-    const [header, ...rows] = folder['accounts.csv'].split('\r\n');
+    const [header, ...rows] = (folder['accounts.csv'] as string).split('\r\n');
     const edited = [`${header},my_column`, ...rows.filter(Boolean).map((r) => `${r},my own words`), ''].join('\r\n');
     const files = memoryFiles({ ...folder, 'accounts.csv': edited });
     // Today's backup exists already: the copy must not go over it.
@@ -260,36 +286,139 @@ describe('files a start rewrites', () => {
 });
 
 describe('the save record', () => {
-  it("is finished at the next start only with the journal's own file names", async () => {
-    const folder = folderOf(testJournal());
-    const files = memoryFiles({
-      ...folder,
-      [PENDING_SAVE_FILE]: JSON.stringify({
-        files: [
+  const ASIDE = 'pending-save.damaged-20240305-080000.json';
+  const record = (files: [string, string][]) => JSON.stringify({ files });
+  const journalTexts = (files: MemoryFiles) => JOURNAL_FILES.map((file) => files.entries.get(file));
+  const setAside = (reason: string) =>
+    `An interrupted save could not be finished: ${reason}. Your journal files were left as they are; the save's record was set aside as ${ASIDE} in the journal folder.`;
+  const accounts = () => Object.fromEntries(serializeJournal(testJournal()))['accounts.csv'];
+  const trades = () => Object.fromEntries(serializeJournal(testJournal()))['trades.csv'];
+  const bytesOf = (value: string | Uint8Array | undefined) =>
+    typeof value === 'string' ? new TextEncoder().encode(value) : (value ?? new Uint8Array());
+
+  test.each<[string, () => string | Uint8Array, string]>([
+    ['cut off', () => record([['trades.csv', 'id\r\n']]).slice(0, 20), 'it is not a save record'],
+    ['not UTF-8 text', () => new Uint8Array([0x7b, 0xe2, 0x82, 0x7d]), 'it is not UTF-8 text'],
+    [
+      'naming a file outside the journal',
+      () =>
+        record([
           ['../outside.csv', 'x'],
           ['trades.csv', 'id\r\n'],
-        ],
-      }),
-    });
-    const data = await storeOver(files, testJournal).loadAll();
-    expect(files.entries.has('../outside.csv')).toBe(false);
-    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+        ]),
+      'it names ../outside.csv, which is not a journal file',
+    ],
+    [
+      'holding an accounts.csv that does not read',
+      () => record([['accounts.csv', accounts().replace(/\r\n$/, '\r\n"never closed\r\n')]]),
+      'the accounts.csv in it does not read (accounts.csv: unterminated quote)',
+    ],
+    [
+      'holding a trades.csv with a row that does not read',
+      () => record([['trades.csv', trades().replace(',2050.5,', ',not a price,')]]),
+      'the trades.csv in it does not read (trades.csv row 2, entry is not a number ("not a price"))',
+    ],
+    [
+      'holding settings that are not an object',
+      () => record([['settings.json', '[1, 2]']]),
+      'the settings.json in it does not read (settings.json: not a JSON object)',
+    ],
+    [
+      'of a size no save of this journal reaches',
+      () => new Uint8Array(70 * 1024 * 1024),
+      'it is 70 MB, far larger than the journal',
+    ],
+  ])('%s is set aside unfinished, the journal left as it is, and the user told', async (_name, content, reason) => {
+    const raw = content();
+    const files = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: raw });
+    const before = journalTexts(files);
+    const notices: string[] = [];
+    const data = await storeOver(files, testJournal, notices).loadAll();
+    expect(journalTexts(files)).toEqual(before);
     expect(data.trades).toHaveLength(testJournal().trades.length);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+    // Set aside byte for byte.
+    expect(Buffer.compare(bytesOf(files.entries.get(ASIDE)), bytesOf(raw))).toBe(0);
+    expect(files.entries.has('../outside.csv')).toBe(false);
+    expect(notices).toEqual([setAside(reason)]);
   });
 
-  it('is finished before the tables count: one it rewrites may be unreadable before', async () => {
+  it('is left in place and the start refused when it cannot be set aside', async () => {
+    const folder = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: '{"files": [' });
+    const before = new Map(folder.entries);
+    const files: FileAdapter = {
+      ...folder,
+      async write(name, data) {
+        if (name.startsWith('pending-save.damaged-')) throw new Error(`${name}: Permission denied (os error 13)`);
+        await folder.write(name, data);
+      },
+    };
+    await expect(storeOver(files, testJournal).loadAll()).rejects.toThrow(
+      `An interrupted save could not be finished: it is not a save record; and its record, ${PENDING_SAVE_FILE}, could not be set aside: ${ASIDE}: Permission denied (os error 13). Nothing was changed.`,
+    );
+    expect(folder.entries).toEqual(before);
+  });
+
+  it('that empties a table, as deleting the last account does, is finished with a copy of what it replaced', async () => {
+    const emptied: Journal = {
+      ...testJournal(),
+      accounts: [],
+      trades: [],
+      notes: [],
+      payouts: [],
+      shots: [],
+      tradeLinks: [],
+    };
+    const after = Object.fromEntries(serializeJournal(emptied));
+    const folder = folderOf(testJournal());
+    const changed = JOURNAL_FILES.filter((file) => after[file] !== folder[file]);
+    const files = memoryFiles({ ...folder, [PENDING_SAVE_FILE]: record(changed.map((file) => [file, after[file]])) });
+    const notices: string[] = [];
+    const data = await storeOver(files, testJournal, notices).loadAll();
+    expect(data.accounts).toEqual([]);
+    expect(data.trades).toEqual([]);
+    for (const file of changed) {
+      const dot = file.lastIndexOf('.');
+      const copy = `backups/${TODAY}/${file.slice(0, dot)}.before-finishing-save-080000${file.slice(dot)}`;
+      expect(files.entries.get(copy), copy).toBe(folder[file]);
+    }
+    expect(notices).toEqual([
+      `A save that was interrupted has been finished. The files it replaced were first copied to backups/${TODAY}/: ${changed
+        .map((file) => file.replace(/\.(csv|json)$/, '.before-finishing-save-080000.$1'))
+        .join(', ')}.`,
+    ]);
+  });
+
+  it('is finished before the tables count: one it rewrites may be unreadable before, and is kept as it was', async () => {
+    const saved = testJournal();
+    saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
+    const after = Object.fromEntries(serializeJournal(saved));
+    // Cut off halfway through a character: not UTF-8 text, so the first read fails.
+    const unreadable = new Uint8Array([0x69, 0x64, 0xe2, 0x82]);
+    const files = memoryFiles({
+      ...folderOf(testJournal()),
+      'trades.csv': unreadable,
+      [PENDING_SAVE_FILE]: record([['trades.csv', after['trades.csv']]]),
+    });
+    const data = await storeOver(files, testJournal).loadAll();
+    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
+    expect(files.entries.get('trades.csv')).toBe(after['trades.csv']);
+    expect(files.entries.get(`backups/${TODAY}/trades.before-finishing-save-080000.csv`)).toEqual(unreadable);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+  });
+
+  it('copies nothing the interrupted save had already written', async () => {
     const saved = testJournal();
     saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
     const after = Object.fromEntries(serializeJournal(saved));
     const files = memoryFiles({
       ...folderOf(testJournal()),
-      // Cut off halfway through a character: not UTF-8 text, so the first read fails.
-      'trades.csv': new Uint8Array([0x69, 0x64, 0xe2, 0x82]),
-      [PENDING_SAVE_FILE]: JSON.stringify({ files: [['trades.csv', after['trades.csv']]] }),
+      'trades.csv': after['trades.csv'],
+      [PENDING_SAVE_FILE]: record([['trades.csv', after['trades.csv']]]),
     });
-    const data = await storeOver(files, testJournal).loadAll();
-    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
-    expect(files.entries.get('trades.csv')).toBe(after['trades.csv']);
-    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+    const notices: string[] = [];
+    await storeOver(files, testJournal, notices).loadAll();
+    expect([...files.entries.keys()].filter((name) => name.includes('before-finishing-save'))).toEqual([]);
+    expect(notices).toEqual([]);
   });
 });

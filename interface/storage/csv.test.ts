@@ -1,6 +1,6 @@
 import { describe, expect, it, test } from 'vitest';
 import { CellError, decodeCell, encodeCell, parseCsv, quoteCsvCell, splitRecords, toCsv } from './csv';
-import type { TypeCode } from '../domain';
+import type { TypeCode } from './folderFormat';
 
 describe('splitRecords', () => {
   test.each([

@@ -76,6 +76,9 @@ const DEMO_ACCOUNTS: readonly Partial<Account>[] = [
   { name: 'Demo · Backtest', type: 'backtest', starting_balance: 10000, risk_per_trade_usd: 50, max_trades_per_day: 3 },
 ];
 
+/** One demo set at most: a second would only double the same fake accounts. */
+export const DEMO_ALREADY_LOADED = 'Demo data is already loaded. Clear it first to load a fresh set.';
+
 /** How far before now the demo's open trade was opened (37 minutes 14 seconds). */
 export const DEMO_OPEN_TRADE_AGE_MS = 2_234_000;
 

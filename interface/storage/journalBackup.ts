@@ -1,8 +1,17 @@
-import { isRecord, type Instrument, type TableName, type Trade, type TradeLibraryLink } from '../domain';
+import {
+  isRecord,
+  type Instrument,
+  type LibraryCategory,
+  type LibraryEntry,
+  type Trade,
+  type TradeLibraryLink,
+} from '../domain';
+import type { TableName } from './folderFormat';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
 import { copyJson, type Journal } from './journal';
 import { checkRecord } from './recordCheck';
+import { STARTER_CATEGORIES, STARTER_ENTRY_TITLE } from './starter';
 
 export const BACKUP_APP = 'fernhollow';
 export const BACKUP_VERSION = 1;
@@ -54,6 +63,57 @@ export function exportJournal(j: Journal, exportedAt: string): Backup {
 }
 
 type IdRecord = { id: string };
+
+/** Backup ids of starter records that the journal holds under other ids → the journal's ids. */
+export interface StarterTwins {
+  categories: Map<string, string>;
+  entries: Map<string, string>;
+}
+
+/**
+ * A fresh journal's starter categories and template entry were made with ids of
+ * their own, so a backup's starter records never share their ids. A backup record
+ * is the same starter record when its id is not in the journal and it matches one
+ * there: a category by its name (one of the starter names), an entry by its title
+ * (the template's) and its text. Restores take those as present and point what
+ * refers to them at the journal's own, instead of adding the starter content twice.
+ */
+export function starterTwins(
+  categories: readonly Pick<LibraryCategory, 'id' | 'name'>[],
+  entries: readonly Pick<LibraryEntry, 'id' | 'title' | 'body_md'>[],
+  backup: Pick<Backup, 'categories' | 'entries'>,
+): StarterTwins {
+  const twins: StarterTwins = { categories: new Map(), entries: new Map() };
+  const categoryIds = new Set(categories.map((c) => c.id));
+  const starterByName = new Map(
+    categories.filter((c) => STARTER_CATEGORIES.includes(c.name)).map((c) => [c.name, c.id]),
+  );
+  for (const raw of (backup.categories ?? []) as unknown[]) {
+    if (!isRecord(raw) || typeof raw.id !== 'string' || categoryIds.has(raw.id)) continue;
+    const twin = typeof raw.name === 'string' ? starterByName.get(raw.name) : undefined;
+    if (twin !== undefined) twins.categories.set(raw.id, twin);
+  }
+  const entryIds = new Set(entries.map((e) => e.id));
+  const templates = entries.filter((e) => e.title === STARTER_ENTRY_TITLE);
+  for (const raw of (backup.entries ?? []) as unknown[]) {
+    if (!isRecord(raw) || typeof raw.id !== 'string' || entryIds.has(raw.id) || raw.title !== STARTER_ENTRY_TITLE)
+      continue;
+    const twin = templates.find((e) => e.body_md === raw.body_md);
+    if (twin !== undefined) twins.entries.set(raw.id, twin.id);
+  }
+  return twins;
+}
+
+/** A copy of the row with the named reference pointed through the map, when the map has it. */
+export function pointedThrough<T extends Record<string, unknown>>(
+  row: T,
+  field: string,
+  ids: ReadonlyMap<string, string>,
+): T {
+  const id = row[field];
+  const moved = typeof id === 'string' ? ids.get(id) : undefined;
+  return moved === undefined ? row : { ...row, [field]: moved };
+}
 
 /** The id lists that a restore fills, with the journal key and table each goes to. */
 const RESTORED_LISTS = [
@@ -114,10 +174,14 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
     instrumentIdMap.set(row.id, idBySymbol.get(symbol)!);
   });
 
+  const twins = starterTwins(j.categories, j.entries, backup);
   const additions = new Map<keyof Journal, IdRecord[]>();
   const counts: RestoreCounts = { instruments: newInstruments.length };
   for (const { key, from, table, ...rest } of RESTORED_LISTS) {
     const present = new Set((j[key] as IdRecord[]).map((r) => r.id));
+    // The backup's starter records that the journal holds under its own ids count as present.
+    if (key === 'categories') for (const id of twins.categories.keys()) present.add(id);
+    if (key === 'entries') for (const id of twins.entries.keys()) present.add(id);
     const added: IdRecord[] = [];
     ((backup[from] ?? []) as unknown[]).forEach((raw, i) => {
       const id = requireId(recordOf(from, raw, i + 1), from, i + 1);
@@ -125,10 +189,9 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
       if (present.has(id)) return;
       present.add(id);
       let row = rowOf(table, from, raw, i + 1);
-      if (key === 'trades') {
-        const instrumentId = instrumentIdMap.get(row.instrument_id as string);
-        if (instrumentId !== undefined) row = { ...row, instrument_id: instrumentId };
-      }
+      if (key === 'trades') row = pointedThrough(row, 'instrument_id', instrumentIdMap);
+      if (key === 'entries') row = pointedThrough(row, 'category_id', twins.categories);
+      if (key === 'links') row = pointedThrough(row, 'entry_id', twins.entries);
       added.push(row as IdRecord);
     });
     additions.set(key, added);
@@ -144,7 +207,12 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
   }
 
   const links = ((backup.trade_links ?? []) as unknown[]).map(
-    (raw, i) => rowOf('trade_library_links', 'trade_links', raw, i + 1) as unknown as TradeLibraryLink,
+    (raw, i) =>
+      pointedThrough(
+        rowOf('trade_library_links', 'trade_links', raw, i + 1),
+        'entry_id',
+        twins.entries,
+      ) as unknown as TradeLibraryLink,
   );
 
   // Everything checked: now the journal changes.

@@ -1,20 +1,20 @@
 import { beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { browserFiles, type FileAdapter } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
+import { BACKUPS_KEPT } from './dailyBackup';
 import {
-  BACKUPS_KEPT,
   JOURNAL_FILES,
   LOCAL_TABLES,
-  makeLocalAdapter,
-  PENDING_SAVE_FILE,
   parseTableText,
   readTableText,
   renderTable,
   renderTableFrom,
   serializeJournal,
-  watchBackupFailures,
   type LocalTable,
-} from './localBackend';
+} from './folderFormat';
+import { watchLoadNotices } from './loadNotices';
+import { makeLocalAdapter } from './localBackend';
+import { PENDING_SAVE_FILE } from './pendingSave';
 import { T0, testJournal, testTrade } from './testing/journalFixture';
 import type { Journal } from './journal';
 import type { Trade } from '../domain';
@@ -643,7 +643,7 @@ describe('daily backups', () => {
       files: () => broken,
       now: () => NOW,
       today: () => TODAY,
-      onBackupFailure: (message) => reported.push(message),
+      onNotice: (message) => reported.push(message),
     });
     await expect(loadAndBackUp(local)).resolves.toEqual(testJournal());
     expect(reported).toEqual([`Today's backup of the journal could not be made: ${text}`]);
@@ -673,9 +673,9 @@ describe('daily backups', () => {
     });
     await loadAndBackUp(local);
     const heard: string[] = [];
-    const stop = watchBackupFailures((message) => heard.push(message));
+    const stop = watchLoadNotices((message) => heard.push(message));
     stop();
-    watchBackupFailures((message) => heard.push(message))();
+    watchLoadNotices((message) => heard.push(message))();
     expect(heard).toEqual([
       "Today's backup of the journal could not be made: backups: Permission denied (os error 13)",
     ]);
@@ -770,7 +770,7 @@ describe('browser storage', () => {
         beforeBackup: showNow,
         files: () => browserFiles,
         today: () => '2024-03-04',
-        onBackupFailure: (message) => reported.push(message),
+        onNotice: (message) => reported.push(message),
       }),
     );
     expect(reported).toEqual([expect.stringContaining('browser storage is full')]);

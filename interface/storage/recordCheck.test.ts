@@ -1,8 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { UserError } from './errors';
 import { checkRecord } from './recordCheck';
-import { LOCAL_TABLES, parseTableText, renderTable } from './localBackend';
-import { TABLE_COLUMNS } from '../domain';
+import { LOCAL_TABLES, TABLE_COLUMNS, parseTableText, renderTable } from './folderFormat';
 import { testTrade } from './testing/journalFixture';
 
 const payout = { id: 'p', account_id: 'a', date: '2026-03-01', amount: 5, notes: null, created_at: 'now' };

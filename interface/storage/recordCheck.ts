@@ -1,4 +1,4 @@
-import { TABLE_COLUMNS, type TableName } from '../domain';
+import { TABLE_COLUMNS, type TableName } from './folderFormat';
 import { UserError } from './errors';
 
 /** How each table's records are named in messages. */

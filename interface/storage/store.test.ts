@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DailyNote, Payout } from '../domain';
 import type { Backup } from './backend';
 import { UserError } from './errors';
+import { DEMO_ALREADY_LOADED } from './demo';
 import { BACKUP_KEYS } from './journalBackup';
 import { makeStore } from './store';
 import {
@@ -234,19 +235,33 @@ describe('demo data', () => {
     expect(adapter.base.stored()!.notes).toEqual([]);
   });
 
+  it('refuses a second demo set while one is loaded', async () => {
+    const { store, adapter } = await storeWithAccount();
+    await store.loadDemo();
+    const saves = adapter.persisted.length;
+    expect((await refusal(store.loadDemo())).message).toBe(DEMO_ALREADY_LOADED);
+    expect(adapter.persisted.length).toBe(saves);
+    expect((await store.loadAll()).accounts.filter((a) => a.is_demo)).toHaveLength(3);
+  });
+
   it('never reuses an id the journal already has when the same seed is drawn again', async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date('2026-03-11T12:00:00.000Z'));
     const { store } = await storeWithAccount();
     await store.loadDemo();
+    // Demo accounts kept as real ones (the flag cleared) are no demo set, but still hold the seed's ids.
+    for (const demo of (await store.loadAll()).accounts.filter((a) => a.is_demo)) {
+      await store.updateAccount(demo.id, { is_demo: false });
+    }
     await store.loadDemo();
     const data = await store.loadAll();
     const ids = [...data.accounts, ...data.trades].map((r) => r.id);
     expect(new Set(ids).size).toBe(ids.length);
-    // Every demo trade still belongs to a demo account of its own load.
+    // Every demo trade still belongs to an account of its own load.
     const accountIds = new Set(data.accounts.map((a) => a.id));
     expect(data.trades.every((t) => accountIds.has(t.account_id))).toBe(true);
-    expect(data.accounts.filter((a) => a.is_demo)).toHaveLength(6);
+    expect(data.accounts).toHaveLength(7);
+    expect(data.accounts.filter((a) => a.is_demo)).toHaveLength(3);
   });
 });
 

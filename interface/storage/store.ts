@@ -1,8 +1,9 @@
 import type { PersistenceAdapter } from './adapter';
 import type { JournalBackend } from './backend';
-import { makeDemoData } from './demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from './demo';
 import { newId, nowIso } from './ids';
 import { makeJournalView, snapshotJournal, type Journal } from './journal';
+import { UserError } from './errors';
 import { exportJournal, restoreJournal } from './journalBackup';
 import { checkRecord } from './recordCheck';
 import { recordOperations, removeAccount } from './storeRecords';
@@ -57,10 +58,34 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
   }
 
   let saveQueue: Promise<unknown> = Promise.resolve();
+  // Images whose screenshot rows are gone from the journal in memory, not yet from storage.
+  let imagesToRemove: string[] = [];
 
-  /** Queues one save of the journal as it stands when that save starts. */
+  /**
+   * Queues one save of the journal as it stands when that save starts. The images
+   * of the rows it drops are removed after it, one after another: a stop before
+   * then leaves every row with its image, a stop after leaves at most an unused file.
+   */
   function queueSave(): Promise<void> {
-    const save = () => (loaded ? adapter.persist(snapshotJournal(loaded)) : undefined);
+    const save = async () => {
+      if (!loaded) return;
+      const due = imagesToRemove;
+      imagesToRemove = [];
+      try {
+        await adapter.persist(snapshotJournal(loaded));
+      } catch (error) {
+        // The rows are still stored: their images wait for the next save that succeeds.
+        imagesToRemove = due.concat(imagesToRemove);
+        throw error;
+      }
+      for (const path of due) {
+        try {
+          await adapter.images.remove(path);
+        } catch {
+          // The rows are gone; an image left behind is harmless.
+        }
+      }
+    };
     const done = saveQueue.then(save);
     saveQueue = done.catch(() => undefined);
     return done;
@@ -79,7 +104,13 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
   // call to the next while they do not change.
   const view = makeJournalView();
 
-  const ctx: StoreContext = { adapter, journal: ensureLoaded };
+  const ctx: StoreContext = {
+    adapter,
+    journal: ensureLoaded,
+    removeImagesAfterSave(paths) {
+      for (const path of paths) imagesToRemove.push(path);
+    },
+  };
   const trades = tradeOperations(ctx);
   const records = recordOperations(ctx);
 
@@ -89,6 +120,7 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
 
   async function loadDemo(): Promise<void> {
     const j = await ensureLoaded();
+    if (j.accounts.some((a) => a.is_demo)) throw new UserError(DEMO_ALREADY_LOADED);
     const nowMs = Date.now();
     const demo = makeDemoData(nowMs, j.instruments, j.settings.session_windows, nowMs % 1000);
     // A second load with the same seed draws the same ids; those get fresh ones.
@@ -117,7 +149,7 @@ export function makeStore(adapter: PersistenceAdapter): JournalBackend {
 
   async function clearDemo(): Promise<void> {
     const j = await ensureLoaded();
-    for (const id of j.accounts.filter((a) => a.is_demo).map((a) => a.id)) await removeAccount(ctx, j, id);
+    for (const id of j.accounts.filter((a) => a.is_demo).map((a) => a.id)) removeAccount(ctx, j, id);
   }
 
   // Each operation outside NON_PERSISTING_METHODS gets one save after it succeeds;

@@ -6,6 +6,11 @@ import { copyJson, type Journal } from './journal';
 export interface StoreContext {
   readonly adapter: PersistenceAdapter;
   journal(): Promise<Journal>;
+  /**
+   * Images of screenshot rows the operation removed: they go once the journal
+   * without those rows is saved, never before, so no row is ever left without its image.
+   */
+  removeImagesAfterSave(paths: readonly string[]): void;
 }
 
 /** Position of the record with that id; lookups are linear, the journal keeps no index. */

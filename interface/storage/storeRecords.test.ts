@@ -1,4 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import type { Screenshot } from '../domain';
+import type { JournalBackend } from './backend';
+import { UserError } from './errors';
 import {
   accountFields,
   closeLog,
@@ -149,6 +152,55 @@ describe('screenshots', () => {
     adapter.failImageRemovals = true;
     await store.deleteScreenshot(c);
     expect((await store.listScreenshots(['t1'])).map((s) => s.id)).toEqual([a.id]);
+  });
+
+  // A stop between the two steps must leave the image with its row, never the row without it.
+  describe.each<
+    [string, (store: JournalBackend, ids: { account: string; trade: string; shot: Screenshot }) => Promise<unknown>]
+  >([
+    ['deleting its account', (store, ids) => store.deleteAccount(ids.account)],
+    ['deleting its trade', (store, ids) => store.deleteTrade(ids.trade)],
+    ['deleting the screenshot', (store, ids) => store.deleteScreenshot(ids.shot)],
+  ])('an image goes only after the save that drops its row: %s', (_name, remove) => {
+    async function withShot() {
+      const ctx = await storeWithAccount();
+      const trade = await ctx.store.openTrade(openFields(ctx.account.id));
+      const shot = await ctx.store.uploadScreenshot(trade.id, imageFile('a.png'), 'open');
+      return { ...ctx, ids: { account: ctx.account.id, trade: trade.id, shot } };
+    }
+
+    it('stays while that save runs and goes once it is stored', async () => {
+      const { store, adapter, ids } = await withShot();
+      adapter.holdSaves = true;
+      const done = remove(store, ids);
+      await vi.waitFor(() => expect(adapter.pendingSaves).toBe(1));
+      expect(adapter.removedImages).toEqual([]);
+      expect(adapter.base.imageBytes(ids.shot.path)).toBeDefined();
+      adapter.release();
+      await done;
+      expect(adapter.base.stored()!.shots).toEqual([]);
+      expect(adapter.removedImages).toEqual([ids.shot.path]);
+      expect(adapter.base.imageBytes(ids.shot.path)).toBeUndefined();
+    });
+
+    it('stays while that save fails, and goes with the next save that succeeds', async () => {
+      const { store, adapter, ids } = await withShot();
+      adapter.saveFailures.push(new UserError('Could not save screenshots.csv: disk full'));
+      await expect(remove(store, ids)).rejects.toThrow('disk full');
+      expect(adapter.base.stored()!.shots.map((s) => s.id)).toEqual([ids.shot.id]);
+      expect(adapter.removedImages).toEqual([]);
+      await store.updateSettings({ setups: ['A'] });
+      expect(adapter.base.stored()!.shots).toEqual([]);
+      expect(adapter.removedImages).toEqual([ids.shot.path]);
+    });
+  });
+
+  it('removes no image for a screenshot the journal does not hold', async () => {
+    const { store, adapter } = await storeWithAccount();
+    const kept = await store.uploadScreenshot('t1', imageFile('a.png'), 'open');
+    await store.deleteScreenshot({ ...kept, id: 'unknown' });
+    expect(adapter.removedImages).toEqual([]);
+    expect((await store.listScreenshots(['t1'])).map((s) => s.id)).toEqual([kept.id]);
   });
 });
 

@@ -34,25 +34,11 @@ function sameSymbol(a: unknown, b: unknown): boolean {
   return typeof a === 'string' && typeof b === 'string' && a.toUpperCase() === b.toUpperCase();
 }
 
-/** Removes stored images one after another; a failed removal never keeps records alive. */
-async function removeImages(ctx: StoreContext, shots: readonly Screenshot[]): Promise<void> {
-  for (const shot of shots) {
-    try {
-      await ctx.adapter.images.remove(shot.path);
-    } catch {
-      // The records go regardless; an orphaned image file is harmless.
-    }
-  }
-}
-
 /** Deletes an account with everything that belongs to it; unknown ids change nothing. */
-export async function removeAccount(ctx: StoreContext, j: Journal, id: string): Promise<void> {
+export function removeAccount(ctx: StoreContext, j: Journal, id: string): void {
   if (indexOfId(j.accounts, id) < 0) return;
-  const owned = (tradeIds: Set<string>) => j.shots.filter((s) => tradeIds.has(s.trade_id));
-  const tradeIdsOf = () => new Set(j.trades.filter((t) => t.account_id === id).map((t) => t.id));
-  await removeImages(ctx, owned(tradeIdsOf()));
-  // Looked up again: operations that ran during the removals may have added trades.
-  const tradeIds = tradeIdsOf();
+  const tradeIds = new Set(j.trades.filter((t) => t.account_id === id).map((t) => t.id));
+  ctx.removeImagesAfterSave(j.shots.filter((s) => tradeIds.has(s.trade_id)).map((s) => s.path));
   j.accounts = j.accounts.filter((a) => a.id !== id);
   j.trades = j.trades.filter((t) => !tradeIds.has(t.id));
   j.shots = j.shots.filter((s) => !tradeIds.has(s.trade_id));
@@ -93,7 +79,7 @@ export function recordOperations(ctx: StoreContext) {
   }
 
   async function deleteAccount(id: string): Promise<void> {
-    await removeAccount(ctx, await ctx.journal(), id);
+    removeAccount(ctx, await ctx.journal(), id);
   }
 
   async function createInstrument(fields: Parameters<JournalBackend['createInstrument']>[0]): Promise<Instrument> {
@@ -162,8 +148,11 @@ export function recordOperations(ctx: StoreContext) {
 
   async function deleteScreenshot(shot: Screenshot): Promise<void> {
     const j = await ctx.journal();
-    await removeImages(ctx, [shot]);
+    // The image the journal records for that screenshot, not whatever path the caller holds.
+    const stored = j.shots.find((s) => s.id === shot.id);
+    if (stored === undefined) return;
     j.shots = j.shots.filter((s) => s.id !== shot.id);
+    ctx.removeImagesAfterSave([stored.path]);
   }
 
   async function listDailyNotes(accountId: string): Promise<DailyNote[]> {

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Trade } from '../domain';
-import type { CloseLog, ImportTradeRecord } from './backend';
+import type { NewTradeRecord } from '../domain/import';
+import type { CloseLog } from './backend';
 import { closeLog, EURO, imageFile, importRecord, openFields, refusal, storeWithAccount } from './testing/storeFixture';
 
 const LOCKED = 'entry_reason is locked after the trade is opened';
@@ -270,7 +271,7 @@ describe('importTrades', () => {
     expect(stored.created_at).not.toBe('2020-01-01T00:00:00.000Z');
   });
 
-  it.each<[string, Partial<ImportTradeRecord>, string]>([
+  it.each<[string, Partial<NewTradeRecord>, string]>([
     ['a zero entry', { entry: 0 }, 'Entry price is required'],
     ['a negative entry', { entry: -5 }, 'Entry price is required'],
     ['negative lots', { lots: -0.5 }, 'Lots must be above 0'],
@@ -316,7 +317,7 @@ describe('completeImport', () => {
     rule_break_notes: null,
   });
 
-  async function imported(over: Partial<ImportTradeRecord> = {}) {
+  async function imported(over: Partial<NewTradeRecord> = {}) {
     const ctx = await storeWithAccount();
     await ctx.store.importTrades([importRecord(ctx.account.id, over)]);
     return { ...ctx, trade: (await ctx.store.loadAll()).trades[0] };
@@ -334,7 +335,7 @@ describe('completeImport', () => {
     });
   });
 
-  it.each<[string, Partial<ImportTradeRecord>, (t: Trade) => object]>([
+  it.each<[string, Partial<NewTradeRecord>, (t: Trade) => object]>([
     ['a trade that needs no log', { needs_reflection: false }, completion],
     ['a changed reason once fixed', { reason_pending: false }, (t) => ({ ...completion(t), entry_reason: 'Other' })],
     [

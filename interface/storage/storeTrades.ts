@@ -3,7 +3,6 @@ import type {
   AddReasonFields,
   CloseLog,
   CompleteImportFields,
-  ImportTradeRecord,
   OpenTradeFields,
   SyncCloseFields,
   TradeCorrection,
@@ -13,11 +12,11 @@ import {
   CLOSE_LOG_FIELDS,
   CLOSED_CORRECTABLE_FIELDS,
   COMPLETE_IMPORT_FIELDS,
-  IMPORT_FILLED_FIELDS,
   OPEN_CORRECTABLE_FIELDS,
   OPEN_FORM_FIELDS,
   SYNC_CLOSE_FIELDS,
 } from './backend';
+import { IMPORT_FILLED_FIELDS, type NewTradeRecord } from '../domain/import';
 import { deriveTradeFields } from './derive';
 import { UserError } from './errors';
 import { newId, nowIso } from './ids';
@@ -136,19 +135,13 @@ export function tradeOperations(ctx: StoreContext) {
   async function deleteTrade(id: string): Promise<void> {
     const j = await ctx.journal();
     if (indexOfId(j.trades, id) < 0) return;
-    for (const shot of j.shots.filter((s) => s.trade_id === id)) {
-      try {
-        await ctx.adapter.images.remove(shot.path);
-      } catch {
-        // A missing or locked image must not keep the trade in the journal.
-      }
-    }
+    ctx.removeImagesAfterSave(j.shots.filter((s) => s.trade_id === id).map((s) => s.path));
     j.trades = j.trades.filter((t) => t.id !== id);
     j.shots = j.shots.filter((s) => s.trade_id !== id);
     j.tradeLinks = j.tradeLinks.filter((l) => l.trade_id !== id);
   }
 
-  async function importTrades(list: ImportTradeRecord[]): Promise<number> {
+  async function importTrades(list: NewTradeRecord[]): Promise<number> {
     const j = await ctx.journal();
     const now = nowIso();
     // Every item is checked before any is added, so a refused list adds nothing.

@@ -6,7 +6,7 @@ export {
   parseTableText,
   LOCAL_TABLES,
   renderTable,
-} from '../../storage/localBackend';
+} from '../../storage/folderFormat';
 export { starterJournal } from '../../storage/starter';
 export { makeDemoData } from '../../storage/demo';
 export { testAccount, testInstrument, testTrade, T0 } from '../../storage/testing/journalFixture';

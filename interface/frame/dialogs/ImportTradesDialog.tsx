@@ -2,7 +2,7 @@
 // The three-step CSV import: account and file; column mapping and reading options; preview of
 // every row and the import of the accepted ones.
 import { useEffect, useMemo, useState } from 'react';
-import { autoMapColumns, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../broker';
+import { autoMapColumns, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../domain/import';
 import { parseCsv, type ParsedCsv } from '../../storage/csv';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { parseImportRows } from '../../broker';
+import { duplicateKeys, parseImportRows } from '../../domain/import';
 import { defaultSessionWindows } from '../../domain';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import {
@@ -89,8 +89,7 @@ describe('import options', () => {
       testTrade('t2', { account_id: 'acc-2', instrument_id: 'ins-1', external_id: '8' }),
     ];
     const keys = existingKeys(trades, 'acc-1', (id) => (id === 'ins-1' ? 'XAUUSD' : undefined));
-    expect(keys.has('id:7')).toBe(true);
-    expect(keys.has('id:8')).toBe(false);
+    expect(keys).toEqual(new Set(duplicateKeys(trades[0], 'XAUUSD')));
   });
 
   it('defaults to the active account, else the first unarchived one, never an archived one', () => {

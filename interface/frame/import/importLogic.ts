@@ -4,11 +4,11 @@
 import {
   duplicateKeys,
   importFields,
-  parseImportRows,
+  importRowReader,
   type ImportCandidate,
   type ImportMapping,
   type ImportOptions,
-} from '../../broker';
+} from '../../domain/import';
 import type { Account, Instrument, SessionWindow, Trade } from '../../domain';
 
 export const importTimeZones: readonly { zone: string; label: string }[] = [
@@ -75,9 +75,9 @@ export function importOptions(input: PreviewInput): ImportOptions {
 export const PREVIEW_SLICE = 1000;
 
 /**
- * The candidates of every row, made a slice at a time. Each slice sees the
- * rows accepted before it as already present, so a row repeated in the file
- * is a duplicate exactly as in one pass. Gives null when `cancelled` says so.
+ * The candidates of every row, made a slice at a time by one reader of the file,
+ * so a row repeated in the file is a duplicate exactly as in one pass. Gives null
+ * when `cancelled` says so.
  */
 export async function previewInSlices(
   rows: readonly (readonly string[])[],
@@ -87,20 +87,14 @@ export async function previewInSlices(
   cancelled: () => boolean = () => false,
   slice = PREVIEW_SLICE,
 ): Promise<ImportCandidate[] | null> {
-  const existing = new Set(options.existing);
+  const read = importRowReader(mapping, options);
   const out: ImportCandidate[] = [];
   for (let start = 0; start < rows.length; start += slice) {
     if (start > 0) {
       await new Promise((resolve) => setTimeout(resolve, 0));
       if (cancelled()) return null;
     }
-    const part = parseImportRows(rows.slice(start, start + slice), mapping, { ...options, existing });
-    for (const c of part) {
-      c.line += start;
-      if (c.status === 'ok' && c.trade && c.symbol)
-        for (const key of duplicateKeys(c.trade, c.symbol)) existing.add(key);
-      out.push(c);
-    }
+    for (const c of read(rows.slice(start, start + slice))) out.push(c);
     onProgress(Math.min(rows.length, start + slice));
   }
   return out;

@@ -2,7 +2,7 @@
 // The import dialog's three steps: the account and the file; the column mapping and the
 // reading options; the preview of every row.
 import { useRef, type DragEvent } from 'react';
-import { importFields, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../broker';
+import { importFields, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../domain/import';
 import { displayTz, tzLabel, type Account, type Instrument } from '../../domain';
 import type { ParsedCsv } from '../../storage/csv';
 import { CSV_TYPE } from '../../storage/mime';

@@ -1,10 +1,10 @@
 // Export and restore of the cloud journal. A restore adds only what is missing:
-// rows whose key exists are skipped by the database, and instruments are
-// matched by their exact symbol.
+// rows whose key exists are skipped by the database, instruments are matched by
+// their exact symbol, and the starter categories and template entry by name.
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Settings } from '../../domain';
 import type { Backup, RestoreCounts } from '../backend';
-import { BACKUP_APP, BACKUP_VERSION } from '../journalBackup';
+import { BACKUP_APP, BACKUP_VERSION, pointedThrough, starterTwins } from '../journalBackup';
 import { newId } from '../ids';
 import { BATCH_SIZE, chunk } from './bulk';
 import { checkCloudResult } from './errors';
@@ -78,6 +78,12 @@ async function insertMissing(
   return inserted;
 }
 
+/** Every row of one of the user's tables, the named columns only; a failed read counts as none. */
+async function userRows<T>(client: SupabaseClient, table: string, columns: string): Promise<T[]> {
+  const read = await readTable<T>(client, { table, columns, order: [['id', true]] });
+  return read.data ?? [];
+}
+
 async function instrumentsBySymbol(client: SupabaseClient): Promise<Map<string, string>> {
   const read = await readTable<{ id: string; symbol: string }>(client, {
     table: 'instruments',
@@ -123,15 +129,25 @@ export async function restoreCloudJournal(client: SupabaseClient, backup: Backup
     if (mapped !== undefined) instrumentIds.set(row.id as string, mapped);
   }
 
+  // The user's own starter categories and template entry stand for the backup's.
+  const twins = starterTwins(
+    await userRows(client, 'library_categories', 'id,name'),
+    await userRows(client, 'library_entries', 'id,title,body_md'),
+    backup,
+  );
+
   const counts: RestoreCounts = { instruments: instrumentCount };
   for (const { count, from, table, key } of RESTORED_TABLES) {
     let rows = ((backup[from] ?? []) as unknown[]).map(withoutOwner);
-    if (from === 'trades') {
-      rows = rows.map((t) => {
-        const moved = instrumentIds.get(t.instrument_id as string);
-        return moved === undefined ? t : { ...t, instrument_id: moved };
-      });
+    if (from === 'trades') rows = rows.map((t) => pointedThrough(t, 'instrument_id', instrumentIds));
+    if (from === 'categories') rows = rows.filter((c) => !twins.categories.has(c.id as string));
+    if (from === 'entries') {
+      rows = rows
+        .filter((e) => !twins.entries.has(e.id as string))
+        .map((e) => pointedThrough(e, 'category_id', twins.categories));
     }
+    if (from === 'links' || from === 'trade_links')
+      rows = rows.map((l) => pointedThrough(l, 'entry_id', twins.entries));
     counts[count] = (await insertMissing(client, table, key, rows)).length;
   }
   return counts;

@@ -18,7 +18,8 @@ import {
 } from '../../domain';
 import type { ImageFile } from '../adapter';
 import type { JournalBackend, ScreenshotWithUrl } from '../backend';
-import { makeDemoData } from '../demo';
+import { DEMO_ALREADY_LOADED, makeDemoData } from '../demo';
+import { UserError } from '../errors';
 import type { JournalData } from '../journal';
 import { BATCH_SIZE, chunk } from './bulk';
 import { getCloudClient } from './client';
@@ -232,8 +233,9 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     async deleteScreenshot(shot) {
-      await removeObjects(db(), SCREENSHOTS_BUCKET, [shot.path]);
+      // The row first: a failure or a stop between the two leaves an unused object, never a row without its image.
       await deleteById('trade_screenshots', shot.id);
+      await removeObjects(db(), SCREENSHOTS_BUCKET, [shot.path]);
     },
 
     async listDailyNotes(accountId) {
@@ -302,6 +304,8 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     async loadDemo() {
       const c = db();
       const userId = await requireUserId(c);
+      const loaded = checkCloudResult(await c.from('accounts').select('id').eq('is_demo', true).limit(1)) as unknown[];
+      if (loaded?.length) throw new UserError(DEMO_ALREADY_LOADED);
       const instruments = await readTable<Instrument>(c, {
         table: 'instruments',
         order: [

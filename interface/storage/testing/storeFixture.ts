@@ -1,7 +1,8 @@
 // Shared set-up for the store's tests: a controllable adapter and sample records.
 import { accountDefaults, presetInstrument, type Account, type Instrument } from '../../domain';
 import type { PersistenceAdapter } from '../adapter';
-import type { CloseLog, ImportTradeRecord, JournalBackend, OpenTradeFields } from '../backend';
+import type { NewTradeRecord } from '../../domain/import';
+import type { CloseLog, JournalBackend, OpenTradeFields } from '../backend';
 import { UserError } from '../errors';
 import type { Journal } from '../journal';
 import { makeMemoryAdapter, type MemoryAdapter } from './memoryAdapter';
@@ -141,7 +142,7 @@ export function closeLog(over: Partial<CloseLog> = {}): CloseLog {
   };
 }
 
-export function importRecord(accountId: string, over: Partial<ImportTradeRecord> = {}): ImportTradeRecord {
+export function importRecord(accountId: string, over: Partial<NewTradeRecord> = {}): NewTradeRecord {
   return {
     account_id: accountId,
     instrument_id: GOLD.id,

@@ -37,7 +37,7 @@ export function DemoDataSection() {
         <button
           type="button"
           className="btn-primary"
-          disabled={busy}
+          disabled={busy || demo > 0}
           onClick={() => void run(() => actions.loadDemo(), 'Demo data loaded')}
         >
           <Icon name="download" size={14} />

@@ -1,12 +1,6 @@
 // The account form's values and the reading of them into an account record.
-import {
-  ACCOUNT_COLUMNS,
-  accountDefaults,
-  rulesForProgram,
-  type Account,
-  type FirmPreset,
-  type FirmProgram,
-} from '../../domain';
+import { accountDefaults, rulesForProgram, type Account, type FirmPreset, type FirmProgram } from '../../domain';
+import { ACCOUNT_COLUMNS } from '../../storage/folderFormat';
 import { parseNumberInput } from '../../frame/format';
 
 export type FormValue = string | boolean;

@@ -1,7 +1,7 @@
 import { describe, expect, it, test } from 'vitest';
-import { LOCAL_TABLES, readAnyTableText, readTableText, renderTable, type LocalTable } from './localBackend';
+import { LOCAL_TABLES, readAnyTableText, readTableText, renderTable, type LocalTable } from '.';
 import { readWrittenTable, tradeRecord } from './writtenTable';
-import { T0, testTrade } from './testing/journalFixture';
+import { T0, testTrade } from '../testing/journalFixture';
 
 const table = (file: string): LocalTable => LOCAL_TABLES.find((t) => t.file === file)!;
 const payouts = table('payouts.csv');

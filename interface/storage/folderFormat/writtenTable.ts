@@ -7,9 +7,9 @@
 // uncompiled (about four times longer for 50,000 trades). Anything the writer would
 // not have written stops this read at once, and the general reader reads the whole
 // file again, failures and all.
-import { TRADE_COLUMNS, type ColumnSchema } from '../domain';
-import { blankAtEitherEnd, needsQuoting } from './csv';
-import { deepFreeze } from './journal';
+import { TRADE_COLUMNS, type ColumnSchema } from './columns';
+import { blankAtEitherEnd, needsQuoting } from '../csv';
+import { deepFreeze } from '../journal';
 
 /** The records of a table in the writer's form, frozen, with where each record's line (line end included) lies. */
 export interface WrittenTable {

@@ -1,0 +1,229 @@
+// Saves that span several files, all or nothing. A save writes the new texts
+// into a record first (one write, whole or not at all), then to their files, then
+// removes the record; a start that finds a record writes its texts again before
+// reading. So a stop at any moment leaves the journal as it was before the save
+// or as it is after it, never a mix.
+//
+// A record is finished only when it can be trusted: it is this program's record,
+// of a sane size, and every text in it reads as its table or settings with the
+// strict reader. Each file it overwrites is first copied beside the day's backup,
+// so even a record that empties a table (as deleting the last account does) loses
+// nothing. A record that cannot be trusted is set aside under a name that is never
+// finished, the journal is left as it is, and the user is told.
+import { BACKUPS_DIR } from './dailyBackup';
+import { UserError } from './errors';
+import { NotUtf8Error, errorText, type FileAdapter } from './files';
+import {
+  JOURNAL_FILES,
+  JournalFormatError,
+  LOCAL_TABLES,
+  MARKER_FILE,
+  SETTINGS_FILE,
+  parseSettingsText,
+  readTableText,
+} from './folderFormat';
+
+export const PENDING_SAVE_FILE = 'pending-save.json';
+
+const JOURNAL_FILE_NAMES: ReadonlySet<string> = new Set([MARKER_FILE, ...JOURNAL_FILES]);
+
+/**
+ * How much larger than the journal found beside it a record may be: a record holds
+ * at most the journal's files as one save leaves them, written as JSON text (at most
+ * twice their length), so anything much larger is not one of ours and is not read.
+ */
+export const RECORD_ALLOWANCE = 64 * 1024 * 1024;
+
+export function recordSizeLimit(journalSize: number): number {
+  return RECORD_ALLOWANCE + 2 * journalSize;
+}
+
+function pendingSaveText(changes: readonly (readonly [file: string, text: string])[]): string {
+  return `${JSON.stringify({ files: changes })}\n`;
+}
+
+type Changes = [file: string, text: string][];
+
+/** The texts of a save record, or why it is not one (only the journal's own files count). */
+export function readPendingSave(text: string): { changes: Changes } | { reason: string } {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return { reason: 'it is not a save record' };
+  }
+  const files = (parsed as { files?: unknown } | null)?.files;
+  if (!Array.isArray(files)) return { reason: 'it is not a save record' };
+  for (const entry of files) {
+    if (!Array.isArray(entry) || entry.length !== 2 || typeof entry[0] !== 'string' || typeof entry[1] !== 'string') {
+      return { reason: 'it is not a save record' };
+    }
+    if (!JOURNAL_FILE_NAMES.has(entry[0])) return { reason: `it names ${entry[0]}, which is not a journal file` };
+  }
+  return { changes: files as Changes };
+}
+
+/** Why a text would not read back as the named journal file, or null when it would. */
+function unreadableAs(file: string, text: string): string | null {
+  try {
+    const table = LOCAL_TABLES.find((t) => t.file === file);
+    if (table !== undefined) readTableText(table, text);
+    else if (file === SETTINGS_FILE) parseSettingsText(text);
+    // The marker's content is never read.
+    return null;
+  } catch (error) {
+    if (error instanceof JournalFormatError) return error.message;
+    throw error;
+  }
+}
+
+/** The record of an interrupted save as stored: its bytes (or its text in browser storage). */
+export interface PendingRecord {
+  readonly raw: Uint8Array | string;
+  readonly size: number;
+}
+
+/**
+ * Reads the record of an interrupted save, if there is one, without decoding it yet.
+ * The file commands have no bounded read, so its bytes arrive whole; one over the
+ * size limit is never decoded or parsed, which is where a huge record cost the most.
+ */
+export async function readPendingRecord(fs: FileAdapter): Promise<PendingRecord | null> {
+  if (fs.desktop) {
+    const bytes = await fs.readBytes(PENDING_SAVE_FILE);
+    return bytes === null ? null : { raw: bytes, size: bytes.length };
+  }
+  const text = await fs.readText(PENDING_SAVE_FILE);
+  return text === null ? null : { raw: text, size: text.length };
+}
+
+const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+
+/** The texts to finish a record with, or why it cannot be trusted. */
+export function checkPendingRecord(
+  record: PendingRecord,
+  sizeLimit: number,
+): { changes: Changes } | { reason: string } {
+  if (record.size > sizeLimit) {
+    return { reason: `it is ${Math.ceil(record.size / 1048576)} MB, far larger than the journal` };
+  }
+  let text: string;
+  if (typeof record.raw === 'string') text = record.raw;
+  else {
+    try {
+      text = exactUtf8.decode(record.raw);
+    } catch {
+      return { reason: 'it is not UTF-8 text' };
+    }
+  }
+  const read = readPendingSave(text);
+  if ('reason' in read) return read;
+  for (const [file, fileText] of read.changes) {
+    const failure = unreadableAs(file, fileText);
+    if (failure !== null) return { reason: `the ${file} in it does not read (${failure})` };
+  }
+  return read;
+}
+
+/** Where a file that finishing a save overwrites keeps its old content: beside the day's backup. */
+export function finishCopyName(file: string, today: string, nowIso: string): string {
+  const stamp = nowIso.slice(11, 19).replace(/:/g, '');
+  const dot = file.lastIndexOf('.');
+  return `${BACKUPS_DIR}/${today}/${file.slice(0, dot)}.before-finishing-save-${stamp}${file.slice(dot)}`;
+}
+
+/** The name a record that cannot be finished is set aside under; no start ever reads it. */
+export function setAsideName(nowIso: string): string {
+  const stamp = `${nowIso.slice(0, 10).replace(/-/g, '')}-${nowIso.slice(11, 19).replace(/:/g, '')}`;
+  return `pending-save.damaged-${stamp}.json`;
+}
+
+async function readCurrent(fs: FileAdapter, file: string): Promise<string | Uint8Array | null> {
+  try {
+    return await fs.readExactText(file);
+  } catch (error) {
+    // Whatever is there is kept as it is, text or not.
+    if (error instanceof NotUtf8Error) return fs.readBytes(file);
+    throw error;
+  }
+}
+
+/**
+ * Finishes the save that a stop interrupted, or sets its record aside when it
+ * cannot be trusted. Gives what the user should be told, or null.
+ */
+export async function settlePendingSave(
+  fs: FileAdapter,
+  record: PendingRecord,
+  sizeLimit: number,
+  clock: { today: string; now: string },
+): Promise<string | null> {
+  const verdict = checkPendingRecord(record, sizeLimit);
+  if ('reason' in verdict) {
+    const aside = setAsideName(clock.now);
+    try {
+      await fs.write(aside, record.raw);
+    } catch (error) {
+      throw new UserError(
+        `An interrupted save could not be finished: ${verdict.reason}; and its record, ${PENDING_SAVE_FILE}, could not be set aside: ${errorText(error)}. Nothing was changed.`,
+      );
+    }
+    await fs.remove(PENDING_SAVE_FILE);
+    return `An interrupted save could not be finished: ${verdict.reason}. Your journal files were left as they are; the save's record was set aside as ${aside} in the journal folder.`;
+  }
+  const kept: string[] = [];
+  for (const [file, text] of verdict.changes) {
+    const current = await readCurrent(fs, file);
+    if (current === null || current === text) continue;
+    const copy = finishCopyName(file, clock.today, clock.now);
+    await fs.write(copy, current);
+    kept.push(copy.slice(copy.lastIndexOf('/') + 1));
+  }
+  for (const [file, text] of verdict.changes) await fs.write(file, text);
+  await fs.remove(PENDING_SAVE_FILE);
+  if (kept.length === 0) return null;
+  return `A save that was interrupted has been finished. The files it replaced were first copied to ${BACKUPS_DIR}/${clock.today}/: ${kept.join(', ')}.`;
+}
+
+export type SaveWriter = (
+  fs: FileAdapter,
+  changes: readonly (readonly [file: string, text: string])[],
+) => Promise<void>;
+
+/**
+ * Writes the changed texts of one save, through a record when there are several;
+ * `savedTexts` learns each text once it is written.
+ */
+export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
+  // True while a save record of this program may still be in the folder: every save
+  // then goes through a record, so an older record can never be finished over newer files.
+  let recordLeft = false;
+
+  async function writeAllOrNothing(fs: FileAdapter, changes: readonly (readonly [string, string])[]): Promise<void> {
+    const write = async (file: string, text: string) => {
+      try {
+        await fs.write(file, text);
+      } catch (error) {
+        throw new UserError(
+          `Could not save ${file}: ${errorText(error)}. If the file is open in Excel, close it and try again.`,
+        );
+      }
+    };
+    if (changes.length === 0) return;
+    if (changes.length === 1 && !recordLeft) {
+      await write(changes[0][0], changes[0][1]);
+      savedTexts.set(changes[0][0], changes[0][1]);
+      return;
+    }
+    await write(PENDING_SAVE_FILE, pendingSaveText(changes));
+    recordLeft = true;
+    for (const [file, text] of changes) {
+      await write(file, text);
+      savedTexts.set(file, text);
+    }
+    await fs.remove(PENDING_SAVE_FILE);
+    recordLeft = false;
+  }
+
+  return writeAllOrNothing;
+}
