@@ -211,7 +211,7 @@ function ClockChip() {
 }
 
 export function AppHeader() {
-  const { showOpenTrade, showLogPast, showCalculator, quickRef, setQuickRef } = useUi();
+  const { openDialog, quickRef, setQuickRef } = useUi();
   return (
     <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur border-b border-primary/15">
       <div
@@ -229,7 +229,7 @@ export function AppHeader() {
           className="btn-go h-9"
           title="Open a trade"
           data-tour="new-trade"
-          onClick={() => showOpenTrade({})}
+          onClick={() => openDialog('openTrade')}
         >
           <Icon name="add" /> Trade
         </button>
@@ -238,7 +238,7 @@ export function AppHeader() {
           className="btn-ghost h-9"
           title="Log a trade that already happened"
           data-tour="past-trade"
-          onClick={() => showLogPast()}
+          onClick={() => openDialog('logPast')}
         >
           <Icon name="history" /> <span className="sr-only xl:not-sr-only">Past trade</span>
         </button>
@@ -247,7 +247,7 @@ export function AppHeader() {
           className="btn-primary h-9"
           title="Lot Calculator"
           data-tour="calculator"
-          onClick={() => showCalculator({})}
+          onClick={() => openDialog('calculator')}
         >
           <Icon name="calculate" /> <span className="sr-only xl:not-sr-only">Lot Calculator</span>
         </button>
