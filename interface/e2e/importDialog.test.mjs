@@ -315,6 +315,8 @@ describe('import dialog', () => {
     const dialog = page.getByRole('dialog');
     await chooseFile(page, file);
     await dialog.getByText(`· ${LARGE_ROWS} rows · 13 columns`).waitFor();
+    // The rows are checked a slice at a time and drawn frame by frame: time runs from here on.
+    await page.clock.resume();
     await dialog.getByRole('button', { name: 'Preview' }).click();
 
     assert.deepEqual(await chipTexts(page), [
@@ -326,7 +328,7 @@ describe('import dialog', () => {
     await dialog.getByRole('button', { name: `Import ${LARGE.ok} trades` }).waitFor();
     // The repeated row error is summed up once, with where instruments are added.
     assert.equal(
-      (await dialog.getByRole('note').textContent()).trim(),
+      (await dialog.getByRole('note').locator('span:not([aria-hidden])').textContent()).trim(),
       `Unknown symbol "BTCUSD" on ${LARGE.error} rows. Add the instrument under Settings → Instruments, then import this file again.`,
     );
 
@@ -355,7 +357,7 @@ describe('import dialog', () => {
     const repeatLine = LARGE.lines.duplicate[0];
     await scrollToLine(box, repeatLine);
     const repeat = await cellsOf(lineOf(repeatLine));
-    assert.deepEqual([repeat[1], repeat[8]], ['duplicate', 'Repeated earlier in this file']);
+    assert.deepEqual([repeat[1], repeat[8]], ['duplicate', 'Repeated earlier in this file · No stop loss: R unknown']);
     assert.match(repeat[7], /^[+-]\$\d/);
     const gap = await lineOf(repeatLine).evaluate((row) => {
       const textBox = (cell) => {
@@ -375,6 +377,7 @@ describe('import dialog', () => {
     const last = await drawn();
     assert.equal(last.at(-1), LARGE_ROWS + 1);
     assert.ok(last.length < 60 && !last.includes(2), `the window moved: ${last.length} rows from ${last[0]}`);
+    await scrollToLine(box, LARGE.lines.error.at(-1));
     const error = await cellsOf(lineOf(LARGE.lines.error.at(-1)));
     assert.deepEqual([error[1], error[2], error[8]], ['error', 'BTCUSD', 'Unknown symbol "BTCUSD"']);
     assert.deepEqual(errors, []);

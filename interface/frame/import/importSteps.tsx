@@ -254,7 +254,7 @@ export function PreviewStep({
       {hint && (
         <p className="flex items-start gap-2 font-body-dense text-body-dense text-on-surface" role="note">
           <Icon name="info" size={16} className="text-tertiary shrink-0" />
-          {hint}
+          <span>{hint}</span>
         </p>
       )}
       {candidates && candidates.length > 0 && (
