@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startSuite } from './support/journal.mjs';
+import { largeExport } from './support/largeExport.mjs';
 
 const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'import');
 const MT5 = path.join(fixtures, 'mt5-positions-semicolon.csv');
@@ -309,7 +310,7 @@ describe('import dialog', () => {
   });
 
   it('shows a 5,000-row file a window of rows at a time, readable, with the unknown symbol named once', async () => {
-    const file = await largeExport();
+    const file = await largeExportFile();
     const { page, context, errors } = await openSettings({ journal: journalWith(suite.kit) });
     await page.getByRole('button', { name: 'Import CSV' }).click();
     const dialog = page.getByRole('dialog');
@@ -386,69 +387,9 @@ describe('import dialog', () => {
 });
 
 const LARGE_ROWS = 5000;
+const { text: LARGE_TEXT, counts: LARGE } = largeExport(LARGE_ROWS);
 
-/**
- * A MetaTrader-style export of 5,000 rows: gold trades, a balance row every 500 rows,
- * a symbol the journal lacks every 150 rows, and a row repeated every 1,000.
- */
-function largeFile() {
-  const pad = (n) => String(n).padStart(2, '0');
-  const at = (ms) => {
-    const d = new Date(ms);
-    return `${pad(d.getUTCDate())}.${pad(d.getUTCMonth() + 1)}.${d.getUTCFullYear()} ${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:00`;
-  };
-  const lines = ['Time;Position;Symbol;Type;Volume;Price;S / L;T / P;Time;Price;Commission;Swap;Profit'];
-  const counts = { ok: 0, duplicate: 0, skipped: 0, error: 0, lines: { duplicate: [], skipped: [], error: [] } };
-  let previous = '';
-  for (let i = 0; i < LARGE_ROWS; i++) {
-    const line = i + 2;
-    const open = Date.UTC(2023, 0, 2) + i * 3_600_000;
-    let text;
-    if (i % 500 === 3) {
-      text = `${at(open)};;;balance;;;;;;;;;100,00`;
-      counts.skipped += 1;
-      counts.lines.skipped.push(line);
-    } else if (i % 1000 === 999) {
-      text = previous;
-      counts.duplicate += 1;
-      counts.lines.duplicate.push(line);
-    } else {
-      const unknown = i % 150 === 7;
-      const side = i % 2 === 0 ? 'buy' : 'sell';
-      const entry = 2000 + (i % 40);
-      const exit = entry + (i % 5) - 2;
-      const profit = ((side === 'buy' ? 1 : -1) * (exit - entry) * 10).toFixed(2).replace('.', ',');
-      text = [
-        at(open),
-        60_000 + i,
-        unknown ? 'BTCUSD' : 'XAUUSD',
-        side,
-        '0,10',
-        `${entry},00`,
-        '0',
-        '0',
-        at(open + 1_800_000),
-        `${exit},00`,
-        '-0,70',
-        '0,00',
-        profit,
-      ].join(';');
-      if (unknown) {
-        counts.error += 1;
-        counts.lines.error.push(line);
-      } else {
-        counts.ok += 1;
-        previous = text;
-      }
-    }
-    lines.push(text);
-  }
-  return { text: lines.join('\r\n') + '\r\n', counts };
-}
-
-const { text: LARGE_TEXT, counts: LARGE } = largeFile();
-
-async function largeExport() {
+async function largeExportFile() {
   const file = path.join(await mkdtemp(path.join(os.tmpdir(), 'quillary-import-')), 'history-5000.csv');
   await writeFile(file, LARGE_TEXT);
   return file;
