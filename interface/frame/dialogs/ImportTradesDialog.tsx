@@ -24,6 +24,9 @@ import type { DialogCloser } from './registry';
 
 type Step = 1 | 2 | 3;
 
+/** After the frame that shows what was rendered: the rows checked so far are on screen before the next slice. */
+const afterNextPaint = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 export function ImportTradesDialog({ onClose }: DialogCloser) {
   const { data, activeAccount, instrumentsById } = useData();
   const actions = useJournalActions();
@@ -71,6 +74,7 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
       onSlice: (soFar) => !cancelled && setCandidates(soFar),
       cancelled: () => cancelled,
       firstSlice: PREVIEW_FIRST_SLICE,
+      pause: afterNextPaint,
     }).then((list) => {
       if (cancelled || !list) return;
       setCandidates(list);

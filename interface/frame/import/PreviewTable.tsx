@@ -3,7 +3,7 @@
 // in view (and a few either side) are drawn, so a file of thousands of rows opens at once and
 // scrolls smoothly. The columns keep fixed widths, so they do not jump as other rows come into view.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useRef } from 'react';
+import { memo, useRef } from 'react';
 import type { ImportCandidate } from '../../domain/import';
 import { displayTz, tzLabel, type Instrument } from '../../domain';
 import { classNames, formatMoney, formatPrice, formatShortDateTime } from '../format';
@@ -117,7 +117,8 @@ export function PreviewTable({
   );
 }
 
-function PreviewRow({
+// A row already on screen is not drawn again as the window moves past it.
+const PreviewRow = memo(function PreviewRow({
   index,
   measure,
   candidate: c,
@@ -161,4 +162,4 @@ function PreviewRow({
       <td className={`${CELL} pl-5 break-words text-on-surface-variant`}>{notes}</td>
     </tr>
   );
-}
+});

@@ -73,7 +73,7 @@ export function importOptions(input: PreviewInput): ImportOptions {
   };
 }
 
-export const PREVIEW_SLICE = 1000;
+export const PREVIEW_SLICE = 500;
 /** Small enough that the first rows are on screen while the rest are still being checked. */
 export const PREVIEW_FIRST_SLICE = 200;
 
@@ -83,7 +83,11 @@ export interface PreviewSlicing {
   cancelled?: () => boolean;
   slice?: number;
   firstSlice?: number;
+  /** Waits between slices, giving the page its turn; the next task by default. */
+  pause?: () => Promise<void>;
 }
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * The candidates of every row, made a slice at a time by one reader of the file,
@@ -94,14 +98,20 @@ export async function previewInSlices(
   rows: readonly (readonly string[])[],
   mapping: ImportMapping,
   options: ImportOptions,
-  { onSlice = () => {}, cancelled = () => false, slice = PREVIEW_SLICE, firstSlice = slice }: PreviewSlicing = {},
+  {
+    onSlice = () => {},
+    cancelled = () => false,
+    slice = PREVIEW_SLICE,
+    firstSlice = slice,
+    pause = nextTask,
+  }: PreviewSlicing = {},
 ): Promise<ImportCandidate[] | null> {
   const read = importRowReader(mapping, options);
   const out: ImportCandidate[] = [];
   let start = 0;
   while (start < rows.length) {
     if (start > 0) {
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await pause();
       if (cancelled()) return null;
     }
     const end = Math.min(rows.length, start + (start === 0 ? firstSlice : slice));
