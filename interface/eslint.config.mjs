@@ -1,5 +1,6 @@
 // Lint rules for the interface: TypeScript's recommended set, React's hooks rules
-// (stale closures and effects without their dependencies are real faults here) and Next's rules.
+// (stale closures and effects without their dependencies are real faults here), Next's rules,
+// and the folders' layering as import rules.
 import js from '@eslint/js';
 import globals from 'globals';
 import nextPlugin from '@next/eslint-plugin-next';
@@ -7,7 +8,7 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 
 // The page folders under views/. A page imports no other page's files: what two pages draw lives
-// in views/shared, which imports no page. (views/import holds the import dialog, not a page.)
+// in views/shared, which imports no page.
 const PAGES = ['analytics', 'calendar', 'chart', 'dashboard', 'library', 'login', 'settings', 'trades'];
 
 /** Imports of these page folders, by alias or by a relative path out of the importing folder. */
@@ -83,6 +84,39 @@ export default tseslint.config(
             {
               regex: '^(@/|(\\.\\./)+)(frame|views|broker|style|app)(/|$)',
               message: 'Storage imports nothing from the frame, the pages or the broker link.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  // The broker link draws no screen, and the frame shows no page.
+  {
+    files: ['broker/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(frame|views)(/|$)',
+              message: 'The broker link imports nothing from the frame or the pages: pass it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['frame/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)views(/|$)',
+              message: 'The frame imports nothing from the pages.',
             },
           ],
         },

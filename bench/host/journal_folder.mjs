@@ -6,11 +6,15 @@ import { fileURLToPath } from 'node:url';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
-/** Writes a journal of `trades` trades into `folder` (made if missing) and returns the folder. */
-export function makeJournalFolder(folder, trades, { quiet = false } = {}) {
+/**
+ * Writes a journal of `trades` trades into `folder` (made if missing) and returns the folder.
+ * `dayOpen`: an account no hour of the day finds blown, so its trade forms always open.
+ */
+export function makeJournalFolder(folder, trades, { quiet = false, dayOpen = false } = {}) {
+  const script = join(root, 'bench', 'host', 'make_journal.ts');
   execFileSync(
     'npx',
-    ['vite-node', '--config', 'vitest.config.ts', join(root, 'bench', 'host', 'make_journal.ts'), folder, String(trades)],
+    ['vite-node', '--config', 'vitest.config.ts', script, folder, String(trades), ...(dayOpen ? ['day-open'] : [])],
     { cwd: join(root, 'interface'), stdio: quiet ? 'ignore' : 'inherit' },
   );
   return folder;

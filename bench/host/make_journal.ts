@@ -1,18 +1,22 @@
 // Writes a journal folder with a given number of trades, in the program's own file
 // format, for the load bench.
 //
-//   npx vite-node --config vitest.config.ts ../bench/host/make_journal.ts <folder> <trades>
+//   npx vite-node --config vitest.config.ts ../bench/host/make_journal.ts <folder> <trades> [day-open]
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { renderMarker, serializeJournal } from '../../interface/storage/folderFormat';
 import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 
-const [folder, countText] = process.argv.slice(2);
+const [folder, countText, mode] = process.argv.slice(2);
 const count = Number(countText);
-if (!folder || !Number.isInteger(count) || count < 0) throw new Error('usage: make_journal.ts <folder> <trades>');
+if (!folder || !Number.isInteger(count) || count < 0 || (mode !== undefined && mode !== 'day-open'))
+  throw new Error('usage: make_journal.ts <folder> <trades> [day-open]');
 
 const journal = testJournal();
+// "day-open": loss limits wide enough that no hour of the day finds the account blown, so
+// the trade forms open whenever a bench drives them.
+if (mode === 'day-open') journal.accounts = journal.accounts.map((a) => ({ ...a, daily_dd_pct: 50, max_dd_pct: 90 }));
 // One trade an hour up to now, so the dashboard's day, week and month figures have work.
 const end = Date.now() - 3_600_000;
 journal.trades = Array.from({ length: count }, (_, i) => {

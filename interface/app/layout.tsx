@@ -1,6 +1,7 @@
 import type { Metadata, Viewport } from 'next';
 import type { ReactNode } from 'react';
 import { FONT_VARIABLE_CLASSES } from '@/style/fonts';
+import { RestingMotion } from '@/style/RestingMotion';
 import '@/style/globals.css';
 
 export const metadata: Metadata = {
@@ -19,6 +20,7 @@ export default function RootLayout({ children }: { children: ReactNode }) {
       <body className="font-body-default text-body-default text-on-surface antialiased">
         <div className="cp-backdrop" aria-hidden="true" />
         <div className="cp-scanlines" aria-hidden="true" />
+        <RestingMotion />
         {children}
       </body>
     </html>

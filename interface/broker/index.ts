@@ -1,5 +1,5 @@
 // The broker link, as the frame and pages use it. (The CSV trade import's rules are domain/import.)
-export { BrokerAutoSync } from './BrokerAutoSync';
+export { startAutoSync, loggedToast, closedToast, AUTO_SYNC_INTERVAL_MS, type AutoSyncHost } from './autoSync';
 export {
   BrokerError,
   apiBase,

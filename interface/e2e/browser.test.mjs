@@ -280,16 +280,22 @@ describe('toasts', () => {
 });
 
 describe('stylesheet rules', () => {
-  const style = (page, selector, ...props) =>
-    page
+  // A target may name a pseudo-element: '.sheen::after'.
+  const style = (page, target, ...props) => {
+    const [selector, pseudo = null] = target.split(/(?=::)/);
+    return page
       .locator(selector)
       .first()
-      .evaluate((el, names) => {
-        // Read the end state of any running transition (hover), not a frame of it.
-        for (const animation of el.getAnimations()) if (animation instanceof CSSTransition) animation.finish();
-        const computed = getComputedStyle(el);
-        return names.map((name) => computed.getPropertyValue(name));
-      }, props);
+      .evaluate(
+        (el, [names, pseudoElement]) => {
+          // Read the end state of any running transition (hover), not a frame of it.
+          for (const animation of el.getAnimations()) if (animation instanceof CSSTransition) animation.finish();
+          const computed = getComputedStyle(el, pseudoElement);
+          return names.map((name) => computed.getPropertyValue(name));
+        },
+        [props, pseudo],
+      );
+  };
 
   it('panels cut their corners by --notch, 14 px unless overridden', async () => {
     const { context, page } = await openKit();
@@ -308,7 +314,8 @@ describe('stylesheet rules', () => {
 
   it('with reduced motion every animation lasts 1 ms, runs once and starts at once', async () => {
     const { context, page } = await openKit({ reducedMotion: 'reduce' });
-    for (const selector of ['#gallery-panel', '#red-panel', '.animate-spin', '.sheen']) {
+    // The sheen's band is a layer of its own (::after) that slides.
+    for (const selector of ['#gallery-panel', '#red-panel', '.animate-spin', '.sheen::after']) {
       const [duration, count, delay] = await style(
         page,
         selector,
@@ -318,6 +325,8 @@ describe('stylesheet rules', () => {
       );
       assert.deepEqual([duration, count, delay], ['0.001s', '1', '0s'], selector);
     }
+    // Its one run over, the band is hidden: no highlight stands still on the bar.
+    assert.deepEqual(await style(page, '.sheen::after', 'opacity'), ['0']);
     await context.close();
   });
 

@@ -154,7 +154,7 @@ describe('opening a trade', () => {
 });
 
 describe('logging past trades', () => {
-  it('refuses negative prices and lots and a wrong-side take profit with the open form texts', async () => {
+  it('refuses negative prices and lots with the open form texts and does not look at the take profit', async () => {
     const { page, context } = await openApp();
     await page.locator('header').getByRole('button', { name: 'Past trade' }).click();
     const form = dialog(page, 'Log Past Trade');
@@ -167,11 +167,9 @@ describe('logging past trades', () => {
     await form.getByLabel('Entry', { exact: true }).fill('2000');
     await form.getByLabel('Stop', { exact: true }).fill('1990');
     await form.getByLabel('Lots', { exact: true }).fill('0.1');
+    // A take profit below a BUY entry is recorded as typed: the form names nothing about it.
     await form.getByLabel('TP (opt.)').fill('1995');
-    assert.match(
-      await form.getByTestId('missing').textContent(),
-      /^Missing: Take profit is on the wrong side of entry, Entry reason/,
-    );
+    assert.match(await form.getByTestId('missing').textContent(), /^Missing: Entry reason, Exit price is required/);
     assert.equal(await form.getByRole('button', { name: /Save trade/ }).isDisabled(), true);
     await context.close();
   });

@@ -2,6 +2,7 @@
 import type { ReactNode } from 'react';
 import { DataProvider } from '../storage/DataProvider';
 import { AppShell } from './AppShell';
+import { DIALOGS } from './dialogs/registry';
 import { TourProvider } from './tours/TourProvider';
 import { UiProvider } from './UiProvider';
 
@@ -9,7 +10,7 @@ import { UiProvider } from './UiProvider';
 export function AppGroupLayout({ children }: { children: ReactNode }) {
   return (
     <DataProvider>
-      <UiProvider>
+      <UiProvider rules={DIALOGS}>
         <TourProvider>
           <AppShell>{children}</AppShell>
         </TourProvider>

@@ -1,7 +1,7 @@
 'use client';
 import Link from 'next/link';
 import { useRouter } from 'next/navigation';
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { displayTz, tzLabel, type Account } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney, formatTime } from './format';
@@ -10,6 +10,7 @@ import { useNow } from './hooks';
 import { Icon } from './kit/Icon';
 import { useUi } from './UiProvider';
 import { useClickOutside } from './useClickOutside';
+import { useCloseOnEscape } from './useCloseOnEscape';
 
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
@@ -32,6 +33,11 @@ export function AccountSwitcher() {
   const { data, activeAccount, setActiveAccount } = useData();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  const opener = useRef<HTMLButtonElement>(null);
+  useCloseOnEscape(open, () => {
+    setOpen(false);
+    opener.current?.focus();
+  });
   // Only a changed account or new trades recompute the rules; the clock's ticks don't.
   // Each account is looked at when first shown, so the closed list costs nothing at load.
   const blown = useMemo(() => {
@@ -56,6 +62,7 @@ export function AccountSwitcher() {
   return (
     <div className="relative" ref={ref}>
       <button
+        ref={opener}
         type="button"
         aria-haspopup="true"
         aria-expanded={open}
@@ -130,6 +137,11 @@ export function UserMenu() {
   const router = useRouter();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
+  const opener = useRef<HTMLButtonElement>(null);
+  useCloseOnEscape(open, () => {
+    setOpen(false);
+    opener.current?.focus();
+  });
   const local = backend.kind === 'local';
   const leave = async () => {
     try {
@@ -144,6 +156,7 @@ export function UserMenu() {
   return (
     <div className="relative" ref={ref}>
       <button
+        ref={opener}
         type="button"
         title={email ?? ''}
         aria-label="User menu"
@@ -198,7 +211,7 @@ function ClockChip() {
 }
 
 export function AppHeader() {
-  const { showOpenTrade, showLogPast, showCalculator, quickRef, setQuickRef } = useUi();
+  const { openDialog, quickRef, setQuickRef } = useUi();
   return (
     <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur border-b border-primary/15">
       <div
@@ -216,7 +229,7 @@ export function AppHeader() {
           className="btn-go h-9"
           title="Open a trade"
           data-tour="new-trade"
-          onClick={() => showOpenTrade({})}
+          onClick={() => openDialog('openTrade')}
         >
           <Icon name="add" /> Trade
         </button>
@@ -225,7 +238,7 @@ export function AppHeader() {
           className="btn-ghost h-9"
           title="Log a trade that already happened"
           data-tour="past-trade"
-          onClick={() => showLogPast()}
+          onClick={() => openDialog('logPast')}
         >
           <Icon name="history" /> <span className="sr-only xl:not-sr-only">Past trade</span>
         </button>
@@ -234,7 +247,7 @@ export function AppHeader() {
           className="btn-primary h-9"
           title="Lot Calculator"
           data-tour="calculator"
-          onClick={() => showCalculator({})}
+          onClick={() => openDialog('calculator')}
         >
           <Icon name="calculate" /> <span className="sr-only xl:not-sr-only">Lot Calculator</span>
         </button>

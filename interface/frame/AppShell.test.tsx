@@ -21,10 +21,12 @@ vi.mock('next/link', () => ({
   ),
 }));
 // Stand-ins for the dialogs other parts provide, showing what the frame hands them.
-vi.mock('./trade/OpenTradeDialog', () => ({
-  OpenTradeDialog: ({ prefill }: { prefill: object }) => <div data-testid="open-trade">{JSON.stringify(prefill)}</div>,
+vi.mock('./dialogs/OpenTradeDialog', () => ({
+  OpenTradeDialog: ({ prefill }: { prefill?: object }) => (
+    <div data-testid="open-trade">{JSON.stringify(prefill ?? {})}</div>
+  ),
 }));
-vi.mock('./trade/LogPastTradeDialog', () => ({ LogPastTradeDialog: () => <div data-testid="past-trade" /> }));
+vi.mock('./dialogs/LogPastTradeDialog', () => ({ LogPastTradeDialog: () => <div data-testid="past-trade" /> }));
 vi.mock('./onboarding/BlownAccountDialog', async () => {
   const { accountStatus } = await import('../domain');
   return {
@@ -55,6 +57,8 @@ vi.mock('./onboarding/BlownAccountDialog', async () => {
 });
 
 import { AppShell } from './AppShell';
+import { useToast, useToastList, type ShowToast, type Toast } from './toast';
+import { DIALOGS } from './dialogs/registry';
 import { UiProvider, useUi } from './UiProvider';
 
 /** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
@@ -101,15 +105,19 @@ function backendWith(load: () => Promise<JournalData>, extra: Partial<JournalBac
 }
 
 let ui: ReturnType<typeof useUi>;
+let toast: ShowToast;
+let toasts: readonly Toast[];
 function UiProbe() {
   ui = useUi();
+  toast = useToast();
+  toasts = useToastList();
   return null;
 }
 
 function mount(choice: BackendChoice) {
   return render(
     <DataProvider choose={() => choice}>
-      <UiProvider>
+      <UiProvider rules={DIALOGS}>
         <UiProbe />
         <AppShell>
           <h1>The page</h1>
@@ -181,7 +189,7 @@ describe('ready frame', () => {
     const current = screen.getAllByRole('link').filter((a) => a.getAttribute('aria-current') === 'page');
     expect(current.map((a) => a.getAttribute('href'))).toEqual(['/trades/']);
     fireEvent.click(screen.getByRole('navigation').querySelector('button')!);
-    expect(ui.calculator).toEqual({});
+    expect(ui.dialogs.calculator).toEqual({});
   });
 
   it('switcher: BLOWN only for the unarchived blown prop account, grouped list, choosing a row switches', async () => {
@@ -218,12 +226,12 @@ describe('ready frame', () => {
 
   it('a trade form for a blown prop account shows the blown dialog; reset re-opens the form on the fresh account', async () => {
     await ready();
-    act(() => ui.showOpenTrade({ account_id: 'prop-blown', lots: 2 }));
+    act(() => ui.openDialog('openTrade', { prefill: { account_id: 'prop-blown', lots: 2 } }));
     expect(screen.getByTestId('blown').textContent).toContain('Blown 10k');
     expect(screen.queryByTestId('open-trade')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Reset' }));
     expect(JSON.parse(screen.getByTestId('open-trade').textContent!)).toEqual({ account_id: 'fresh', lots: 2 });
-    expect(ui.toasts.map((t) => [t.text, t.kind])).toEqual([
+    expect(toasts.map((t) => [t.text, t.kind])).toEqual([
       ['Fresh Fresh 10k started. The blown one is archived with its trades.', 'ok'],
     ]);
     expect(screen.getByRole('button', { name: /Switch account/ }).textContent).toContain('Fresh 10k');
@@ -232,13 +240,13 @@ describe('ready frame', () => {
   it('"No" on the blown dialog drops both trade requests; a missing prefill account checks the active one', async () => {
     await ready();
     act(() => {
-      ui.showOpenTrade({ account_id: 'prop-blown' });
-      ui.showLogPast();
+      ui.openDialog('openTrade', { prefill: { account_id: 'prop-blown' } });
+      ui.openDialog('logPast');
     });
     fireEvent.click(screen.getByRole('button', { name: 'No' }));
-    expect(ui.openTrade).toBeNull();
-    expect(ui.logPast).toBe(false);
-    act(() => ui.showOpenTrade({ account_id: 'gone' }));
+    expect(ui.dialogs.openTrade).toBeUndefined();
+    expect(ui.dialogs.logPast).toBeUndefined();
+    act(() => ui.openDialog('openTrade', { prefill: { account_id: 'gone' } }));
     expect(screen.getByTestId('open-trade')).toBeTruthy(); // active account Alpha is fine
   });
 
@@ -281,8 +289,8 @@ describe('ready frame', () => {
   it('toasts show in order with their kind', async () => {
     await ready();
     act(() => {
-      ui.toast('Saved');
-      ui.toast('Disk full', 'err');
+      toast('Saved');
+      toast('Disk full', 'err');
     });
     const shown = [...document.querySelectorAll('[data-toast-kind]')].map((t) => [
       t.getAttribute('data-toast-kind'),

@@ -1,26 +1,17 @@
 'use client';
 import { usePathname, useRouter } from 'next/navigation';
 import { useEffect, type ReactNode } from 'react';
-import { BrokerAutoSync } from '../broker/BrokerAutoSync';
-import type { Account } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { watchLoadNotices } from '../storage/loadNotices';
 import { AppHeader } from './AppHeader';
-import { CalculatorDialog } from './calculator/CalculatorDialog';
+import { BrokerAutoSync } from './BrokerAutoSync';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
+import { DialogLayer } from './dialogs/DialogLayer';
 import { Icon } from './kit/Icon';
 import { LoadingJournal } from './LoadingJournal';
-import { BlownAccountDialog, useBlownState } from './onboarding/BlownAccountDialog';
 import { Sidebar } from './Sidebar';
+import { useToast } from './toast';
 import { Toasts } from './Toasts';
-import { AddReasonDialog } from './trade/AddReasonDialog';
-import { CloseTradeDialog } from './trade/CloseTradeDialog';
-import { CompleteLogDialog } from './trade/CompleteLogDialog';
-import { DeleteTradeDialog } from './trade/DeleteTradeDialog';
-import { EditTradeDialog } from './trade/EditTradeDialog';
-import { LogPastTradeDialog } from './trade/LogPastTradeDialog';
-import { OpenTradeDialog } from './trade/OpenTradeDialog';
-import { useUi } from './UiProvider';
 
 function LoadError() {
   const { error, reload, backend } = useData();
@@ -53,50 +44,15 @@ function LoadError() {
   );
 }
 
-/** Every dialog any page can ask for, the drawer, the broker runner and the toasts. */
+/** Every dialog any page can ask for, the broker runner, the drawer and the toasts. */
 function GlobalLayer() {
-  const { accountsById, activeAccount, setActiveAccount } = useData();
-  const ui = useUi();
-  const { openTrade, logPast, toast } = ui;
+  const toast = useToast();
   // The day's backup is written after the journal shows; a copy that fails is told here.
   useEffect(() => watchLoadNotices((message) => toast(message, 'err')), [toast]);
-  let formAccount: Account | null = null;
-  if (openTrade)
-    formAccount = (openTrade.account_id ? accountsById.get(openTrade.account_id) : undefined) ?? activeAccount;
-  else if (logPast) formAccount = activeAccount;
-  const breach = useBlownState(formAccount);
-
-  const onReset = (fresh: Account) => {
-    setActiveAccount(fresh.id);
-    if (openTrade) ui.showOpenTrade({ ...openTrade, account_id: fresh.id });
-    ui.toast(`Fresh ${fresh.name} started. The blown one is archived with its trades.`, 'ok');
-  };
-
   return (
     <>
-      {formAccount && breach ? (
-        <BlownAccountDialog
-          account={formAccount}
-          breach={breach}
-          onNo={() => {
-            ui.dismissOpen();
-            ui.dismissLogPast();
-          }}
-          onReset={onReset}
-        />
-      ) : (
-        <>
-          {openTrade && <OpenTradeDialog prefill={openTrade} />}
-          {logPast && <LogPastTradeDialog />}
-        </>
-      )}
-      {ui.closeTradeId && <CloseTradeDialog key={ui.closeTradeId} tradeId={ui.closeTradeId} />}
-      {ui.completeTradeId && <CompleteLogDialog key={ui.completeTradeId} tradeId={ui.completeTradeId} />}
-      {ui.editTradeId && <EditTradeDialog key={ui.editTradeId} tradeId={ui.editTradeId} />}
-      {ui.deleteTradeId && <DeleteTradeDialog key={ui.deleteTradeId} tradeId={ui.deleteTradeId} />}
-      {ui.addReasonTradeId && <AddReasonDialog key={ui.addReasonTradeId} tradeId={ui.addReasonTradeId} />}
+      <DialogLayer />
       <BrokerAutoSync />
-      {ui.calculator && <CalculatorDialog prefill={ui.calculator} />}
       <QuickReferenceDrawer />
       <Toasts />
     </>

@@ -1,6 +1,7 @@
 'use client';
-import { createContext, useContext, useEffect, useRef, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useId, useRef, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
+import { useFocusTrap } from './focusTrap';
 import { classNames } from './format';
 import { useKeydown } from './hooks';
 import { Icon } from './kit/Icon';
@@ -20,6 +21,12 @@ export function isTopModal(number: number): boolean {
 }
 
 const ModalNumberContext = createContext<{ current: number } | null>(null);
+const ModalTitleContext = createContext<string | undefined>(undefined);
+
+/** The id the dialog's title takes, so that the dialog is announced by it. */
+export function useModalTitleId(): string | undefined {
+  return useContext(ModalTitleContext);
+}
 
 /**
  * Whether the dialog around the caller may act on global keys and pastes now: only the
@@ -66,10 +73,17 @@ export interface ModalProps {
 
 const DIALOG_CUT = '[clip-path:polygon(0_0,calc(100%-22px)_0,100%_22px,100%_100%,22px_100%,0_calc(100%-22px))]';
 
+/**
+ * A dialog over the content area. Escape closes the top-most one; keyboard focus stays inside
+ * the top-most one and goes back to where it was when the dialog closes.
+ */
 export function Modal({ onClose, children, width = 'max-w-5xl', className }: ModalProps) {
   const number = useRef(0);
   const close = useRef(onClose);
   close.current = onClose;
+  const box = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  useFocusTrap(box);
 
   useEffect(() => {
     number.current = nextModalNumber++;
@@ -94,8 +108,11 @@ export function Modal({ onClose, children, width = 'max-w-5xl', className }: Mod
   return createPortal(
     <div className="fixed top-14 left-[220px] right-0 bottom-0 z-40 flex justify-center overflow-y-auto p-5 bg-[#040406]/80 backdrop-blur-[12px] animate-fade">
       <div
+        ref={box}
         role="dialog"
         aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
         className={classNames(
           'relative w-full my-auto overflow-hidden animate-pop bg-gradient-to-b from-[#121218] to-[#0b0b10] shadow-modal',
           DIALOG_CUT,
@@ -104,7 +121,9 @@ export function Modal({ onClose, children, width = 'max-w-5xl', className }: Mod
         )}
       >
         <div className="absolute top-0 left-0 w-1/3 h-[3px] bg-primary shadow-glow-y" aria-hidden="true" />
-        <ModalNumberContext.Provider value={number}>{children}</ModalNumberContext.Provider>
+        <ModalNumberContext.Provider value={number}>
+          <ModalTitleContext.Provider value={titleId}>{children}</ModalTitleContext.Provider>
+        </ModalNumberContext.Provider>
       </div>
     </div>,
     document.body,
@@ -121,6 +140,7 @@ export interface ModalHeaderProps {
 }
 
 export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalHeaderProps) {
+  const titleId = useModalTitleId();
   return (
     <div className="flex flex-wrap items-center justify-between gap-[10px] px-5 py-[14px] border-b border-primary/15 bg-gradient-to-r from-primary/[.07] to-transparent to-55%">
       <div className="flex items-center gap-[10px] min-w-0">
@@ -131,7 +151,9 @@ export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalH
         )}
         <div className="min-w-0">
           <div className="flex flex-wrap items-center gap-2">
-            <h2 className="font-display text-[19px] font-bold uppercase tracking-[0.08em]">{title}</h2>
+            <h2 id={titleId} className="font-display text-[19px] font-bold uppercase tracking-[0.08em]">
+              {title}
+            </h2>
             {badges}
           </div>
           {sub && <div className="font-label-micro text-label-micro text-on-surface-variant">{sub}</div>}

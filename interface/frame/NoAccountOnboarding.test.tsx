@@ -4,16 +4,17 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { JournalBackend } from '../storage/backend';
 import { DataProvider, EMPTY_DATA } from '../storage/DataProvider';
 import { NoAccountOnboarding } from './NoAccountOnboarding';
-import { UiProvider, useUi } from './UiProvider';
+import { useToastList, type Toast } from './toast';
+import { UiProvider } from './UiProvider';
 
 // Rendering whole screens in jsdom is slow on a busy machine; the default 5 s is too tight.
 vi.setConfig({ testTimeout: 20_000 });
 
 afterEach(cleanup);
 
-let toasts: ReturnType<typeof useUi>['toasts'] = [];
+let toasts: readonly Toast[] = [];
 function ToastProbe() {
-  toasts = useUi().toasts;
+  toasts = useToastList();
   return null;
 }
 

@@ -1,20 +1,20 @@
 'use client';
 import { useState } from 'react';
-import { useData } from '../storage/DataProvider';
 import { errorMessage } from '../storage/errors';
+import { useJournalActions } from './journalActions';
 import { Icon } from './kit/Icon';
 import { FirstRunWizard } from './onboarding/FirstRunWizard';
-import { useUi } from './UiProvider';
+import { useToast } from './toast';
 
 /** What a page shows while there is no account: the first-run wizard, or the demo journal. */
 export function NoAccountOnboarding() {
-  const { mutate } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [busy, setBusy] = useState(false);
   const loadDemo = async () => {
     setBusy(true);
     try {
-      await mutate((backend) => backend.loadDemo());
+      await actions.loadDemo();
       toast('Demo data loaded. Clear it any time in Settings → Demo data.');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

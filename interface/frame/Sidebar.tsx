@@ -125,7 +125,7 @@ export function SessionStatePanel() {
 
 export function Sidebar() {
   const pathname = usePathname();
-  const { showCalculator } = useUi();
+  const { openDialog } = useUi();
   return (
     <aside className="fixed left-0 top-0 h-screen w-[220px] z-50 flex flex-col justify-between border-r border-primary/15 bg-gradient-to-b from-[rgba(12,12,16,0.97)] to-[rgba(6,6,8,0.97)] backdrop-blur">
       <div>
@@ -141,7 +141,7 @@ export function Sidebar() {
                 key={item.code}
                 item={item}
                 active={isNavActive(item.href, pathname)}
-                onCalculator={() => showCalculator({})}
+                onCalculator={() => openDialog('calculator')}
               />
             ))}
           </nav>

@@ -1,7 +1,7 @@
 'use client';
 import { classNames } from './format';
 import { Icon } from './kit/Icon';
-import { useUi, type ToastKind } from './UiProvider';
+import { useToastList, type ToastKind } from './toast';
 import type { IconName } from './kit/iconNames';
 
 const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
@@ -37,7 +37,7 @@ export function pathParts(text: string): { text: string; path: boolean }[] {
 
 /** The toast stack, newest at the bottom. */
 export function Toasts() {
-  const { toasts } = useUi();
+  const toasts = useToastList();
   return (
     <div
       className="fixed bottom-4 right-4 z-[80] flex flex-col gap-2 pointer-events-none"

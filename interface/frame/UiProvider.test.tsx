@@ -2,6 +2,8 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { DIALOGS } from './dialogs/registry';
+import { useToast, useToastList } from './toast';
 import { UiProvider, useUi } from './UiProvider';
 
 beforeEach(() => vi.useFakeTimers());
@@ -10,12 +12,13 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const wrapper = ({ children }: { children: ReactNode }) => <UiProvider>{children}</UiProvider>;
+const wrapper = ({ children }: { children: ReactNode }) => <UiProvider rules={DIALOGS}>{children}</UiProvider>;
 const renderUi = () => renderHook(() => useUi(), { wrapper });
+const renderToasts = () => renderHook(() => ({ toast: useToast(), toasts: useToastList() }), { wrapper });
 
 describe('toasts', () => {
   it('keeps "ok" and "info" 3 s and "err" 6 s, each on its own timer', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => {
       ui.result.current.toast('Saved');
       ui.result.current.toast('Heads up', 'info');
@@ -34,7 +37,7 @@ describe('toasts', () => {
   });
 
   it('numbers toasts in order and never merges equal ones', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => {
       ui.result.current.toast('Same');
       ui.result.current.toast('Same');
@@ -49,39 +52,81 @@ describe('toasts', () => {
   });
 
   it('stops its timers when the provider goes away', () => {
-    const ui = renderUi();
+    const ui = renderToasts();
     act(() => ui.result.current.toast('Bye', 'err'));
     ui.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('re-renders neither the readers of the UI state nor the components that only raise toasts', () => {
+    const renders = { ui: 0, raiser: 0 };
+    let raise!: ReturnType<typeof useToast>;
+    function UiReader() {
+      useUi();
+      renders.ui += 1;
+      return null;
+    }
+    function Raiser() {
+      raise = useToast();
+      renders.raiser += 1;
+      return null;
+    }
+    function Stack() {
+      return (
+        <ul>
+          {useToastList().map((t) => (
+            <li key={t.id}>{t.text}</li>
+          ))}
+        </ul>
+      );
+    }
+    const view = render(
+      <UiProvider rules={DIALOGS}>
+        <UiReader />
+        <Raiser />
+        <Stack />
+      </UiProvider>,
+    );
+    act(() => raise('Saved'));
+    act(() => vi.advanceTimersByTime(3000));
+    expect(view.container.querySelectorAll('li')).toHaveLength(0);
+    expect(renders).toEqual({ ui: 1, raiser: 1 });
   });
 });
 
 describe('dialog requests', () => {
   it('opening the trade form closes the calculator; the calculator leaves other dialogs open', () => {
     const ui = renderUi();
-    act(() => ui.result.current.showLogPast());
-    act(() => ui.result.current.showCalculator({ entry: 2345.5 }));
-    expect(ui.result.current.calculator).toEqual({ entry: 2345.5 });
-    expect(ui.result.current.logPast).toBe(true);
-    act(() => ui.result.current.showOpenTrade({ account_id: 'a1' }));
-    expect(ui.result.current.calculator).toBeNull();
-    expect(ui.result.current.openTrade).toEqual({ account_id: 'a1' });
-    act(() => ui.result.current.showOpenTrade());
-    expect(ui.result.current.openTrade).toEqual({});
+    act(() => ui.result.current.openDialog('logPast'));
+    act(() => ui.result.current.openDialog('calculator', { prefill: { entry: 2345.5 } }));
+    expect(ui.result.current.dialogs).toEqual({ logPast: {}, calculator: { prefill: { entry: 2345.5 } } });
+    act(() => ui.result.current.openDialog('openTrade', { prefill: { account_id: 'a1' } }));
+    expect(ui.result.current.dialogs).toEqual({ logPast: {}, openTrade: { prefill: { account_id: 'a1' } } });
+    act(() => ui.result.current.openDialog('openTrade'));
+    expect(ui.result.current.dialogs.openTrade).toEqual({});
   });
 
-  it.each([
-    ['showCloseTrade', 'dismissClose', 'closeTradeId'],
-    ['showCompleteLog', 'dismissComplete', 'completeTradeId'],
-    ['showDeleteTrade', 'dismissDelete', 'deleteTradeId'],
-    ['showEditTrade', 'dismissEdit', 'editTradeId'],
-    ['showAddReason', 'dismissAddReason', 'addReasonTradeId'],
-  ] as const)('%s sets and %s clears %s', (show, dismiss, field) => {
+  it.each(['closeTrade', 'completeLog', 'deleteTrade', 'editTrade', 'addReason'] as const)(
+    '%s opens for a trade and closes alone',
+    (name) => {
+      const ui = renderUi();
+      act(() => ui.result.current.openDialog('logPast'));
+      act(() => ui.result.current.openDialog(name, { tradeId: 't1' }));
+      expect(ui.result.current.dialogs[name]).toEqual({ tradeId: 't1' });
+      act(() => ui.result.current.closeDialog(name));
+      expect(ui.result.current.dialogs).toEqual({ logPast: {} });
+    },
+  );
+
+  it('keeps its requests and closers the same object while nothing changes', () => {
     const ui = renderUi();
-    act(() => ui.result.current[show]('t1'));
-    expect(ui.result.current[field]).toBe('t1');
-    act(() => ui.result.current[dismiss]());
-    expect(ui.result.current[field]).toBeNull();
+    const { openDialog, closeDialog } = ui.result.current;
+    const before = ui.result.current.dialogs;
+    act(() => closeDialog('importTrades'));
+    expect(ui.result.current.dialogs).toBe(before);
+    act(() => openDialog('importTrades'));
+    expect(ui.result.current.openDialog).toBe(openDialog);
+    expect(ui.result.current.closeDialog).toBe(closeDialog);
   });
 
   it('F1 toggles the quick reference anywhere, also inside a field, and suppresses the key', () => {

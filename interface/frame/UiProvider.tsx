@@ -1,76 +1,33 @@
 'use client';
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+// The interface state every journal page shares: which global dialogs are open (by name, with
+// the props each was opened with) and whether the quick reference is out. The toasts have a
+// provider of their own inside this one.
+import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import type { DialogName, DialogProps, OpenDialogs } from './dialogs/registry';
+import { ToastProvider } from './toast';
 
-export type ToastKind = 'ok' | 'info' | 'err';
+export type { OpenTradePrefill } from './dialogs/OpenTradeDialog';
+export type { CalculatorPrefill } from './dialogs/CalculatorDialog';
 
-export interface Toast {
-  id: number;
-  text: string;
-  kind: ToastKind;
-}
+/** Asks for a dialog by name; a dialog that takes no props needs none. */
+export type OpenDialog = <N extends DialogName>(
+  name: N,
+  ...props: object extends DialogProps<N> ? [props?: DialogProps<N>] : [props: DialogProps<N>]
+) => void;
 
-/** What the open-trade form starts from; every key optional. */
-export interface OpenTradePrefill {
-  account_id?: string;
-  instrument_id?: string;
-  direction?: 'long' | 'short';
-  entry?: number;
-  stop?: number;
-  take_profit?: number | null;
-  lots?: number;
-}
+/** What the UI provider needs of the dialog table: the dialogs each one closes when it opens. */
+export type DialogRules = Partial<
+  Record<DialogName, { readonly component: unknown; readonly closes?: readonly string[] }>
+>;
 
-/** What the lot calculator starts from; every key optional. */
-export interface CalculatorPrefill {
-  account_id?: string;
-  instrument_id?: string;
-  entry?: number;
-  stop?: number;
-}
-
-export interface UiState {
-  openTrade: OpenTradePrefill | null;
-  closeTradeId: string | null;
-  completeTradeId: string | null;
-  logPast: boolean;
-  deleteTradeId: string | null;
-  editTradeId: string | null;
-  addReasonTradeId: string | null;
-  calculator: CalculatorPrefill | null;
+export interface UiContextValue {
+  /** The open dialogs, each with the props it was opened with. */
+  dialogs: OpenDialogs;
+  openDialog: OpenDialog;
+  closeDialog: (name: DialogName) => void;
   quickRef: boolean;
-  toasts: Toast[];
-}
-
-export interface UiActions {
-  toast: (text: string, kind?: ToastKind) => void;
   setQuickRef: (next: boolean | ((previous: boolean) => boolean)) => void;
-  showOpenTrade: (prefill?: OpenTradePrefill) => void;
-  dismissOpen: () => void;
-  showCloseTrade: (tradeId: string) => void;
-  dismissClose: () => void;
-  showCompleteLog: (tradeId: string) => void;
-  dismissComplete: () => void;
-  showLogPast: () => void;
-  dismissLogPast: () => void;
-  showDeleteTrade: (tradeId: string) => void;
-  dismissDelete: () => void;
-  showEditTrade: (tradeId: string) => void;
-  dismissEdit: () => void;
-  showAddReason: (tradeId: string) => void;
-  dismissAddReason: () => void;
-  showCalculator: (prefill?: CalculatorPrefill) => void;
-  dismissCalculator: () => void;
 }
-
-export type UiContextValue = UiState & UiActions;
-
-/** How long a toast of each kind stays, in milliseconds. */
-export function toastLifetime(kind: ToastKind): number {
-  return kind === 'err' ? 6000 : 3000;
-}
-
-// One counter for the whole page: toast ids only grow until the next page load.
-let nextToastId = 1;
 
 const UiContext = createContext<UiContextValue | null>(null);
 
@@ -80,42 +37,23 @@ export function useUi(): UiContextValue {
   return value;
 }
 
-type Dialogs = Omit<UiState, 'toasts' | 'quickRef'>;
+/**
+ * The open dialogs and the quick reference, with the toasts in their own provider inside.
+ * `rules` is the dialog table (frame/dialogs/registry), handed in by the frame's layout.
+ */
+const NO_RULES: DialogRules = {};
 
-const NO_DIALOGS: Dialogs = {
-  openTrade: null,
-  closeTradeId: null,
-  completeTradeId: null,
-  logPast: false,
-  deleteTradeId: null,
-  editTradeId: null,
-  addReasonTradeId: null,
-  calculator: null,
-};
+export function UiProvider({ children, rules = NO_RULES }: { children?: ReactNode; rules?: DialogRules }) {
+  return (
+    <ToastProvider>
+      <UiState rules={rules}>{children}</UiState>
+    </ToastProvider>
+  );
+}
 
-export function UiProvider({ children }: { children?: ReactNode }) {
-  const [dialogs, setDialogs] = useState<Dialogs>(NO_DIALOGS);
+function UiState({ children, rules }: { children?: ReactNode; rules: DialogRules }) {
+  const [dialogs, setDialogs] = useState<OpenDialogs>({});
   const [quickRef, setQuickRef] = useState(false);
-  const [toasts, setToasts] = useState<Toast[]>([]);
-  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
-
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      pending.forEach(clearTimeout);
-      pending.clear();
-    };
-  }, []);
-
-  const toast = useCallback((text: string, kind: ToastKind = 'ok') => {
-    const id = nextToastId++;
-    setToasts((list) => [...list, { id, text, kind }]);
-    const timer = setTimeout(() => {
-      timers.current.delete(timer);
-      setToasts((list) => list.filter((item) => item.id !== id));
-    }, toastLifetime(kind));
-    timers.current.add(timer);
-  }, []);
 
   // F1 toggles the quick reference from anywhere, also while typing in a field.
   useEffect(() => {
@@ -129,32 +67,27 @@ export function UiProvider({ children }: { children?: ReactNode }) {
   }, []);
 
   const actions = useMemo(() => {
-    const set = (patch: Partial<Dialogs>) => setDialogs((current) => ({ ...current, ...patch }));
-    return {
-      toast,
-      setQuickRef,
-      showOpenTrade: (prefill?: OpenTradePrefill) => set({ calculator: null, openTrade: prefill ?? {} }),
-      dismissOpen: () => set({ openTrade: null }),
-      showCloseTrade: (tradeId: string) => set({ closeTradeId: tradeId }),
-      dismissClose: () => set({ closeTradeId: null }),
-      showCompleteLog: (tradeId: string) => set({ completeTradeId: tradeId }),
-      dismissComplete: () => set({ completeTradeId: null }),
-      showLogPast: () => set({ logPast: true }),
-      dismissLogPast: () => set({ logPast: false }),
-      showDeleteTrade: (tradeId: string) => set({ deleteTradeId: tradeId }),
-      dismissDelete: () => set({ deleteTradeId: null }),
-      showEditTrade: (tradeId: string) => set({ editTradeId: tradeId }),
-      dismissEdit: () => set({ editTradeId: null }),
-      showAddReason: (tradeId: string) => set({ addReasonTradeId: tradeId }),
-      dismissAddReason: () => set({ addReasonTradeId: null }),
-      showCalculator: (prefill?: CalculatorPrefill) => set({ calculator: prefill ?? {} }),
-      dismissCalculator: () => set({ calculator: null }),
-    } satisfies UiActions;
-  }, [toast]);
+    const openDialog = ((name: DialogName, props?: object) =>
+      setDialogs((current) => {
+        const next: Record<string, object> = { ...current };
+        for (const other of rules[name]?.closes ?? []) delete next[other];
+        // A dialog that is open already keeps its place in the order and takes the new props.
+        next[name] = props ?? {};
+        return next as OpenDialogs;
+      })) as OpenDialog;
+    const closeDialog = (name: DialogName) =>
+      setDialogs((current) => {
+        if (!(name in current)) return current;
+        const next = { ...current };
+        delete next[name];
+        return next;
+      });
+    return { openDialog, closeDialog };
+  }, [rules]);
 
   const value = useMemo<UiContextValue>(
-    () => ({ ...dialogs, quickRef, toasts, ...actions }),
-    [dialogs, quickRef, toasts, actions],
+    () => ({ dialogs, quickRef, setQuickRef, ...actions }),
+    [dialogs, quickRef, actions],
   );
 
   return <UiContext.Provider value={value}>{children}</UiContext.Provider>;

@@ -18,14 +18,20 @@ export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentP
 export { MarkdownView } from './MarkdownView';
 export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
 export {
-  UiProvider,
-  useUi,
+  ToastProvider,
+  useToast,
+  useToastList,
   toastLifetime,
   type Toast,
   type ToastKind,
-  type UiState,
-  type UiActions,
+  type ShowToast,
+} from './toast';
+export {
+  UiProvider,
+  useUi,
   type UiContextValue,
+  type OpenDialog,
+  type DialogRules,
   type OpenTradePrefill,
   type CalculatorPrefill,
 } from './UiProvider';

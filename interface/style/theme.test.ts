@@ -72,6 +72,16 @@ describe('stylesheet', () => {
     expect(rule(css, selector.replace('/', '\\/'))).toMatch(declarations);
   });
 
+  it('keeps a component class written with the important mark (as in `!!panel.x`) from forcing its rules on other classes', async () => {
+    // Tailwind clones every rule that names such a class with !important; a selector that
+    // groups it with other classes in one :is() would carry them into the clone.
+    const css = await stylesheetFor(`<div class="!panel !chip !cut-sm !sheen"></div>`);
+    const forced = [...css.matchAll(/([^{}]+)\{([^}]*!important[^}]*)\}/g)].map((m) => m[1].trim());
+    expect(forced.some((selectors) => selectors.includes('.\\!panel'))).toBe(true);
+    for (const selectors of forced)
+      expect(selectors).not.toMatch(/\.(panel|chip|cut-sm|sheen|btn-ghost|btn-primary|btn-go|btn-danger)\b/);
+  });
+
   it('offers only the theme colours, not the default palette', async () => {
     const css = await stylesheetFor('<div class="text-red-500 bg-slate-900 rounded-md text-on-surface"></div>');
     expect(css).not.toContain('.text-red-500');

@@ -144,7 +144,11 @@ export const KEYFRAMES = {
     from: { opacity: '0', transform: 'translateY(8px)' },
     to: { opacity: '1', transform: 'none' },
   },
-  sheen: { from: { backgroundPosition: '-200% 0' }, to: { backgroundPosition: '200% 0' } },
+  // The sheen's band layer (globals.css): two band tiles to the left per run, shown while it runs.
+  sheen: {
+    from: { transform: 'translateX(0)', opacity: '1' },
+    to: { transform: 'translateX(-66.6667%)', opacity: '1' },
+  },
 } as const;
 
 /** The hand-written component classes of globals.css. */

@@ -18,9 +18,15 @@
  *     // r = { ok: true, value } | { ok: true, bytes: Buffer } (raw reply) | { ok: false, error: 'ENOENT' }
  *     await app.invoke('local_write', Buffer.from('a,b\r\n'), { headers: { 'x-name': 'x.csv' } });
  *     const title = await app.executeAsync('arguments[0](document.title)');  // any page script
- *     await app.click('button.btn-primary');     // a real click, by CSS selector
+ *     await app.clickOn({ role: 'button', name: 'Trade' });  // a real click, found as a user finds it
+ *     await app.typeInto({ role: 'textbox', name: 'Exit Price' }, '2010');  // real key presses
  *     // app.dataDir, app.home, app.xdgDataHome: the folders the program uses in this run
  *   });
+ *
+ * Find controls by role, label and visible text (controls.mjs: find, clickOn, typeInto,
+ * choose, setValue, press, textOf, waitForText, until), so a change of markup or styling does not
+ * break a test; app.click(cssSelector) remains for what has no role or name. journalKit.mjs
+ * starts the program on a seeded journal; loopbackBroker.mjs serves a stand-in broker.
  *
  * startDesktop(options): { binary, env, dataDir, root, bridge } override the program path
  * (default $QUILLARY_BINARY), extra environment, the data folder, or the folder that
@@ -34,6 +40,8 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
+
+import { controlsFor } from './controls.mjs';
 
 export const ORIGIN = 'quillary://localhost';
 
@@ -261,6 +269,8 @@ export async function startDesktop(options = {}) {
       return result;
     },
   };
+  // find, clickOn, typeInto, choose, waitForText, ...: controls by role, label and text.
+  Object.assign(app, controlsFor(app));
   return app;
 }
 

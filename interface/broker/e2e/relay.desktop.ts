@@ -2,8 +2,7 @@
 // request crosses the page's hostBridge into the host's http_fetch, and a fake broker
 // answers over loopback HTTPS under a test authority (the program's test build
 // trusts that authority and sends the broker's hosts to loopback).
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -12,6 +11,8 @@ import { FakeBroker } from '../testing/fakeBroker';
 import { serveFakeBroker, type FakeBrokerServer } from '../testing/fakeBrokerServer';
 // @ts-expect-error the desktop harness is plain JavaScript without type declarations
 import { startDesktop } from '../../../tests/desktop/harness.mjs';
+// @ts-expect-error as above
+import { makeTestAuthority } from '../../../tests/desktop/loopbackBroker.mjs';
 
 interface DesktopApp {
   invoke(
@@ -29,77 +30,13 @@ const broker = new FakeBroker();
 let server: FakeBrokerServer;
 let app: DesktopApp;
 
-/** A test authority and a certificate for every host under the broker's domain. */
-function makeCertificates(domain: string) {
-  const run = (args: string[]) => execFileSync('openssl', args, { cwd: work, stdio: 'ignore' });
-  run([
-    'req',
-    '-x509',
-    '-newkey',
-    'ec',
-    '-pkeyopt',
-    'ec_paramgen_curve:prime256v1',
-    '-nodes',
-    '-days',
-    '2',
-    '-subj',
-    '/CN=relay e2e authority',
-    '-addext',
-    'basicConstraints=critical,CA:TRUE',
-    '-addext',
-    'keyUsage=critical,keyCertSign,cRLSign',
-    '-keyout',
-    'ca.key',
-    '-out',
-    'ca.crt',
-  ]);
-  run([
-    'req',
-    '-newkey',
-    'ec',
-    '-pkeyopt',
-    'ec_paramgen_curve:prime256v1',
-    '-nodes',
-    '-subj',
-    `/CN=demo.${domain}`,
-    '-keyout',
-    'server.key',
-    '-out',
-    'server.csr',
-  ]);
-  writeFileSync(
-    join(work, 'server.ext'),
-    `subjectAltName=DNS:*.${domain},DNS:${domain}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`,
-  );
-  run([
-    'x509',
-    '-req',
-    '-in',
-    'server.csr',
-    '-CA',
-    'ca.crt',
-    '-CAkey',
-    'ca.key',
-    '-CAcreateserial',
-    '-days',
-    '2',
-    '-extfile',
-    'server.ext',
-    '-out',
-    'server.crt',
-  ]);
-}
-
 beforeAll(async () => {
   if (!binary) throw new Error('QUILLARY_RELAY_TEST_BINARY must name the test build of the program');
-  makeCertificates(brokerApiDomain());
-  server = await serveFakeBroker(broker, {
-    key: readFileSync(join(work, 'server.key')),
-    cert: readFileSync(join(work, 'server.crt')),
-  });
+  const authority = makeTestAuthority(work, brokerApiDomain());
+  server = await serveFakeBroker(broker, { key: readFileSync(authority.key), cert: readFileSync(authority.cert) });
   app = await startDesktop({
     binary,
-    env: { QUILL_RELAY_TEST_CA: join(work, 'ca.crt'), QUILL_RELAY_TEST_CONNECT_TO: `::127.0.0.1:${server.port}` },
+    env: { QUILL_RELAY_TEST_CA: authority.ca, QUILL_RELAY_TEST_CONNECT_TO: `::127.0.0.1:${server.port}` },
   });
   await app.waitForBridge();
   // The client reaches the host the way it does in the page: through hostBridge.

@@ -2,7 +2,7 @@
 // The F1 drawer: pinned library entries by tab with a filter, and three fixed panels
 // (pre-trade checklist card, lot sizes per instrument, today's session windows).
 import Link from 'next/link';
-import { useState, type ReactNode } from 'react';
+import { useRef, useState, type ReactNode } from 'react';
 import {
   currentAndNextSession,
   displayTz,
@@ -14,6 +14,7 @@ import {
   type QrTab,
 } from '../../domain';
 import { useData } from '../../storage/DataProvider';
+import { useFocusTrap } from '../focusTrap';
 import { classNames, currencySymbol, formatMoney } from '../format';
 import { useKeydown, useNow } from '../hooks';
 import { Icon } from '../kit/Icon';
@@ -189,6 +190,9 @@ export function QuickReferenceDrawer() {
   // shows none of it, and the journal's first view need not wait for it.
   const [opened, setOpened] = useState(quickRef);
   if (quickRef && !opened) setOpened(true);
+  // While open the drawer holds keyboard focus above the dialogs; closing gives it back.
+  const drawer = useRef<HTMLElement>(null);
+  useFocusTrap(drawer, { active: quickRef });
 
   useKeydown((event) => {
     if (!quickRef || event.key !== 'Escape') return;
@@ -206,6 +210,7 @@ export function QuickReferenceDrawer() {
 
   return (
     <aside
+      ref={drawer}
       aria-label="Quick Reference"
       aria-hidden={!quickRef}
       data-drawer-open={quickRef ? 'true' : 'false'}

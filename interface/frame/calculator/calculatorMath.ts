@@ -2,6 +2,7 @@
 // module only feeds it and turns its result into the calculator's texts.
 import { positionSize, roundCents, type Account, type Instrument, type PositionSizeResult } from '../../domain';
 import { DASH, formatDistance, formatMoney, formatPrice } from '../format';
+import { contractUnit } from '../trade/tradeForms';
 
 export const R_TARGET_PRESETS = [1.5, 2, 3, 5] as const;
 
@@ -42,8 +43,7 @@ export function plainNumber(n: number): string {
 
 export function contractNote(instrument: Instrument): string {
   if (instrument.distance_unit === 'usd') {
-    const unit = instrument.symbol.startsWith('XA') ? 'oz' : 'units';
-    return `1 lot = ${plainNumber(instrument.contract_size)} ${unit} · $${plainNumber(instrument.value_per_unit_per_lot)} per $1`;
+    return `1 lot = ${plainNumber(instrument.contract_size)} ${contractUnit(instrument.symbol)} · $${plainNumber(instrument.value_per_unit_per_lot)} per $1`;
   }
   return `1 lot = ${plainNumber(instrument.contract_size / 1000)}k · $${plainNumber(roundCents(instrument.value_per_unit_per_lot * instrument.pip_size))} per pip`;
 }

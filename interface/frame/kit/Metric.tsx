@@ -18,6 +18,12 @@ export interface MetricProps {
   className?: string;
   /** Makes the tile a group with this name, so that it is found by what it shows. */
   groupLabel?: string;
+  /** Classes added to the label, such as its colour. */
+  labelClass?: string;
+  /** The sub line keeps its height while empty, so that tiles in a row line up. */
+  keepSub?: boolean;
+  /** The value in the metric font at the text's own size and weight, for a tile in a narrow column. */
+  compact?: boolean;
 }
 
 /** A labelled figure: the kit's one stat tile, from the dashboard's panels to a trade's detail. */
@@ -33,6 +39,9 @@ export function Metric({
   children,
   className,
   groupLabel,
+  labelClass,
+  keepSub,
+  compact,
 }: MetricProps) {
   return (
     <div
@@ -42,18 +51,24 @@ export function Metric({
     >
       {right ? (
         <div className="flex items-center justify-between gap-2">
-          <span className="eyebrow">{label}</span>
+          <span className={classNames('eyebrow', labelClass)}>{label}</span>
           {right}
         </div>
       ) : (
-        <div className="eyebrow">{label}</div>
+        <div className={classNames('eyebrow', labelClass)}>{label}</div>
       )}
       <div className="flex items-baseline gap-1">
-        <span className={classNames(valueFont, 'font-bold', valueClass)}>{value}</span>
+        <span className={classNames(compact ? 'font-metric-display' : `${valueFont} font-bold`, valueClass)}>
+          {value}
+        </span>
         {suffix && <span className="font-label-micro text-label-micro text-outline">{suffix}</span>}
       </div>
       {children}
-      {sub && <div className={classNames('font-label-micro text-label-micro', subClass)}>{sub}</div>}
+      {(sub || keepSub) && (
+        <div className={classNames('font-label-micro text-label-micro', subClass, keepSub && 'min-h-[14px]')}>
+          {sub}
+        </div>
+      )}
     </div>
   );
 }

@@ -19,3 +19,12 @@ export { Metric, KeyValue, type MetricProps, type KeyValueProps } from './Metric
 export { ProgressBar, progressShare, type ProgressBarProps } from './ProgressBar';
 export { YesNo, type YesNoProps } from './YesNo';
 export { Switch, type SwitchProps } from './Switch';
+export {
+  TextField,
+  SelectField,
+  DecimalInput,
+  unreadable,
+  type TextFieldProps,
+  type SelectFieldProps,
+  type FieldFrameProps,
+} from './TextField';

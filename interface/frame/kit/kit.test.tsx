@@ -9,7 +9,9 @@ import {
   ProgressBar,
   ResultBadge,
   Segmented,
+  SelectField,
   Switch,
+  TextField,
   YesNo,
   progressShare,
 } from '.';
@@ -162,5 +164,63 @@ describe('YesNo and Switch', () => {
     expect(control.getAttribute('aria-checked')).toBe(String(checked));
     fireEvent.click(control);
     expect(onChange).toHaveBeenCalledWith(!checked);
+  });
+});
+
+describe('TextField and SelectField', () => {
+  it.each([
+    ['a text box', {}, 'INPUT', 'field', '2000'],
+    ['a text area', { rows: 3 }, 'TEXTAREA', 'field-area', '2000'],
+    ['a date-time box', { type: 'datetime-local' as const }, 'INPUT', 'field', '2024-03-05T10:00'],
+    ['a decimal box', { type: 'decimal' as const }, 'INPUT', 'field', '2000'],
+    ['a box whose label is not drawn', { hideLabel: true }, 'INPUT', 'field', '2000'],
+  ])('%s is named by its label and carries the field look', (_name, props, tag, look, typed) => {
+    const onChange = vi.fn();
+    render(<TextField label="Entry" value="" onChange={onChange} inputClass="w-full" {...props} />);
+    const box = screen.getByLabelText('Entry');
+    expect(box.tagName).toBe(tag);
+    expect(box.className.split(' ')).toEqual(expect.arrayContaining([look, 'w-full']));
+    fireEvent.change(box, { target: { value: typed } });
+    expect(onChange).toHaveBeenCalledWith(typed);
+  });
+
+  it('keeps a badge out of the name and flags decimal text that is not a number', () => {
+    render(<TextField type="decimal" label="Stop" badge={<b>MANDATORY</b>} value="12x" onChange={() => {}} />);
+    const box = screen.getByLabelText('Stop');
+    expect(box.getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByRole('alert').textContent).toBe('Not a number');
+  });
+
+  it('a select reports the chosen value', () => {
+    const onChange = vi.fn();
+    render(
+      <SelectField label="Firm" value="a" onChange={onChange}>
+        <option value="a">A</option>
+        <option value="b">B</option>
+      </SelectField>,
+    );
+    fireEvent.change(screen.getByLabelText('Firm'), { target: { value: 'b' } });
+    expect(onChange).toHaveBeenCalledWith('b');
+  });
+});
+
+describe("Metric on the frame's tiles", () => {
+  it('keeps an empty sub line only when asked, so that tiles in a row line up', () => {
+    const { container, rerender } = render(<Metric label="Stop distance" value="—" sub="" />);
+    expect(container.firstElementChild!.children).toHaveLength(2);
+    rerender(<Metric label="Stop distance" value="—" sub="" keepSub className="cut-sm p-3" />);
+    const tile = container.firstElementChild!;
+    expect(tile.children).toHaveLength(3);
+    expect(tile.className).toContain('cut-sm p-3');
+  });
+
+  it('draws the value large and bold, or at the text size when compact', () => {
+    const value = (compact: boolean) => {
+      cleanup();
+      render(<Metric label="Risk" value="-$10.00" valueClass="text-tertiary-container" compact={compact} />);
+      return screen.getByText('-$10.00').className;
+    };
+    expect(value(false)).toBe('font-metric-display text-metric-display font-bold text-tertiary-container');
+    expect(value(true)).toBe('font-metric-display text-tertiary-container');
   });
 });

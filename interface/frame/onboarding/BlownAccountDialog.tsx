@@ -1,24 +1,24 @@
 'use client';
 // The guard in front of the trade forms for a prop account the rules engine finds blown.
 import Link from 'next/link';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { accountStatus, type Account, type Breach } from '../../domain';
 import { errorMessage } from '../../storage/errors';
+import { accountTradesOf } from '../../storage/accountTrades';
 import { useData } from '../../storage/DataProvider';
 import { currencySymbol, formatDayLabel, formatMoney } from '../format';
 import { Icon } from '../kit/Icon';
 import { Spinner } from '../kit/Spinner';
-import { Modal, useIsTopDialog } from '../Modal';
-import { useFocusTrap } from '../tours/useFocusTrap';
-import { resetBlownAccount, resetProgressFor } from './blownReset';
+import { Modal, useModalTitleId } from '../Modal';
+import { useJournalActions } from '../journalActions';
+import { resetProgressFor } from './blownReset';
 
 /** The breach that blows a prop account, or null (no account, not a prop account, not blown). */
 export function useBlownState(account: Account | null | undefined): Breach | null {
   const { data } = useData();
   return useMemo(() => {
     if (!account || account.type !== 'prop') return null;
-    const trades = data.trades.filter((t) => t.account_id === account.id);
-    return accountStatus(account, trades, new Date()).blown;
+    return accountStatus(account, accountTradesOf(data.trades, account.id), new Date()).blown;
   }, [account, data.trades]);
 }
 
@@ -53,26 +53,16 @@ function BlownContent({
   busy,
   setBusy,
 }: BlownAccountDialogProps & { busy: boolean; setBusy: (busy: boolean) => void }) {
-  const { mutate } = useData();
+  const actions = useJournalActions();
   const [error, setError] = useState<string | null>(null);
-  const root = useRef<HTMLDivElement>(null);
-  const yes = useRef<HTMLButtonElement>(null);
-  const isTop = useIsTopDialog();
-  const titleId = `blown-title-${account.id}`;
-  useFocusTrap(root, () => isTop() && !document.querySelector('[data-tour-overlay]'));
-
-  useEffect(() => {
-    yes.current?.focus();
-    // The dialog is announced by its title.
-    root.current?.closest('[role="dialog"]')?.setAttribute('aria-labelledby', titleId);
-  }, [titleId]);
+  const titleId = useModalTitleId();
 
   const reset = async () => {
     setBusy(true);
     setError(null);
     try {
       const progress = resetProgressFor(account, breach);
-      const fresh = await mutate((backend) => resetBlownAccount(account, backend, breach, progress));
+      const fresh = await actions.resetBlownAccount(account, breach, progress);
       onReset(fresh);
     } catch (failure) {
       setError(errorMessage(failure));
@@ -83,7 +73,7 @@ function BlownContent({
   const balance = formatMoney(account.starting_balance, { prefix: currencySymbol(account) });
 
   return (
-    <div ref={root} className="p-6 flex flex-col gap-4">
+    <div className="p-6 flex flex-col gap-4">
       <div className="flex items-center gap-4">
         <div className="w-12 h-12 shrink-0 cut-sm bg-tertiary-container shadow-glow-r flex items-center justify-center">
           <Icon name="dangerous" size={30} fill className="text-white" />
@@ -113,7 +103,7 @@ function BlownContent({
         <button type="button" className="btn-ghost h-10" disabled={busy} onClick={onNo}>
           No
         </button>
-        <button ref={yes} type="button" className="btn-primary h-10" disabled={busy} onClick={() => void reset()}>
+        <button type="button" className="btn-primary h-10" autoFocus disabled={busy} onClick={() => void reset()}>
           {busy ? <Spinner className="w-3.5 h-3.5" /> : <Icon name="restart_alt" size={18} />}
           Yes, I reset it
         </button>

@@ -6,9 +6,11 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { handleExternalClick } from '../externalLink';
 import { classNames } from '../format';
+import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
-import { useUi } from '../UiProvider';
-import { createAccountOnce, newCreationMemo } from './blownReset';
+import { SelectField, TextField } from '../kit/TextField';
+import { useToast } from '../toast';
+import { newCreationMemo } from './blownReset';
 import { ChoiceCard } from './ChoiceCard';
 import {
   ACCOUNT_KINDS,
@@ -20,9 +22,13 @@ import {
   type ChecklistPreset,
 } from './wizardModel';
 
+/** The wizard's fields: the label in the data type over the box. */
+const FIELD = { look: 'data', className: 'flex flex-col gap-1.5' } as const;
+
 export function FirstRunWizard() {
-  const { data, mutate, setActiveAccount } = useData();
-  const { toast } = useUi();
+  const { data, setActiveAccount } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [step, setStep] = useState<1 | 2>(1);
   const [timeZone, setTimeZone] = useState(() => data.settings.display_tz || browserTz());
   const [preset, setPreset] = useState<ChecklistPreset['id']>('neutral');
@@ -81,13 +87,9 @@ export function FirstRunWizard() {
     }
     setBusy(true);
     try {
-      await mutate((backend) => backend.updateSettings(plan.settings));
-      const created = await mutate((backend) => {
-        const memo = creation.current;
-        // An earlier attempt created the account but failed later: bring it up to the form instead.
-        if (memo.created) return backend.updateAccount(memo.created.id, plan.account);
-        return createAccountOnce(backend, plan.account, memo);
-      });
+      await actions.updateSettings(plan.settings);
+      // An earlier attempt that created the account but failed later brings it up to the form instead.
+      const created = await actions.createFirstAccount(plan.account, creation.current);
       setActiveAccount(created.id);
       toast('Your journal is ready');
     } catch (failure) {
@@ -124,26 +126,25 @@ export function FirstRunWizard() {
 
       {step === 1 ? (
         <div className="flex flex-col gap-5">
-          <div className="flex flex-col gap-1.5">
-            <label htmlFor={fieldId('zone')} className="font-label-data text-label-data text-on-surface-variant">
-              Your timezone (all times are shown in it)
-            </label>
-            <input
-              id={fieldId('zone')}
-              className="field h-9 w-72"
-              list="fh-zones"
-              value={timeZone}
-              aria-invalid={!zoneKnown}
-              onChange={(event) => setTimeZone(event.target.value)}
-              autoComplete="off"
-              spellCheck={false}
-            />
-            <datalist id="fh-zones">
-              {ZONE_SUGGESTIONS.map((zone) => (
-                <option key={zone} value={zone} />
-              ))}
-            </datalist>
-          </div>
+          <TextField
+            {...FIELD}
+            id={fieldId('zone')}
+            label="Your timezone (all times are shown in it)"
+            inputClass="h-9 w-72"
+            list="fh-zones"
+            value={timeZone}
+            aria-invalid={!zoneKnown}
+            onChange={setTimeZone}
+            autoComplete="off"
+            spellCheck={false}
+            hint={
+              <datalist id="fh-zones">
+                {ZONE_SUGGESTIONS.map((zone) => (
+                  <option key={zone} value={zone} />
+                ))}
+              </datalist>
+            }
+          />
 
           <fieldset className="flex flex-col gap-1.5">
             <legend className="font-label-data text-label-data text-on-surface-variant mb-1.5">
@@ -162,18 +163,15 @@ export function FirstRunWizard() {
             </div>
           </fieldset>
 
-          <div className="flex flex-col gap-1.5">
-            <label htmlFor={fieldId('setups')} className="font-label-data text-label-data text-on-surface-variant">
-              Your setups (optional, comma separated)
-            </label>
-            <input
-              id={fieldId('setups')}
-              className="field h-9"
-              value={setupsText}
-              placeholder="e.g. London breakout, Pullback to VWAP"
-              onChange={(event) => setSetupsText(event.target.value)}
-            />
-          </div>
+          <TextField
+            {...FIELD}
+            id={fieldId('setups')}
+            label="Your setups (optional, comma separated)"
+            inputClass="h-9"
+            value={setupsText}
+            placeholder="e.g. London breakout, Pullback to VWAP"
+            onChange={setSetupsText}
+          />
 
           <div className="flex justify-end">
             <button type="button" className="btn-primary" onClick={next}>
@@ -203,46 +201,37 @@ export function FirstRunWizard() {
           {kind === 'prop' && (
             <div className="bg-black/30 cut-sm p-4 flex flex-col gap-3">
               <div className="flex flex-wrap items-end gap-3">
-                <div className="flex flex-col gap-1.5">
-                  <label htmlFor={fieldId('firm')} className="font-label-data text-label-data text-on-surface-variant">
-                    Firm
-                  </label>
-                  <select
-                    id={fieldId('firm')}
-                    className="field h-9 w-56"
-                    value={firmId}
-                    onChange={(event) => chooseFirm(event.target.value)}
-                  >
-                    {firmPresets.map((f) => (
-                      <option key={f.id} value={f.id}>
-                        {f.name}
-                      </option>
-                    ))}
-                    <option value="">Another firm (my own rules)</option>
-                  </select>
-                </div>
+                <SelectField
+                  {...FIELD}
+                  id={fieldId('firm')}
+                  label="Firm"
+                  inputClass="h-9 w-56"
+                  value={firmId}
+                  onChange={chooseFirm}
+                >
+                  {firmPresets.map((f) => (
+                    <option key={f.id} value={f.id}>
+                      {f.name}
+                    </option>
+                  ))}
+                  <option value="">Another firm (my own rules)</option>
+                </SelectField>
                 {firm && (
                   <>
-                    <div className="flex flex-col gap-1.5">
-                      <label
-                        htmlFor={fieldId('program')}
-                        className="font-label-data text-label-data text-on-surface-variant"
-                      >
-                        Program / phase
-                      </label>
-                      <select
-                        id={fieldId('program')}
-                        className="field h-9 w-72"
-                        value={programId}
-                        onChange={(event) => setProgramId(event.target.value)}
-                      >
-                        {firm.programs.map((p) => (
-                          <option key={p.id} value={p.id}>
-                            {p.name}
-                          </option>
-                        ))}
-                      </select>
-                    </div>
+                    <SelectField
+                      {...FIELD}
+                      id={fieldId('program')}
+                      label="Program / phase"
+                      inputClass="h-9 w-72"
+                      value={programId}
+                      onChange={setProgramId}
+                    >
+                      {firm.programs.map((p) => (
+                        <option key={p.id} value={p.id}>
+                          {p.name}
+                        </option>
+                      ))}
+                    </SelectField>
                     <a
                       className="btn-ghost h-9"
                       href={firmLink(firm.id, firm.website).url}
@@ -265,42 +254,24 @@ export function FirstRunWizard() {
           )}
 
           <div className="grid grid-cols-1 md:grid-cols-3 gap-3">
-            <div className="flex flex-col gap-1.5">
-              <label htmlFor={fieldId('name')} className="font-label-data text-label-data text-on-surface-variant">
-                Account name
-              </label>
-              <input
-                id={fieldId('name')}
-                className="field h-9"
-                value={name}
-                placeholder="optional"
-                onChange={(event) => setName(event.target.value)}
+            {(
+              [
+                ['name', 'Account name', name, setName, { placeholder: 'optional' }],
+                ['balance', 'Starting balance', balanceText, setBalanceText, { inputMode: 'decimal' }],
+                ['risk', 'Risk per trade ($)', riskText, setRiskText, { inputMode: 'decimal' }],
+              ] as const
+            ).map(([key, label, value, onChange, extra]) => (
+              <TextField
+                key={key}
+                {...FIELD}
+                {...extra}
+                id={fieldId(key)}
+                label={label}
+                inputClass="h-9"
+                value={value}
+                onChange={onChange}
               />
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <label htmlFor={fieldId('balance')} className="font-label-data text-label-data text-on-surface-variant">
-                Starting balance
-              </label>
-              <input
-                id={fieldId('balance')}
-                className="field h-9"
-                inputMode="decimal"
-                value={balanceText}
-                onChange={(event) => setBalanceText(event.target.value)}
-              />
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <label htmlFor={fieldId('risk')} className="font-label-data text-label-data text-on-surface-variant">
-                Risk per trade ($)
-              </label>
-              <input
-                id={fieldId('risk')}
-                className="field h-9"
-                inputMode="decimal"
-                value={riskText}
-                onChange={(event) => setRiskText(event.target.value)}
-              />
-            </div>
+            ))}
           </div>
 
           <div className="flex justify-between gap-2">

@@ -13,7 +13,8 @@ import {
   testAdapter,
   type TestAdapter,
 } from '../../storage/testing/storeFixture';
-import { UiProvider, useUi } from '../UiProvider';
+import { useToastList } from '../toast';
+import { UiProvider } from '../UiProvider';
 import { BlownAccountDialog, useBlownState } from './BlownAccountDialog';
 import { forgetResetProgress } from './blownReset';
 import { FirstRunWizard } from './FirstRunWizard';
@@ -48,7 +49,7 @@ afterEach(() => {
 
 let shownActive: string | null = null;
 function Toasts() {
-  const { toasts } = useUi();
+  const toasts = useToastList();
   const { activeAccountId } = useData();
   shownActive = activeAccountId;
   return (

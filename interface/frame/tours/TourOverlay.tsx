@@ -2,6 +2,7 @@
 // The running tour: a spotlight on the step's element and a card with the step, above everything.
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { useFocusTrap } from '../focusTrap';
 import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { clipSpotlight, placeCard, type Box, type Size } from './placement';
@@ -30,7 +31,6 @@ if (typeof window !== 'undefined') {
   );
 }
 
-const FOCUSABLE = 'button:not([disabled]), a[href], [tabindex]:not([tabindex="-1"])';
 const INITIAL_CARD: Size = { width: 340, height: 190 };
 
 function windowSize(): Size {
@@ -86,10 +86,12 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
     else callbacks.current.onShown();
   }, [steps]);
 
-  // Keys while the card is up; focus goes back where it was when the tour ends.
+  // The card holds keyboard focus above any dialog or drawer; focus goes back where it was when the tour ends.
+  useFocusTrap(card, { active: steps !== null && steps.length > 0, above: true });
+
+  // Keys while the card is up.
   useEffect(() => {
     if (!steps || steps.length === 0) return;
-    const previous = document.activeElement as HTMLElement | null;
     const handler = (event: KeyboardEvent): boolean => {
       switch (event.key) {
         case 'Enter': {
@@ -109,14 +111,6 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
         case 'Escape':
           actions.current.close(false);
           return true;
-        case 'Tab': {
-          const items = card.current ? Array.from(card.current.querySelectorAll<HTMLElement>(FOCUSABLE)) : [];
-          if (items.length === 0) return true;
-          const at = items.indexOf(document.activeElement as HTMLElement);
-          const next = at < 0 ? 0 : (at + (event.shiftKey ? -1 : 1) + items.length) % items.length;
-          items[next].focus();
-          return true;
-        }
         default:
           return false;
       }
@@ -124,7 +118,6 @@ export function TourOverlay({ tour, onShown, onClose }: TourOverlayProps) {
     keyHandler = handler;
     return () => {
       if (keyHandler === handler) keyHandler = null;
-      if (previous && previous !== document.body && previous.isConnected) previous.focus();
     };
   }, [steps]);
 

@@ -98,10 +98,11 @@ function Page({ targets }: { targets: Record<string, readonly string[]> }) {
 /** A stand-in open-trade form with the form tour's targets. */
 function TradeForm({ onEscape }: { onEscape?: () => void }) {
   const ui = useUi();
-  useTourAutoStart('trade_form', ui.openTrade !== null);
-  if (!ui.openTrade) return null;
+  const open = ui.dialogs.openTrade !== undefined;
+  useTourAutoStart('trade_form', open);
+  if (!open) return null;
   return (
-    <Modal onClose={onEscape ?? ui.dismissOpen}>
+    <Modal onClose={onEscape ?? (() => ui.closeDialog('openTrade'))}>
       <Targets names={FORM_TARGETS} />
       <textarea id="trade-thesis" aria-label="Reason" />
     </Modal>

@@ -124,8 +124,8 @@ export function TourProvider({ children }: { children: ReactNode }) {
       cancelScheduled();
       const openForm = () => {
         const { ui: now } = live.current;
-        if (tour.opens === 'trade_form' && !now.openTrade) now.showOpenTrade({});
-        if (tour.opens === 'past_trade' && !now.logPast) now.showLogPast();
+        if (tour.opens === 'trade_form' && !now.dialogs.openTrade) now.openDialog('openTrade');
+        if (tour.opens === 'past_trade' && !now.dialogs.logPast) now.openDialog('logPast');
         scheduled.current = setTimeout(
           () => {
             scheduled.current = null;
@@ -148,7 +148,8 @@ export function TourProvider({ children }: { children: ReactNode }) {
       setActive(null);
       const { ui: now, path: here } = live.current;
       const formOpen =
-        (tour.opens === 'trade_form' && now.openTrade !== null) || (tour.opens === 'past_trade' && now.logPast);
+        (tour.opens === 'trade_form' && now.dialogs.openTrade !== undefined) ||
+        (tour.opens === 'past_trade' && now.dialogs.logPast !== undefined);
       if (formOpen || here === tour.path) {
         live.current.pending = null;
         setPending(null);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { defaultChecklist, smartMoneyChecklist, type ChecklistItem } from '../../domain';
 import { checklistKeyLabel, checklistRows, checklistScore, emptyChecklist } from './checklist';
-import { tagLabel, unreadable } from './parts';
+import { unreadable } from '../kit/TextField';
+import { tagLabel } from './parts';
 
 const items = smartMoneyChecklist.map((i) => ({ ...i })) as ChecklistItem[];
 

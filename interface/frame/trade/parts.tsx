@@ -1,23 +1,16 @@
 'use client';
-// Small pieces the trade dialogs share: decimal fields that flag unreadable text, the footer's
-// status line, the top-most-only Ctrl+Enter, mistake-tag toggles and account labels.
-import { useEffect, useId, useRef, useState, type InputHTMLAttributes, type ReactNode } from 'react';
+// Small pieces the trade dialogs share: the footer with its status line and buttons, the
+// top-most-only Ctrl+Enter, mistake-tag toggles, account labels and the account choice.
+import type { ReactNode } from 'react';
 import type { Account } from '../../domain';
-import { classNames, parseNumberInput } from '../format';
+import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
-import { useDialogKeydown } from '../Modal';
 import type { IconName } from '../kit/iconNames';
-
-const FOCUSABLE =
-  'a[href],button:not([disabled]),input:not([disabled]):not([type=hidden]),select:not([disabled]),textarea:not([disabled]),[tabindex]:not([tabindex="-1"])';
+import { SelectField, type FieldFrameProps } from '../kit/TextField';
+import { useDialogKeydown } from '../Modal';
 
 export function accountLabel(account: Pick<Account, 'type' | 'name'>): string {
   return `[${account.type}] ${account.name}`;
-}
-
-/** Text that is neither blank nor a number. */
-export function unreadable(text: string): boolean {
-  return text.trim() !== '' && parseNumberInput(text) === null;
 }
 
 /** "Moved stop" → "[Moved Stop]", "off-setup" → "[Off-Setup]". */
@@ -25,104 +18,9 @@ export function tagLabel(tag: string): string {
   return `[${tag.replace(/(^|[\s-])(\p{L})/gu, (_, lead: string, letter: string) => lead + letter.toUpperCase())}]`;
 }
 
-type DecimalInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'onChange' | 'value'> & {
-  value: string;
-  onChange: (text: string) => void;
-  label: string;
-};
-
-/**
- * A decimal field. Enter never submits anything (the dialogs have no form element); text that
- * cannot be read as a number is flagged at once.
- */
-export function DecimalInput({ value, onChange, label, className, ...rest }: DecimalInputProps) {
-  const bad = unreadable(value);
-  const hint = useId();
-  return (
-    <>
-      <input
-        {...rest}
-        type="text"
-        inputMode="decimal"
-        aria-label={label}
-        aria-invalid={bad || undefined}
-        aria-describedby={bad ? hint : undefined}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' && !event.ctrlKey && !event.metaKey) event.preventDefault();
-        }}
-        className={classNames(className, bad && 'ring-1 ring-tertiary-container')}
-      />
-      {bad && (
-        <span id={hint} role="alert" className="block font-label-micro text-label-micro text-tertiary-container">
-          Not a number
-        </span>
-      )}
-    </>
-  );
-}
-
-/** A labelled price, size or fee field of the trade forms. */
-export function NumberField({
-  id,
-  label,
-  labelClass,
-  value,
-  onChange,
-}: {
-  id: string;
-  label: string;
-  labelClass?: string;
-  value: string;
-  onChange: (text: string) => void;
-}) {
-  return (
-    <div>
-      <label className={classNames('eyebrow block', labelClass)} htmlFor={id}>
-        {label}
-      </label>
-      <DecimalInput
-        id={id}
-        label={label}
-        className="field w-full"
-        placeholder="0.00"
-        value={value}
-        onChange={onChange}
-      />
-    </div>
-  );
-}
-
-/** A labelled date-and-time field of the trade forms, in the display time zone. */
-export function TimeField({
-  id,
-  label,
-  value,
-  onChange,
-  fill = true,
-}: {
-  id: string;
-  label: string;
-  value: string;
-  onChange: (text: string) => void;
-  /** Stretch across its grid cell. */
-  fill?: boolean;
-}) {
-  return (
-    <div>
-      <label className="eyebrow block" htmlFor={id}>
-        {label}
-      </label>
-      <input
-        id={id}
-        type="datetime-local"
-        className={fill ? 'field w-full' : 'field'}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-      />
-    </div>
-  );
+/** "NY" is shown as "New York"; other names as stored. */
+export function sessionName(name: string): string {
+  return name === 'NY' ? 'New York' : name;
 }
 
 /** Runs on Ctrl+Enter or Cmd+Enter while the surrounding dialog is the top-most one. Render it inside the modal. */
@@ -133,6 +31,18 @@ export function CtrlEnter({ onPress }: { onPress: () => void }) {
     onPress();
   });
   return null;
+}
+
+/** A dialog's footer: `start` at the left when given, the rest at the right. */
+export function DialogFooter({ start, children }: { start?: ReactNode; children: ReactNode }) {
+  const bar = 'flex flex-wrap items-center gap-3 px-5 py-3 border-t border-primary/15';
+  if (start === undefined) return <div className={classNames(bar, 'justify-end')}>{children}</div>;
+  return (
+    <div className={classNames(bar, 'justify-between')}>
+      {start}
+      <div className="flex flex-wrap items-center justify-end gap-3 min-w-0 flex-1">{children}</div>
+    </div>
+  );
 }
 
 /** The footer's status: the store's error in red, else the first text (or the whole list). */
@@ -170,13 +80,55 @@ export function FooterStatus({
   );
 }
 
+/** The footer's "Cancel" and save buttons of a trade dialog; the save shows progress and cannot be pressed twice. */
+export function SaveButtons({
+  onCancel,
+  onSave,
+  blocked,
+  saving,
+  icon,
+  label,
+  savingLabel = 'Saving...',
+  cancel = 'Cancel',
+  className = 'btn-go',
+}: {
+  onCancel: () => void;
+  onSave: () => Promise<void> | void;
+  /** Something is missing or wrong: saving is not offered. */
+  blocked: boolean;
+  saving: boolean;
+  icon: IconName;
+  label: ReactNode;
+  savingLabel?: string;
+  cancel?: string;
+  className?: string;
+}) {
+  return (
+    <>
+      <button type="button" className="btn-ghost" onClick={onCancel}>
+        {cancel}
+      </button>
+      <button
+        type="button"
+        className={className}
+        disabled={blocked || saving}
+        aria-busy={saving}
+        onClick={() => void onSave()}
+      >
+        <Icon name={icon} />
+        {saving ? savingLabel : label}
+      </button>
+    </>
+  );
+}
+
 export function MistakeTags({
   tags,
   selected,
   onChange,
   style = 'brackets',
 }: {
-  tags: string[];
+  tags: readonly string[];
   selected: string[];
   onChange: (next: string[]) => void;
   style?: 'brackets' | 'caps';
@@ -208,146 +160,27 @@ export function MistakeTags({
   );
 }
 
-export function FieldLabel({
-  children,
-  htmlFor,
-  className,
-}: {
-  children: ReactNode;
-  htmlFor?: string;
-  className?: string;
-}) {
-  return (
-    <label htmlFor={htmlFor} className={classNames('eyebrow block mb-1', className)}>
-      {children}
-    </label>
-  );
-}
-
-/** "NY" is shown as "New York"; other names as stored. */
-export function sessionName(name: string): string {
-  return name === 'NY' ? 'New York' : name;
-}
-
-/**
- * Keeps keyboard focus inside the surrounding dialog while it is the top-most one, names the
- * dialog after its title for screen readers, and gives focus back to where it was on close.
- * Render it inside the modal.
- */
-export function DialogFocus() {
-  const marker = useRef<HTMLSpanElement>(null);
-  const dialogOf = () => marker.current?.closest('[role="dialog"]') as HTMLElement | null;
-  // Read while rendering, before a field of the dialog takes focus on mount.
-  const [before] = useState(() =>
-    typeof document === 'undefined' ? null : (document.activeElement as HTMLElement | null),
-  );
-
-  useEffect(() => {
-    const dialog = dialogOf();
-    const title = dialog?.querySelector('h2')?.textContent;
-    if (dialog && title) dialog.setAttribute('aria-label', title);
-    if (dialog && !dialog.contains(document.activeElement)) {
-      dialog.setAttribute('tabindex', '-1');
-      dialog.focus({ preventScroll: true });
-    }
-    return () => {
-      // Only when focus went down with this dialog: a dialog opened in its place keeps its own.
-      const now = document.activeElement;
-      if (
-        before &&
-        before !== document.body &&
-        before.isConnected &&
-        (now === null || now === document.body || !now.isConnected)
-      )
-        before.focus({ preventScroll: true });
-    };
-  }, [before]);
-
-  useDialogKeydown((event) => {
-    if (event.key !== 'Tab') return;
-    const dialog = dialogOf();
-    if (!dialog) return;
-    const items = Array.from(dialog.querySelectorAll<HTMLElement>(FOCUSABLE)).filter(
-      (el) => !el.closest('[hidden]') && !el.matches(':disabled'),
-    );
-    if (items.length === 0) return;
-    const first = items[0];
-    const last = items[items.length - 1];
-    const active = document.activeElement;
-    if (!dialog.contains(active)) {
-      event.preventDefault();
-      first.focus();
-    } else if (event.shiftKey && (active === first || active === dialog)) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && active === last) {
-      event.preventDefault();
-      first.focus();
-    }
-  });
-  return <span ref={marker} hidden />;
-}
-
-/** The footer's "Cancel" and save buttons of a trade dialog; the save shows progress and cannot be pressed twice. */
-export function SaveButtons({
-  onCancel,
-  onSave,
-  blocked,
-  saving,
-  icon,
-  label,
-  className = 'btn-go',
-}: {
-  onCancel: () => void;
-  onSave: () => Promise<void> | void;
-  /** Something is missing or wrong: saving is not offered. */
-  blocked: boolean;
-  saving: boolean;
-  icon: IconName;
-  label: string;
-  className?: string;
-}) {
-  return (
-    <>
-      <button type="button" className="btn-ghost" onClick={onCancel}>
-        Cancel
-      </button>
-      <button
-        type="button"
-        className={className}
-        disabled={blocked || saving}
-        aria-busy={saving}
-        onClick={() => void onSave()}
-      >
-        <Icon name={icon} />
-        {saving ? 'Saving...' : label}
-      </button>
-    </>
-  );
-}
-
 /** The trade forms' account choice: every offered account by its label, or "No account". */
 export function AccountSelect({
-  id,
-  className,
   accounts,
   value,
   onChange,
-}: {
+  ...frame
+}: FieldFrameProps & {
   id: string;
-  className: string;
+  inputClass?: string;
   accounts: readonly Pick<Account, 'id' | 'type' | 'name'>[];
   value: string;
   onChange: (accountId: string) => void;
 }) {
   return (
-    <select id={id} className={className} value={value} onChange={(event) => onChange(event.target.value)}>
+    <SelectField {...frame} value={value} onChange={onChange}>
       {accounts.length === 0 && <option value="">No account</option>}
       {accounts.map((a) => (
         <option key={a.id} value={a.id}>
           {accountLabel(a)}
         </option>
       ))}
-    </select>
+    </SelectField>
   );
 }

@@ -8,10 +8,11 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { isImageType } from '../../storage/mime';
 import { classNames } from '../format';
+import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
 import { Spinner } from '../kit/Spinner';
 import { useDialogPaste } from '../Modal';
-import { useUi } from '../UiProvider';
+import { useToast } from '../toast';
 
 /** Only image files are taken, whichever way they arrive. */
 export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {
@@ -206,8 +207,8 @@ export interface TradeScreenshotsProps {
 }
 
 export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd = true }: TradeScreenshotsProps) {
-  const { backend } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const { shots, loading, reload } = useScreenshots([tradeId]);
   const [uploading, setUploading] = useState(false);
   const [zoomed, setZoomed] = useState<string | null>(null);
@@ -217,7 +218,7 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
     if (chosen.length === 0) return;
     setUploading(true);
     try {
-      for (const file of chosen) await backend.uploadScreenshot(tradeId, file, 'other');
+      await actions.uploadScreenshots(tradeId, chosen, 'other');
       reload();
     } catch (err) {
       toast(errorMessage(err), 'err');
@@ -229,7 +230,7 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
   const remove = async (shot: ScreenshotWithUrl) => {
     if (!window.confirm('Delete this screenshot?')) return;
     try {
-      await backend.deleteScreenshot(shot);
+      await actions.deleteScreenshot(shot);
       reload();
     } catch {
       // The gallery stays as it was.

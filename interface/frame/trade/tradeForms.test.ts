@@ -8,6 +8,7 @@ import {
   distanceText,
   drawdownPreview,
   editErrors,
+  lotSizeNote,
   openFormFigures,
   pastFormMissing,
   pnlFromPrices,
@@ -113,6 +114,19 @@ describe('open-trade form figures', () => {
   });
 });
 
+describe("the lot tile's contract note", () => {
+  // Ounces only for metals; an index or a coin on a price-unit contract counts plain units.
+  it.each([
+    ['gold', gold, '100 oz/lot'],
+    ['silver', { ...gold, symbol: 'XAGUSD', contract_size: 5000 }, '5000 oz/lot'],
+    ['an index', { ...gold, symbol: 'US30', contract_size: 1 }, '1 units/lot'],
+    ['a coin', { ...gold, symbol: 'BTCUSD', contract_size: 1 }, '1 units/lot'],
+    ['a pip instrument', eurusd, '100k/lot'],
+  ])('%s', (_name, instrument, note) => {
+    expect(lotSizeNote(instrument)).toBe(note);
+  });
+});
+
 describe('take profit side', () => {
   it.each([
     ['long', 2000, 2010, false],
@@ -175,7 +189,6 @@ describe('past-trade form', () => {
     direction: 'long',
     entry: 2000,
     stop: 1990,
-    tp: null,
     lots: 0.1,
     reason: 'why',
     closeErrors: [],
@@ -192,7 +205,6 @@ describe('past-trade form', () => {
       { entry: -2000, stop: -1990, lots: -0.1 },
       ['Entry price', 'Stop loss', 'Lot size'],
     ],
-    ['a take profit below a BUY entry', { tp: 1995 }, ['Take profit is on the wrong side of entry']],
     [
       'blown, with close errors',
       { blown: true, reason: '', closeErrors: ['P&L is required'] },

@@ -18,14 +18,28 @@ import {
   type Direction,
   type Instrument,
   type Trade,
+  type TradeChecklist,
   type TradeResult,
 } from '../../domain';
+import type { AddReasonFields, CloseLog } from '../../storage/backend';
 import { DASH, formatDistance } from '../format';
+import type { ChecklistValue } from './checklist';
 
 /** The instrument to start with: the named one, else XAUUSD, else the first. */
 export function defaultInstrumentId(instruments: readonly Instrument[], wanted?: string): string {
   if (wanted) return wanted;
   return (instruments.find((i) => i.symbol === 'XAUUSD') ?? instruments[0])?.id ?? '';
+}
+
+/** What one unit of a "usd" instrument's contract is: troy ounces for metals (XAU, XAG ...), plain units otherwise. */
+export function contractUnit(symbol: string): 'oz' | 'units' {
+  return symbol.startsWith('XA') ? 'oz' : 'units';
+}
+
+/** The open form's lot-size note: "100 oz/lot", "1 units/lot" (an index), "100k/lot" (a pip instrument). */
+export function lotSizeNote(instrument: Pick<Instrument, 'symbol' | 'distance_unit' | 'contract_size'>): string {
+  if (instrument.distance_unit === 'usd') return `${instrument.contract_size} ${contractUnit(instrument.symbol)}/lot`;
+  return `${(instrument.contract_size / 1000).toFixed(0)}k/lot`;
 }
 
 /** Present and not zero. */
@@ -134,6 +148,33 @@ export function openFormFigures(f: OpenFormInput): OpenFormFigures {
   };
 }
 
+/** The reason and checklist as a trade keeps them, with the bias and the sweep answer copied out. */
+export function entryRecord(reason: string, checklist: ChecklistValue): AddReasonFields {
+  return {
+    entry_reason: reason.trim(),
+    checklist: checklist as TradeChecklist,
+    h1_bias: (checklist.h1_bias as TradeChecklist['h1_bias']) ?? null,
+    had_sweep: Boolean(checklist.sweep),
+  };
+}
+
+export type CloseAnswers = Pick<CloseLog, 'reflection' | 'followed_rules' | 'mistake_tags' | 'rule_break_notes'>;
+
+/** The close log's answers: a note only for a broken plan, texts trimmed, tags in the order picked. */
+export function closeAnswers(log: {
+  followed: boolean;
+  tags: string[];
+  note: string;
+  reflection: string;
+}): CloseAnswers {
+  return {
+    reflection: log.reflection.trim(),
+    followed_rules: log.followed,
+    mistake_tags: log.tags,
+    rule_break_notes: log.followed ? null : log.note.trim(),
+  };
+}
+
 /** The money the price move makes, less the typed fees; only ever a suggestion. */
 export function pnlFromPrices(
   direction: Direction,
@@ -189,15 +230,15 @@ export interface PastFormInput {
   direction: Direction;
   entry: number | null;
   stop: number | null;
-  tp: number | null;
   lots: number | null;
   reason: string;
   closeErrors: string[];
 }
 
 /**
- * What the past-trade form still lacks. Negative prices and sizes and a take profit on the
- * wrong side are named with the open form's texts, so the store never has to refuse them.
+ * What the past-trade form still lacks. Negative prices and sizes are named with the open
+ * form's texts. The take profit is not looked at: a past trade is logged as it happened,
+ * and where its target stood changes nothing the journal counts.
  */
 export function pastFormMissing(f: PastFormInput): string[] {
   const missing: string[] = [];
@@ -214,7 +255,6 @@ export function pastFormMissing(f: PastFormInput): string[] {
     missing.push(f.direction === 'long' ? 'Stop must be below entry' : 'Stop must be above entry');
   if (!given(f.lots)) missing.push('Lots');
   else if (f.lots < 0) missing.push('Lot size');
-  if (takeProfitWrongSide(f.direction, f.entry, f.tp)) missing.push('Take profit is on the wrong side of entry');
   if (f.reason.trim() === '') missing.push('Entry reason');
   missing.push(...f.closeErrors);
   return missing;
@@ -287,6 +327,12 @@ export function drawdownPreview(
 }
 
 export { rMultiple };
+
+/** The colour of an R figure: grey without one, green from zero up, red below. */
+export function rTone(r: number | null): string {
+  if (r === null) return 'text-outline';
+  return r >= 0 ? 'text-secondary' : 'text-tertiary-container';
+}
 
 /** A stored number as the text of its field. */
 export function numberText(value: number | null | undefined): string {

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { UiProvider, useUi } from '../../frame/UiProvider';
+import { useToastList } from '../../frame/toast';
+import { UiProvider } from '../../frame/UiProvider';
 import { DataProvider, useData } from '../../storage/DataProvider';
 import { testAccount, testJournal } from '../../storage/testing/journalFixture';
 import { makeStore } from '../../storage/store';
@@ -36,7 +37,7 @@ function setup() {
 
 /** The frame draws toasts; here their texts are listed plainly. */
 function ToastProbe() {
-  const { toasts } = useUi();
+  const toasts = useToastList();
   return (
     <ul>
       {toasts.map((t) => (

@@ -19,13 +19,14 @@ import {
   isWebAddress,
   openExternal,
   pnlClass,
-  useUi,
+  useToast,
 } from '../../frame';
 import { ChecklistView } from '../../frame/trade/checklist';
 import { errorMessage } from '../../storage/errors';
 import { useData } from '../../storage/DataProvider';
 import type { ScreenshotWithUrl } from '../../storage/backend';
 import { sumR } from './calendarModel';
+import { useJournalActions } from '../../frame/journalActions';
 
 /** How the page's notes list stands: a failed load must not look like "no notes". */
 export type NotesState = 'loading' | 'ready' | 'error';
@@ -275,8 +276,8 @@ export interface DailyNotesEditorProps {
 }
 
 export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry, onSaved }: DailyNotesEditorProps) {
-  const { backend } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const stored = { plan: note?.pre_session_plan ?? '', review: note?.post_session_review ?? '' };
   const [plan, setPlan] = useState(stored.plan);
   const [review, setReview] = useState(stored.review);
@@ -299,7 +300,7 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
   async function save() {
     setSaving(true);
     try {
-      await backend.upsertDailyNote(acc.id, day, {
+      await actions.saveDailyNote(acc.id, day, {
         pre_session_plan: plan.trim() || null,
         post_session_review: review.trim() || null,
       });

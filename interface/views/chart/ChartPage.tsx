@@ -13,6 +13,7 @@ import {
   writeOverrides,
   type Overrides,
 } from './chartModel';
+import { accountTradesOf } from '../../storage/accountTrades';
 
 function deviceStorage(): Storage | null {
   try {
@@ -35,7 +36,8 @@ export function ChartPage() {
   }, []);
 
   const positions = useMemo(
-    () => data.trades.filter((t) => t.status === 'open' && (!activeAccount || t.account_id === activeAccount.id)),
+    () =>
+      (activeAccount ? accountTradesOf(data.trades, activeAccount.id) : data.trades).filter((t) => t.status === 'open'),
     [data.trades, activeAccount],
   );
   const current: Instrument | null =

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState } from 'react';
 import { accountStatus, type DashboardLayoutItem } from '@/domain';
 import { Icon } from '@/frame/kit';
 import { useNow } from '@/frame/hooks';
-import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
 import { errorMessage } from '@/storage/errors';
@@ -11,13 +11,15 @@ import { useAccountTrades, useData } from '@/storage/DataProvider';
 import { DashboardGrid } from './DashboardGrid';
 import { addableWidgets, addWidget, defaultLayout, shownLayout, withAccountLayout } from './layout';
 import { widgetById, type DashboardWidgetProps } from './registry';
+import { useJournalActions } from '@/frame/journalActions';
 
 /** The account status snapshot renews every 30 s; widgets with a countdown tick on their own. */
 const SNAPSHOT_INTERVAL = 30_000;
 
 export function DashboardPage() {
-  const { activeAccount: acc, data, mutate } = useData();
-  const { toast } = useUi();
+  const { activeAccount: acc, data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const trades = useAccountTrades(acc?.id);
   const now = useNow(SNAPSHOT_INTERVAL);
   const [draft, setDraft] = useState<DashboardLayoutItem[] | null>(null);
@@ -43,11 +45,9 @@ export function DashboardPage() {
     if (!draft) return;
     setSaving(true);
     try {
-      await mutate((backend) =>
-        backend.updateSettings({
-          dashboard_layouts: withAccountLayout(data.settings.dashboard_layouts, acc.id, draft),
-        }),
-      );
+      await actions.updateSettings({
+        dashboard_layouts: withAccountLayout(data.settings.dashboard_layouts, acc.id, draft),
+      });
       setDraft(null);
       toast('Dashboard saved');
     } catch (failure) {

@@ -1,14 +1,16 @@
 'use client';
 import { useState } from 'react';
 import type { LibraryLink, LinkStatus, LinkType } from '../../domain';
-import { EmptyState, Icon, classNames, handleExternalClick, useUi } from '../../frame';
+import { EmptyState, Icon, classNames, handleExternalClick, useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { LINK_STATUSES, LINK_STATUS_CLASSES, LINK_TYPES, LINK_TYPE_ICONS, isLinkAddress } from './libraryModel';
+import { useJournalActions } from '../../frame/journalActions';
 
 export function CuratedResources() {
-  const { data, backend, mutate, patchLocal } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [status, setStatus] = useState<'all' | LinkStatus>('all');
   const [type, setType] = useState<LinkType>('article');
   const [url, setUrl] = useState('');
@@ -26,16 +28,14 @@ export function CuratedResources() {
       return;
     }
     try {
-      await mutate((b) =>
-        b.createLink({
-          url: trimmed,
-          title: title.trim() || null,
-          type,
-          status: 'to read',
-          note: note.trim() || null,
-          entry_id: null,
-        }),
-      );
+      await actions.createLink({
+        url: trimmed,
+        title: title.trim() || null,
+        type,
+        status: 'to read',
+        note: note.trim() || null,
+        entry_id: null,
+      });
       setUrl('');
       setTitle('');
       setNote('');
@@ -46,9 +46,8 @@ export function CuratedResources() {
   }
 
   async function change(link: LibraryLink, patch: Partial<LibraryLink>) {
-    patchLocal((cur) => ({ ...cur, links: cur.links.map((l) => (l.id === link.id ? { ...l, ...patch } : l)) }));
     try {
-      await backend.updateLink(link.id, patch);
+      await actions.updateLink(link.id, patch);
     } catch (error) {
       toast(errorMessage(error), 'err');
     }
@@ -57,7 +56,7 @@ export function CuratedResources() {
   async function remove(id: string) {
     if (!window.confirm('Delete this resource?')) return;
     try {
-      await mutate((b) => b.deleteLink(id));
+      await actions.deleteLink(id);
     } catch (error) {
       toast(errorMessage(error), 'err');
     }

@@ -1,10 +1,11 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { LibraryEntry, QrTab } from '../../domain';
-import { Icon, MarkdownView, Segmented, classNames, formatDayLabel, useAutosave, useUi } from '../../frame';
+import { Icon, MarkdownView, Segmented, classNames, formatDayLabel, useAutosave, useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { QR_TABS, entryDraft, insertImage, sortedCategories, type EntryDraft } from './libraryModel';
+import { useJournalActions } from '../../frame/journalActions';
 
 type ViewMode = 'split' | 'edit' | 'preview';
 const VIEW_OPTIONS: { value: ViewMode; label: string }[] = [
@@ -15,8 +16,9 @@ const VIEW_OPTIONS: { value: ViewMode; label: string }[] = [
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 
 export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDeleted: () => void }) {
-  const { data, backend, patchLocal, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [title, setTitle] = useState(entry.title);
   const [body, setBody] = useState(entry.body_md);
   const [tagsText, setTagsText] = useState((entry.tags ?? []).join(', '));
@@ -30,18 +32,14 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
 
   const draft = useMemo(() => entryDraft(title, body, tagsText, category), [title, body, tagsText, category]);
 
-  const replaceLocal = (next: LibraryEntry) =>
-    patchLocal((cur) => ({ ...cur, entries: cur.entries.map((e) => (e.id === next.id ? next : e)) }));
-
   const lastSaved = useRef(JSON.stringify(draft));
   const latestDraft = useRef(draft);
   latestDraft.current = draft;
 
   async function saveDraft(value: EntryDraft) {
     const text = JSON.stringify(value);
-    const next = await backend.updateEntry(entry.id, value);
+    await actions.updateEntry(entry.id, value);
     lastSaved.current = text;
-    replaceLocal(next);
   }
   const status = useAutosave(draft, saveDraft, 800);
 
@@ -51,7 +49,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
     const value = latestDraft.current;
     if (JSON.stringify(value) === lastSaved.current) return;
     lastSaved.current = JSON.stringify(value);
-    backend.updateEntry(entry.id, value).then(replaceLocal, (error: unknown) => toast(errorMessage(error), 'err'));
+    actions.updateEntry(entry.id, value).catch((error: unknown) => toast(errorMessage(error), 'err'));
   };
   useEffect(() => {
     const onLeave = () => flush.current();
@@ -64,7 +62,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
 
   async function patchNow(patch: Partial<LibraryEntry>) {
     try {
-      replaceLocal(await backend.updateEntry(entry.id, patch));
+      await actions.updateEntry(entry.id, patch);
     } catch (error) {
       toast(errorMessage(error), 'err');
     }
@@ -73,7 +71,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   async function onImage(file: File | undefined) {
     if (!file) return;
     try {
-      const ref = await backend.uploadLibraryImage(file);
+      const ref = await actions.uploadLibraryImage(file);
       const at = view === 'preview' ? null : (source.current?.selectionStart ?? null);
       setBody((current) => insertImage(current, at, file.name, ref));
     } catch (error) {
@@ -86,7 +84,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
     try {
       // Nothing pending may be written back after the entry is gone.
       lastSaved.current = JSON.stringify(latestDraft.current);
-      await mutate((b) => b.deleteEntry(entry.id));
+      await actions.deleteEntry(entry.id);
       onDeleted();
     } catch (error) {
       toast(errorMessage(error), 'err');

@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { summarizeTrades, type LibraryEntry, type Trade } from '../../domain';
-import { EmptyState, Icon, classNames, formatDayLabel, useUi } from '../../frame';
+import { EmptyState, Icon, classNames, formatDayLabel, useToast } from '../../frame';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -16,6 +16,7 @@ import {
   type CategorySelection,
 } from './libraryModel';
 import type { IconName } from '@/frame/kit/iconNames';
+import { useJournalActions } from '@/frame/journalActions';
 
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 
@@ -43,8 +44,9 @@ export function useEntryWinRates(): Map<string, { wr: number; n: number }> {
 
 export function LibraryView({ initialEntry }: { initialEntry: string | null }) {
   useTourAutoStart('library');
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [tab, setTab] = useState<'kb' | 'res'>('kb');
   const [sel, setSel] = useState<CategorySelection>('all');
   const [search, setSearch] = useState('');
@@ -67,9 +69,11 @@ export function LibraryView({ initialEntry }: { initialEntry: string | null }) {
   async function capture() {
     const category = sel !== 'all' && sel !== 'pinned' && sel !== 'none' ? sel : null;
     try {
-      const created = await mutate((b) =>
-        b.createEntry({ title: 'Untitled entry', category_id: category, body_md: '# Untitled entry\n\n' }),
-      );
+      const created = await actions.createEntry({
+        title: 'Untitled entry',
+        category_id: category,
+        body_md: '# Untitled entry\n\n',
+      });
       setSelected(created.id);
     } catch (error) {
       toast(errorMessage(error), 'err');
@@ -245,8 +249,9 @@ function EntryCard({
 }
 
 export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: (s: CategorySelection) => void }) {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [adding, setAdding] = useState(false);
   const [name, setName] = useState('');
   const input = useRef<HTMLInputElement>(null);
@@ -269,7 +274,7 @@ export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: 
     }
     busy.current = true;
     try {
-      await mutate((b) => b.createCategory(trimmed, nextSortOrder(data.categories)));
+      await actions.createCategory(trimmed, nextSortOrder(data.categories));
       setName('');
       setAdding(false);
     } catch (error) {

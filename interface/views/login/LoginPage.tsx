@@ -5,7 +5,7 @@ import { BrandMark } from '../../frame/Sidebar';
 import { classNames } from '../../frame/format';
 import { Icon } from '../../frame/kit/Icon';
 import { Spinner } from '../../frame/kit/Spinner';
-import { getCloudClient } from '../../storage/cloud/client';
+import { cloudAuth } from '../../storage/cloud/auth';
 import { errorMessage } from '../../storage/errors';
 import { desktopFiles, getStorageMode, isDesktop, setStorageMode } from '../../storage/files';
 import {
@@ -33,7 +33,7 @@ import type { IconName } from '../../frame/kit/iconNames';
 // The usual data folder, named only when the host cannot tell the real one.
 const DEFAULT_FOLDER_TEXT = 'Documents/Quillary';
 
-const auth = (): LoginAuth => getCloudClient().auth as unknown as LoginAuth;
+const auth = (): LoginAuth => cloudAuth();
 
 function Message({ message }: { message: LoginMessage | null }) {
   if (!message) return null;

@@ -1,6 +1,7 @@
 // The login page's account flows over the cloud client's authentication, kept apart from
 // the page so each flow's outcome can be checked against a stand-in client.
 import { siteBaseUrl } from '../../frame/site';
+import type { AuthReply, CloudAuth } from '../../storage/cloud/auth';
 
 export type LoginMode = 'signin' | 'signup' | 'verify' | 'forgot' | 'reset';
 export type AuthAction = 'signin' | 'link' | 'signup' | 'verify' | 'resend' | 'forgot' | 'reset';
@@ -10,33 +11,8 @@ export interface LoginMessage {
   kind: 'ok' | 'err';
 }
 
-interface AuthFailure {
-  message?: string;
-}
-interface AuthReply<T = unknown> {
-  data?: T | null;
-  error: AuthFailure | null;
-}
-type SessionData = { session?: unknown | null } | null;
-
-/** The part of the cloud client's authentication the page uses; every call answers, none throws. */
-export interface LoginAuth {
-  getSession(): Promise<AuthReply<SessionData>>;
-  signInWithPassword(credentials: { email: string; password: string }): Promise<AuthReply<SessionData>>;
-  resend(request: { type: 'signup'; email: string; options?: { emailRedirectTo?: string } }): Promise<AuthReply>;
-  signInWithOtp(request: {
-    email: string;
-    options?: { shouldCreateUser?: boolean; emailRedirectTo?: string };
-  }): Promise<AuthReply>;
-  signUp(request: {
-    email: string;
-    password: string;
-    options?: { emailRedirectTo?: string };
-  }): Promise<AuthReply<{ session?: unknown | null; user?: { identities?: unknown[] | null } | null }>>;
-  verifyOtp(request: { email: string; token: string; type: 'signup' | 'recovery' }): Promise<AuthReply<SessionData>>;
-  resetPasswordForEmail(email: string, options?: { redirectTo?: string }): Promise<AuthReply>;
-  updateUser(attributes: { password: string }): Promise<AuthReply>;
-}
+/** The part of the cloud back-end's sign-in the page uses; every call answers, none throws. */
+export type LoginAuth = CloudAuth;
 
 export const WELCOME_URL = `${siteBaseUrl}/welcome/`;
 export const TERMS_URL = `${siteBaseUrl}/legal/terms/`;

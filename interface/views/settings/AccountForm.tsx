@@ -4,7 +4,7 @@ import { accountStatus, firmById, firmLink, firmPresets, programOf, type Account
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { classNames, parseNumberInput } from '../../frame/format';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { FormGroupHeading, SettingsField } from './SettingsSection';
@@ -18,6 +18,7 @@ import {
 } from './accountForm';
 import { zonesWithCurrent } from './settingsLogic';
 import type { IconName } from '../../frame/kit/iconNames';
+import { useJournalActions } from '../../frame/journalActions';
 
 type Opt = [value: string, label: string];
 
@@ -73,8 +74,9 @@ function LivePreview({ account, form }: { account: Account; form: AccountFormVal
 }
 
 export function AccountForm({ account, onDone }: { account: Account | null; onDone: () => void }) {
-  const { mutate, setActiveAccount } = useData();
-  const { toast } = useUi();
+  const { setActiveAccount } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [start] = useState(() => startRecord(account));
   const [form, setForm] = useState<AccountFormValues>(() => toFormValues(start));
   const [firmId, setFirmId] = useState(() => (firmById(String(form.firm || '')) ? String(form.firm) : ''));
@@ -129,10 +131,10 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
     setSaving(true);
     try {
       if (account) {
-        await mutate((b) => b.updateAccount(account.id, reading.values as Partial<Account>));
+        await actions.updateAccount(account.id, reading.values as Partial<Account>);
         toast('Account rules saved');
       } else {
-        const created = await mutate((b) => b.createAccount(reading.values as Parameters<typeof b.createAccount>[0]));
+        const created = await actions.createAccount(reading.values as Parameters<typeof actions.createAccount>[0]);
         setActiveAccount(created.id);
         toast('Account created');
       }

@@ -4,11 +4,13 @@ import type { Account } from '../../domain';
 import { Chip } from '../../frame/kit/Chip';
 import { Icon } from '../../frame/kit/Icon';
 import { classNames, currencySymbol, formatMoney } from '../../frame/format';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { AccountForm } from './AccountForm';
 import { SettingsSection } from './SettingsSection';
+import { useJournalActions } from '../../frame/journalActions';
+import { accountTradesOf } from '../../storage/accountTrades';
 
 const TYPE_TONE: Record<string, 'blue' | 'green' | 'amber'> = { prop: 'blue', live: 'green' };
 
@@ -17,24 +19,25 @@ export function deletePrompt(name: string, trades: number): string {
 }
 
 export function AccountsSection() {
-  const { data, activeAccountId, setActiveAccount, mutate } = useData();
-  const { toast } = useUi();
+  const { data, activeAccountId, setActiveAccount } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [open, setOpen] = useState<null | 'new' | string>(() => (data.accounts.length === 0 ? 'new' : null));
 
   const archive = async (account: Account) => {
     try {
-      await mutate((b) => b.updateAccount(account.id, { archived: !account.archived }));
+      await actions.updateAccount(account.id, { archived: !account.archived });
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     }
   };
 
   const remove = async (account: Account) => {
-    const count = data.trades.filter((t) => t.account_id === account.id).length;
+    const count = accountTradesOf(data.trades, account.id).length;
     const answer = window.prompt(deletePrompt(account.name, count));
     if (answer !== account.name) return;
     try {
-      await mutate((b) => b.deleteAccount(account.id));
+      await actions.deleteAccount(account.id);
       toast('Account deleted', 'info');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

@@ -7,7 +7,8 @@ import { getConnections, updateSyncStatus } from '../../broker/connections';
 import { FakeBroker, type Row } from '../../broker/testing/fakeBroker';
 import { FakeHostBridge } from '../../broker/testing/fakeHostBridge';
 import { freshConnectionMemory, freshSyncMemory } from '../../broker/testing/memory';
-import { UiProvider, useUi } from '../../frame/UiProvider';
+import { useToastList } from '../../frame/toast';
+import { UiProvider } from '../../frame/UiProvider';
 import type { JournalBackend } from '../../storage/backend';
 import { DataProvider } from '../../storage/DataProvider';
 import { testAccount, testInstrument, testJournal } from '../../storage/testing/journalFixture';
@@ -20,7 +21,7 @@ let bridge: FakeHostBridge;
 let backend: JournalBackend;
 
 function ToastList() {
-  const { toasts } = useUi();
+  const toasts = useToastList();
   return (
     <ul aria-label="toasts">
       {toasts.map((t) => (

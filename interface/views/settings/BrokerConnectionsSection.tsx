@@ -21,12 +21,13 @@ import { Icon } from '../../frame/kit/Icon';
 import { Segmented } from '../../frame/kit/Segmented';
 import { Switch } from '../../frame/kit/Switch';
 import { classNames, fromLocalInput, parseNumberInput, toLocalInput } from '../../frame/format';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { isDesktop } from '../../storage/files';
 import { newId } from '../../storage/ids';
 import { SettingsField, SettingsSection } from './SettingsSection';
+import { useJournalActions } from '../../frame/journalActions';
 
 export interface LoginRecord {
   env: BrokerEnv;
@@ -199,7 +200,7 @@ export function BrokerLinkForm({
   onCancel: () => void;
 }) {
   const { data, activeAccountId } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const choices = data.accounts.filter((a) => !a.archived);
   const [brokerId, setBrokerId] = useState(existing?.tlAccountId ?? accounts[0]?.id ?? '');
   const [journalId, setJournalId] = useState(existing?.journalAccountId ?? activeAccountId ?? choices[0]?.id ?? '');
@@ -397,8 +398,9 @@ function ConnectionRow({
 }
 
 export function BrokerConnectionsSection() {
-  const { data, backend, reload } = useData();
-  const { toast } = useUi();
+  const { data, backend } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const { connections, status } = useBrokerSync();
   const [panel, setPanel] = useState<Panel>({ kind: 'none' });
 
@@ -426,10 +428,10 @@ export function BrokerConnectionsSection() {
     });
     if (!result) {
       // A run that failed half-way may already have stored trades: show them.
-      if (changed) await reload();
+      if (changed) await actions.refresh();
       return;
     }
-    if (result.inserted + result.closed + result.updated > 0) await reload();
+    if (result.inserted + result.closed + result.updated > 0) await actions.refresh();
     let text = `Synced: ${result.inserted} new, ${result.closed} closed`;
     if (result.skippedDuplicates !== 0) text += `, ${result.skippedDuplicates} already in the journal`;
     toast(text, 'info');

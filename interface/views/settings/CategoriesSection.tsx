@@ -2,25 +2,22 @@
 import { useState } from 'react';
 import type { LibraryCategory } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
 import { categoryMoves, nextCategoryOrder, sortCategories } from './sectionsLogic';
+import { useJournalActions } from '../../frame/journalActions';
 
 function CategoryName({ category }: { category: LibraryCategory }) {
-  const { backend, patchLocal } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [name, setName] = useState(category.name);
   const rename = async () => {
     const next = name.trim();
     if (next === '' || next === category.name) return;
     try {
-      await backend.updateCategory(category.id, { name: next });
-      patchLocal((d) => ({
-        ...d,
-        categories: d.categories.map((c) => (c.id === category.id ? { ...c, name: next } : c)),
-      }));
+      await actions.renameCategory(category.id, next);
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     }
@@ -37,14 +34,15 @@ function CategoryName({ category }: { category: LibraryCategory }) {
 }
 
 export function CategoriesSection() {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [input, setInput] = useState('');
   const sorted = sortCategories(data.categories);
 
-  const run = async (fn: Parameters<typeof mutate>[0]) => {
+  const run = async (change: () => Promise<unknown>) => {
     try {
-      await mutate(fn);
+      await change();
       return true;
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -55,20 +53,18 @@ export function CategoriesSection() {
   const move = (index: number, by: -1 | 1) => {
     const moves = categoryMoves(sorted, index, by);
     if (moves.length === 0) return;
-    void run(async (b) => {
-      for (const m of moves) await b.updateCategory(m.id, { sort_order: m.sort_order });
-    });
+    void run(() => actions.moveCategories(moves));
   };
 
   const remove = (category: LibraryCategory) => {
     if (!window.confirm(`Delete category "${category.name}"? Its entries become uncategorized.`)) return;
-    void run((b) => b.deleteCategory(category.id));
+    void run(() => actions.deleteCategory(category.id));
   };
 
   const add = async () => {
     const name = input.trim();
     if (name === '') return;
-    if (await run((b) => b.createCategory(name, nextCategoryOrder(sorted)))) setInput('');
+    if (await run(() => actions.createCategory(name, nextCategoryOrder(sorted)))) setInput('');
   };
 
   return (

@@ -1,16 +1,17 @@
 'use client';
 import { useRef, useState } from 'react';
 import { Icon } from '../../frame/kit/Icon';
+import { useToast } from '../../frame/toast';
 import { useUi } from '../../frame/UiProvider';
 import { tradesToCsv, validateBackup } from '../../storage/backup';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { saveDownload } from '../../storage/download';
 import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
-import { ImportTradesDialog } from '../import/ImportTradesDialog';
 import { SettingsSection } from './SettingsSection';
 import { backupSavedText, backupStamp, restoreQuestion, restoreSummary, tradesExportedText } from './settingsLogic';
 import type { IconName } from '../../frame/kit/iconNames';
+import { useJournalActions } from '../../frame/journalActions';
 
 type Busy = null | 'json' | 'restore';
 
@@ -36,9 +37,10 @@ function Card({
 }
 
 export function DataSection() {
-  const { backend, data, accountsById, instrumentsById, reload } = useData();
-  const { toast } = useUi();
-  const [importOpen, setImportOpen] = useState(false);
+  const { backend, data, accountsById, instrumentsById } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
+  const { openDialog } = useUi();
   const [busy, setBusy] = useState<Busy>(null);
   const fileInput = useRef<HTMLInputElement>(null);
 
@@ -80,8 +82,7 @@ export function DataSection() {
       const check = validateBackup(parsed);
       if (!check.ok) throw new Error(check.error);
       if (!window.confirm(restoreQuestion(file.name, check.backup))) return;
-      const counts = await backend.restore(check.backup);
-      await reload();
+      const counts = await actions.restore(check.backup);
       const summary = restoreSummary(counts);
       toast(summary.text, summary.kind);
     } catch (failure) {
@@ -110,7 +111,12 @@ export function DataSection() {
           title="Import broker CSV"
           text="MT5 / TradeLocker export with column mapping and duplicate detection."
         >
-          <button type="button" className="btn-primary" disabled={busy !== null} onClick={() => setImportOpen(true)}>
+          <button
+            type="button"
+            className="btn-primary"
+            disabled={busy !== null}
+            onClick={() => openDialog('importTrades')}
+          >
             Import CSV
           </button>
         </Card>
@@ -156,7 +162,6 @@ export function DataSection() {
           if (file) void restoreFile(file);
         }}
       />
-      {importOpen && <ImportTradesDialog onClose={() => setImportOpen(false)} />}
     </SettingsSection>
   );
 }

@@ -1,21 +1,23 @@
 'use client';
 import { useState } from 'react';
 import { Icon } from '../../frame/kit/Icon';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
+import { useJournalActions } from '../../frame/journalActions';
 
 export function DemoDataSection() {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [busy, setBusy] = useState(false);
   const demo = data.accounts.filter((a) => a.is_demo).length;
 
-  const run = async (fn: Parameters<typeof mutate>[0], done: string) => {
+  const run = async (change: () => Promise<unknown>, done: string) => {
     setBusy(true);
     try {
-      await mutate(fn);
+      await change();
       toast(done);
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -36,7 +38,7 @@ export function DemoDataSection() {
           type="button"
           className="btn-primary"
           disabled={busy || demo > 0}
-          onClick={() => void run((b) => b.loadDemo(), 'Demo data loaded')}
+          onClick={() => void run(() => actions.loadDemo(), 'Demo data loaded')}
         >
           <Icon name="download" size={14} />
           Load demo data
@@ -47,7 +49,7 @@ export function DemoDataSection() {
           disabled={busy || demo === 0}
           onClick={() => {
             if (!window.confirm(`Remove ${demo} demo account(s) and all their trades?`)) return;
-            void run((b) => b.clearDemo(), 'Demo data cleared');
+            void run(() => actions.clearDemo(), 'Demo data cleared');
           }}
         >
           <Icon name="delete_sweep" size={14} />

@@ -3,7 +3,7 @@ import { useMemo, useState } from 'react';
 import { instrumentPresets, symbolNickname, validateInstrument, type Instrument } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { classNames } from '../../frame/format';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
@@ -15,6 +15,7 @@ import {
   readInstrumentRow,
   type InstrumentNumberField,
 } from './sectionsLogic';
+import { useJournalActions } from '../../frame/journalActions';
 
 const HEADS = [
   'Symbol',
@@ -59,8 +60,8 @@ function storedTexts(i: Instrument): Record<InstrumentNumberField, string> {
 }
 
 export function InstrumentRow({ i, used }: { i: Instrument; used: number }) {
-  const { mutate } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [texts, setTexts] = useState(() => storedTexts(i));
   const [unit, setUnit] = useState(i.distance_unit);
   const stored = storedTexts(i);
@@ -73,7 +74,7 @@ export function InstrumentRow({ i, used }: { i: Instrument; used: number }) {
       return;
     }
     try {
-      await mutate((b) => b.updateInstrument(i.id, reading.patch));
+      await actions.updateInstrument(i.id, reading.patch);
       toast(`${i.symbol} saved`);
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -82,7 +83,7 @@ export function InstrumentRow({ i, used }: { i: Instrument; used: number }) {
 
   const remove = async () => {
     try {
-      await mutate((b) => b.deleteInstrument(i.id));
+      await actions.deleteInstrument(i.id);
       toast(`${i.symbol} removed`, 'info');
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -143,8 +144,9 @@ function presetTexts(index: number): Record<string, string> {
 }
 
 export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const symbols = data.instruments.map((i) => i.symbol);
   const has = (symbol: string) => symbols.some((s) => s.toUpperCase() === symbol.toUpperCase());
   const [choice, setChoice] = useState(() => {
@@ -165,7 +167,7 @@ export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
   const add = async () => {
     setAdding(true);
     try {
-      await mutate((b) => b.createInstrument(candidate));
+      await actions.createInstrument(candidate);
       toast(`${candidate.symbol} added. It is now in every trade form.`);
       onDone();
     } catch (failure) {

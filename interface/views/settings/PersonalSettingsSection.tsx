@@ -4,7 +4,7 @@ import { browserTz, defaultChecklist, defaultMistakeTags, smartMoneyChecklist, t
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { classNames, formatTime } from '../../frame/format';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
@@ -18,6 +18,7 @@ import {
   zonesWithCurrent,
   type PersonalDraft,
 } from './settingsLogic';
+import { useJournalActions } from '../../frame/journalActions';
 
 export function ChipListEditor({
   values,
@@ -170,8 +171,9 @@ export function ChecklistItemsEditor({
 }
 
 export function PersonalSettingsSection() {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [draft, setDraft] = useState<PersonalDraft>(() => draftOf(data.settings));
   const [saving, setSaving] = useState(false);
   const zones = useMemo(() => timeZoneOptions(), []);
@@ -186,14 +188,12 @@ export function PersonalSettingsSection() {
     }
     setSaving(true);
     try {
-      await mutate((b) =>
-        b.updateSettings({
-          display_tz: draft.display_tz,
-          checklist_items: draft.checklist_items.map((item) => ({ ...item, label: item.label.trim() })),
-          setups: draft.setups,
-          mistake_tags: draft.mistake_tags.length > 0 ? draft.mistake_tags : [...defaultMistakeTags],
-        }),
-      );
+      await actions.updateSettings({
+        display_tz: draft.display_tz,
+        checklist_items: draft.checklist_items.map((item) => ({ ...item, label: item.label.trim() })),
+        setups: draft.setups,
+        mistake_tags: draft.mistake_tags.length > 0 ? draft.mistake_tags : [...defaultMistakeTags],
+      });
       toast('Personal settings saved');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

@@ -10,20 +10,22 @@ import {
 } from '../../domain';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SESSION_ZONES } from './accountForm';
 import { SettingsSection } from './SettingsSection';
 import { zonesWithCurrent } from './settingsLogic';
+import { useJournalActions } from '../../frame/journalActions';
 
 export function windowsValid(list: readonly SessionWindow[]): boolean {
   return list.every((w) => isValidHhmm(w.start) && isValidHhmm(w.end));
 }
 
 export function SessionWindowsSection() {
-  const { data, backend, reload } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const stored = data.settings.session_windows;
   const [copy, setCopy] = useState<SessionWindow[]>(() => stored.map((w) => ({ ...w })));
   const [saving, setSaving] = useState(false);
@@ -37,8 +39,7 @@ export function SessionWindowsSection() {
   const save = async () => {
     setSaving(true);
     try {
-      await backend.updateSettings({ session_windows: copy });
-      await reload();
+      await actions.updateSettings({ session_windows: copy });
       toast('Session windows saved');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

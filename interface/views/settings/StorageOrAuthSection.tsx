@@ -2,8 +2,8 @@
 import { useRouter } from 'next/navigation';
 import { useEffect, useState } from 'react';
 import { Icon } from '../../frame/kit/Icon';
-import { useUi } from '../../frame/UiProvider';
-import { getCloudClient } from '../../storage/cloud/client';
+import { useToast } from '../../frame/toast';
+import { cloudAuth } from '../../storage/cloud/auth';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { getFiles, isDesktop } from '../../storage/files';
@@ -11,7 +11,7 @@ import { SettingsSection } from './SettingsSection';
 
 export function LocalStorageSection() {
   const { backend } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const router = useRouter();
   const [where, setWhere] = useState('');
   const desktop = isDesktop();
@@ -87,7 +87,7 @@ export function LocalStorageSection() {
 
 function CloudAuthSection() {
   const { backend, email } = useData();
-  const { toast } = useUi();
+  const toast = useToast();
   const router = useRouter();
   const [password, setPassword] = useState('');
 
@@ -102,7 +102,7 @@ function CloudAuthSection() {
 
   const changePassword = async () => {
     try {
-      const { error } = await getCloudClient().auth.updateUser({ password });
+      const { error } = await cloudAuth().updateUser({ password });
       if (error) {
         toast(error.message, 'err');
         return;

@@ -2,12 +2,12 @@
 import { tourList, useTour } from '../../frame/tours/TourProvider';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
-import { useUi } from '../../frame/UiProvider';
+import { useToast } from '../../frame/toast';
 import { SettingsSection } from './SettingsSection';
 
 export function TutorialsSection() {
   const api = useTour();
-  const { toast } = useUi();
+  const toast = useToast();
   const list = tourList;
   return (
     <SettingsSection

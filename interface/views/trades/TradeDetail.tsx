@@ -120,14 +120,14 @@ function TradeDetailBody({
               <Icon name="schedule" size={14} />
               {formatLongDateTime(t.open_time)} {tzLabel()}
             </span>
-            <button type="button" className="btn-ghost" onClick={() => ui.showEditTrade(t.id)}>
+            <button type="button" className="btn-ghost" onClick={() => ui.openDialog('editTrade', { tradeId: t.id })}>
               <Icon name="edit" size={16} />
               Edit
             </button>
             <button
               type="button"
               className="btn-ghost text-tertiary-container"
-              onClick={() => ui.showDeleteTrade(t.id)}
+              onClick={() => ui.openDialog('deleteTrade', { tradeId: t.id })}
             >
               <Icon name="delete" size={16} />
               Delete
@@ -183,19 +183,27 @@ function TradeDetailBody({
         </div>
         <div className="flex flex-wrap gap-space-sm">
           {open && t.reason_pending && (
-            <button type="button" className="btn-primary" onClick={() => ui.showAddReason(t.id)}>
+            <button type="button" className="btn-primary" onClick={() => ui.openDialog('addReason', { tradeId: t.id })}>
               <Icon name="edit_note" size={16} />
               Add your entry reason
             </button>
           )}
           {!open && t.needs_reflection && (
-            <button type="button" className="btn-primary" onClick={() => ui.showCompleteLog(t.id)}>
+            <button
+              type="button"
+              className="btn-primary"
+              onClick={() => ui.openDialog('completeLog', { tradeId: t.id })}
+            >
               <Icon name="edit_note" size={16} />
               {synced ? 'Auto-logged: complete the log' : 'Imported: complete the log'}
             </button>
           )}
           {open && !synced && (
-            <button type="button" className="btn-primary" onClick={() => ui.showCloseTrade(t.id)}>
+            <button
+              type="button"
+              className="btn-primary"
+              onClick={() => ui.openDialog('closeTrade', { tradeId: t.id })}
+            >
               <Icon name="check_circle" size={16} />
               Close &amp; Log this trade
             </button>
@@ -267,7 +275,7 @@ function TradeDetailBody({
         <button
           type="button"
           className="flex items-center gap-1 font-mono text-[11px] text-outline hover:text-tertiary-container"
-          onClick={() => ui.showDeleteTrade(t.id)}
+          onClick={() => ui.openDialog('deleteTrade', { tradeId: t.id })}
         >
           <Icon name="delete" size={14} />
           Delete trade

@@ -5,12 +5,14 @@ import { useMemo, useState } from 'react';
 import { summarizeTrades, type LibraryEntry, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
-import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { Icon } from '@/frame/kit';
+import { useJournalActions } from '@/frame/journalActions';
 
 export function TradeLibraryLinks({ t }: { t: Trade }) {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [busy, setBusy] = useState(false);
 
   const { linked, free } = useMemo(() => {
@@ -107,7 +109,7 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
                   aria-label={`Unlink ${entry.title}`}
                   disabled={busy}
                   className="absolute bottom-2 right-2 flex items-center gap-1 font-mono text-[11px] text-outline hover:text-tertiary-container opacity-0 group-hover:opacity-100 focus-visible:opacity-100"
-                  onClick={() => run(() => mutate((b) => b.unlinkTrade(t.id, entry.id)))}
+                  onClick={() => run(() => actions.unlinkTrade(t.id, entry.id))}
                 >
                   <Icon name="link_off" size={14} />
                   Unlink
@@ -125,7 +127,7 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
           disabled={busy}
           onChange={(e) => {
             const entryId = e.target.value;
-            if (entryId) void run(() => mutate((b) => b.linkTrade(t.id, entryId)));
+            if (entryId) void run(() => actions.linkTrade(t.id, entryId));
           }}
         >
           <option value="">+ Link a library entry...</option>

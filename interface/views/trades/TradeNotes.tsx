@@ -4,11 +4,11 @@
 // panel goes away (another trade, another page, the window closing) is saved at once.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Trade } from '@/domain';
-import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
-import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { Icon } from '@/frame/kit';
 import { classNames, parseNumberInput, useAutosave } from '@/frame';
+import { useJournalActions } from '@/frame/journalActions';
 
 export interface NotesTexts {
   notes: string;
@@ -36,8 +36,8 @@ export function notesPatch(texts: NotesTexts): Pick<Trade, 'notes' | 'max_advers
 }
 
 export function TradeNotes({ t }: { t: Trade }) {
-  const { backend, patchTradeLocal } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [texts, setTexts] = useState<NotesTexts>(() => notesTextsOf(t));
   const tradeId = t.id;
 
@@ -50,15 +50,14 @@ export function TradeNotes({ t }: { t: Trade }) {
     async (value: NotesTexts) => {
       const text = JSON.stringify(value);
       try {
-        const stored = await backend.updateTrade(tradeId, notesPatch(value));
+        await actions.saveTradeNotes(tradeId, notesPatch(value));
         savedText.current = text;
-        patchTradeLocal(stored);
       } catch (failure) {
         toast(errorMessage(failure), 'err');
         throw failure;
       }
     },
-    [backend, tradeId, patchTradeLocal, toast],
+    [actions, tradeId, toast],
   );
 
   const status = useAutosave(texts, save, 900);

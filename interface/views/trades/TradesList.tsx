@@ -27,7 +27,6 @@ import {
   formatShortDateTime,
   pnlClass,
 } from '@/frame/format';
-import { ImportTradesDialog } from '@/views/import/ImportTradesDialog';
 import {
   INITIAL_FILTERS,
   PAGE_SIZE,
@@ -90,9 +89,8 @@ const sessionText = (s: string | null) => (s === 'NY' ? 'New York' : s || DASH);
 
 export function TradesList({ trades, filters, setFilters, selectedId, onSelect }: TradesListProps) {
   const { data, accountsById, instrumentsById } = useData();
-  const { showLogPast, showDeleteTrade } = useUi();
+  const { openDialog } = useUi();
   const [page, setPage] = useState(0);
-  const [importing, setImporting] = useState(false);
 
   // The search box follows every key at once; the list catches up as soon as it can, so typing
   // never waits for a large journal to be filtered.
@@ -170,11 +168,11 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
               </button>
             )}
           </div>
-          <button type="button" className="btn-ghost" data-tour="log-past" onClick={() => showLogPast()}>
+          <button type="button" className="btn-ghost" data-tour="log-past" onClick={() => openDialog('logPast')}>
             <Icon name="history" size={16} />
             Log past trade
           </button>
-          <button type="button" className="btn-ghost" data-tour="import-csv" onClick={() => setImporting(true)}>
+          <button type="button" className="btn-ghost" data-tour="import-csv" onClick={() => openDialog('importTrades')}>
             <Icon name="upload_file" size={16} />
             Import CSV
           </button>
@@ -359,7 +357,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
                       decimals={instrumentsById.get(t.instrument_id)?.price_decimals}
                       prefix={currencySymbol(accountsById.get(t.account_id))}
                       onSelect={onSelect}
-                      onDelete={showDeleteTrade}
+                      onDelete={(tradeId) => openDialog('deleteTrade', { tradeId })}
                     />
                   ))}
                 </tbody>
@@ -394,8 +392,6 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
       </div>
 
       {curve.length > 1 && <CumulativePanel curve={curve} closedCount={closed.length} prefix={prefix} />}
-
-      {importing && <ImportTradesDialog onClose={() => setImporting(false)} />}
     </div>
   );
 }

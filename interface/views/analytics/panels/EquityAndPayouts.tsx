@@ -5,12 +5,13 @@ import { useData } from '@/storage/DataProvider';
 import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';
 import { PanelTitle } from './panelParts';
 import { PayoutsPanel } from './PayoutsPanel';
+import { accountTradesOf } from '@/storage/accountTrades';
 
 /** One account's equity curve with its floor and payout marks, beside its payouts ledger. */
 export function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string }) {
   const { data } = useData();
   const points = useMemo(() => {
-    const trades = data.trades.filter((t) => t.account_id === acc.id);
+    const trades = accountTradesOf(data.trades, acc.id);
     let curve: ReturnType<typeof equityCurve> = [];
     try {
       curve = equityCurve(trades, acc);

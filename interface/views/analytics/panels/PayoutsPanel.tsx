@@ -1,9 +1,10 @@
 'use client';
 import { useState } from 'react';
 import { dayKey, displayTz, roundCents, zonedParts, type Account } from '@/domain';
-import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useUi } from '@/frame';
+import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useToast } from '@/frame';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
+import { useJournalActions } from '@/frame/journalActions';
 
 const PAYOUT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short', year: 'numeric' };
 const DAY_KEY = /^\d{4}-\d{2}-\d{2}$/;
@@ -13,8 +14,9 @@ function todayKey(): string {
 }
 
 export function PayoutsPanel({ acc }: { acc: Account }) {
-  const { data, mutate } = useData();
-  const { toast } = useUi();
+  const { data } = useData();
+  const actions = useJournalActions();
+  const toast = useToast();
   const prefix = currencySymbol(acc);
   const [date, setDate] = useState(todayKey);
   const [amount, setAmount] = useState('');
@@ -41,7 +43,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
     }
     setBusy(true);
     try {
-      await mutate((b) => b.createPayout({ account_id: acc.id, date, amount: value, notes: notes.trim() || null }));
+      await actions.createPayout({ account_id: acc.id, date, amount: value, notes: notes.trim() || null });
       setAmount('');
       setNotes('');
       toast('Payout logged', 'ok');
@@ -55,7 +57,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   async function remove(id: string) {
     if (!window.confirm('Delete this payout?')) return;
     try {
-      await mutate((b) => b.deletePayout(id));
+      await actions.deletePayout(id);
     } catch (error) {
       // A delete that did not happen must not look as if it had.
       toast(errorMessage(error), 'err');

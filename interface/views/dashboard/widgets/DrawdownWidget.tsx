@@ -2,10 +2,10 @@
 import { useEffect, useId, useState, type FormEvent } from 'react';
 import { Icon, KeyValue } from '@/frame/kit';
 import { currencySymbol, parseNumberInput } from '@/frame/format';
-import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
-import { useData } from '@/storage/DataProvider';
 import { fixed, moneyOf, RuleCard, VERDICT_BAR, VERDICT_TEXT, type Verdict, type WidgetProps } from './RuleCard';
+import { useJournalActions } from '@/frame/journalActions';
 
 /** What a typed peak override means: a number, none (blank), or text that is refused. */
 export function readOverride(text: string): { ok: true; value: number | null } | { ok: false } {
@@ -17,8 +17,8 @@ export function readOverride(text: string): { ok: true; value: number | null } |
 export const OVERRIDE_NOT_A_NUMBER = 'Peak equity must be a number. The saved override is unchanged.';
 
 function PeakOverride({ acc, m }: WidgetProps) {
-  const { mutate } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const inputId = useId();
   const stored = acc.peak_equity_usd;
   const [text, setText] = useState(stored == null ? '' : String(stored));
@@ -34,7 +34,7 @@ function PeakOverride({ acc, m }: WidgetProps) {
   const send = async (value: number | null) => {
     setBusy(true);
     try {
-      await mutate((backend) => backend.updateAccount(acc.id, { peak_equity_usd: value }));
+      await actions.updateAccount(acc.id, { peak_equity_usd: value });
       toast(value == null ? 'Peak override cleared' : 'Peak equity updated, floor recalculated');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

@@ -25,8 +25,10 @@ import {
 } from '@/frame/format';
 import { useNow } from '@/frame/hooks';
 import { useUi } from '@/frame/UiProvider';
+import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
 import { useData } from '@/storage/DataProvider';
+import { useJournalActions } from '@/frame/journalActions';
 
 /** Money at stake to the stop and to the target; a missing instrument counts as worth nothing. */
 export function positionMoney(
@@ -115,8 +117,8 @@ export function LiveFloatingPnl({ t, acc, riskUsd }: FloatingProps) {
 }
 
 export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
-  const { backend, patchTradeLocal } = useData();
-  const { toast } = useUi();
+  const actions = useJournalActions();
+  const toast = useToast();
   const [text, setText] = useState(() =>
     t.current_floating_pnl_usd == null ? '' : String(t.current_floating_pnl_usd),
   );
@@ -133,8 +135,7 @@ export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
     setInvalid(false);
     if (plan.kind === 'none') return;
     try {
-      const trade = await backend.updateTrade(t.id, plan.patch);
-      patchTradeLocal(trade);
+      await actions.saveFloatingProfit(t.id, plan.patch);
     } catch (failure) {
       toast(errorMessage(failure), 'err');
     }
@@ -188,7 +189,7 @@ export interface OpenPositionsWidgetProps {
 /** The account's open trades with their risk, target and floating P&L; a session hint when flat. */
 export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
   const { instrumentsById, data } = useData();
-  const { showLogPast, showOpenTrade, showAddReason, showCloseTrade } = useUi();
+  const { openDialog } = useUi();
   const open = trades.filter((t) => t.status === 'open');
   const lastClosed = trades.find((t) => t.status === 'closed');
   const prefix = currencySymbol(acc);
@@ -206,12 +207,16 @@ export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
             type="button"
             className="btn-ghost"
             title="Log a trade that already happened"
-            onClick={() => showLogPast()}
+            onClick={() => openDialog('logPast')}
           >
             <Icon name="history" size={16} />
             Past Trade
           </button>
-          <button type="button" className="btn-go" onClick={() => showOpenTrade({ account_id: acc.id })}>
+          <button
+            type="button"
+            className="btn-go"
+            onClick={() => openDialog('openTrade', { prefill: { account_id: acc.id } })}
+          >
             <Icon name="add" size={16} />
             Open Trade
           </button>
@@ -310,7 +315,7 @@ export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
                           <button
                             type="button"
                             className="btn-ghost text-warn animate-pulse"
-                            onClick={() => showAddReason(t.id)}
+                            onClick={() => openDialog('addReason', { tradeId: t.id })}
                           >
                             Add reason
                           </button>
@@ -320,7 +325,11 @@ export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
                             auto-closes
                           </span>
                         ) : (
-                          <button type="button" className="btn-ghost" onClick={() => showCloseTrade(t.id)}>
+                          <button
+                            type="button"
+                            className="btn-ghost"
+                            onClick={() => openDialog('closeTrade', { tradeId: t.id })}
+                          >
                             Close &amp; Log
                           </button>
                         )}

@@ -1,11 +1,10 @@
 'use client';
 // Corrects typing errors in times, prices, size and, for closed trades, net P&L and fees.
 // Reason and checklist stay locked and are never sent.
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import { displayTz, sessionOf, tzLabel, type Direction } from '../../domain';
 import type { TradeCorrection } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import {
   classNames,
   currencySymbol,
@@ -15,11 +14,17 @@ import {
   pnlClass,
   toLocalInput,
 } from '../format';
+import { useJournalActions } from '../journalActions';
 import { ResultBadge } from '../kit/Chip';
+import { TextField } from '../kit/TextField';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { accountLabel, DecimalInput, FooterStatus, DialogFocus, NumberField, SaveButtons, TimeField } from './parts';
-import { editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
+import { useToast } from '../toast';
+import { DirectionPicker } from '../trade/DirectionPicker';
+import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
+import { PriceFields, tradePrices } from '../trade/PriceFields';
+import { editErrors, given, numberText, resultOf, rMultiple } from '../trade/tradeForms';
+import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import type { DialogCloser } from './registry';
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
 export function editedInstant(stored: string | null, text: string): string | null {
@@ -27,10 +32,13 @@ export function editedInstant(stored: string | null, text: string): string | nul
   return fromLocalInput(text);
 }
 
-export function EditTradeDialog({ tradeId }: { tradeId: string }) {
-  const { data, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissEdit } = useUi();
-  const trade = data.trades.find((t) => t.id === tradeId) ?? null;
+const PRICES = tradePrices('take_profit');
+
+export function EditTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+  const { data } = useData();
+  const { trade, account, instrument } = useTradeOf(tradeId);
+  const actions = useJournalActions();
+  const toast = useToast();
   const [direction, setDirection] = useState<Direction>(() => trade?.direction ?? 'long');
   const [openText, setOpenText] = useState(() => (trade ? toLocalInput(trade.open_time) : ''));
   const [closeText, setCloseText] = useState(() => (trade?.close_time ? toLocalInput(trade.close_time) : ''));
@@ -43,13 +51,9 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
     pnl_usd: numberText(trade?.pnl_usd),
     fees: numberText(trade?.fees),
   }));
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const busy = useRef(false);
+  const { saving, error, run } = useSubmit({ keepSaving: true });
 
   if (!trade) return null;
-  const account = accountsById.get(trade.account_id) ?? null;
-  const instrument = instrumentsById.get(trade.instrument_id) ?? null;
   const closed = trade.status === 'closed';
   const prefix = currencySymbol(account);
   const set = (key: keyof typeof texts) => (text: string) => setTexts((current) => ({ ...current, [key]: text }));
@@ -81,10 +85,7 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
   const r = given(entry) && given(stop) && given(exit) ? rMultiple(direction, entry, stop, exit) : null;
 
   const save = async () => {
-    if (errors.length > 0 || busy.current || !openInstant) return;
-    busy.current = true;
-    setSaving(true);
-    setError(null);
+    if (errors.length > 0 || !openInstant) return;
     const patch: TradeCorrection = {
       direction,
       open_time: openInstant,
@@ -95,103 +96,72 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
       session: sessionOf(openInstant, data.settings.session_windows ?? []),
     };
     if (closed) Object.assign(patch, { close_time: closeInstant, exit, pnl_usd: pnl, fees });
-    try {
-      await mutate((b) => b.editTrade(trade.id, patch));
+    await run(async () => {
+      await actions.editTrade(trade.id, patch);
       toast('Trade corrected. Stats recalculated.', 'ok');
-      dismissEdit();
-    } catch (err) {
-      setError(errorMessage(err));
-      setSaving(false);
-    } finally {
-      busy.current = false;
-    }
+      onClose();
+    });
   };
 
   const zone = tzLabel(displayTz);
-  const field = (key: keyof typeof texts, label: string, labelClass?: string) => (
-    <NumberField id={`et-${key}`} label={label} labelClass={labelClass} value={texts[key]} onChange={set(key)} />
-  );
-
   return (
-    <Modal onClose={dismissEdit} width="max-w-3xl">
-      <DialogFocus />
+    <Modal onClose={onClose} width="max-w-3xl">
       <ModalHeader
         icon="edit"
         title="Edit Trade"
         sub={`${instrument?.symbol ?? '—'} · ${account ? accountLabel(account) : '—'} · fix typos in times, prices, size or P&L. Reason and checklist stay locked.`}
-        onClose={dismissEdit}
+        onClose={onClose}
       />
       <div className="p-5 flex flex-col gap-4">
         <div className="flex flex-wrap items-end gap-4">
           <div>
             <span className="eyebrow block">Direction</span>
-            <div className="inline-flex gap-1" role="group" aria-label="Direction">
-              {(['long', 'short'] as const).map((d) => (
-                <button
-                  key={d}
-                  type="button"
-                  aria-pressed={direction === d}
-                  onClick={() => setDirection(d)}
-                  className={classNames(
-                    'cut-sm px-3 py-1 font-display font-bold',
-                    direction === d
-                      ? d === 'long'
-                        ? 'bg-secondary text-[#00140c]'
-                        : 'bg-tertiary-container text-white'
-                      : 'bg-surface-container-high text-on-surface-variant',
-                  )}
-                >
-                  {d === 'long' ? 'BUY' : 'SELL'}
-                </button>
-              ))}
-            </div>
+            <DirectionPicker value={direction} onChange={setDirection} toggleClass="py-1" />
           </div>
-          <TimeField id="et-open" label={`Open time (${zone})`} value={openText} onChange={setOpenText} fill={false} />
+          <TextField
+            id="et-open"
+            type="datetime-local"
+            label={`Open time (${zone})`}
+            value={openText}
+            onChange={setOpenText}
+          />
           {closed && (
-            <TimeField
+            <TextField
               id="et-close"
+              type="datetime-local"
               label={`Close time (${zone})`}
               value={closeText}
               onChange={setCloseText}
-              fill={false}
             />
           )}
         </div>
-        <div className={classNames('grid gap-3', closed ? 'grid-cols-3 md:grid-cols-5' : 'grid-cols-4')}>
-          {field('entry', 'Entry')}
-          {field('stop', 'Stop', 'text-tertiary-container')}
-          {field('take_profit', 'TP (opt.)', 'text-secondary')}
-          {closed && field('exit', 'Exit')}
-          {field('lots', 'Lots')}
-        </div>
+        <PriceFields
+          idPrefix="et"
+          className={classNames('grid gap-3', closed ? 'grid-cols-3 md:grid-cols-5' : 'grid-cols-4')}
+          fields={closed ? PRICES : PRICES.filter((f) => f.key !== 'exit')}
+          texts={texts}
+          onChange={set}
+        />
         {closed && (
           <div className="flex flex-wrap items-end gap-4">
-            <div>
-              <label className={classNames('eyebrow block', pnlClass(pnl))} htmlFor="et-pnl_usd">
-                Net P&amp;L {prefix} (after fees)
-              </label>
-              <DecimalInput
-                id="et-pnl_usd"
-                label={`Net P&L ${prefix} (after fees)`}
-                className={classNames('field', pnlClass(pnl))}
-                placeholder="0.00"
-                value={texts.pnl_usd}
-                onChange={set('pnl_usd')}
-              />
-            </div>
-            <div>
-              <label className="eyebrow block" htmlFor="et-fees">
-                Fees {prefix}
-              </label>
-              <DecimalInput
-                id="et-fees"
-                label={`Fees ${prefix}`}
-                className="field"
-                placeholder="0.00"
-                value={texts.fees}
-                onChange={set('fees')}
-              />
-            </div>
+            <TextField
+              id="et-pnl_usd"
+              type="decimal"
+              label={`Net P&L ${prefix} (after fees)`}
+              labelClass={pnlClass(pnl)}
+              inputClass={pnlClass(pnl)}
+              placeholder="0.00"
+              value={texts.pnl_usd}
+              onChange={set('pnl_usd')}
+            />
+            <TextField
+              id="et-fees"
+              type="decimal"
+              label={`Fees ${prefix}`}
+              placeholder="0.00"
+              value={texts.fees}
+              onChange={set('fees')}
+            />
             {result && <ResultBadge result={result} size="lg" />}
             <span className="font-bold">{formatR(r)}</span>
             <p className="basis-full font-label-micro text-label-micro text-outline">
@@ -200,17 +170,17 @@ export function EditTradeDialog({ tradeId }: { tradeId: string }) {
           </div>
         )}
       </div>
-      <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
+      <DialogFooter>
         <FooterStatus error={error} missing={errors.length > 0 ? errors.join(' · ') : null} prefix="" />
         <SaveButtons
-          onCancel={dismissEdit}
+          onCancel={onClose}
           onSave={save}
           blocked={errors.length > 0}
           saving={saving}
           icon="save"
           label="Save changes"
         />
-      </div>
+      </DialogFooter>
     </Modal>
   );
 }

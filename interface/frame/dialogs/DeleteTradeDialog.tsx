@@ -1,58 +1,42 @@
 'use client';
 // Confirms and performs the permanent removal of a trade with its screenshots and library links.
-import { useRef, useState } from 'react';
 import { displayTz, tzLabel } from '../../domain';
-import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPrice, pnlClass } from '../format';
+import { useJournalActions } from '../journalActions';
 import { DirectionBadge, ResultBadge } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
-import { useUi } from '../UiProvider';
-import { accountLabel, FooterStatus, DialogFocus } from './parts';
+import { useToast } from '../toast';
+import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
+import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import type { DialogCloser } from './registry';
 
-export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
-  const { data, accountsById, instrumentsById, mutate } = useData();
-  const { toast, dismissDelete } = useUi();
-  const [deleting, setDeleting] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const busy = useRef(false);
-  const trade = data.trades.find((t) => t.id === tradeId) ?? null;
+export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+  const { trade, account, instrument } = useTradeOf(tradeId);
+  const actions = useJournalActions();
+  const toast = useToast();
+  const { saving, error, run } = useSubmit({ keepSaving: true });
   if (!trade) return null;
-  const account = accountsById.get(trade.account_id) ?? null;
-  const instrument = instrumentsById.get(trade.instrument_id) ?? null;
   const prefix = currencySymbol(account);
   const isOpen = trade.status === 'open';
 
-  const remove = async () => {
-    if (busy.current) return;
-    busy.current = true;
-    setDeleting(true);
-    setError(null);
-    // The toast tells of the trade as it was before the delete.
-    const text = isOpen
-      ? 'Trade deleted (open position). Stats recalculated.'
-      : `Trade deleted (${formatMoney(trade.pnl_usd, { prefix, sign: true })}). Stats recalculated.`;
-    try {
-      await mutate((b) => b.deleteTrade(trade.id));
+  const remove = () =>
+    run(async () => {
+      // The toast tells of the trade as it was before the delete.
+      const text = isOpen
+        ? 'Trade deleted (open position). Stats recalculated.'
+        : `Trade deleted (${formatMoney(trade.pnl_usd, { prefix, sign: true })}). Stats recalculated.`;
+      await actions.deleteTrade(trade.id);
       toast(text, 'info');
-      dismissDelete();
-    } catch (err) {
-      setError(errorMessage(err));
-      setDeleting(false);
-    } finally {
-      busy.current = false;
-    }
-  };
+      onClose();
+    });
 
   return (
-    <Modal onClose={dismissDelete} width="max-w-lg">
-      <DialogFocus />
+    <Modal onClose={onClose} width="max-w-lg">
       <ModalHeader
         icon="delete"
         title="Delete Trade"
         sub="Permanent. Its screenshots and library links go too."
-        onClose={dismissDelete}
+        onClose={onClose}
       />
       <div className="p-5 flex flex-col gap-3">
         <div className="panel p-space-md flex flex-col gap-1">
@@ -74,22 +58,19 @@ export function DeleteTradeDialog({ tradeId }: { tradeId: string }) {
           Balance, consistency, valid days and the calendar recalculate without this trade.
         </p>
       </div>
-      <div className="flex flex-wrap items-center justify-end gap-3 px-5 py-3 border-t border-primary/15">
+      <DialogFooter>
         <FooterStatus error={error} missing={null} />
-        <button type="button" className="btn-ghost" onClick={dismissDelete}>
-          Cancel
-        </button>
-        <button
-          type="button"
+        <SaveButtons
+          onCancel={onClose}
+          onSave={remove}
+          blocked={false}
+          saving={saving}
+          icon="delete"
+          label="Delete trade"
+          savingLabel="Deleting..."
           className="btn-ghost text-tertiary-container"
-          disabled={deleting}
-          aria-busy={deleting}
-          onClick={() => void remove()}
-        >
-          <Icon name="delete" />
-          {deleting ? 'Deleting...' : 'Delete trade'}
-        </button>
-      </div>
+        />
+      </DialogFooter>
     </Modal>
   );
 }

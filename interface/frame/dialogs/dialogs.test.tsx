@@ -10,16 +10,11 @@ import { testAccount, testInstrument, testTrade } from '../../storage/testing/jo
 import type { Journal } from '../../storage/journal';
 import { makeMemoryAdapter } from '../../storage/testing/memoryAdapter';
 import { makeStore } from '../../storage/store';
-import { CalculatorDialog } from '../calculator/CalculatorDialog';
+import { useToastList } from '../toast';
 import { UiProvider, useUi, type UiContextValue } from '../UiProvider';
-import { AddReasonDialog } from './AddReasonDialog';
-import { CloseTradeDialog } from './CloseTradeDialog';
-import { CompleteLogDialog } from './CompleteLogDialog';
-import { DeleteTradeDialog } from './DeleteTradeDialog';
-import { EditTradeDialog } from './EditTradeDialog';
-import { LogPastTradeDialog } from './LogPastTradeDialog';
-import { OpenTradeDialog } from './OpenTradeDialog';
-import { TradeScreenshots } from './screenshots';
+import { TradeScreenshots } from '../trade/screenshots';
+import { DialogLayer } from './DialogLayer';
+import { DIALOGS } from './registry';
 
 // Each flow renders the whole dialog several times; a busy machine needs the room.
 vi.setConfig({ testTimeout: 30_000 });
@@ -92,20 +87,14 @@ let ui!: UiContextValue;
 
 function Layer({ extra }: { extra?: React.ReactNode }) {
   ui = useUi();
+  const toastList = useToastList();
   const { status } = useData();
   if (status !== 'ready') return null;
   return (
     <>
-      {ui.openTrade && <OpenTradeDialog prefill={ui.openTrade} />}
-      {ui.logPast && <LogPastTradeDialog />}
-      {ui.closeTradeId && <CloseTradeDialog tradeId={ui.closeTradeId} />}
-      {ui.completeTradeId && <CompleteLogDialog tradeId={ui.completeTradeId} />}
-      {ui.editTradeId && <EditTradeDialog key={ui.editTradeId} tradeId={ui.editTradeId} />}
-      {ui.deleteTradeId && <DeleteTradeDialog tradeId={ui.deleteTradeId} />}
-      {ui.addReasonTradeId && <AddReasonDialog key={ui.addReasonTradeId} tradeId={ui.addReasonTradeId} />}
-      {ui.calculator && <CalculatorDialog prefill={ui.calculator} />}
+      <DialogLayer />
       <ul>
-        {ui.toasts.map((t) => (
+        {toastList.map((t) => (
           <li key={t.id} data-testid="toast" data-kind={t.kind}>
             {t.text}
           </li>
@@ -122,7 +111,7 @@ async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b, ex
   const backend = patch(makeStore(adapter));
   render(
     <DataProvider choose={() => ({ backend })}>
-      <UiProvider>
+      <UiProvider rules={DIALOGS}>
         <Layer extra={extra} />
       </UiProvider>
     </DataProvider>,
@@ -144,7 +133,7 @@ afterEach(() => cleanup());
 describe('closing and logging an open trade', () => {
   it('keeps the button off until the log is whole, then closes the trade with its log', async () => {
     const { stored } = await mount();
-    act(() => ui.showCloseTrade('open-1'));
+    act(() => ui.openDialog('closeTrade', { tradeId: 'open-1' }));
     await screen.findByText('Close & Log Trade', { selector: 'h2' });
     expect(missing()).toBe('Exit price is required');
     expect(button(/Close & Log Trade/)).toHaveProperty('disabled', true);
@@ -192,7 +181,7 @@ describe('closing and logging an open trade', () => {
         throw new Error('disk full');
       },
     }));
-    act(() => ui.showCloseTrade('open-1'));
+    act(() => ui.openDialog('closeTrade', { tradeId: 'open-1' }));
     await screen.findByText('Close & Log Trade', { selector: 'h2' });
     const input = document.querySelector('input[type=file]') as HTMLInputElement;
     const shots = [
@@ -219,7 +208,7 @@ describe('closing and logging an open trade', () => {
 
   it('shows "Trade not found" for a trade that is gone', async () => {
     await mount();
-    act(() => ui.showCloseTrade('nope'));
+    act(() => ui.openDialog('closeTrade', { tradeId: 'nope' }));
     expect(await screen.findByText('Trade not found')).toBeTruthy();
   });
 });
@@ -227,7 +216,7 @@ describe('closing and logging an open trade', () => {
 describe('completing an imported trade', () => {
   it('asks for the reason while it is pending and locks it on save', async () => {
     const { stored } = await mount();
-    act(() => ui.showCompleteLog('imp-1'));
+    act(() => ui.openDialog('completeLog', { tradeId: 'imp-1' }));
     await screen.findByText('Complete Imported Trade');
     expect(missing()).toBe(
       'Missing: Entry reason, Reflection is required to close the trade, Answer: did you follow your rules?',
@@ -256,7 +245,7 @@ describe('completing an imported trade', () => {
 describe('adding the reason of a broker trade', () => {
   it('saves and locks the reason', async () => {
     const { stored } = await mount();
-    act(() => ui.showAddReason('tl-1'));
+    act(() => ui.openDialog('addReason', { tradeId: 'tl-1' }));
     await screen.findByText('Why did you take it?');
     expect(button(/Save & lock reason/)).toHaveProperty('disabled', true);
     type('Reason for entry', 'Asia low swept');
@@ -269,7 +258,7 @@ describe('adding the reason of a broker trade', () => {
 describe('editing a trade', () => {
   it('an open trade shows no close fields and keeps its stored seconds', async () => {
     const { stored } = await mount();
-    act(() => ui.showEditTrade('open-1'));
+    act(() => ui.openDialog('editTrade', { tradeId: 'open-1' }));
     await screen.findByText('Edit Trade');
     expect(screen.queryByLabelText('Exit')).toBeNull();
     type('Stop', '');
@@ -289,7 +278,7 @@ describe('editing a trade', () => {
 
   it('a closed trade changes its P&L and result', async () => {
     const { stored } = await mount();
-    act(() => ui.showEditTrade('closed-1'));
+    act(() => ui.openDialog('editTrade', { tradeId: 'closed-1' }));
     await screen.findByText('Edit Trade');
     type('Net P&L $ (after fees)', '25');
     fireEvent.click(button(/Save changes/));
@@ -301,7 +290,7 @@ describe('editing a trade', () => {
 describe('deleting a trade', () => {
   it('toasts the P&L of the trade as it was', async () => {
     const { stored } = await mount();
-    act(() => ui.showDeleteTrade('closed-1'));
+    act(() => ui.openDialog('deleteTrade', { tradeId: 'closed-1' }));
     await screen.findByText('Delete Trade');
     fireEvent.click(button(/Delete trade/));
     await waitFor(() => expect(toasts()).toEqual([['Trade deleted (-$12.50). Stats recalculated.', 'info']]));
@@ -309,22 +298,45 @@ describe('deleting a trade', () => {
   });
 });
 
+describe('asking again for an open dialog', () => {
+  it('starts a dialog about another trade afresh', async () => {
+    await mount();
+    act(() => ui.openDialog('editTrade', { tradeId: 'open-1' }));
+    await screen.findByText('Edit Trade');
+    type('Stop', '1999');
+    act(() => ui.openDialog('editTrade', { tradeId: 'closed-1' }));
+    await waitFor(() => expect(screen.getByLabelText('Exit')).toHaveProperty('value', '2058.25'));
+    expect(screen.getByLabelText('Stop')).toHaveProperty('value', '2045');
+  });
+
+  it('hands a new prefill to the living trade form, which keeps what was typed elsewhere', async () => {
+    await mount();
+    act(() => ui.openDialog('openTrade', { prefill: { entry: 2000 } }));
+    await screen.findByText('Open Trade');
+    type('Reason for Entry', 'Sweep then BOS');
+    act(() => ui.openDialog('openTrade', { prefill: { entry: 2100, stop: 2090, lots: 0.2, take_profit: null } }));
+    expect(screen.getByLabelText('Entry Price')).toHaveProperty('value', '2100');
+    expect(screen.getByLabelText('Lot Size')).toHaveProperty('value', '0.2');
+    expect(screen.getByLabelText('Reason for Entry')).toHaveProperty('value', 'Sweep then BOS');
+  });
+});
+
 describe('the top-most dialog', () => {
   it('takes Ctrl+Enter alone: the open form under the calculator is not submitted', async () => {
     const { backend } = await mount();
-    act(() => ui.showOpenTrade({}));
+    act(() => ui.openDialog('openTrade'));
     await screen.findByText('Open Trade');
     type('Entry Price', '2000');
     type('Stop Loss (SL)', '1990');
     type('Lot Size', '0.01');
     type('Reason for Entry', 'ok');
     expect(screen.queryByTestId('missing')).toBeNull();
-    act(() => ui.showCalculator({}));
+    act(() => ui.openDialog('calculator'));
     await screen.findByText('Lot Size & Risk Calculator');
     fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
     await new Promise((r) => setTimeout(r, 50));
     expect((await backend.loadAll()).trades).toHaveLength(4);
-    act(() => ui.dismissCalculator());
+    act(() => ui.closeDialog('calculator'));
     fireEvent.keyDown(window, { key: 'Enter', ctrlKey: true });
     await waitFor(() => expect(toasts()).toEqual([['Trade opened. Entry reason and checklist are now locked.', 'ok']]));
     expect((await backend.loadAll()).trades).toHaveLength(5);
@@ -332,7 +344,7 @@ describe('the top-most dialog', () => {
 
   it('Enter in a number field submits nothing and unreadable text shows at once', async () => {
     const { backend } = await mount();
-    act(() => ui.showOpenTrade({}));
+    act(() => ui.openDialog('openTrade'));
     await screen.findByText('Open Trade');
     type('Entry Price', '2000');
     type('Stop Loss (SL)', '1990');
@@ -346,10 +358,32 @@ describe('the top-most dialog', () => {
   });
 });
 
+describe('logging a past trade', () => {
+  it('takes a take profit on either side of the entry as typed', async () => {
+    const { backend } = await mount();
+    act(() => ui.openDialog('logPast'));
+    await screen.findByText('Log Past Trade');
+    type('Entry', '2000');
+    type('Stop', '1990');
+    type('TP (opt.)', '1995');
+    type('Exit', '1995');
+    type('Lots', '0.1');
+    type('Net P&L $ (after fees)', '-50');
+    type(/^Reason for entry/, 'fade');
+    type(/^Why do I think I lost\?/, 'scaled out early');
+    fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'YES' }));
+    expect(screen.queryByTestId('missing')).toBeNull();
+    fireEvent.click(button(/Save trade/));
+    await waitFor(() => expect(toasts()).toEqual([['Past trade logged (-$50.00).', 'ok']]));
+    const logged = (await backend.loadAll()).trades.find((t) => t.entry_reason === 'fade');
+    expect(logged).toMatchObject({ direction: 'long', take_profit: 1995, status: 'closed', pnl_usd: -50 });
+  });
+});
+
 describe('saving twice', () => {
   it('a double click on "Save trade" logs one past trade', async () => {
     const { backend } = await mount();
-    act(() => ui.showLogPast());
+    act(() => ui.openDialog('logPast'));
     await screen.findByText('Log Past Trade');
     type('Entry', '2000');
     type('Stop', '1990');
@@ -420,7 +454,7 @@ describe('keyboard focus', () => {
   it('starts in the reason, stays inside the dialog on Tab and goes back to the opener on close', async () => {
     await mount(
       undefined,
-      <button type="button" onClick={() => ui.showAddReason('tl-1')}>
+      <button type="button" onClick={() => ui.openDialog('addReason', { tradeId: 'tl-1' })}>
         Add reason
       </button>,
     );

@@ -2,12 +2,18 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import type { JournalData } from '../storage/journal';
+import {
+  saveConnection,
+  syncStatusOf,
+  updateSyncStatus,
+  type BrokerConnection,
+  type SyncResult,
+} from '../broker/connections';
+import type { SyncOptions } from '../broker/sync';
+import { FakeBroker } from '../broker/testing/fakeBroker';
+import { FakeHostBridge } from '../broker/testing/fakeHostBridge';
+import { freshConnectionMemory } from '../broker/testing/memory';
 import { BrokerAutoSync } from './BrokerAutoSync';
-import { saveConnection, syncStatusOf, updateSyncStatus, type BrokerConnection, type SyncResult } from './connections';
-import type { SyncOptions } from './sync';
-import { FakeBroker } from './testing/fakeBroker';
-import { FakeHostBridge } from './testing/fakeHostBridge';
-import { freshConnectionMemory } from './testing/memory';
 
 const state = vi.hoisted(() => ({
   data: {
@@ -26,10 +32,9 @@ const state = vi.hoisted(() => ({
 }));
 
 vi.mock('../storage/DataProvider', () => ({ useData: () => state.data }));
-vi.mock('../frame/UiProvider', () => ({
-  useUi: () => ({ toast: (text: string, kind?: string) => state.toast(text, kind) }),
-}));
-vi.mock('./sync', () => ({
+vi.mock('./journalActions', () => ({ useJournalActions: () => ({ refresh: () => state.data.reload() }) }));
+vi.mock('./toast', () => ({ useToast: () => (text: string, kind?: string) => state.toast(text, kind) }));
+vi.mock('../broker/sync', () => ({
   syncConnection: (c: BrokerConnection, b: unknown, d: unknown, o?: SyncOptions) => state.sync(c, b, d, o),
 }));
 

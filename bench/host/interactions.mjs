@@ -1,0 +1,664 @@
+// The real program driven as a trader drives it: typing, clicking and moving between
+// pages on a generated journal of 1k, 10k and 50k trades, timed from the input to the
+// settled paint, and the CPU the program uses while nobody touches it, page by page.
+// Prints figures; asserts nothing.
+//
+//   node bench/host/interactions.mjs [runs] [sizes]      (after ./scripts/build.sh)
+//   e.g. node bench/host/interactions.mjs 3 1000,10000,50000
+//
+// Environment: IDLE=0 skips the at-rest figures; REST_MS (6000) and SAMPLE_MS (10000) set
+// the rest before a sample and its length; PAGES=dashboard,trades,... limits the pages
+// sampled at rest; COMPOSITING=off starts the program as the desktop tests do (WebKit's
+// compositing switched off), which a user's machine does not.
+//
+// Times are read inside the page. Each timed input arms a listener first; the input's own
+// event time (pointer press or key press, as the window system delivered it) is the start.
+// The end is the settled paint: the page shows the expected state and its document has
+// stopped changing, and the frame that drew its last change has been painted (the next
+// animation frame after it). For typing, the echo is also printed: the first painted frame
+// that shows the typed character. A clock's tick (HH:MM:SS) does not count as a change.
+//
+// At rest: the program and all its processes (web, network and any other WebKit helper)
+// are sampled from /proc for SAMPLE_MS after REST_MS without input, as a share of one core.
+// A bare WebKitGTK window (WebKit's own MiniBrowser, same size, same display server) is
+// measured in the same run for reference: blank, with a one-second clock, and its
+// keystroke in a plain text field. The machine may be shared; compare with that reference.
+import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+import { startDesktop } from '../../tests/desktop/harness.mjs';
+import { makeJournalFolder } from './journal_folder.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
+const bareBinary = process.env.BARE_BINARY || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+const runs = Number(process.argv[2] || 3);
+const sizes = (process.argv[3] || '1000,10000,50000').split(',').map(Number);
+const REST_MS = Number(process.env.REST_MS || 6000);
+const SAMPLE_MS = Number(process.env.SAMPLE_MS || 10000);
+const IDLE = process.env.IDLE !== '0';
+const ALL_PAGES = ['dashboard', 'trades', 'calendar', 'analytics', 'chart', 'library', 'settings'];
+const PAGES = process.env.PAGES ? process.env.PAGES.split(',') : ALL_PAGES;
+// The program as a user starts it: the harness switches WebKit's compositing off for the
+// tests; the program decides for itself (off where the machine has no GPU render node).
+const programEnv = process.env.COMPOSITING === 'off' ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
+// The bare window makes the program's choice, so both draw the same way.
+const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+const bareComposited = process.env.COMPOSITING !== 'off' && gpu;
+const bareEnv = bareComposited ? programEnv : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+const REPEATS = Number(process.env.REPEATS || 3); // timed inputs of one kind per run
+const DEBUG = process.env.DEBUG === '1'; // prints each timed input and the last change it waited for
+
+const work = mkdtempSync(join(tmpdir(), 'quill-interactions-'));
+process.on('exit', () => rmSync(work, { recursive: true, force: true }));
+// The programs, drivers and displays started so far: stopped when the bench is interrupted.
+const running = new Set();
+for (const signal of ['SIGINT', 'SIGTERM'])
+  process.on(signal, async () => {
+    await Promise.allSettled([...running].map((app) => app.stop()));
+    process.exit(130);
+  });
+
+const median = (xs) => {
+  if (!xs.length) return NaN;
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+
+// ---------- CPU of a process tree, from /proc ----------
+
+function processes() {
+  const found = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const close = stat.lastIndexOf(')');
+      const fields = stat.slice(close + 2).split(' ');
+      found.push({
+        pid: Number(entry),
+        comm: stat.slice(stat.indexOf('(') + 1, close),
+        ppid: Number(fields[1]),
+        cpuMs: ((Number(fields[11]) + Number(fields[12])) / 100) * 1000, // user + system, USER_HZ 100
+      });
+    } catch {
+      // gone already
+    }
+  }
+  return found;
+}
+
+/** The program (the driver's child) and everything below it, by pid. */
+function programTree(driverPid) {
+  const all = processes();
+  const tree = new Map();
+  const walk = (pid) => {
+    for (const p of all)
+      if (p.ppid === pid && !tree.has(p.pid)) {
+        tree.set(p.pid, p);
+        walk(p.pid);
+      }
+  };
+  walk(driverPid);
+  return tree;
+}
+
+/** CPU share of one core used by the program's processes over `ms`, in total and by process name. */
+async function restingShare(driverPid, ms) {
+  const before = programTree(driverPid);
+  const start = performance.now();
+  await sleep(ms);
+  const after = programTree(driverPid);
+  const elapsed = performance.now() - start;
+  const byName = {};
+  let total = 0;
+  for (const [pid, p] of after) {
+    const was = before.get(pid);
+    if (!was) continue; // started during the window: not part of the resting program
+    const share = ((p.cpuMs - was.cpuMs) / elapsed) * 100;
+    total += share;
+    const name = p.comm.startsWith('WebKitWebProces') ? 'web' : p.comm.startsWith('WebKitNetwork') ? 'network' : p.comm;
+    byName[name] = (byName[name] || 0) + share;
+  }
+  return { total, byName };
+}
+
+// ---------- the page-side helper ----------
+
+// Installed into the page (again after a full load). Finds controls by role, label and
+// text, and times one input to its settled paint.
+const HELPER = `
+if (!window.__bench) {
+  const CLOCK_TICK = /^\\d{2}:\\d{2}:\\d{2}$/;
+  const visible = (el) => el.getClientRects().length > 0 && !el.closest('[aria-hidden="true"]');
+  const textOf = (el) => {
+    let text = '';
+    for (const node of el.childNodes) {
+      if (node.nodeType === 3) text += node.textContent;
+      else if (node.nodeType === 1 && node.getAttribute('aria-hidden') !== 'true') text += ' ' + textOf(node);
+    }
+    return text.replace(/\\s+/g, ' ').trim();
+  };
+  const nameOf = (el) => (el.getAttribute('aria-label') || textOf(el)).trim();
+  const ROLES = {
+    button: 'button, [role="button"]',
+    link: 'a[href]',
+    dialog: '[role="dialog"]',
+    row: 'tr, [role="row"]',
+    heading: 'h1, h2, h3, h4, h5, h6, [role="heading"]',
+    textbox: 'input:not([type]), input[type="text"], input[type="search"], input[inputmode], textarea',
+    combobox: 'select',
+    status: '[role="status"]',
+  };
+  const matches = (name, wanted) => (wanted instanceof RegExp ? wanted.test(name) : name === wanted);
+  const all = (role, name, within = document) =>
+    [...within.querySelectorAll(ROLES[role] || role)].filter((el) => visible(el) && (name === undefined || matches(nameOf(el), name)));
+  /** A field by its accessible label: aria-label, a label element pointing at it, or its placeholder. */
+  const field = (label, within = document) => {
+    for (const el of within.querySelectorAll('input, select, textarea')) {
+      if (!visible(el)) continue;
+      const labels = [el.getAttribute('aria-label'), el.placeholder, ...[...(el.labels || [])].map(textOf)];
+      if (labels.some((l) => l && matches(l.trim(), label))) return el;
+    }
+    return null;
+  };
+  const fill = (el, value) => {
+    const proto = el.tagName === 'TEXTAREA' ? HTMLTextAreaElement.prototype : el.tagName === 'SELECT' ? HTMLSelectElement.prototype : HTMLInputElement.prototype;
+    Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, value);
+    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));
+  };
+
+  let run = null;
+  const INPUTS = ['pointerdown', 'mousedown', 'keydown', 'input', 'change'];
+  const onInput = (event) => {
+    if (run && run.t0 === null) {
+      run.t0 = event.timeStamp;
+      run.startedBy = event.type + (event.isTrusted ? '' : ' (scripted)');
+      requestAnimationFrame(onFrame);
+    }
+  };
+  for (const type of INPUTS) window.addEventListener(type, onInput, true);
+  const observer = new MutationObserver((records) => {
+    if (!run || run.t0 === null) return;
+    for (const r of records) {
+      if (r.type === 'characterData' && CLOCK_TICK.test(r.target.textContent.trim())) continue;
+      // A chart's entry animation redraws inside its drawing; the drawing put in place counts.
+      const target = r.target.nodeType === 1 ? r.target : r.target.parentElement;
+      if (target && target.closest('svg')) continue;
+      run.dirty = true;
+      if (window.__benchDebug) run.lastChange = r.type + ' ' + (target ? target.tagName + '.' + String(target.className).slice(0, 60) : '?');
+      return;
+    }
+  });
+  observer.observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+
+  function onFrame() {
+    if (!run) return;
+    const now = performance.now();
+    const index = run.frames.push(now) - 1;
+    if (run.dirty) {
+      run.dirty = false;
+      run.lastDirty = index;
+      run.quiet = 0;
+    } else run.quiet++;
+    let ok = false;
+    try { ok = !!run.expect(); } catch { ok = false; }
+    if (ok && run.firstTrue === null) run.firstTrue = index;
+    if (run.echoFrame === null) {
+      let shown = ok;
+      try { shown = ok || !!run.echoed(); } catch { /* not yet */ }
+      if (shown) run.echoFrame = index;
+    }
+    if (run.echoFrame !== null && run.echo === null && index === run.echoFrame + 1) run.echo = now;
+    if (run.shownOnly && run.echo !== null) {
+      const done = run;
+      run = null;
+      done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.echo - done.t0, lastChange: null });
+      return;
+    }
+    if (ok) {
+      // The frame that drew the last change (or the expected state itself) is painted by the next one.
+      const drawn = Math.max(run.firstTrue, run.lastDirty ?? -1) + 1;
+      if (index >= drawn && run.quiet >= run.quietFrames && now - run.frames[drawn] >= run.quietMs) {
+        const done = run;
+        run = null;
+        done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.frames[drawn] - done.t0, lastChange: done.lastChange });
+        return;
+      }
+    }
+    if (now - run.armedAt > run.timeoutMs) {
+      const done = run;
+      run = null;
+      done.finish({ ok: false, startedBy: done.startedBy, why: done.t0 === null ? 'no input arrived' : 'the expected state never showed' });
+      return;
+    }
+    requestAnimationFrame(onFrame);
+  }
+
+  window.__bench = {
+    all, field, fill, textOf, nameOf, visible,
+    /** The route, whether the page was loaded as /index.html or reached by the router. */
+    path: () => location.pathname.replace(/index\\.html$/, ''),
+    one(role, name, within) {
+      const found = all(role, name, within);
+      if (!found.length) throw new Error('no ' + role + ' named ' + name);
+      return found[0];
+    },
+    /**
+     * Arms the timer: the next input starts it, expect() true on a quiet document ends it (or,
+     * with shownOnly, the first painted frame that shows it: a toast that goes away by itself).
+     */
+    arm(expect, { quietFrames = 2, quietMs = 120, timeoutMs = 120000, shownOnly = false } = {}, echoed = expect) {
+      let finish;
+      const result = new Promise((resolve) => (finish = resolve));
+      run = { expect, echoed, echoFrame: null, shownOnly, quietFrames, quietMs, timeoutMs, armedAt: performance.now(), t0: null, frames: [], dirty: false,
+              lastDirty: null, quiet: 0, firstTrue: null, echo: null, finish, startedBy: null };
+      window.__benchResult = result;
+      // An input that never comes still ends the wait.
+      setTimeout(() => { if (run && run.t0 === null) { run.t0 = performance.now(); requestAnimationFrame(onFrame); } }, timeoutMs);
+    },
+  };
+}
+return true;`;
+
+async function installHelper(app) {
+  await app.execute(HELPER);
+}
+
+/** The element a page script returns, as a WebDriver reference. */
+async function element(app, script, args = []) {
+  const found = await app.execute(`${script}`, args);
+  if (!found) throw new Error(`not found: ${script}`);
+  return Object.values(found)[0];
+}
+
+async function clickElement(app, id) {
+  await app.driver.request('POST', app.driver.s(`/element/${id}/click`), {});
+}
+
+async function typeInto(app, id, text) {
+  await app.driver.request('POST', app.driver.s(`/element/${id}/value`), { text });
+}
+
+/**
+ * Times one input: `expect` (page script returning a boolean) must hold at the end; `act`
+ * performs the input through the driver. Resolves to { echo, settled } in ms, or throws.
+ */
+async function timed(app, expect, act, { echo = null, ...options } = {}) {
+  const echoed = echo ? `, () => { ${echo} }` : '';
+  await app.execute(`window.__benchDebug = ${DEBUG}; window.__bench.arm(() => { ${expect} }, arguments[0]${echoed}); return true;`, [
+    options,
+  ]);
+  await act();
+  const result = await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__benchResult.then(done);`);
+  if (!result.ok) {
+    const seen = await app
+      .execute(`return document.body.innerText.replace(/\\s+/g, ' ').slice(0, 400);`)
+      .catch(() => '?');
+    throw new Error(`${result.why} (started by ${result.startedBy}): ${expect}\n  the page shows: ${seen}`);
+  }
+  if (DEBUG) console.log(`  ${result.settled.toFixed(0)} ms (echo ${result.echo.toFixed(0)}), last change: ${result.lastChange}`);
+  return result;
+}
+
+/** Waits until the page settles with no timing: a state to start the next input from. */
+async function settle(app, expect, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const ok = await app.execute(`try { return !!(() => { ${expect} })(); } catch { return false; }`).catch(() => false);
+    if (ok) break;
+    if (Date.now() > until) throw new Error(`timed out waiting for: ${expect}`);
+    await sleep(50);
+  }
+  await sleep(400);
+}
+
+// ---------- what each page shows once it is there ----------
+
+const PAGE_LINK = {
+  dashboard: 'Dashboard',
+  trades: 'Trades',
+  calendar: 'Calendar',
+  analytics: 'Analytics',
+  chart: 'Chart',
+  library: 'Library',
+  settings: 'Settings',
+};
+const ON_PAGE = {
+  dashboard: `return __bench.path() === '/' && __bench.all('heading', /^Equity & Performance$/i).length > 0;`,
+  trades: `return __bench.path() === '/trades/' && /Showing \\d+-\\d+ of \\d+ trades/.test(document.body.innerText);`,
+  calendar: `return __bench.path() === '/calendar/' && __bench.all('button', 'Previous month').length > 0;`,
+  analytics: `return __bench.path() === '/analytics/' && __bench.all('heading', /^Rule discipline$/i).length > 0;`,
+  chart: `return __bench.path() === '/chart/';`,
+  library: `return __bench.path() === '/library/';`,
+  settings: `return __bench.path() === '/settings/';`,
+};
+const navLink = (page) =>
+  `return __bench.one('link', new RegExp('^' + arguments[0] + '\\\\b', 'i'), document.querySelector('nav') || document);`;
+
+async function goTo(app, page) {
+  const id = await element(app, navLink(page), [PAGE_LINK[page]]);
+  return timed(app, ON_PAGE[page], () => clickElement(app, id));
+}
+
+const SHOWING = `(/Showing \\d+-\\d+ of \\d+ trades/.exec(document.body.innerText) || [''])[0]`;
+const MONTH = `(__bench.all('heading', /^(January|February|March|April|May|June|July|August|September|October|November|December) \\d{4}$/i)[0] || {}).textContent`;
+
+// A closed list reads the letters typed within a second as one name: keys further apart start anew.
+const TYPE_AHEAD_MS = 1100;
+
+// ---------- one run of the program ----------
+
+function record(figures, name, result, key = 'settled') {
+  (figures[name] ||= []).push(result[key]);
+}
+
+async function restOn(app, page, resting) {
+  await sleep(REST_MS);
+  const share = await restingShare(app.driverPid, SAMPLE_MS);
+  (resting[page] ||= []).push(share);
+}
+
+async function runOnce(dataDir, profile, figures, resting) {
+  const app = await startDesktop({ binary, root: profile, dataDir, env: programEnv });
+  running.add(app);
+  try {
+    // A slow frame must not end a timed wait early: the page's own timeout ends it.
+    await app.driver.request('POST', app.driver.s('/timeouts'), { script: 180000 });
+    await app.waitForBridge(120000);
+    await settle(app, `return performance.getEntriesByName('journal-painted').length > 0;`, 180000);
+    await installHelper(app);
+    await settle(app, ON_PAGE.dashboard);
+
+    if (IDLE && PAGES.includes('dashboard')) await restOn(app, 'dashboard', resting);
+
+    record(figures, 'page change: trades', await goTo(app, 'trades'));
+    if (IDLE && PAGES.includes('trades')) await restOn(app, 'trades', resting);
+
+    // Search: one letter found only in some trades' notes, then its removal; both redraw the list.
+    const everything = await app.execute(`return ${SHOWING};`);
+    const search = await element(app, `return __bench.field('Search trades');`);
+    await typeInto(app, search, 'q');
+    await settle(app, `return ${SHOWING} !== ${JSON.stringify(everything)};`);
+    const narrowed = await app.execute(`return ${SHOWING};`);
+    await typeInto(app, search, '\uE003'); // Backspace
+    await settle(app, `return ${SHOWING} === ${JSON.stringify(everything)};`);
+    for (let i = 0; i < REPEATS; i++) {
+      const typed = await timed(
+        app,
+        `return __bench.field('Search trades').value === 'q' && ${SHOWING} === ${JSON.stringify(narrowed)};`,
+        () => typeInto(app, search, 'q'),
+        { echo: `return __bench.field('Search trades').value === 'q';` },
+      );
+      record(figures, 'search keystroke', typed);
+      record(figures, 'search keystroke (echo)', typed, 'echo');
+      const erased = await timed(
+        app,
+        `return __bench.field('Search trades').value === '' && ${SHOWING} === ${JSON.stringify(everything)};`,
+        () => typeInto(app, search, '\uE003'),
+        { echo: `return __bench.field('Search trades').value === '';` },
+      );
+      record(figures, 'search keystroke', erased);
+      record(figures, 'search keystroke (echo)', erased, 'echo');
+    }
+
+    // Filter: the outcome select, by typing the option's first letter as a user does on a closed list.
+    const outcome = await element(app, `return __bench.field('Outcome');`);
+    for (let i = 0; i < REPEATS; i++) {
+      record(
+        figures,
+        'filter change',
+        await timed(app, `return __bench.field('Outcome').value === 'win' && ${SHOWING} !== ${JSON.stringify(everything)};`, () =>
+          typeInto(app, outcome, 'w'),
+        ),
+      );
+      await sleep(TYPE_AHEAD_MS);
+      record(
+        figures,
+        'filter change',
+        await timed(app, `return __bench.field('Outcome').value === 'all' && ${SHOWING} === ${JSON.stringify(everything)};`, () =>
+          typeInto(app, outcome, 'a'),
+        ),
+      );
+      await sleep(TYPE_AHEAD_MS);
+    }
+
+    // Pager: next page and back.
+    for (let i = 0; i < REPEATS; i++) {
+      const next = await element(app, `return __bench.one('button', 'Next page');`);
+      const first = await app.execute(`return ${SHOWING};`);
+      record(
+        figures,
+        'next page',
+        await timed(app, `const s = ${SHOWING}; return s !== ${JSON.stringify(first)} && !/^Showing 1-/.test(s);`, () => clickElement(app, next)),
+      );
+      const previous = await element(app, `return __bench.one('button', 'Previous page');`);
+      record(figures, 'next page', await timed(app, `return /^Showing 1-/.test(${SHOWING});`, () => clickElement(app, previous)));
+    }
+
+    // Selecting a row shows its detail beside the list.
+    for (let i = 0; i < REPEATS; i++) {
+      // A cell of the row: the driver clicks the middle of what it is given.
+      const row = await element(app, `return document.querySelectorAll('tr[data-trade-id]')[arguments[0]].cells[1];`, [i + 1]);
+      const id = await app.execute(`return document.querySelectorAll('tr[data-trade-id]')[arguments[0]].dataset.tradeId;`, [i + 1]);
+      record(
+        figures,
+        'select a row',
+        await timed(
+          app,
+          `return new URLSearchParams(location.search).get('id') === ${JSON.stringify(id)} && document.querySelector('[aria-label="Trade detail"]');`,
+          () => clickElement(app, row),
+        ),
+      );
+    }
+
+    // The open-trade form from the header, then closed again with Escape.
+    const openForm = `return __bench.all('dialog').some((d) => __bench.field('Entry Price', d));`;
+    for (let i = 0; i < REPEATS; i++) {
+      const button = await element(app, `return __bench.one('button', 'Trade', document.querySelector('header'));`);
+      record(figures, 'open the trade form', await timed(app, openForm, () => clickElement(app, button)));
+      await typeInto(app, await element(app, `return __bench.field('Entry Price');`), '\uE00C'); // Escape
+      await settle(app, `return __bench.all('dialog').length === 0;`);
+    }
+
+    // Saving a new trade: the form filled, then the press on its button to the toast.
+    await clickElement(app, await element(app, `return __bench.one('button', 'Trade', document.querySelector('header'));`));
+    await settle(app, openForm);
+    await app.execute(
+      `const f = __bench.field;
+       __bench.fill(f('Entry Price'), '2000'); __bench.fill(f('Stop Loss (SL)'), '1990'); __bench.fill(f('Lot Size'), '0.01');
+       __bench.fill(document.querySelector('[role="dialog"] textarea'), 'Bench: sweep and break of structure');
+       return true;`,
+    );
+    const openTrade = await element(app, `return __bench.one('button', /^OPEN TRADE/i, document.querySelector('[role="dialog"]'));`);
+    await settle(app, `return !__bench.one('button', /^OPEN TRADE/i, document.querySelector('[role="dialog"]')).disabled;`);
+    record(
+      figures,
+      'save a new trade',
+      await timed(app, `return __bench.all('status').some((s) => /Trade opened/i.test(__bench.textOf(s)));`, () => clickElement(app, openTrade), {
+        shownOnly: true,
+      }),
+    );
+    await settle(app, `return __bench.all('dialog').length === 0 && document.querySelector('tr[data-trade-id] [aria-label="Open"]');`);
+
+    // Closing it: its row, its close button, a keystroke in the P&L field, the log, the press to the toast.
+    await clickElement(app, await element(app, `return document.querySelector('tr[data-trade-id] [aria-label="Open"]').closest('tr').cells[1];`));
+    await settle(app, `return __bench.all('button', /^Close & Log this trade$/i).length > 0;`);
+    const closeButton = await element(app, `return __bench.one('button', /^Close & Log this trade$/i);`);
+    const closeForm = `return __bench.all('dialog').some((d) => __bench.field(/^Net P&L/, d));`;
+    record(figures, 'open the close form', await timed(app, closeForm, () => clickElement(app, closeButton)));
+    const pnl = await element(app, `return __bench.field(/^Net P&L/);`);
+    for (const [i, key] of ['5', '2', '.'].entries()) {
+      const expected = '52.'.slice(0, i + 1);
+      const typed = await timed(app, `return __bench.field(/^Net P&L/).value === ${JSON.stringify(expected)};`, () => typeInto(app, pnl, key));
+      record(figures, 'close form keystroke', typed);
+      record(figures, 'close form keystroke (echo)', typed, 'echo');
+    }
+    await app.execute(
+      `const d = document.querySelector('[role="dialog"]');
+       __bench.fill(__bench.field('Exit Price', d), '2005');
+       __bench.fill(d.querySelector('textarea#reflection') || [...d.querySelectorAll('textarea')].pop(), 'Bench: patient exit.');
+       __bench.one('button', /^YES/i, d).click();
+       return true;`,
+    );
+    const closeTrade = `return __bench.one('button', /^Close & Log Trade$/i, document.querySelector('[role="dialog"]'))`;
+    await settle(app, `${closeTrade}.disabled === false;`);
+    record(
+      figures,
+      'close a trade with its log',
+      await timed(
+        app,
+        `return __bench.all('status').some((s) => /Trade closed/i.test(__bench.textOf(s)));`,
+        async () => clickElement(app, await element(app, `${closeTrade};`)),
+        { shownOnly: true },
+      ),
+    );
+    await settle(app, `return __bench.all('dialog').length === 0;`);
+
+    // Calendar: the page, then earlier months.
+    record(figures, 'page change: calendar', await goTo(app, 'calendar'));
+    if (IDLE && PAGES.includes('calendar')) await restOn(app, 'calendar', resting);
+    for (let i = 0; i < REPEATS; i++) {
+      const shown = await app.execute(`return ${MONTH};`);
+      const previous = await element(app, `return __bench.one('button', 'Previous month');`);
+      record(figures, 'previous month', await timed(app, `const m = ${MONTH}; return m && m !== ${JSON.stringify(shown)};`, () => clickElement(app, previous)));
+    }
+
+    record(figures, 'page change: analytics', await goTo(app, 'analytics'));
+    if (IDLE && PAGES.includes('analytics')) await restOn(app, 'analytics', resting);
+    record(figures, 'page change: dashboard', await goTo(app, 'dashboard'));
+    for (const page of ['chart', 'library', 'settings']) {
+      if (!IDLE || !PAGES.includes(page)) continue;
+      await goTo(app, page);
+      await restOn(app, page, resting);
+    }
+    if (IDLE && PAGES.includes('dashboard')) {
+      // The dashboard again, with its window minimised: nothing should move at all.
+      await goTo(app, 'dashboard');
+      await app.driver.request('POST', app.driver.s('/window/minimize'), {});
+      await restOn(app, 'dashboard, minimised', resting);
+    }
+  } finally {
+    await app.stop();
+    running.delete(app);
+  }
+}
+
+// ---------- the bare window, for reference ----------
+
+const barePage = (clock) => `<!doctype html><meta charset="utf-8"><body style="background:#060608;color:#f1f0e8;font:13px sans-serif">
+<input aria-label="Text" style="width:300px"><p id="clock"></p>
+<script>const c = document.getElementById('clock'); if (${clock}) setInterval(() => { c.textContent = new Date().toTimeString().slice(0, 8); }, 1000);</script>`;
+const bareUrl = (clock) => 'data:text/html;charset=utf-8,' + encodeURIComponent(barePage(clock));
+
+async function bareWindow(size) {
+  const app = await startDesktop({ binary: bareBinary, env: bareEnv });
+  running.add(app);
+  try {
+    await app.driver.request('POST', app.driver.s('/window/rect'), size);
+    const out = {};
+    await app.navigate(bareUrl(false));
+    await sleep(REST_MS);
+    out.blank = (await restingShare(app.driverPid, SAMPLE_MS)).total;
+    await app.navigate(bareUrl(true));
+    await sleep(REST_MS);
+    out.clock = (await restingShare(app.driverPid, SAMPLE_MS)).total;
+    await installHelper(app);
+    const input = await element(app, `return __bench.field('Text');`);
+    out.keystroke = [];
+    for (let i = 0; i < 5; i++) {
+      const text = 'x'.repeat(i + 1);
+      out.keystroke.push((await timed(app, `return __bench.field('Text').value === ${JSON.stringify(text)};`, () => typeInto(app, input, 'x'))).settled);
+    }
+    return out;
+  } finally {
+    await app.stop();
+    running.delete(app);
+  }
+}
+
+// ---------- main ----------
+
+if (!existsSync(binary)) throw new Error(`program not found: ${binary} (build first)`);
+
+// One browser profile for every run: local storage chosen, guided tours off.
+const profile = join(work, 'profile');
+let windowSize;
+{
+  const app = await startDesktop({ binary, root: profile, dataDir: join(work, 'first'), env: programEnv });
+  try {
+    await app.waitForBridge(60000);
+    await app.execute(`localStorage.setItem('fh_storage', 'local'); localStorage.setItem('fh_tours', '{"seen":[],"auto":false}'); return true;`);
+    const { width, height } = await app.driver.request('GET', app.driver.s('/window/rect'));
+    windowSize = { width, height };
+  } finally {
+    await app.stop();
+    running.delete(app);
+  }
+}
+
+const bare = existsSync(bareBinary) ? await bareWindow(windowSize) : null;
+const lines = [];
+const say = (line) => {
+  console.log(line);
+  lines.push(line);
+};
+const pct = (x) => `${x.toFixed(1)} %`;
+if (bare)
+  say(
+    `bare WebKitGTK window ${windowSize.width}x${windowSize.height}, ${bareComposited ? 'GL compositing' : 'no compositing'}: ` +
+      `at rest ${pct(bare.blank)} of one core blank, ` +
+      `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms`,
+  );
+else say(`no bare window for reference (${bareBinary} not found)`);
+
+const results = new Map();
+for (const trades of sizes) {
+  const template = makeJournalFolder(join(work, `journal-${trades}`), trades, { quiet: true, dayOpen: true });
+  const figures = {};
+  const resting = {};
+  for (let i = 0; i < runs; i++) {
+    const dataDir = join(work, `data-${trades}-${i}`);
+    cpSync(template, dataDir, { recursive: true });
+    try {
+      await runOnce(dataDir, profile, figures, resting);
+      console.log(`${trades} trades, run ${i + 1} done`);
+    } catch (error) {
+      console.log(`${trades} trades, run ${i + 1} failed: ${error.message}`);
+    } finally {
+      rmSync(dataDir, { recursive: true, force: true });
+    }
+  }
+  results.set(trades, { figures, resting });
+}
+
+say(`\nmedians of ${runs} runs (ms from the input to the settled paint; "echo": to the first frame showing the key)`);
+const names = [...new Set([...results.values()].flatMap((r) => Object.keys(r.figures)))];
+say(`${''.padEnd(30)}${sizes.map((n) => `${n} trades`.padStart(14)).join('')}`);
+for (const name of names)
+  say(
+    `${name.padEnd(30)}${sizes
+      .map((n) => {
+        const xs = results.get(n).figures[name] || [];
+        return (xs.length ? `${median(xs).toFixed(0)} (${xs.length})` : '-').padStart(14);
+      })
+      .join('')}`,
+  );
+if (IDLE) {
+  say(`\nat rest: ${REST_MS / 1000} s after the last input, ${SAMPLE_MS / 1000} s sampled, % of one core (program + its WebKit processes; web process in brackets)`);
+  for (const page of [...PAGES, ...(PAGES.includes('dashboard') ? ['dashboard, minimised'] : [])])
+    say(
+      `${page.padEnd(30)}${sizes
+        .map((n) => {
+          const xs = results.get(n).resting[page] || [];
+          if (!xs.length) return '-'.padStart(14);
+          return `${median(xs.map((x) => x.total)).toFixed(1)} (${median(xs.map((x) => x.byName.web || 0)).toFixed(1)})`.padStart(14);
+        })
+        .join('')}`,
+    );
+  if (bare) say(`${'bare window, one-second clock'.padEnd(30)}${pct(bare.clock).padStart(14)}`);
+}

@@ -1,0 +1,88 @@
+'use client';
+// The entry reason and checklist of an open trade that arrived without them; they lock on save.
+import { useState } from 'react';
+import { displayTz, tzLabel } from '../../domain';
+import { formatFixed2, formatLongDateTime, formatPrice } from '../format';
+import { useJournalActions } from '../journalActions';
+import { DirectionBadge } from '../kit/Chip';
+import { Modal, ModalHeader } from '../Modal';
+import { useToast } from '../toast';
+import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
+import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
+import { ReasonField } from '../trade/ReasonField';
+import { entryRecord } from '../trade/tradeForms';
+import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import type { DialogCloser } from './registry';
+
+export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+  const { trade, instrument } = useTradeOf(tradeId);
+  const actions = useJournalActions();
+  const toast = useToast();
+  const items = useEnabledChecklist();
+  const [reason, setReason] = useState('');
+  const [checklist, setChecklist] = useState<ChecklistValue>(() =>
+    emptyChecklist(items, Boolean(trade?.checklist?.inside_session)),
+  );
+  const { saving, error, run } = useSubmit({ keepSaving: true });
+  if (!trade) return null;
+  const blank = reason.trim() === '';
+
+  const save = async () => {
+    if (blank) return;
+    await run(async () => {
+      await actions.addReason(trade.id, entryRecord(reason, checklist));
+      toast('Entry reason saved and locked.', 'ok');
+      onClose();
+    });
+  };
+
+  return (
+    <Modal onClose={onClose} width="max-w-2xl">
+      <ModalHeader
+        icon="edit_note"
+        title="Why did you take it?"
+        sub="Write it now, while the trade is fresh. It locks when you save, like any trade you open here."
+        onClose={onClose}
+      />
+      <div className="flex flex-wrap items-center gap-3 px-5 py-2 border-b border-primary/10 font-label-data text-label-data">
+        <span className="font-display font-bold">{instrument?.symbol ?? '—'}</span>
+        <DirectionBadge direction={trade.direction} />
+        <span>
+          {formatFixed2(trade.lots)} lots @ {formatPrice(trade.entry, instrument)}
+        </span>
+        <span className="text-tertiary-container">SL {formatPrice(trade.stop, instrument)}</span>
+        <span className="text-secondary">TP {formatPrice(trade.take_profit, instrument)}</span>
+        <span className="ml-auto text-outline">
+          {formatLongDateTime(trade.open_time)} {tzLabel(displayTz)}
+        </span>
+      </div>
+      <div className="p-5 flex flex-col gap-4">
+        <div>
+          <span className="eyebrow block mb-2">Pre-trade checklist</span>
+          <ChecklistEditor items={items} value={checklist} onChange={setChecklist} />
+        </div>
+        <ReasonField
+          id="ar-reason"
+          className="flex flex-col gap-1"
+          autoFocus
+          rows={4}
+          placeholder="What did you see? Bias, sweep, BOS, FVG, why here, why now."
+          value={reason}
+          onChange={setReason}
+        />
+      </div>
+      <DialogFooter>
+        <FooterStatus error={error} missing={null} />
+        <SaveButtons
+          onCancel={onClose}
+          cancel="Later"
+          onSave={save}
+          blocked={blank}
+          saving={saving}
+          icon="lock"
+          label="Save & lock reason"
+        />
+      </DialogFooter>
+    </Modal>
+  );
+}

@@ -1,0 +1,160 @@
+'use client';
+// Every change a page or dialog makes to the journal, by name: `useJournalActions()`. Each
+// action decides once how the pages see its change. Most go through `mutate`, so the journal
+// reloads after the store is done; the few edits made in place while the user types or clicks
+// (an open trade's floating profit, trade notes and excursion prices, library entries and
+// links, a category's name) patch the loaded journal instead; daily notes and screenshots,
+// which the loaded journal does not hold, do neither. A failure reaches the caller unchanged,
+// and nothing is reloaded or patched after it.
+import { useMemo } from 'react';
+import type { Account, Breach, LibraryEntry, LibraryLink, Trade } from '../domain';
+import type { ImageFile } from '../storage/adapter';
+import type { DailyNoteFields, JournalBackend, ScreenshotStage } from '../storage/backend';
+import { useData, type DataContextValue } from '../storage/DataProvider';
+import { errorMessage } from '../storage/errors';
+import { resetBlownAccount, type ResetProgress } from './onboarding/blownReset';
+import { createAccountOnce, type CreationMemo } from './onboarding/blownReset';
+import type { NewAccount } from './onboarding/wizardModel';
+
+type Backend = JournalBackend;
+type Args<K extends keyof Backend> = Backend[K] extends (...args: infer A) => unknown ? A : never;
+type Result<K extends keyof Backend> = Backend[K] extends (...args: never[]) => Promise<infer R> ? R : never;
+
+/** A screenshot upload stopped at a failure: the files from the failing one on were not saved. */
+export class ScreenshotsNotSaved extends Error {
+  constructor(
+    readonly notSaved: readonly ImageFile[],
+    cause: unknown,
+  ) {
+    super(errorMessage(cause));
+  }
+}
+
+export interface JournalHooks {
+  mutate: DataContextValue['mutate'];
+  reload: DataContextValue['reload'];
+  patchTrade: DataContextValue['patchTradeLocal'];
+  patchData: DataContextValue['patchLocal'];
+}
+
+/** The actions over one back-end and one loaded journal; `useJournalActions` builds them for a page. */
+export function journalActions(backend: Backend, { mutate, reload, patchTrade, patchData }: JournalHooks) {
+  /** The store's operation, then a reload. */
+  const reloading =
+    <K extends keyof Backend>(name: K) =>
+    (...args: Args<K>): Promise<Result<K>> =>
+      mutate((b) => (b[name] as (...a: Args<K>) => Promise<Result<K>>)(...args));
+
+  /** A trade's fields written and the loaded trade replaced by the stored one. */
+  const tradeInPlace = async (tradeId: string, patch: Partial<Trade>) => {
+    const stored = await backend.updateTrade(tradeId, patch);
+    patchTrade(stored);
+    return stored;
+  };
+
+  return {
+    // The trade's life: the journal reloads after each.
+    openTrade: reloading('openTrade'),
+    closeTrade: reloading('closeTrade'),
+    logClosedTrade: reloading('logClosedTrade'),
+    completeImport: reloading('completeImport'),
+    addReason: reloading('addReason'),
+    editTrade: reloading('editTrade'),
+    deleteTrade: reloading('deleteTrade'),
+    /**
+     * A failed import may have stored part of the list (the cloud writes in batches): the
+     * journal reloads either way, so that a preview shows what arrived as duplicates.
+     */
+    importTrades: async (...args: Args<'importTrades'>): Promise<number> => {
+      try {
+        return await mutate((b) => b.importTrades(...args));
+      } catch (failure) {
+        await reload();
+        throw failure;
+      }
+    },
+    linkTrade: reloading('linkTrade'),
+    unlinkTrade: reloading('unlinkTrade'),
+
+    // Accounts, instruments, settings, payouts, demo data and restore: reloaded.
+    createAccount: reloading('createAccount'),
+    updateAccount: reloading('updateAccount'),
+    deleteAccount: reloading('deleteAccount'),
+    createInstrument: reloading('createInstrument'),
+    updateInstrument: reloading('updateInstrument'),
+    deleteInstrument: reloading('deleteInstrument'),
+    updateSettings: reloading('updateSettings'),
+    createPayout: reloading('createPayout'),
+    deletePayout: reloading('deletePayout'),
+    loadDemo: reloading('loadDemo'),
+    clearDemo: reloading('clearDemo'),
+    restore: reloading('restore'),
+    /** The first account of the first-run wizard, created once however often finishing is retried. */
+    createFirstAccount: (fields: NewAccount, memo: CreationMemo): Promise<Account> =>
+      mutate((b) => (memo.created ? b.updateAccount(memo.created.id, fields) : createAccountOnce(b, fields, memo))),
+    /** The blown account archived and a fresh one with its rules started. */
+    resetBlownAccount: (account: Account, breach: Breach, progress: ResetProgress): Promise<Account> =>
+      mutate((b) => resetBlownAccount(account, b, breach, progress)),
+
+    // The library: new and deleted records reload; edits in place patch.
+    createCategory: reloading('createCategory'),
+    deleteCategory: reloading('deleteCategory'),
+    /** New places in the list, one category after another. */
+    moveCategories: (moves: readonly { id: string; sort_order: number }[]): Promise<void> =>
+      mutate(async (b) => {
+        for (const m of moves) await b.updateCategory(m.id, { sort_order: m.sort_order });
+      }),
+    renameCategory: async (id: string, name: string): Promise<void> => {
+      await backend.updateCategory(id, { name });
+      patchData((d) => ({ ...d, categories: d.categories.map((c) => (c.id === id ? { ...c, name } : c)) }));
+    },
+    createEntry: reloading('createEntry'),
+    deleteEntry: reloading('deleteEntry'),
+    updateEntry: async (id: string, patch: Partial<LibraryEntry>): Promise<LibraryEntry> => {
+      const stored = await backend.updateEntry(id, patch);
+      patchData((d) => ({ ...d, entries: d.entries.map((e) => (e.id === stored.id ? stored : e)) }));
+      return stored;
+    },
+    createLink: reloading('createLink'),
+    deleteLink: reloading('deleteLink'),
+    /** Shown at once; the store is told after. */
+    updateLink: async (id: string, patch: Partial<LibraryLink>): Promise<void> => {
+      patchData((d) => ({ ...d, links: d.links.map((l) => (l.id === id ? { ...l, ...patch } : l)) }));
+      await backend.updateLink(id, patch);
+    },
+
+    /** The journal changed outside these actions (a broker synchronisation wrote it): it reloads. */
+    refresh: (): Promise<void> => reload(),
+
+    // Edits in place on a trade.
+    saveTradeNotes: tradeInPlace,
+    saveFloatingProfit: tradeInPlace,
+
+    // Kept by the pages themselves, not in the loaded journal.
+    saveDailyNote: (accountId: string, day: string, fields: DailyNoteFields) =>
+      backend.upsertDailyNote(accountId, day, fields),
+    /** One file after another; the first failure stops the rest. */
+    uploadScreenshots: async (tradeId: string, files: readonly ImageFile[], stage: ScreenshotStage): Promise<void> => {
+      for (let at = 0; at < files.length; at++) {
+        try {
+          await backend.uploadScreenshot(tradeId, files[at], stage);
+        } catch (failure) {
+          throw new ScreenshotsNotSaved(files.slice(at), failure);
+        }
+      }
+    },
+    deleteScreenshot: (shot: Parameters<Backend['deleteScreenshot']>[0]) => backend.deleteScreenshot(shot),
+    uploadLibraryImage: (file: ImageFile) => backend.uploadLibraryImage(file),
+  };
+}
+
+export type JournalActions = ReturnType<typeof journalActions>;
+
+/** The journal's actions for the back-end in use. */
+export function useJournalActions(): JournalActions {
+  const { backend, mutate, reload, patchTradeLocal, patchLocal } = useData();
+  return useMemo(
+    () => journalActions(backend, { mutate, reload, patchTrade: patchTradeLocal, patchData: patchLocal }),
+    [backend, mutate, reload, patchTradeLocal, patchLocal],
+  );
+}

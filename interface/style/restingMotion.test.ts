@@ -1,0 +1,106 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { AWAKE_MS, isAtRest, msUntilRest, REST_CLASS, watchRestingMotion, type MotionState } from './restingMotion';
+
+describe('isAtRest', () => {
+  const awake: MotionState = { hidden: false, focused: true, lastInputMs: 10_000 };
+  it.each([
+    ['just after an input', awake, 10_000, false],
+    ['a moment before the time is up', awake, 10_000 + AWAKE_MS - 1, false],
+    ['once the time is up', awake, 10_000 + AWAKE_MS, true],
+    ['hidden, right after an input', { ...awake, hidden: true }, 10_000, true],
+    ['unfocused, right after an input', { ...awake, focused: false }, 10_000, true],
+  ])('%s', (_, state, now, resting) => {
+    expect(isAtRest(state, now)).toBe(resting);
+  });
+
+  it('counts down to the rest from the last input, never below zero', () => {
+    expect(msUntilRest(awake, 10_500)).toBe(AWAKE_MS - 500);
+    expect(msUntilRest(awake, 10_000 + 2 * AWAKE_MS)).toBe(0);
+  });
+});
+
+describe('watchRestingMotion', () => {
+  let hidden = false;
+  let focused = true;
+  let stop: () => void;
+  const resting = () => document.documentElement.classList.contains(REST_CLASS);
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    hidden = false;
+    focused = true;
+    vi.spyOn(document, 'hidden', 'get').mockImplementation(() => hidden);
+    vi.spyOn(document, 'hasFocus').mockImplementation(() => focused);
+    stop = watchRestingMotion(document, window, {
+      now: () => Date.now(),
+      setTimeout: (run, ms) => setTimeout(run, ms),
+      clearTimeout: (handle) => clearTimeout(handle as number),
+    });
+  });
+  afterEach(() => {
+    stop();
+    vi.restoreAllMocks();
+    vi.useRealTimers();
+  });
+
+  it('moves at first, rests once nobody has touched the window for the awake time', () => {
+    expect(resting()).toBe(false);
+    vi.advanceTimersByTime(AWAKE_MS - 1);
+    expect(resting()).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(resting()).toBe(true);
+  });
+
+  it('keeps moving while inputs come, and counts from the last one', () => {
+    vi.advanceTimersByTime(AWAKE_MS - 100);
+    window.dispatchEvent(new Event('pointermove'));
+    vi.advanceTimersByTime(AWAKE_MS - 1);
+    expect(resting()).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(resting()).toBe(true);
+  });
+
+  it('wakes on a key, a press or a wheel turn after resting', () => {
+    for (const type of ['keydown', 'pointerdown', 'wheel']) {
+      vi.advanceTimersByTime(AWAKE_MS);
+      expect(resting()).toBe(true);
+      window.dispatchEvent(new Event(type));
+      expect(resting(), type).toBe(false);
+    }
+  });
+
+  it('rests at once when the window loses focus, and stays so under a passing pointer', () => {
+    focused = false;
+    window.dispatchEvent(new Event('blur'));
+    expect(resting()).toBe(true);
+    window.dispatchEvent(new Event('pointermove'));
+    expect(resting()).toBe(true);
+    focused = true;
+    window.dispatchEvent(new Event('focus'));
+    expect(resting()).toBe(false);
+    vi.advanceTimersByTime(AWAKE_MS);
+    expect(resting()).toBe(true);
+  });
+
+  it('rests at once when the document is hidden, and moves again when it shows', () => {
+    hidden = true;
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(resting()).toBe(true);
+    vi.advanceTimersByTime(10 * AWAKE_MS);
+    hidden = false;
+    document.dispatchEvent(new Event('visibilitychange'));
+    expect(resting()).toBe(false);
+  });
+
+  it('leaves no class, listener or timer behind when stopped', () => {
+    vi.advanceTimersByTime(AWAKE_MS);
+    stop();
+    expect(resting()).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+    window.dispatchEvent(new Event('keydown'));
+    vi.advanceTimersByTime(AWAKE_MS);
+    expect(resting()).toBe(false);
+    stop = () => {};
+  });
+});

@@ -1,0 +1,104 @@
+/**
+ * The endless decorations (pulsing dots, pings, the progress bars' sheen, the glitching
+ * title) run while the trader is at the window and stop on their resting frame once
+ * nobody has touched it for a few seconds, or at once when the window is hidden or loses
+ * focus: a window that only shows figures then draws nothing but its clocks. The class
+ * `at-rest` on the root element switches them off (globals.css).
+ */
+
+/** How long the decorations keep moving after the last input. */
+export const AWAKE_MS = 4000;
+
+export const REST_CLASS = 'at-rest';
+
+/** Inputs that count as the trader being at the window. */
+export const WAKING_EVENTS = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'] as const;
+
+export interface MotionState {
+  /** The document is hidden (minimised window, another workspace). */
+  hidden: boolean;
+  /** The window has the keyboard focus. */
+  focused: boolean;
+  /** When the last input came, in the clock's milliseconds. */
+  lastInputMs: number;
+}
+
+/** Whether the decorations rest now. */
+export function isAtRest(state: MotionState, nowMs: number): boolean {
+  return state.hidden || !state.focused || nowMs - state.lastInputMs >= AWAKE_MS;
+}
+
+/** Milliseconds until a state that is awake now comes to rest without further input. */
+export function msUntilRest(state: MotionState, nowMs: number): number {
+  return Math.max(0, state.lastInputMs + AWAKE_MS - nowMs);
+}
+
+export interface MotionClock {
+  now: () => number;
+  setTimeout: (run: () => void, ms: number) => unknown;
+  clearTimeout: (handle: unknown) => void;
+}
+
+const systemClock: MotionClock = {
+  now: () => performance.now(),
+  setTimeout: (run, ms) => window.setTimeout(run, ms),
+  clearTimeout: (handle) => window.clearTimeout(handle as number),
+};
+
+/**
+ * Keeps the root element's `at-rest` class in step with the trader's inputs, the window's
+ * focus and the document's visibility. One timer at most is pending; an input costs a
+ * number written, and a class change only when the state flips. Returns the undo.
+ */
+export function watchRestingMotion(doc: Document, win: Window, clock: MotionClock = systemClock): () => void {
+  const root = doc.documentElement;
+  const state: MotionState = { hidden: doc.hidden, focused: doc.hasFocus(), lastInputMs: clock.now() };
+  let timer: unknown = null;
+
+  const update = () => {
+    const now = clock.now();
+    const resting = isAtRest(state, now);
+    root.classList.toggle(REST_CLASS, resting);
+    if (timer !== null) clock.clearTimeout(timer);
+    timer = resting ? null : clock.setTimeout(onTimer, msUntilRest(state, now));
+  };
+  const onTimer = () => {
+    timer = null;
+    update();
+  };
+  const onInput = () => {
+    state.lastInputMs = clock.now();
+    // While awake the pending timer reads the new time when it fires.
+    if (root.classList.contains(REST_CLASS)) update();
+  };
+  const onVisibility = () => {
+    state.hidden = doc.hidden;
+    if (!state.hidden) state.lastInputMs = clock.now();
+    update();
+  };
+  const onFocus = () => {
+    state.focused = true;
+    state.lastInputMs = clock.now();
+    update();
+  };
+  const onBlur = () => {
+    state.focused = false;
+    update();
+  };
+
+  const passive = { capture: true, passive: true } as const;
+  for (const type of WAKING_EVENTS) win.addEventListener(type, onInput, passive);
+  win.addEventListener('focus', onFocus);
+  win.addEventListener('blur', onBlur);
+  doc.addEventListener('visibilitychange', onVisibility);
+  update();
+
+  return () => {
+    for (const type of WAKING_EVENTS) win.removeEventListener(type, onInput, passive);
+    win.removeEventListener('focus', onFocus);
+    win.removeEventListener('blur', onBlur);
+    doc.removeEventListener('visibilitychange', onVisibility);
+    if (timer !== null) clock.clearTimeout(timer);
+    root.classList.remove(REST_CLASS);
+  };
+}
