@@ -50,8 +50,9 @@ test('a 5,000-row export previews a window of rows; the library source wraps', a
   assert.equal(first[0], 2);
   assert.ok(first.length < 60, `a window of rows is drawn, not ${first.length}`);
 
-  // The keyboard takes the focused box to its end; the window follows.
-  await app.execute(`document.querySelector('[data-testid="import-preview"]').focus()`);
+  // A click into the box gives it the keyboard, and End takes it to its end; the window follows.
+  await app.clickOn({ role: 'region', name: 'Rows of the file' });
+  assert.equal(await app.isFocused({ role: 'region', name: 'Rows of the file' }), true);
   await app.press('End');
   const last = await until('the last line drawn', async () => {
     const lines = await drawn();
