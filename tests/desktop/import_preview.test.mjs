@@ -57,6 +57,10 @@ test('a 5,000-row export previews a window of rows; the library source wraps', a
   const last = await until('the last line drawn', async () => {
     const lines = await drawn();
     return lines.includes(ROWS + 1) ? lines : null;
+  }).catch(async (error) => {
+    const box = await app.execute(`const b = document.querySelector('[data-testid="import-preview"]');
+      return { scrollTop: b.scrollTop, scrollHeight: b.scrollHeight, clientHeight: b.clientHeight, focused: document.activeElement === b }`);
+    throw new Error(`${error.message}: ${JSON.stringify(box)}, drawn ${JSON.stringify(await drawn())}`);
   });
   assert.ok(last.length < 60 && !last.includes(2), `the window moved: ${last.length} rows from ${last[0]}`);
   const hint = await app.execute(`return document.querySelector('[role="dialog"] [role="note"] span:not([aria-hidden])').textContent`);

@@ -3,7 +3,7 @@
 // in view (and a few either side) are drawn, so a file of thousands of rows opens at once and
 // scrolls smoothly. The columns keep fixed widths, so they do not jump as other rows come into view.
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { memo, useRef } from 'react';
+import { memo, useEffect, useRef } from 'react';
 import type { ImportCandidate } from '../../domain/import';
 import { displayTz, tzLabel, type Instrument } from '../../domain';
 import { classNames, formatMoney, formatPrice, formatShortDateTime } from '../format';
@@ -19,7 +19,10 @@ export function StatusChip({ status, children }: { status: ImportCandidate['stat
   return <span className={classNames('chip font-bold uppercase', STATUS_CLASSES[status])}>{children}</span>;
 }
 
-const ROW_ESTIMATE = 28;
+// Every row is at least this tall, and a row on one line is exactly this tall, so the estimate
+// holds for nearly every row: the box does not shift under a scroll (an End key's glide
+// included) when rows come into view and are measured.
+const ROW_HEIGHT = 28;
 const OVERSCAN = 8;
 const COLUMNS = 9;
 
@@ -42,10 +45,15 @@ export function PreviewTable({
   const rows = useVirtualizer({
     count: candidates.length,
     getScrollElement: () => box.current,
-    estimateSize: () => ROW_ESTIMATE,
+    estimateSize: () => ROW_HEIGHT,
     overscan: OVERSCAN,
     getItemKey: (index) => candidates[index].line,
   });
+  // Keep the scroll where the trader put it: a row measured above the view does not move the
+  // rows in view (WebKit's animated End and Page Down would otherwise stop short).
+  useEffect(() => {
+    rows.shouldAdjustScrollPositionOnItemSizeChange = () => false;
+  }, [rows]);
   const items = rows.getVirtualItems();
   const before = items.length > 0 ? items[0].start : 0;
   const after = items.length > 0 ? rows.getTotalSize() - items[items.length - 1].end : 0;
