@@ -5,7 +5,6 @@
 // is applied over the living form.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import {
-  accountStatus,
   displayTz,
   positionSize,
   sessionOf,
@@ -13,6 +12,7 @@ import {
   tzLabel,
   type Direction,
 } from '../../domain';
+import { accountStatusOf } from '../../storage/accountStatus';
 import type { OpenTradeFields } from '../../storage/backend';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { fromLocalInput, toLocalInput } from '../format';
@@ -83,7 +83,7 @@ export function useOpenTradeForm(prefill: OpenTradePrefill) {
   }, [session, setChecklist]);
 
   const trades = useAccountTrades(account?.id);
-  const status = useMemo(() => (account ? accountStatus(account, trades, new Date()) : null), [account, trades]);
+  const status = useMemo(() => (account ? accountStatusOf(account, trades) : null), [account, trades]);
   const figures = openFormFigures({
     account,
     instrument,

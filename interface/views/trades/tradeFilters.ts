@@ -54,6 +54,8 @@ export function displayDayOf(instant: InstantInput, zone: string = displayTz): s
 interface Prepared {
   text: string;
   openMs: number;
+  /** Read on first use: only the curve needs it. */
+  closeMs: number | undefined;
   zone: string;
   day: string;
 }
@@ -78,10 +80,16 @@ export function searchTextOf(t: Trade): string {
 function prep(t: Trade): Prepared {
   let p = prepared.get(t);
   if (!p) {
-    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), zone: '', day: '' };
+    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), closeMs: undefined, zone: '', day: '' };
     prepared.set(t, p);
   }
   return p;
+}
+
+function closeMsOf(t: Trade): number {
+  const p = prep(t);
+  if (p.closeMs === undefined) p.closeMs = instantOrNaN(t.close_time);
+  return p.closeMs;
 }
 
 function dayOf(t: Trade, zone: string): string {
@@ -170,7 +178,8 @@ export function pageSlice<T>(rows: readonly T[], page: number, size: number = PA
 }
 
 // The closed trades of a list in close order, worked out once per list: the search and
-// the filters only pick from it, so a keystroke reads no close time.
+// the filters only pick from it, so a keystroke reads no close time; a saved trade makes a
+// new list, whose order reads only the changed record's close time afresh.
 const closeOrders = new WeakMap<readonly Trade[], readonly Trade[]>();
 
 /**
@@ -182,7 +191,7 @@ export function closedByCloseTime(trades: readonly Trade[]): readonly Trade[] {
   if (!order) {
     const keyed = trades
       .filter((t) => t.status === 'closed')
-      .map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
+      .map((t, i) => ({ t, i, ms: closeMsOf(t) }));
     keyed.sort((a, b) => {
       const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
       const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
