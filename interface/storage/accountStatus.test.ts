@@ -13,7 +13,7 @@ describe('accountStatusOf', () => {
   ].map((t) => Object.freeze(t));
   const now = new Date('2024-03-06T12:00:00.400Z');
 
-  it("answers as the rules do, once per account record, trade list and second", () => {
+  it('answers as the rules do, once per account record, trade list and second', () => {
     const own = accountTradesOf(journal, 'a');
     const first = accountStatusOf(prop, own, now);
     expect(first).toEqual(accountStatus(prop, own, now));

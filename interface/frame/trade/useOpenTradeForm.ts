@@ -4,14 +4,7 @@
 // guardrails, the risk plan and what is still missing. A new prefill (the calculator's)
 // is applied over the living form.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import {
-  displayTz,
-  positionSize,
-  sessionOf,
-  sessionWindowToday,
-  tzLabel,
-  type Direction,
-} from '../../domain';
+import { displayTz, positionSize, sessionOf, sessionWindowToday, tzLabel, type Direction } from '../../domain';
 import { accountStatusOf } from '../../storage/accountStatus';
 import type { OpenTradeFields } from '../../storage/backend';
 import { useAccountTrades, useData } from '../../storage/DataProvider';

@@ -1,15 +1,6 @@
 'use client';
 // Filters, statistics strip, the paged trade table and the cumulative P&L of the filtered trades.
-import {
-  memo,
-  useCallback,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type Dispatch,
-  type SetStateAction,
-} from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
 import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';

@@ -182,9 +182,18 @@ describe('cumulativePnl', () => {
       testTrade('open', { status: 'open', close_time: null, pnl_usd: null }),
     ];
     const cases: [string[], number[]][] = [
-      [['late', 'tie-first', 'tie-second', 'early', 'open'], [8, 10, 14, 15]],
-      [['late', 'tie-second'], [4, 5]],
-      [['tie-first', 'early'], [8, 10]],
+      [
+        ['late', 'tie-first', 'tie-second', 'early', 'open'],
+        [8, 10, 14, 15],
+      ],
+      [
+        ['late', 'tie-second'],
+        [4, 5],
+      ],
+      [
+        ['tie-first', 'early'],
+        [8, 10],
+      ],
       [['open'], []],
       [[], []],
     ];

@@ -189,9 +189,7 @@ const closeOrders = new WeakMap<readonly Trade[], readonly Trade[]>();
 export function closedByCloseTime(trades: readonly Trade[]): readonly Trade[] {
   let order = closeOrders.get(trades);
   if (!order) {
-    const keyed = trades
-      .filter((t) => t.status === 'closed')
-      .map((t, i) => ({ t, i, ms: closeMsOf(t) }));
+    const keyed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: closeMsOf(t) }));
     keyed.sort((a, b) => {
       const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
       const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
