@@ -1,7 +1,17 @@
 'use client';
 // The journal as the pages see it: the back-end in use, the loaded data, the load
 // status and the active account, with `mutate` and in-place patches.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  startTransition,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import {
   defaultSessionWindows,
   defaultSettings,
@@ -137,6 +147,7 @@ export function DataProvider({
   // load can never overwrite fresher data. A reload that was overtaken still
   // returns only once the newest one is done, so `mutate` ends on fresh data.
   const reloadSeq = useRef(0);
+  const shownOnce = useRef(false);
   const latestReload = useRef<Promise<void>>(Promise.resolve());
 
   const reload = useCallback(async () => {
@@ -149,10 +160,21 @@ export function DataProvider({
         setDisplayTz(next.settings.display_tz);
         const active = pickActiveAccount(next, activeRef.current);
         activeRef.current = active;
-        setData(next);
-        setActiveAccountId(active);
-        setStatus('ready');
-        setError(null);
+        const publish = () => {
+          setData(next);
+          setActiveAccountId(active);
+          setStatus('ready');
+          setError(null);
+        };
+        // The first journal shows as soon as it can. A reload after a change renders the whole
+        // journal again (ten thousand trades' lists, the rules); as a transition, what the
+        // change itself shows (its dialog closing, its toast) is painted first, and the pages
+        // follow without holding up the frame.
+        if (shownOnce.current) startTransition(publish);
+        else {
+          shownOnce.current = true;
+          publish();
+        }
       } catch (failure) {
         if (seq !== reloadSeq.current) return;
         setError(errorMessage(failure));
