@@ -1,5 +1,6 @@
 // File access by relative name: the desktop host's data folder, or browser
 // storage when the interface runs outside the desktop program.
+import { dropEarlyRead, takeEarlyRead } from './earlyReads';
 import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
 
 export interface FileAdapter {
@@ -40,7 +41,8 @@ const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 // which do not shrink, are not offered for it.
 async function readFromHost(name: string, text: boolean): Promise<Uint8Array | null> {
   try {
-    return toBytes(await invoke('local_read', { name }, text ? { compress: true } : undefined));
+    const early = takeEarlyRead(name, text);
+    return toBytes(await (early ?? invoke('local_read', { name }, text ? { compress: true } : undefined)));
   } catch (error) {
     if (errorText(error) === 'ENOENT') return null;
     throw error;
@@ -69,10 +71,12 @@ export const desktopFiles: FileAdapter = {
     }
   },
   async write(name, data) {
+    dropEarlyRead(name);
     // A text goes as it is: the bridge sends its UTF-8 bytes without a copy in the page.
     await invoke('local_write', data, { headers: { 'x-name': name } });
   },
   async remove(name) {
+    dropEarlyRead(name);
     await invoke('local_remove', { name });
   },
   async list(dir) {
@@ -178,7 +182,7 @@ export function getFiles(): FileAdapter {
 }
 
 export type StorageMode = 'local' | 'cloud';
-const STORAGE_MODE_KEY = 'fh_storage';
+export const STORAGE_MODE_KEY = 'fh_storage';
 
 export function getStorageMode(): StorageMode | null {
   try {

@@ -10,7 +10,6 @@ import {
   zonedParts,
   type Account,
   type DailyNote,
-  type Trade,
 } from '../../domain';
 import { Icon, classNames, useNow } from '../../frame';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
