@@ -37,7 +37,8 @@ describe('the journal read before the page runs', () => {
     expect(invoke.mock.calls.map(([, payload, options]) => [(payload as { name: string }).name, !!options])).toEqual(
       EARLY_READS.map(([name, compressed]) => [name, compressed]),
     );
-    expect(EARLY_READS.map(([name]) => name)).toEqual(expect.arrayContaining([PENDING_SAVE_FILE, ...JOURNAL_FILES]));
+    expect(EARLY_READS.map(([name]) => name)).toEqual(expect.arrayContaining([...JOURNAL_FILES]));
+    expect(EARLY_READS.map(([name]) => name)).not.toContain(PENDING_SAVE_FILE);
   });
 
   it('hands each answer to the first read only; a write or removal drops it', async () => {
@@ -55,20 +56,20 @@ describe('the journal read before the page runs', () => {
     await desktopFiles.write('accounts.csv', 'id,name\r\n');
     expect(await desktopFiles.readExactText('accounts.csv')).toBe('id\r\n');
     expect(invoke).toHaveBeenCalledTimes(asked + 3);
-    // The record of a save is read raw, as the load reads it: its early answer is the raw one.
-    expect(await desktopFiles.readBytes(PENDING_SAVE_FILE)).toBeNull();
-    expect(invoke).toHaveBeenCalledTimes(asked + 3);
+    // A bounded read always asks the host, with its bound.
+    expect(await desktopFiles.readBytes('journal.json', { maxBytes: 10 })).toBeNull();
+    expect(invoke).toHaveBeenLastCalledWith('local_read', { name: 'journal.json', max_bytes: 10 }, undefined);
   });
 
   it('passes a host failure on as the host command failure the load expects', async () => {
     setStorageMode('local');
     const invoke = installHost({});
     invoke.mockImplementationOnce(async () => {
-      throw 'pending-save.json: Permission denied (os error 13)';
+      throw 'journal.json: Permission denied (os error 13)';
     });
     runScript();
-    await expect(desktopFiles.readBytes(PENDING_SAVE_FILE)).rejects.toThrow(
-      'pending-save.json: Permission denied (os error 13)',
+    await expect(desktopFiles.readExactText('journal.json')).rejects.toThrow(
+      'journal.json: Permission denied (os error 13)',
     );
   });
 

@@ -3,11 +3,12 @@
 import { EARLY_READS_GLOBAL } from './earlyReads';
 import { STORAGE_MODE_KEY } from './files';
 import { JOURNAL_FILES, MARKER_FILE } from './folderFormat';
-import { PENDING_SAVE_FILE } from './pendingSave';
 
-/** The files read early: [name, compressed] as the first load reads them (the record of a save raw). */
+/**
+ * The files read early: [name, compressed] as the first load reads them. The record of an
+ * interrupted save is not among them: the load reads it with a bound, never whole.
+ */
 export const EARLY_READS: readonly (readonly [string, boolean])[] = [
-  [PENDING_SAVE_FILE, false],
   [MARKER_FILE, true],
   ...JOURNAL_FILES.map((name) => [name, true] as const),
 ];
