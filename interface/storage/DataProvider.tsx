@@ -1,17 +1,7 @@
 'use client';
 // The journal as the pages see it: the back-end in use, the loaded data, the load
 // status and the active account, with `mutate` and in-place patches.
-import {
-  createContext,
-  startTransition,
-  useCallback,
-  useContext,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type ReactNode,
-} from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import {
   defaultSessionWindows,
   defaultSettings,
@@ -147,7 +137,6 @@ export function DataProvider({
   // load can never overwrite fresher data. A reload that was overtaken still
   // returns only once the newest one is done, so `mutate` ends on fresh data.
   const reloadSeq = useRef(0);
-  const shownOnce = useRef(false);
   const latestReload = useRef<Promise<void>>(Promise.resolve());
 
   const reload = useCallback(async () => {
@@ -160,21 +149,10 @@ export function DataProvider({
         setDisplayTz(next.settings.display_tz);
         const active = pickActiveAccount(next, activeRef.current);
         activeRef.current = active;
-        const publish = () => {
-          setData(next);
-          setActiveAccountId(active);
-          setStatus('ready');
-          setError(null);
-        };
-        // The first journal shows as soon as it can. A reload after a change renders the whole
-        // journal again (ten thousand trades' lists, the rules); as a transition, what the
-        // change itself shows (its dialog closing, its toast) is painted first, and the pages
-        // follow without holding up the frame.
-        if (shownOnce.current) startTransition(publish);
-        else {
-          shownOnce.current = true;
-          publish();
-        }
+        setData(next);
+        setActiveAccountId(active);
+        setStatus('ready');
+        setError(null);
       } catch (failure) {
         if (seq !== reloadSeq.current) return;
         setError(errorMessage(failure));
