@@ -1,5 +1,6 @@
 import type { Metadata, Viewport } from 'next';
 import type { ReactNode } from 'react';
+import { earlyReadsScript } from '@/storage/earlyReadsScript';
 import { FONT_VARIABLE_CLASSES } from '@/style/fonts';
 import { RestingMotion } from '@/style/RestingMotion';
 import '@/style/globals.css';
@@ -17,6 +18,10 @@ export const viewport: Viewport = {
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
     <html lang="en" className={`dark ${FONT_VARIABLE_CLASSES}`}>
+      <head>
+        {/* Asks for the journal's files while the page's code is still loading. */}
+        <script dangerouslySetInnerHTML={{ __html: earlyReadsScript() }} />
+      </head>
       <body className="font-body-default text-body-default text-on-surface antialiased">
         <div className="cp-backdrop" aria-hidden="true" />
         <div className="cp-scanlines" aria-hidden="true" />

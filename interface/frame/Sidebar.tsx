@@ -7,7 +7,7 @@ import { classNames, formatTime } from './format';
 import { formatCountdown, isNavActive, NAV_ITEMS, sessionLabel, type NavItem } from './frameModel';
 import { useNow } from './hooks';
 import { Icon } from './kit/Icon';
-import { useUi } from './UiProvider';
+import { useUiActions } from './UiProvider';
 
 /** The product's mark and name; also heads the login card. */
 export function BrandMark() {
@@ -125,7 +125,7 @@ export function SessionStatePanel() {
 
 export function Sidebar() {
   const pathname = usePathname();
-  const { openDialog } = useUi();
+  const { openDialog } = useUiActions();
   return (
     <aside className="fixed left-0 top-0 h-screen w-[220px] z-50 flex flex-col justify-between border-r border-primary/15 bg-gradient-to-b from-[rgba(12,12,16,0.97)] to-[rgba(6,6,8,0.97)] backdrop-blur">
       <div>

@@ -4,7 +4,7 @@ import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DIALOGS } from './dialogs/registry';
 import { useToast, useToastList } from './toast';
-import { UiProvider, useUi } from './UiProvider';
+import { UiProvider, useUi, useUiActions } from './UiProvider';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -127,6 +127,35 @@ describe('dialog requests', () => {
     act(() => openDialog('importTrades'));
     expect(ui.result.current.openDialog).toBe(openDialog);
     expect(ui.result.current.closeDialog).toBe(closeDialog);
+  });
+
+  it('does not re-render a component that only opens dialogs when one opens or closes', () => {
+    const renders = { actions: 0, state: 0 };
+    let actions!: ReturnType<typeof useUiActions>;
+    let state!: ReturnType<typeof useUi>;
+    function Opener() {
+      actions = useUiActions();
+      renders.actions += 1;
+      return null;
+    }
+    function Reader() {
+      state = useUi();
+      renders.state += 1;
+      return null;
+    }
+    render(
+      <UiProvider rules={DIALOGS}>
+        <Opener />
+        <Reader />
+      </UiProvider>,
+    );
+    act(() => actions.openDialog('deleteTrade', { tradeId: 't1' }));
+    expect(state.dialogs).toEqual({ deleteTrade: { tradeId: 't1' } });
+    act(() => actions.setQuickRef(true));
+    act(() => actions.closeDialog('deleteTrade'));
+    expect(state.dialogs).toEqual({});
+    expect(state.quickRef).toBe(true);
+    expect(renders).toEqual({ actions: 1, state: 4 });
   });
 
   it('F1 toggles the quick reference anywhere, also inside a field, and suppresses the key', () => {

@@ -29,11 +29,24 @@ export interface UiContextValue {
   setQuickRef: (next: boolean | ((previous: boolean) => boolean)) => void;
 }
 
+export type UiActions = Pick<UiContextValue, 'openDialog' | 'closeDialog' | 'setQuickRef'>;
+
 const UiContext = createContext<UiContextValue | null>(null);
+const UiActionsContext = createContext<UiActions | null>(null);
 
 export function useUi(): UiContextValue {
   const value = useContext(UiContext);
   if (!value) throw new Error('useUi outside UiProvider');
+  return value;
+}
+
+/**
+ * Only the actions, which never change: a component that opens dialogs but shows none of
+ * the UI state (a list of ten thousand trades) does not render again when a dialog opens.
+ */
+export function useUiActions(): UiActions {
+  const value = useContext(UiActionsContext);
+  if (!value) throw new Error('useUiActions outside UiProvider');
   return value;
 }
 
@@ -82,13 +95,14 @@ function UiState({ children, rules }: { children?: ReactNode; rules: DialogRules
         delete next[name];
         return next;
       });
-    return { openDialog, closeDialog };
+    return { openDialog, closeDialog, setQuickRef };
   }, [rules]);
 
-  const value = useMemo<UiContextValue>(
-    () => ({ dialogs, quickRef, setQuickRef, ...actions }),
-    [dialogs, quickRef, actions],
-  );
+  const value = useMemo<UiContextValue>(() => ({ dialogs, quickRef, ...actions }), [dialogs, quickRef, actions]);
 
-  return <UiContext.Provider value={value}>{children}</UiContext.Provider>;
+  return (
+    <UiActionsContext.Provider value={actions}>
+      <UiContext.Provider value={value}>{children}</UiContext.Provider>
+    </UiActionsContext.Provider>
+  );
 }

@@ -1,6 +1,7 @@
 // The frame's pure rules: navigation entries and the active one, session countdowns,
 // account equity and the switcher's grouping and BLOWN set.
-import { accountStatus, roundCents, type Account, type AccountType, type Trade } from '../domain';
+import { roundCents, type Account, type AccountType, type Trade } from '../domain';
+import { accountStatusOf } from '../storage/accountStatus';
 import { accountTradesOf } from '../storage/accountTrades';
 import type { IconName } from './kit/iconNames';
 
@@ -79,7 +80,7 @@ export function groupAccountsByType(accounts: readonly Account[]): { type: Accou
 /** Whether an unarchived prop account has broken a rule that ends it. */
 export function isBlown(account: Account, trades: readonly Trade[], now: Date): boolean {
   if (account.archived || account.type !== 'prop') return false;
-  return accountStatus(account, accountTradesOf(trades, account.id), now).blown !== null;
+  return accountStatusOf(account, accountTradesOf(trades, account.id), now).blown !== null;
 }
 
 /** Ids of the unarchived prop accounts whose rules say they are blown at `now`. */

@@ -1,5 +1,6 @@
 // File access by relative name: the desktop host's data folder, or browser
 // storage when the interface runs outside the desktop program.
+import { dropEarlyRead, takeEarlyRead } from './earlyReads';
 import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
 
 /** How much of a file a read may bring into the page. */
@@ -93,7 +94,9 @@ async function readFromHost(name: string, text: boolean, options?: ReadOptions):
   const maxBytes = options?.maxBytes;
   const args = maxBytes === undefined ? { name } : { name, max_bytes: maxBytes };
   try {
-    return toBytes(await invoke('local_read', args, text ? { compress: true } : undefined));
+    // A bounded read (the record of an interrupted save) always asks the host with its bound.
+    const early = maxBytes === undefined ? takeEarlyRead(name, text) : null;
+    return toBytes(await (early ?? invoke('local_read', args, text ? { compress: true } : undefined)));
   } catch (error) {
     const failure = errorText(error);
     if (failure === 'ENOENT') return null;
@@ -124,10 +127,12 @@ export const desktopFiles: FileAdapter = {
     }
   },
   async write(name, data) {
+    dropEarlyRead(name);
     // A text goes as it is: the bridge sends its UTF-8 bytes without a copy in the page.
     await invoke('local_write', data, { headers: { 'x-name': name } });
   },
   async remove(name) {
+    dropEarlyRead(name);
     await invoke('local_remove', { name });
   },
   async list(dir) {
@@ -243,7 +248,7 @@ export function getFiles(): FileAdapter {
 }
 
 export type StorageMode = 'local' | 'cloud';
-const STORAGE_MODE_KEY = 'fh_storage';
+export const STORAGE_MODE_KEY = 'fh_storage';
 
 export function getStorageMode(): StorageMode | null {
   try {

@@ -2,8 +2,9 @@
 // The guard in front of the trade forms for a prop account the rules engine finds blown.
 import Link from 'next/link';
 import { useMemo, useState } from 'react';
-import { accountStatus, type Account, type Breach } from '../../domain';
+import type { Account, Breach } from '../../domain';
 import { errorMessage } from '../../storage/errors';
+import { accountStatusOf } from '../../storage/accountStatus';
 import { accountTradesOf } from '../../storage/accountTrades';
 import { useData } from '../../storage/DataProvider';
 import { currencySymbol, formatDayLabel, formatMoney } from '../format';
@@ -18,7 +19,7 @@ export function useBlownState(account: Account | null | undefined): Breach | nul
   const { data } = useData();
   return useMemo(() => {
     if (!account || account.type !== 'prop') return null;
-    return accountStatus(account, accountTradesOf(data.trades, account.id), new Date()).blown;
+    return accountStatusOf(account, accountTradesOf(data.trades, account.id)).blown;
   }, [account, data.trades]);
 }
 

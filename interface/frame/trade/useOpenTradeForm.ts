@@ -4,15 +4,8 @@
 // guardrails, the risk plan and what is still missing. A new prefill (the calculator's)
 // is applied over the living form.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import {
-  accountStatus,
-  displayTz,
-  positionSize,
-  sessionOf,
-  sessionWindowToday,
-  tzLabel,
-  type Direction,
-} from '../../domain';
+import { displayTz, positionSize, sessionOf, sessionWindowToday, tzLabel, type Direction } from '../../domain';
+import { accountStatusOf } from '../../storage/accountStatus';
 import type { OpenTradeFields } from '../../storage/backend';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { fromLocalInput, toLocalInput } from '../format';
@@ -83,7 +76,7 @@ export function useOpenTradeForm(prefill: OpenTradePrefill) {
   }, [session, setChecklist]);
 
   const trades = useAccountTrades(account?.id);
-  const status = useMemo(() => (account ? accountStatus(account, trades, new Date()) : null), [account, trades]);
+  const status = useMemo(() => (account ? accountStatusOf(account, trades) : null), [account, trades]);
   const figures = openFormFigures({
     account,
     instrument,

@@ -3,7 +3,6 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   consistencyRule,
   dayKey,
-  dayStats,
   evaluateConsistency,
   mergePriorConsistency,
   priorHistory,
@@ -11,14 +10,12 @@ import {
   zonedParts,
   type Account,
   type DailyNote,
-  type DaySummary,
-  type Trade,
 } from '../../domain';
 import { Icon, classNames, useNow } from '../../frame';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { MONTH_NAMES, shiftMonth, ymOfKey, type YearMonth } from './calendarModel';
+import { MONTH_NAMES, dayMapOf, shiftMonth, ymOfKey, type YearMonth } from './calendarModel';
 import { DayDossier, type NotesState } from './DayDossier';
 import { MonthView } from './MonthView';
 import { YearHeatmap } from './YearHeatmap';
@@ -33,14 +30,6 @@ export function accountToday(acc: Account | null, now: Date): string {
     }
   }
   return dayKey(zonedParts(now, 'UTC'));
-}
-
-function safeDays(trades: readonly Trade[], acc: Account): Map<string, DaySummary<Trade>> {
-  try {
-    return dayStats(trades, acc.day_reset_time, acc.day_reset_tz);
-  } catch {
-    return new Map();
-  }
 }
 
 export function CalendarPage() {
@@ -67,7 +56,10 @@ function CalendarView({ acc }: { acc: Account }) {
     () => (asset === 'all' ? accountTrades : accountTrades.filter((t) => t.instrument_id === asset)),
     [accountTrades, asset],
   );
-  const days = useMemo(() => safeDays(trades, acc), [trades, acc]);
+  const days = useMemo(
+    () => dayMapOf(trades, acc.day_reset_time, acc.day_reset_tz),
+    [trades, acc.day_reset_time, acc.day_reset_tz],
+  );
   const consistency = useMemo(() => {
     const rule = consistencyRule(acc);
     // The day map already holds each day's P&L (`dayPnl` of the same trades); it is not summed twice.

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { dayStats, type Trade } from '../../domain';
 import { testTrade } from '../../storage/testing/journalFixture';
 import {
+  dayMapOf,
   monthEntries,
   monthFigures,
   monthHeatColour,
@@ -164,4 +165,27 @@ describe('keyboard moves', () => {
     expect(moveDay(from, key, 7)).toBe(to);
   });
   it('End goes to Friday with five columns', () => expect(moveDay('2024-03-05', 'End', 5)).toBe('2024-03-08'));
+});
+
+describe('day map per trade list', () => {
+  const list = [
+    testTrade('late', { close_time: '2024-03-05T23:30:00.000Z', pnl_usd: 30, result: 'win' }),
+    testTrade('early', { close_time: '2024-03-05T10:00:00.000Z', pnl_usd: -10, result: 'loss' }),
+  ];
+
+  it('is the same map while the list is the same, and is built anew for a changed list or rule', () => {
+    const days = dayMapOf(list, '17:00', 'America/New_York');
+    expect(days).toEqual(dayStats(list, '17:00', 'America/New_York'));
+    expect(dayMapOf(list, '17:00', 'America/New_York')).toBe(days);
+    // 23:30 UTC is past 17:00 in New York: the next trading day there, the same day in UTC.
+    expect([...days.keys()].sort()).toEqual(['2024-03-05', '2024-03-06']);
+    expect([...dayMapOf(list, '00:00', 'UTC').keys()]).toEqual(['2024-03-05']);
+    const saved = [testTrade('new', { close_time: '2024-03-05T11:00:00.000Z', pnl_usd: 5, result: 'win' }), ...list];
+    expect(dayMapOf(saved, '17:00', 'America/New_York').get('2024-03-05')?.pnl).toBe(-5);
+  });
+
+  it('is empty under a reset rule that cannot be read', () => {
+    expect(dayMapOf(list, '25:99', 'UTC').size).toBe(0);
+    expect(dayMapOf(list, '17:00', 'Not/AZone').size).toBe(0);
+  });
 });

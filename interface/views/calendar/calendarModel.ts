@@ -1,7 +1,7 @@
 // The calendar's grid arithmetic: which day keys a month or year shows, the
 // week and month sums over the day map, and the heat colours. Sums per day
 // come from the domain's `dayStats`; this only arranges them.
-import { addDays, dayKey, roundCents, weekdayOf, type DaySummary, type Trade } from '../../domain';
+import { addDays, dayKey, dayStats, roundCents, weekdayOf, type DaySummary, type Trade } from '../../domain';
 
 export interface YearMonth {
   year: number;
@@ -9,6 +9,31 @@ export interface YearMonth {
 }
 
 export type DayMap = ReadonlyMap<string, DaySummary<Trade>>;
+
+// Per trade list (an account's settled list, kept while the journal is unchanged) and reset
+// rule: the day map. Coming back to the calendar, or switching the instrument filter back
+// to all, reads it again instead of reading every close time anew.
+const dayMaps = new WeakMap<readonly Trade[], Map<string, DayMap>>();
+
+/**
+ * The trades' closed history by trading day under the reset rule (empty when the rule
+ * cannot be read), the same map for as long as `trades` is the same list. Shared: read only.
+ */
+export function dayMapOf(trades: readonly Trade[], resetTime: string, zone: string): DayMap {
+  let perRule = dayMaps.get(trades);
+  if (!perRule) dayMaps.set(trades, (perRule = new Map()));
+  const rule = `${resetTime}|${zone}`;
+  let days = perRule.get(rule);
+  if (!days) {
+    try {
+      days = dayStats(trades, resetTime, zone);
+    } catch {
+      days = new Map();
+    }
+    perRule.set(rule, days);
+  }
+  return days;
+}
 
 export const MONTH_NAMES = [
   'JANUARY',

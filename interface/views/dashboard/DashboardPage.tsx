@@ -1,11 +1,12 @@
 'use client';
 import { useEffect, useMemo, useState } from 'react';
-import { accountStatus, type DashboardLayoutItem } from '@/domain';
+import type { DashboardLayoutItem } from '@/domain';
 import { Icon } from '@/frame/kit';
 import { useNow } from '@/frame/hooks';
 import { useToast } from '@/frame/toast';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
+import { accountStatusOf } from '@/storage/accountStatus';
 import { errorMessage } from '@/storage/errors';
 import { useAccountTrades, useData } from '@/storage/DataProvider';
 import { DashboardGrid } from './DashboardGrid';
@@ -32,7 +33,7 @@ export function DashboardPage() {
     setDraft(null);
   }, [acc?.id]);
 
-  const m = useMemo(() => (acc ? accountStatus(acc, trades, now) : null), [acc, trades, now]);
+  const m = useMemo(() => (acc ? accountStatusOf(acc, trades, now) : null), [acc, trades, now]);
 
   if (!acc || !m) return <NoAccountOnboarding />;
 

@@ -4,7 +4,7 @@
 import { useEffect, useState } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
-import { useUi } from '@/frame/UiProvider';
+import { useUiActions } from '@/frame/UiProvider';
 import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
@@ -93,7 +93,7 @@ function TradeDetailBody({
   prefix: string;
   mistakeTags: readonly string[];
 }) {
-  const ui = useUi();
+  const ui = useUiActions();
   const open = t.status === 'open';
   const synced = isBrokerSynced(t);
   const risk = tradeRisk(t, instrument);

@@ -1,19 +1,10 @@
 'use client';
 // Filters, statistics strip, the paged trade table and the cumulative P&L of the filtered trades.
-import {
-  memo,
-  useDeferredValue,
-  useEffect,
-  useMemo,
-  useRef,
-  useState,
-  type Dispatch,
-  type SetStateAction,
-} from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
 import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
-import { useUi } from '@/frame/UiProvider';
+import { useUiActions } from '@/frame/UiProvider';
 import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, Segmented, type MetricProps } from '@/frame/kit';
 import {
   DASH,
@@ -89,19 +80,18 @@ const sessionText = (s: string | null) => (s === 'NY' ? 'New York' : s || DASH);
 
 export function TradesList({ trades, filters, setFilters, selectedId, onSelect }: TradesListProps) {
   const { data, accountsById, instrumentsById } = useData();
-  const { openDialog } = useUi();
+  const { openDialog } = useUiActions();
   const [page, setPage] = useState(0);
 
-  // The search box follows every key at once; the list catches up as soon as it can, so typing
-  // never waits for a large journal to be filtered.
-  const shown = useDeferredValue(filters);
+  // Sorted once per journal version; a keystroke filters the sorted list and draws one page of
+  // rows in the same commit (a deferred list would cost a second commit and frame per key).
   const zone = displayTz;
   const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
-  const filtered = useMemo(() => filterTrades(sorted, shown, { zone, sorted: true }), [sorted, shown, zone]);
+  const filtered = useMemo(() => filterTrades(sorted, filters, { zone, sorted: true }), [sorted, filters, zone]);
   const stats = useMemo(() => summarizeTrades(filtered), [filtered]);
   const closed = useMemo(() => filtered.filter((t) => t.status === 'closed'), [filtered]);
   const followed = useMemo(() => closed.filter((t) => t.followed_rules === true).length, [closed]);
-  const curve = useMemo(() => cumulativePnl(filtered), [filtered]);
+  const curve = useMemo(() => cumulativePnl(filtered, sorted), [filtered, sorted]);
   const waiting = useMemo(() => needsLogCount(trades, filters.account), [trades, filters.account]);
 
   const filterAccount: Account | undefined =
@@ -125,6 +115,8 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
     pendingJump.current = null;
     setPage(Math.floor(at / PAGE_SIZE));
   }, [filtered, selectedId]);
+
+  const onDelete = useCallback((tradeId: string) => openDialog('deleteTrade', { tradeId }), [openDialog]);
 
   const update = (patch: Partial<TradeFilters>) => {
     pendingJump.current = null;
@@ -357,7 +349,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
                       decimals={instrumentsById.get(t.instrument_id)?.price_decimals}
                       prefix={currencySymbol(accountsById.get(t.account_id))}
                       onSelect={onSelect}
-                      onDelete={(tradeId) => openDialog('deleteTrade', { tradeId })}
+                      onDelete={onDelete}
                     />
                   ))}
                 </tbody>

@@ -2,7 +2,7 @@
 // The trades page: filters and list on the left, the selected trade's detail on the right.
 // The selected trade lives in the URL ("?id="), so other pages can link straight to it.
 import { Suspense, useCallback, useEffect, useRef, useState } from 'react';
-import { useRouter, useSearchParams } from 'next/navigation';
+import { useSearchParams } from 'next/navigation';
 import { useData } from '@/storage/DataProvider';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
@@ -14,7 +14,6 @@ export function TradesView() {
   useTourAutoStart('trades');
   const { data, activeAccountId } = useData();
   const params = useSearchParams();
-  const router = useRouter();
   const selectedId = params.get('id');
   const [filters, setFilters] = useState<TradeFilters>(() => ({
     ...INITIAL_FILTERS,
@@ -42,12 +41,11 @@ export function TradesView() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [selectedId, tradeCount]);
 
-  const onSelect = useCallback(
-    (id: string) => {
-      router.replace(`/trades/?id=${encodeURIComponent(id)}`, { scroll: false });
-    },
-    [router],
-  );
+  // The history's own replace: the router follows it (the search parameters change) without
+  // asking for the page again, which a router navigation does for every new "?id=".
+  const onSelect = useCallback((id: string) => {
+    window.history.replaceState(null, '', `/trades/?id=${encodeURIComponent(id)}`);
+  }, []);
 
   if (data.accounts.length === 0) return <NoAccountOnboarding />;
 

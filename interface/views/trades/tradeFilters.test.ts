@@ -4,6 +4,7 @@ import type { Trade } from '@/domain';
 import {
   INITIAL_FILTERS,
   clampPage,
+  closedByCloseTime,
   cumulativePnl,
   displayDayOf,
   filterTrades,
@@ -170,6 +171,50 @@ describe('cumulativePnl', () => {
     ];
     // By text "…12:00:00+00:00" would sort before "…11:30:00.000Z"; by instant it comes after.
     expect(cumulativePnl(list).map((p) => p.v)).toEqual([10, 10.2, 10.3, -9.7]);
+  });
+
+  it('runs over a filtered part of a list in the close order of the whole list', () => {
+    const whole = [
+      testTrade('late', { close_time: '2024-03-05T10:00:00Z', pnl_usd: 1 }),
+      testTrade('tie-first', { close_time: '2024-03-04T10:00:00Z', pnl_usd: 2 }),
+      testTrade('tie-second', { close_time: '2024-03-04T10:00:00Z', pnl_usd: 4 }),
+      testTrade('early', { close_time: '2024-03-03T10:00:00Z', pnl_usd: 8 }),
+      testTrade('open', { status: 'open', close_time: null, pnl_usd: null }),
+    ];
+    const cases: [string[], number[]][] = [
+      [
+        ['late', 'tie-first', 'tie-second', 'early', 'open'],
+        [8, 10, 14, 15],
+      ],
+      [
+        ['late', 'tie-second'],
+        [4, 5],
+      ],
+      [
+        ['tie-first', 'early'],
+        [8, 10],
+      ],
+      [['open'], []],
+      [[], []],
+    ];
+    for (const [picked, expected] of cases) {
+      const part = whole.filter((t) => picked.includes(t.id));
+      expect(cumulativePnl(part, whole).map((p) => p.v)).toEqual(expected);
+      // The same answer as the part worked out on its own.
+      expect(cumulativePnl(part).map((p) => p.v)).toEqual(expected);
+    }
+  });
+
+  it('keeps the close order per list, so a changed journal is ordered anew', () => {
+    const first = [
+      testTrade('a', { close_time: '2024-03-04T10:00:00Z', pnl_usd: 1 }),
+      testTrade('b', { close_time: '2024-03-05T10:00:00Z', pnl_usd: 2 }),
+    ];
+    expect(closedByCloseTime(first)).toBe(closedByCloseTime(first));
+    expect(closedByCloseTime(first).map((t) => t.id)).toEqual(['a', 'b']);
+    const reclosed = [{ ...first[0], close_time: '2024-03-06T10:00:00Z' }, first[1]];
+    expect(closedByCloseTime(reclosed).map((t) => t.id)).toEqual(['b', 'a']);
+    expect(cumulativePnl(reclosed).map((p) => p.v)).toEqual([2, 3]);
   });
 });
 

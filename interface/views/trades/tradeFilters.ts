@@ -54,6 +54,8 @@ export function displayDayOf(instant: InstantInput, zone: string = displayTz): s
 interface Prepared {
   text: string;
   openMs: number;
+  /** Read on first use: only the curve needs it. */
+  closeMs: number | undefined;
   zone: string;
   day: string;
 }
@@ -78,10 +80,16 @@ export function searchTextOf(t: Trade): string {
 function prep(t: Trade): Prepared {
   let p = prepared.get(t);
   if (!p) {
-    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), zone: '', day: '' };
+    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), closeMs: undefined, zone: '', day: '' };
     prepared.set(t, p);
   }
   return p;
+}
+
+function closeMsOf(t: Trade): number {
+  const p = prep(t);
+  if (p.closeMs === undefined) p.closeMs = instantOrNaN(t.close_time);
+  return p.closeMs;
 }
 
 function dayOf(t: Trade, zone: string): string {
@@ -169,19 +177,46 @@ export function pageSlice<T>(rows: readonly T[], page: number, size: number = PA
   };
 }
 
-/** Running net P&L over the closed trades by close instant (a missing close sorts first). */
-export function cumulativePnl(trades: readonly Trade[]): { v: number }[] {
-  const closed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
-  closed.sort((a, b) => {
-    const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
-    const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
-    return am === bm ? a.i - b.i : am - bm;
-  });
+// The closed trades of a list in close order, worked out once per list: the search and
+// the filters only pick from it, so a keystroke reads no close time; a saved trade makes a
+// new list, whose order reads only the changed record's close time afresh.
+const closeOrders = new WeakMap<readonly Trade[], readonly Trade[]>();
+
+/**
+ * The closed trades of `trades` by close instant, a missing or unreadable close first and
+ * equal instants in list order; the same array comes back for as long as `trades` is the same list.
+ */
+export function closedByCloseTime(trades: readonly Trade[]): readonly Trade[] {
+  let order = closeOrders.get(trades);
+  if (!order) {
+    const keyed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: closeMsOf(t) }));
+    keyed.sort((a, b) => {
+      const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
+      const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
+      return am === bm ? a.i - b.i : am - bm;
+    });
+    order = keyed.map((k) => k.t);
+    closeOrders.set(trades, order);
+  }
+  return order;
+}
+
+/**
+ * Running net P&L over the closed trades by close instant (a missing close sorts first).
+ * `whole` is a list that holds `trades` in the same relative order (the list they were
+ * filtered from): its close order is reused, so only membership is checked per call.
+ */
+export function cumulativePnl(trades: readonly Trade[], whole: readonly Trade[] = trades): { v: number }[] {
+  const order = closedByCloseTime(whole);
+  const picked = whole === trades || trades.length === whole.length ? null : new Set(trades);
+  const out: { v: number }[] = [];
   let total = 0;
-  return closed.map(({ t }) => {
+  for (const t of order) {
+    if (picked && !picked.has(t)) continue;
     total = roundCents(total + (t.pnl_usd ?? 0));
-    return { v: total };
-  });
+    out.push({ v: total });
+  }
+  return out;
 }
 
 export type RangePreset = '7D' | '30D' | 'MTD' | 'ALL';

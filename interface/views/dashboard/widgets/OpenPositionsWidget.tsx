@@ -24,7 +24,7 @@ import {
   parseNumberInput,
 } from '@/frame/format';
 import { useNow } from '@/frame/hooks';
-import { useUi } from '@/frame/UiProvider';
+import { useUiActions } from '@/frame/UiProvider';
 import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
 import { useData } from '@/storage/DataProvider';
@@ -189,7 +189,7 @@ export interface OpenPositionsWidgetProps {
 /** The account's open trades with their risk, target and floating P&L; a session hint when flat. */
 export function OpenPositionsWidget({ acc, trades }: OpenPositionsWidgetProps) {
   const { instrumentsById, data } = useData();
-  const { openDialog } = useUi();
+  const { openDialog } = useUiActions();
   const open = trades.filter((t) => t.status === 'open');
   const lastClosed = trades.find((t) => t.status === 'closed');
   const prefix = currencySymbol(acc);
