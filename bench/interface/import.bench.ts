@@ -1,7 +1,8 @@
 // The CSV import dialog's work on a 5,000-row MetaTrader-style file: reading and
 // mapping the file, the preview of every row against an account of 10,000 trades,
 // and the import of the accepted rows into a journal folder (rendered CSV tables
-// over an in-memory file adapter). Budgets: preview under 1 s, import under 3 s.
+// over an in-memory file adapter). Budgets: preview under 1 s, import under 3 s; the
+// time until the preview's first rows are checked is printed beside them.
 // Then the reader alone against PapaParse on the same kind of file at 50,000 rows
 // and at 21 MB: both times, the ratio, and whether both give the same cells.
 import { createRequire } from "node:module";
@@ -17,8 +18,9 @@ import { makeLocalAdapter } from "../../interface/storage/localBackend";
 import { makeStore } from "../../interface/storage/store";
 import {
   importOptions,
+  PREVIEW_FIRST_SLICE,
   previewInSlices,
-} from "../../interface/views/import/importLogic";
+} from "../../interface/frame/import/importLogic";
 
 // PapaParse is a tool of the benches only (bench/package.json); loaded from
 // bench/node_modules, which the interface's module resolution does not search.
@@ -170,6 +172,7 @@ async function main() {
   };
 
   const previews: number[] = [];
+  const firstRows: number[] = [];
   let okRows = 0;
   let trades: NonNullable<
     Awaited<ReturnType<typeof previewInSlices>>
@@ -178,6 +181,8 @@ async function main() {
     const t0 = performance.now();
     const parsed = parseCsv(text);
     const mapping = autoMapColumns(parsed.headers);
+    // The dialog reads and maps the file when it is chosen; "Preview" starts here.
+    const previewStart = performance.now();
     const options = importOptions({
       accountId: "acc-1",
       instruments: data.instruments,
@@ -189,8 +194,15 @@ async function main() {
       setups: data.settings.setups,
       fileName: "bench.csv",
     });
-    const candidates = (await previewInSlices(parsed.rows, mapping, options))!;
+    let first = 0;
+    const candidates = (await previewInSlices(parsed.rows, mapping, options, {
+      firstSlice: PREVIEW_FIRST_SLICE,
+      onSlice: () => {
+        if (first === 0) first = performance.now() - previewStart;
+      },
+    }))!;
     previews.push(performance.now() - t0);
+    firstRows.push(first);
     const ok = candidates.filter((c) => c.status === "ok");
     okRows = ok.length;
     trades = ok.map((c) => c.trade);
@@ -219,6 +231,10 @@ async function main() {
   );
   console.log(
     `preview (read, map, check every row): median ${preview.toFixed(0)} ms of ${RUNS} (budget 1000 ms)${preview < 1000 ? "" : "  OVER BUDGET"}`,
+  );
+  const first = median(firstRows);
+  console.log(
+    `preview's first ${PREVIEW_FIRST_SLICE} rows checked after "Preview" (options, first slice): median ${first.toFixed(0)} ms of ${RUNS}`,
   );
   console.log(
     `import (store and save the journal folder): median ${importMs.toFixed(0)} ms of ${RUNS} (budget 3000 ms)${importMs < 3000 ? "" : "  OVER BUDGET"}`,

@@ -10,6 +10,7 @@
 
 #include "broker/relay_rules.hpp"
 #include "broker/relay_url.hpp"
+#include "broker/send_failure.hpp"
 #include "shell/utf8.hpp"
 
 namespace quill::relay {
@@ -111,11 +112,12 @@ std::optional<HeaderList> header_list(const Hop& hop) {
 }
 
 bool configure(CURL* c, const ParsedUrl& url, const Hop& hop, curl_slist* headers, Exchange& ex,
-               const RelaySettings& settings, long timeout_ms, curl_slist* connect_to) {
+               const RelaySettings& settings, long timeout_ms, curl_slist* connect_to, char* error_buffer) {
   bool ok = true;
   const auto set = [&](CURLoption opt, auto value) { ok = ok && curl_easy_setopt(c, opt, value) == CURLE_OK; };
   set(CURLOPT_CURLU, url.handle.get());
   set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_ERRORBUFFER, error_buffer);
   set(CURLOPT_PROTOCOLS_STR, "https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
   set(CURLOPT_FOLLOWLOCATION, 0L);  // every hop is checked here, not by the client
@@ -175,6 +177,17 @@ void follow(Hop& hop, long status, const ParsedUrl& from, const ParsedUrl& to) {
   }
 }
 
+// The failure of a send that got no answer: its cause in words, curl's account of it after.
+std::string send_failure(CURL* c, CURLcode rc, const ParsedUrl& url, const char* error_buffer) {
+  long os_errno = 0;
+  curl_easy_getinfo(c, CURLINFO_OS_ERRNO, &os_errno);
+  const bool resolve_or_connect =
+      rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_COULDNT_CONNECT;
+  const SendFailure cause = classify_send_failure(rc, os_errno, !resolve_or_connect || machine_has_network());
+  const std::string_view detail = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
+  return send_failure_text(url.shown, cause, detail);
+}
+
 }  // namespace
 
 // Failure texts reach the user, so they name the URL without its password.
@@ -199,16 +212,18 @@ FetchResult fetch(const FetchRequest& request, const RelaySettings& settings) {
     auto headers = header_list(hop);
     if (!headers) return std::string(kBuilderError);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return "error sending request for url (" + url.shown + ")";
+    if (left <= 0) return send_failure_text(url.shown, SendFailure::timed_out, {});
     Exchange ex;
+    char error_buffer[CURL_ERROR_SIZE] = {};
     ex.body_cap = settings.body_cap;
     curl_easy_reset(easy.get());
-    if (!configure(easy.get(), url, hop, headers->get(), ex, settings, static_cast<long>(left), connect_to.get()))
+    if (!configure(easy.get(), url, hop, headers->get(), ex, settings, static_cast<long>(left), connect_to.get(),
+                   error_buffer))
       return std::string(kBuilderError);
     const CURLcode rc = curl_easy_perform(easy.get());
     if (rc != CURLE_OK) {
       if (ex.head_done || ex.over_cap) return std::string(kBodyError);
-      return "error sending request for url (" + url.shown + ")";
+      return send_failure(easy.get(), rc, url, error_buffer);
     }
     long status = 0;
     curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);

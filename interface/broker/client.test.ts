@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import {
   BrokerError,
   apiBase,
@@ -100,15 +100,23 @@ describe('tradeLockerRequest', () => {
     expect(await tradeLockerRequest('GET', `${apiBase('live')}/x`, {})).toEqual(value);
   });
 
-  it('reports a relay failure as unreachable', async () => {
-    bridge.failures.set('http_fetch', 'error sending request for url (https://live.tradelocker.com/backend-api/x)');
-    const error = await failure(tradeLockerRequest('GET', `${apiBase('live')}/x`, {}));
+  it('reports a relay failure as unreachable in plain words, keeping the relay text as the detail', async () => {
+    const relayText =
+      'error sending request for url (https://live.tradelocker.com/backend-api/auth/jwt/token): name not found ' +
+      '(Could not resolve host: live.tradelocker.com)';
+    bridge.failures.set('http_fetch', relayText);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const error = await failure(tradeLockerRequest('POST', `${apiBase('live')}/auth/jwt/token`, {}, {}));
     expect(error).toMatchObject({
       message:
-        'Could not reach TradeLocker: error sending request for url (https://live.tradelocker.com/backend-api/x)',
+        'Could not reach TradeLocker: its address could not be looked up. Check that this computer is online and try again.',
       status: 0,
       needsLogin: false,
+      detail: relayText,
     });
+    expect(error.message).not.toMatch(/error sending|https:|resolve/);
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining(relayText));
+    warn.mockRestore();
   });
 
   it('reports a domain outside the relay suffix with the relay text', async () => {

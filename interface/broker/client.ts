@@ -3,6 +3,7 @@
 import { isRecord } from '../domain';
 import { errorMessage } from '../storage/errors';
 import { invokeHost } from '../storage/hostBridge';
+import { relayFailureSentence } from './relayFailure';
 
 export type BrokerEnv = 'live' | 'demo';
 
@@ -24,16 +25,18 @@ export function apiBase(env: string, domain: string = brokerApiDomain()): string
   return `https://${env}.${domain}/backend-api`;
 }
 
-/** A broker failure: its text is shown to the user as is. */
+/** A broker failure: its text is shown to the user as is; `detail` keeps what the transport said, for the log. */
 export class BrokerError extends Error {
   readonly status: number;
   readonly needsLogin: boolean;
+  readonly detail?: string;
 
-  constructor(message: string, status = 0, needsLogin = false) {
+  constructor(message: string, status = 0, needsLogin = false, detail?: string) {
     super(message);
     this.name = 'BrokerError';
     this.status = status;
     this.needsLogin = needsLogin;
+    if (detail !== undefined) this.detail = detail;
   }
 }
 
@@ -98,7 +101,10 @@ export async function tradeLockerRequest(
       body: body === undefined ? null : JSON.stringify(body),
     });
   } catch (failure) {
-    throw new BrokerError(`Could not reach TradeLocker: ${errorMessage(failure)}`, 0, false);
+    const detail = errorMessage(failure);
+    const shown = relayFailureSentence(detail);
+    if (shown !== detail) console.warn(`TradeLocker ${method} request failed: ${detail}`);
+    throw new BrokerError(`Could not reach TradeLocker: ${shown}`, 0, false, detail);
   }
   const response = reply as Partial<FetchResponse> | null;
   const status = typeof response?.status === 'number' ? response.status : 0;

@@ -194,34 +194,33 @@ describe('load failure', () => {
 });
 
 describe('login page forms', () => {
-  it('mode switches, password checks before any request, and a build without a cloud project says so', async () => {
+  it('a build without a cloud project says so before anything is typed, with the account forms disabled', async () => {
     const { context, page, blocked } = await suite.openJournal({ now: NOW });
     await page.goto(suite.url('/login/'));
-    await page.getByRole('button', { name: 'Create account' }).click();
-    await page.getByLabel('Email').fill('ana@example.test');
-    await page.getByLabel(/^Password/).fill('short');
-    await page.getByLabel('Repeat password').fill('short');
-    await page
-      .getByRole('button', { name: /Create account/ })
-      .last()
-      .click();
-    await page.getByText('Use a password of at least 8 characters.').waitFor();
-    await page.getByLabel(/^Password/).fill('long enough');
-    await page.getByLabel('Repeat password').fill('long enougH');
-    await page
-      .getByRole('button', { name: /Create account/ })
-      .last()
-      .click();
-    await page.getByText("The passwords don't match.").waitFor();
-
-    await page.getByRole('button', { name: 'Sign in', exact: true }).first().click();
-    await page.getByRole('button', { name: 'Forgot password?' }).click();
-    await page.getByText('Reset your password').waitFor();
-    assert.equal(await page.getByLabel('Email').inputValue(), 'ana@example.test', 'the e-mail stays across modes');
-    await page.getByRole('button', { name: /Send code/ }).click();
-    await page.getByText('This build has no cloud project configured.').waitFor();
+    const note = page.getByRole('note');
+    await note.waitFor();
+    assert.equal(
+      (await note.innerText()).replace(/^info\s*/, ''),
+      'Signing in is not available: this build has no cloud project configured. Save your journal on this browser instead.',
+    );
+    for (const control of [
+      page.getByRole('button', { name: 'Sign in', exact: true }).first(),
+      page.getByRole('button', { name: 'Create account' }),
+      page.getByLabel('Email'),
+      page.getByLabel('Password', { exact: true }),
+      page.getByRole('button', { name: 'Forgot password?' }),
+      page.getByRole('button', { name: /Email me a sign-in link/ }),
+    ])
+      assert.equal(await control.isDisabled(), true, await control.evaluate((el) => el.outerHTML.slice(0, 80)));
+    assert.equal(
+      await page.locator('fieldset[aria-describedby]').getAttribute('aria-describedby'),
+      await note.getAttribute('id'),
+    );
     assert.match(page.url(), /\/login\/$/);
-    await suite.shot(page, 'frame-login-forgot');
+    await suite.shot(page, 'frame-login-no-cloud');
+    // The local choice is the way on.
+    await page.getByRole('button', { name: /Save on this browser/ }).click();
+    await page.waitForURL((url) => !url.pathname.startsWith('/login'));
     assert.deepEqual(blocked, []);
     await context.close();
   });

@@ -2,10 +2,13 @@
 // semicolons, day-first dates and decimal commas; a TradeLocker-style history with
 // quoted thousands and a trade already in the account.
 import assert from 'node:assert/strict';
+import { mkdtemp, writeFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { startSuite } from './support/journal.mjs';
+import { largeExport } from './support/largeExport.mjs';
 
 const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'import');
 const MT5 = path.join(fixtures, 'mt5-positions-semicolon.csv');
@@ -63,7 +66,7 @@ async function chipTexts(page) {
 
 async function previewRows(page) {
   return page
-    .locator('[role=dialog] tbody tr')
+    .locator('[role=dialog] tbody tr[data-index]')
     .evaluateAll((rows) => rows.map((r) => [...r.querySelectorAll('td')].map((td) => td.textContent.trim())));
 }
 
@@ -305,4 +308,137 @@ describe('import dialog', () => {
     await dialog.getByRole('heading', { name: 'Import trades (CSV)' }).waitFor();
     await context.close();
   });
+
+  it('shows a 5,000-row file a window of rows at a time, readable, with the unknown symbol named once', async () => {
+    const file = await largeExportFile();
+    const { page, context, errors } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, file);
+    await dialog.getByText(`· ${LARGE_ROWS} rows · 13 columns`).waitFor();
+    // The rows are checked a slice at a time and drawn frame by frame: time runs from here on.
+    await page.clock.resume();
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+
+    assert.deepEqual(await chipTexts(page), [
+      `to import: ${LARGE.ok}`,
+      `duplicate: ${LARGE.duplicate}`,
+      `skipped: ${LARGE.skipped}`,
+      `error: ${LARGE.error}`,
+    ]);
+    await dialog.getByRole('button', { name: `Import ${LARGE.ok} trades` }).waitFor();
+    // The repeated row error is summed up once, with where instruments are added.
+    assert.equal(
+      (await dialog.getByRole('note').locator('span:not([aria-hidden])').textContent()).trim(),
+      `Unknown symbol "BTCUSD" on ${LARGE.error} rows. Add the instrument under Settings → Instruments, then import this file again.`,
+    );
+
+    const box = dialog.getByRole('region', { name: 'Rows of the file' });
+    const drawn = async () => (await previewRows(page)).map((r) => Number(r[0]));
+    const first = await drawn();
+    assert.equal(first[0], 2);
+    assert.ok(first.length < 60, `only a window of rows is drawn, not ${first.length}`);
+    assert.equal(await box.locator('table').getAttribute('aria-rowcount'), String(LARGE_ROWS + 1));
+
+    // The statuses read right: chips and the rows that will not be imported meet AA contrast,
+    // and the Net P&L never runs into the notes.
+    const lineOf = (n) => box.locator(`tbody tr[data-index="${n - 2}"]`);
+    for (const chip of await dialog.getByTestId('import-counts').locator('span').all()) {
+      assert.ok((await contrastOf(chip)) >= 4.5, `${await chip.textContent()}: ${await contrastOf(chip)}`);
+    }
+    const skippedLine = LARGE.lines.skipped[0];
+    await scrollToLine(box, skippedLine);
+    const skipped = await cellsOf(lineOf(skippedLine));
+    assert.deepEqual(skipped.slice(1, 4), ['skipped', '—', '—']);
+    assert.equal(skipped[8], 'Not a buy/sell row (balance)');
+    for (const cell of await lineOf(skippedLine).locator('td').all()) {
+      if ((await cell.textContent()).trim() === '') continue;
+      assert.ok((await contrastOf(cell)) >= 4.5, `skipped row: ${await cell.textContent()}`);
+    }
+    const repeatLine = LARGE.lines.duplicate[0];
+    await scrollToLine(box, repeatLine);
+    const repeat = await cellsOf(lineOf(repeatLine));
+    assert.deepEqual([repeat[1], repeat[8]], ['duplicate', 'Repeated earlier in this file · No stop loss: R unknown']);
+    assert.match(repeat[7], /^[+-]\$\d/);
+    const gap = await lineOf(repeatLine).evaluate((row) => {
+      const textBox = (cell) => {
+        const range = document.createRange();
+        range.selectNodeContents(cell);
+        return range.getBoundingClientRect();
+      };
+      return textBox(row.cells[8]).left - textBox(row.cells[7]).right;
+    });
+    assert.ok(gap >= 12, `Net P&L and Notes are ${gap}px apart`);
+    await suite.shot(page, 'import-preview-5000');
+
+    // The keyboard reaches the rows: End in the focused box shows the last lines, still a window.
+    await box.focus();
+    await page.keyboard.press('End');
+    await lineOf(LARGE_ROWS + 1).waitFor();
+    const last = await drawn();
+    assert.equal(last.at(-1), LARGE_ROWS + 1);
+    assert.ok(last.length < 60 && !last.includes(2), `the window moved: ${last.length} rows from ${last[0]}`);
+    await scrollToLine(box, LARGE.lines.error.at(-1));
+    const error = await cellsOf(lineOf(LARGE.lines.error.at(-1)));
+    assert.deepEqual([error[1], error[2], error[8]], ['error', 'BTCUSD', 'Unknown symbol "BTCUSD"']);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
 });
+
+const LARGE_ROWS = 5000;
+const { text: LARGE_TEXT, counts: LARGE } = largeExport(LARGE_ROWS);
+
+async function largeExportFile() {
+  const file = path.join(await mkdtemp(path.join(os.tmpdir(), 'quillary-import-')), 'history-5000.csv');
+  await writeFile(file, LARGE_TEXT);
+  return file;
+}
+
+async function scrollToLine(box, line) {
+  await box.evaluate((el, index) => {
+    el.scrollTop = Math.max(0, index * 28 - el.clientHeight / 2);
+  }, line - 2);
+  await box.locator(`tbody tr[data-index="${line - 2}"]`).waitFor();
+}
+
+async function cellsOf(row) {
+  return row.locator('td').evaluateAll((cells) => cells.map((td) => td.textContent.trim()));
+}
+
+/**
+ * The contrast of an element's text with what lies under it: its colour (with every ancestor's
+ * opacity) over the backgrounds found walking up, a gradient counted as its first colour.
+ */
+async function contrastOf(locator) {
+  return locator.evaluate((el) => {
+    const rgba = (text) => {
+      const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+      return [r, g, b, a];
+    };
+    const over = (top, under) => top.slice(0, 3).map((c, i) => c * top[3] + under[i] * (1 - top[3]));
+    const layers = [];
+    let opacity = 1;
+    for (let node = el; node; node = node.parentElement) {
+      const style = getComputedStyle(node);
+      opacity *= Number(style.opacity);
+      const gradient = style.backgroundImage.match(/rgba?\([^)]*\)/);
+      if (gradient) layers.push(rgba(gradient[0]));
+      layers.push(rgba(style.backgroundColor));
+      if (layers.at(-1)[3] === 1 || (gradient && rgba(gradient[0])[3] === 1)) break;
+    }
+    let under = [0, 0, 0];
+    for (const layer of layers.reverse()) under = over(layer, under);
+    const text = rgba(getComputedStyle(el).color);
+    const fore = over([...text.slice(0, 3), text[3] * opacity], under);
+    const lum = (rgb) => {
+      const [r, g, b] = rgb.map((c) => {
+        const s = c / 255;
+        return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const [hi, lo] = [lum(fore), lum(under)].sort((a, b) => b - a);
+    return (hi + 0.05) / (lo + 0.05);
+  });
+}

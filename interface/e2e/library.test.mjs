@@ -165,6 +165,45 @@ describe('library entries', () => {
     assert.equal((await entryRow(page, 'e-2')).body_md, 'Leaving the page');
   });
 
+  it('wraps long source lines, each number beside the first row of its line, with nothing scrolled sideways', async () => {
+    const { page, errors } = await openLibrary('/library/?entry=e-2');
+    const editor = page.getByRole('region', { name: 'Entry editor' });
+    const source = editor.getByLabel('Markdown source');
+    const long = 'A long line of reasons to wait for the retest, '.repeat(12).trim();
+    const unbroken = 'https://example.com/' + 'x'.repeat(300);
+    await source.fill(`# Heading\n${long}\n${unbroken}\nlast line`);
+    await source.press('End');
+    const layout = await source.evaluate((area) => {
+      const rows = [...area.parentElement.querySelectorAll('[data-testid=source-layout] > div')].slice(0, 4);
+      return {
+        scrolledSideways: area.scrollWidth > area.clientWidth || area.scrollLeft > 0,
+        areaHeight: area.clientHeight,
+        contentHeight: area.scrollHeight,
+        paneOverflows: area.closest('.overflow-y-auto').scrollWidth > area.closest('.overflow-y-auto').clientWidth,
+        numbers: rows.map((r) => r.firstElementChild.textContent),
+        heights: rows.map((r) => r.getBoundingClientRect().height),
+        numberHeights: rows.map((r) => r.firstElementChild.getBoundingClientRect().height),
+        tops: rows.map((r) => r.getBoundingClientRect().top - area.getBoundingClientRect().top),
+      };
+    });
+    assert.equal(layout.scrolledSideways, false);
+    assert.equal(layout.paneOverflows, false);
+    assert.ok(layout.contentHeight <= layout.areaHeight + 1, 'the text area shows all of its text');
+    assert.deepEqual(layout.numbers, ['01', '02', '03', '04']);
+    assert.deepEqual(layout.numberHeights, [20, 20, 20, 20]);
+    // The long lines take several rows of 20 px; the number after them still sits on its line's first row.
+    assert.equal(layout.heights[0], 20);
+    assert.ok(layout.heights[1] >= 60 && layout.heights[2] >= 40, `rows: ${layout.heights}`);
+    const caret = await source.evaluate((area) => {
+      area.setSelectionRange(area.value.lastIndexOf('last line'), area.value.lastIndexOf('last line'));
+      return area.value.slice(0, area.selectionStart).split('\n').length;
+    });
+    assert.equal(caret, 4);
+    assert.equal(layout.tops[3], layout.tops[0] + layout.heights[0] + layout.heights[1] + layout.heights[2]);
+    await suite.shot(page, 'library-source-wrapped');
+    assert.deepEqual(errors, []);
+  });
+
   it('renders hostile Markdown inert', async () => {
     const { page, errors } = await openLibrary('/library/?entry=e-2');
     const editor = page.getByRole('region', { name: 'Entry editor' });

@@ -199,4 +199,17 @@ test('connect, sync, renew from the keyring and disconnect a TradeLocker login',
     assert.equal(await app.execute(`return localStorage.getItem('fh_broker_connections')`), '[]');
     assert.equal(storedTrades().filter((r) => r.external_id?.startsWith('tl:')).length, 2);
   });
+
+  await t.test('with the broker out of reach, the login says so in plain words and hides the transport', async () => {
+    await standIn.close(); // nothing listens on its port any more: the connection is refused
+    await app.clickOn({ role: 'button', name: 'Connect TradeLocker' });
+    const login = { role: 'form', name: 'TradeLocker login' };
+    await app.typeInto({ role: 'textbox', name: 'Server (as on the TradeLocker login)', within: login }, LOGIN.server);
+    await app.typeInto({ role: 'textbox', name: 'Email', within: login }, LOGIN.email);
+    await app.typeInto({ role: 'textbox', name: 'Password', within: login }, PASSWORD);
+    await app.clickOn({ role: 'button', name: 'Log in to TradeLocker', within: login });
+    const failure = (await app.textOf({ role: 'alert', within: login })).trim();
+    assert.equal(failure, 'Could not reach TradeLocker: the server turned the connection away. Try again in a moment.');
+    assert.doesNotMatch(failure, /error sending|https?:|backend-api|Failed to connect/);
+  });
 });

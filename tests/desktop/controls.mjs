@@ -22,7 +22,7 @@
 import { setTimeout as sleep } from 'node:timers/promises';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
-const KEY = { ctrl: '\uE009', backspace: '\uE003', enter: '\uE007', Escape: '\uE00C', Tab: '\uE004' };
+const KEY = { ctrl: '\uE009', backspace: '\uE003', enter: '\uE007', Escape: '\uE00C', Tab: '\uE004', End: '\uE010' };
 
 // Runs in the page: arguments are (query, scope element or null); returns the matches.
 const FIND = String.raw`
@@ -204,7 +204,7 @@ export function controlsFor(app) {
         throw new Error(`${describe(query)} holds ${JSON.stringify(now)} after typing ${JSON.stringify(text)}`);
     },
 
-    /** Presses and releases one key ('Escape', 'Tab') wherever the focus is, as the keyboard does. */
+    /** Presses and releases one key ('Escape', 'Tab', 'End') wherever the focus is, as the keyboard does. */
     async press(key) {
       const value = KEY[key];
       if (!value) throw new Error(`no key named ${key}`);

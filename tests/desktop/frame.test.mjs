@@ -43,7 +43,10 @@ test('first start reaches the login page naming the data folder; the local choic
     app.execute(`const card = document.querySelector('[data-testid="local-card-text"]');
       return card ? { ok: /Save on this computer/i.test(document.body.innerText) && !/…/.test(card.textContent),
                       path: location.pathname, text: card.textContent,
-                      link: /sign-in link/i.test(document.body.innerText) } : null;`),
+                      link: /sign-in link/i.test(document.body.innerText),
+                      folderBreaks: [...card.querySelectorAll('b wbr')].map((w) => w.previousSibling.textContent.slice(-1)),
+                      note: document.querySelector('[role="note"]')?.textContent ?? null,
+                      formsDisabled: [...document.querySelectorAll('form input, form button')].every((c) => c.matches(':disabled')) } : null;`),
   );
   assert.equal(login.path, '/login/');
   assert.equal(
@@ -51,6 +54,13 @@ test('first start reaches the login page naming the data folder; the local choic
     `No account, free, private. Saved as CSV files in ${app.dataDir} that open in Excel, with a daily backup.`,
   );
   assert.equal(login.link, false, 'no sign-in link inside the desktop program');
+  // The folder may wrap after each separator only; this build has no cloud project, which the page says up front.
+  assert.deepEqual(
+    login.folderBreaks,
+    app.dataDir.split('/').map((_, i, parts) => (i < parts.length - 1 ? '/' : parts.at(-1).slice(-1))),
+  );
+  assert.match(login.note, /Signing in is not available: this build has no cloud project configured\. Save your journal on this computer instead\.$/);
+  assert.equal(login.formsDisabled, true);
 
   await app.click('[data-testid="local-card-text"]');
   const frame = await until('the frame', () =>

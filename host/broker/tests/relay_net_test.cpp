@@ -303,14 +303,19 @@ TEST_F(Relay, RedirectStatusDecidesWhetherMethodAndBodyFollow) {
             "GET");
 }
 
-TEST_F(Relay, TransportFailuresNameTheParsedUrl) {
+// The text names the parsed URL and the cause; curl's own account follows in brackets.
+TEST_F(Relay, TransportFailuresNameTheParsedUrlAndTheCause) {
+  const auto starts = [](const std::string& text, const std::string& head) {
+    EXPECT_TRUE(text.starts_with(head + " (") && text.ends_with(")")) << text;
+  };
   const std::string rogue = "https://api.relay-test.test:" + env("RELAY_TEST_ROGUE_PORT") + "/echo";
-  EXPECT_EQ(fetch(get(rogue)).error, "error sending request for url (" + rogue + ")");  // untrusted certificate
-  EXPECT_EQ(fetch(get("https://API.relay-test.test:1/x?q=1")).error,
-            "error sending request for url (https://api.relay-test.test:1/x?q=1)");  // nothing listens
+  starts(fetch(get(rogue)).error, "error sending request for url (" + rogue + "): certificate refused");
+  starts(fetch(get("https://API.relay-test.test:1/x?q=1")).error,
+         "error sending request for url (https://api.relay-test.test:1/x?q=1): connection refused");  // nothing listens
   // A password in the URL is sent, but never shown in a failure text.
-  EXPECT_EQ(fetch(get("https://me:hunter2@api.relay-test.test:1/")).error,
-            "error sending request for url (https://me@api.relay-test.test:1/)");
+  const std::string with_password = fetch(get("https://me:hunter2@api.relay-test.test:1/")).error;
+  starts(with_password, "error sending request for url (https://me@api.relay-test.test:1/): connection refused");
+  EXPECT_EQ(with_password.find("hunter2"), std::string::npos);
 }
 
 TEST_F(Relay, BodyAtTheCapIsReadAndOneByteMoreFails) {
@@ -337,7 +342,8 @@ TEST_F(Relay, DeadlineCoversTheHeadAndTheWholeBody) {
   const auto start = std::chrono::steady_clock::now();
   auto hang = std::async(std::launch::async, [] { return fetch(get(base() + "/hang")); });
   auto trickle = std::async(std::launch::async, [] { return fetch(get(base() + "/trickle")); });
-  EXPECT_EQ(hang.get().error, "error sending request for url (" + base() + "/hang)");
+  const std::string hung = hang.get().error;
+  EXPECT_TRUE(hung.starts_with("error sending request for url (" + base() + "/hang): timed out")) << hung;
   EXPECT_EQ(trickle.get().error, "error decoding response body");
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(19'500));

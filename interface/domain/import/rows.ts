@@ -38,6 +38,11 @@ export interface ImportCandidate {
 export const DUPLICATE_IN_ACCOUNT = 'Already in this account';
 export const DUPLICATE_IN_FILE = 'Repeated earlier in this file';
 
+/** The error of a row whose symbol matches no instrument of the journal. */
+export function unknownSymbolMessage(symbol: string): string {
+  return `Unknown symbol "${symbol}"`;
+}
+
 export const WARN_STOP_PAST_ENTRY = 'SL was at/past entry (moved to breakeven or trailed): R unknown';
 export const WARN_NO_STOP = 'No stop loss: R unknown';
 
@@ -117,7 +122,7 @@ function parseRow(
     const candidate: ImportCandidate = {
       line,
       status: 'error',
-      message: `Unknown symbol "${symbolCell ?? ''}"`,
+      message: unknownSymbolMessage(symbolCell ?? ''),
       warnings: [],
     };
     if (symbolCell != null) candidate.symbol = symbolCell;

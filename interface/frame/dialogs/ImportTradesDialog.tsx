@@ -7,7 +7,14 @@ import { parseCsv, type ParsedCsv } from '../../storage/csv';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { currencySymbol } from '../format';
-import { importOptions, importTargets, previewInSlices, tradesWord, unmappedRequired } from '../import/importLogic';
+import {
+  importOptions,
+  importTargets,
+  PREVIEW_FIRST_SLICE,
+  previewInSlices,
+  tradesWord,
+  unmappedRequired,
+} from '../import/importLogic';
 import { FileStep, MappingStep, PreviewStep, StepBars, type ReadingOptions } from '../import/importSteps';
 import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
@@ -16,6 +23,9 @@ import { useToast } from '../toast';
 import type { DialogCloser } from './registry';
 
 type Step = 1 | 2 | 3;
+
+/** After the frame that shows what was rendered: the rows checked so far are on screen before the next slice. */
+const afterNextPaint = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 export function ImportTradesDialog({ onClose }: DialogCloser) {
   const { data, activeAccount, instrumentsById } = useData();
@@ -34,8 +44,8 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
   });
   const [importing, setImporting] = useState(false);
   const [reading, setReading] = useState<string | null>(null);
-  const [candidates, setCandidates] = useState<ImportCandidate[] | null>(null);
-  const [progress, setProgress] = useState(0);
+  const [candidates, setCandidates] = useState<readonly ImportCandidate[] | null>(null);
+  const [checked, setChecked] = useState(false);
 
   const account = data.accounts.find((a) => a.id === accountId) ?? null;
   const target = choices.some((a) => a.id === accountId) ? accountId : '';
@@ -49,7 +59,7 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
     }
     let cancelled = false;
     setCandidates(null);
-    setProgress(0);
+    setChecked(false);
     const made = importOptions({
       accountId: target,
       instruments: data.instruments,
@@ -59,14 +69,16 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
       setups: data.settings.setups,
       fileName,
     });
-    void previewInSlices(
-      parsed.rows,
-      mapping,
-      made,
-      (done) => !cancelled && setProgress(done),
-      () => cancelled,
-    ).then((list) => {
-      if (!cancelled && list) setCandidates(list);
+    // The first rows show while the rest are checked; nothing is imported before every row is.
+    void previewInSlices(parsed.rows, mapping, made, {
+      onSlice: (soFar) => !cancelled && setCandidates(soFar),
+      cancelled: () => cancelled,
+      firstSlice: PREVIEW_FIRST_SLICE,
+      pause: afterNextPaint,
+    }).then((list) => {
+      if (cancelled || !list) return;
+      setCandidates(list);
+      setChecked(true);
     });
     return () => {
       cancelled = true;
@@ -92,7 +104,10 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
     }
   };
 
-  const rowsToImport = useMemo(() => (candidates ?? []).filter((c) => c.status === 'ok' && c.trade), [candidates]);
+  const rowsToImport = useMemo(
+    () => (checked && candidates ? candidates.filter((c) => c.status === 'ok' && c.trade) : []),
+    [candidates, checked],
+  );
   const missing = unmappedRequired(mapping);
 
   const runImport = async () => {
@@ -149,7 +164,7 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
         {step === 3 && (
           <PreviewStep
             candidates={candidates}
-            progress={progress}
+            checked={checked}
             total={parsed?.rows.length ?? 0}
             instrumentsById={instrumentsById}
             prefix={currencySymbol(account)}

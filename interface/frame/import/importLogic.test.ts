@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { duplicateKeys, parseImportRows } from '../../domain/import';
+import { duplicateKeys, parseImportRows, unknownSymbolMessage, type ImportCandidate } from '../../domain/import';
 import { defaultSessionWindows } from '../../domain';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import {
@@ -8,6 +8,8 @@ import {
   importOptions,
   importTargets,
   previewInSlices,
+  unknownSymbolHint,
+  unknownSymbols,
   unmappedRequired,
 } from './importLogic';
 
@@ -53,32 +55,72 @@ describe('previewInSlices', () => {
   it('gives the same candidates as one pass, a row repeated across a slice boundary included', async () => {
     const rows = [row('1', 1), row('2', 2), row('3', 3), row('2', 2), row('4', 4), ['x', 'XAUUSD', 'balance']];
     const one = parseImportRows(rows, mapping, options());
-    const progress: number[] = [];
-    const sliced = await previewInSlices(
-      rows,
-      mapping,
-      options(),
-      (n) => progress.push(n),
-      () => false,
-      2,
-    );
+    const shown: (readonly ImportCandidate[])[] = [];
+    const sliced = await previewInSlices(rows, mapping, options(), {
+      onSlice: (soFar) => shown.push(soFar),
+      firstSlice: 1,
+      slice: 2,
+    });
     expect(sliced).toEqual(one);
     expect(countByStatus(sliced!)).toEqual({ ok: 4, duplicate: 1, skipped: 1, error: 0 });
-    expect(progress).toEqual([2, 4, 6]);
+    // A small first slice, then full ones; each report is the whole list so far, never the same array twice.
+    expect(shown.map((list) => list.length)).toEqual([1, 3, 5, 6]);
+    expect(shown[1]).toEqual(one.slice(0, 3));
+    expect(new Set(shown).size).toBe(shown.length);
   });
 
   it('stops when cancelled between slices', async () => {
     const rows = [row('1', 1), row('2', 2), row('3', 3)];
-    expect(
-      await previewInSlices(
-        rows,
-        mapping,
-        options(),
-        () => {},
-        () => true,
-        1,
-      ),
-    ).toBeNull();
+    expect(await previewInSlices(rows, mapping, options(), { cancelled: () => true, slice: 1 })).toBeNull();
+  });
+});
+
+describe('unknown symbols', () => {
+  const unknown = (line: number, symbol: string): ImportCandidate => ({
+    line,
+    status: 'error',
+    message: unknownSymbolMessage(symbol),
+    warnings: [],
+    symbol,
+  });
+
+  it('counts each unknown symbol once in file order, leaving out other errors and rows without a symbol', () => {
+    const candidates: ImportCandidate[] = [
+      unknown(2, 'BTCUSD'),
+      { line: 3, status: 'error', message: 'Close time is before open time', warnings: [], symbol: 'XAUUSD' },
+      unknown(4, 'US30'),
+      unknown(5, 'BTCUSD'),
+      { line: 6, status: 'error', message: unknownSymbolMessage(''), warnings: [] },
+      { line: 7, status: 'skipped', message: 'Not a buy/sell row (balance)', warnings: [] },
+    ];
+    expect(unknownSymbols(candidates)).toEqual([
+      { symbol: 'BTCUSD', rows: 2 },
+      { symbol: 'US30', rows: 1 },
+    ]);
+  });
+
+  it.each([
+    [[], null],
+    [
+      Array.from({ length: 34 }, (_, i) => unknown(i + 2, 'BTCUSD')),
+      'Unknown symbol "BTCUSD" on 34 rows. Add the instrument under Settings → Instruments, then import this file again.',
+    ],
+    [
+      [unknown(2, 'US30')],
+      'Unknown symbol "US30" on 1 row. Add the instrument under Settings → Instruments, then import this file again.',
+    ],
+    [
+      ['A', 'B', 'A', 'C', 'D', 'E', 'F'].map((s, i) => unknown(i + 2, s)),
+      'Unknown symbols "A" (2 rows), "B" (1 row), "C" (1 row), "D" (1 row) and 2 more. ' +
+        'Add the instruments under Settings → Instruments, then import this file again.',
+    ],
+  ])('hints where instruments are added (%#)', (candidates, hint) => {
+    expect(unknownSymbolHint(candidates as ImportCandidate[])).toBe(hint);
+  });
+
+  it('hints at the symbols a real file names but the journal lacks', () => {
+    const rows = [row('1', 1), ['2', 'BTCUSD', 'buy', '0.1', '2024.03.04 10:02', '1', '2024.03.04 11:02', '2', '1']];
+    expect(unknownSymbols(parseImportRows(rows, mapping, options()))).toEqual([{ symbol: 'BTCUSD', rows: 1 }]);
   });
 });
 

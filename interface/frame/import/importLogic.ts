@@ -8,6 +8,7 @@ import {
   type ImportCandidate,
   type ImportMapping,
   type ImportOptions,
+  unknownSymbolMessage,
 } from '../../domain/import';
 import type { Account, Instrument, SessionWindow, Trade } from '../../domain';
 
@@ -72,7 +73,21 @@ export function importOptions(input: PreviewInput): ImportOptions {
   };
 }
 
-export const PREVIEW_SLICE = 1000;
+export const PREVIEW_SLICE = 500;
+/** Small enough that the first rows are on screen while the rest are still being checked. */
+export const PREVIEW_FIRST_SLICE = 200;
+
+export interface PreviewSlicing {
+  /** Called after each slice with the candidates made so far (a new list each time). */
+  onSlice?: (soFar: readonly ImportCandidate[]) => void;
+  cancelled?: () => boolean;
+  slice?: number;
+  firstSlice?: number;
+  /** Waits between slices, giving the page its turn; the next task by default. */
+  pause?: () => Promise<void>;
+}
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * The candidates of every row, made a slice at a time by one reader of the file,
@@ -83,21 +98,59 @@ export async function previewInSlices(
   rows: readonly (readonly string[])[],
   mapping: ImportMapping,
   options: ImportOptions,
-  onProgress: (done: number) => void = () => {},
-  cancelled: () => boolean = () => false,
-  slice = PREVIEW_SLICE,
+  {
+    onSlice = () => {},
+    cancelled = () => false,
+    slice = PREVIEW_SLICE,
+    firstSlice = slice,
+    pause = nextTask,
+  }: PreviewSlicing = {},
 ): Promise<ImportCandidate[] | null> {
   const read = importRowReader(mapping, options);
   const out: ImportCandidate[] = [];
-  for (let start = 0; start < rows.length; start += slice) {
+  let start = 0;
+  while (start < rows.length) {
     if (start > 0) {
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await pause();
       if (cancelled()) return null;
     }
-    for (const c of read(rows.slice(start, start + slice))) out.push(c);
-    onProgress(Math.min(rows.length, start + slice));
+    const end = Math.min(rows.length, start + (start === 0 ? firstSlice : slice));
+    for (const c of read(rows.slice(start, end))) out.push(c);
+    onSlice(out.slice());
+    start = end;
   }
   return out;
+}
+
+/** How many rows name each symbol that matches no instrument, in the order the file first names them. */
+export function unknownSymbols(candidates: readonly ImportCandidate[]): { symbol: string; rows: number }[] {
+  const counts = new Map<string, number>();
+  for (const c of candidates) {
+    if (c.status !== 'error' || !c.symbol) continue;
+    if (c.message !== unknownSymbolMessage(c.symbol)) continue;
+    counts.set(c.symbol, (counts.get(c.symbol) ?? 0) + 1);
+  }
+  return [...counts].map(([symbol, rows]) => ({ symbol, rows }));
+}
+
+const HINT_SYMBOLS = 4;
+
+function rowsWord(n: number): string {
+  return n === 1 ? '1 row' : `${n} rows`;
+}
+
+/** One line for every row whose symbol is unknown: which symbols, how often, and where instruments are added. */
+export function unknownSymbolHint(candidates: readonly ImportCandidate[]): string | null {
+  const unknown = unknownSymbols(candidates);
+  if (unknown.length === 0) return null;
+  if (unknown.length === 1) {
+    const [{ symbol, rows }] = unknown;
+    return `Unknown symbol "${symbol}" on ${rowsWord(rows)}. Add the instrument under Settings → Instruments, then import this file again.`;
+  }
+  const named = unknown.slice(0, HINT_SYMBOLS).map(({ symbol, rows }) => `"${symbol}" (${rowsWord(rows)})`);
+  const more = unknown.length - HINT_SYMBOLS;
+  const list = more > 0 ? `${named.join(', ')} and ${more} more` : named.join(', ');
+  return `Unknown symbols ${list}. Add the instruments under Settings → Instruments, then import this file again.`;
 }
 
 export function unmappedRequired(mapping: ImportMapping): string[] {

@@ -3,32 +3,23 @@
 // reading options; the preview of every row.
 import { useRef, type DragEvent } from 'react';
 import { importFields, type ImportCandidate, type ImportFieldKey, type ImportMapping } from '../../domain/import';
-import { displayTz, tzLabel, type Account, type Instrument } from '../../domain';
+import type { Account, Instrument } from '../../domain';
 import type { ParsedCsv } from '../../storage/csv';
 import { CSV_TYPE } from '../../storage/mime';
-import { classNames, formatMoney, formatPrice, formatShortDateTime } from '../format';
+import { classNames } from '../format';
 import { Icon } from '../kit/Icon';
 import { Switch } from '../kit/Switch';
 import { SelectField } from '../kit/TextField';
 import { accountLabel } from '../trade/parts';
-import { countByStatus, importTimeZones } from './importLogic';
+import { countByStatus, importTimeZones, unknownSymbolHint } from './importLogic';
+import { PreviewTable, StatusChip } from './PreviewTable';
 
-const STATUS_CLASSES: Record<ImportCandidate['status'], string> = {
-  ok: 'text-secondary bg-secondary/15',
-  duplicate: 'text-outline bg-white/5',
-  skipped: 'text-outline-variant bg-white/5',
-  error: 'text-tertiary bg-tertiary-container/20',
-};
 const CHIP_LABEL: Record<ImportCandidate['status'], string> = {
   ok: 'to import',
   duplicate: 'duplicate',
   skipped: 'skipped',
   error: 'error',
 };
-
-function StatusChip({ status, children }: { status: ImportCandidate['status']; children: React.ReactNode }) {
-  return <span className={classNames('chip font-bold uppercase', STATUS_CLASSES[status])}>{children}</span>;
-}
 
 /** Three short bars, lit up to the current step. */
 export function StepBars({ step }: { step: number }) {
@@ -226,98 +217,49 @@ export function MappingStep({
 
 export function PreviewStep({
   candidates,
-  progress,
+  checked,
   total,
   instrumentsById,
   prefix,
 }: {
-  /** Null while the rows are being checked. */
+  /** The rows checked so far; null until the first of them are. */
   candidates: readonly ImportCandidate[] | null;
-  progress: number;
+  /** Every row of the file has been checked. */
+  checked: boolean;
   total: number;
   instrumentsById: ReadonlyMap<string, Instrument>;
   prefix: string;
 }) {
-  if (candidates === null)
-    return (
-      <div className="flex flex-col gap-2" role="status">
-        <span className="font-body-dense text-body-dense">
-          Checking rows: {progress} / {total}
-        </span>
-        <progress className="w-full" max={total || 1} value={progress} aria-label="Rows checked" />
-      </div>
-    );
-  const counts = countByStatus(candidates);
+  const progress = candidates?.length ?? 0;
+  const counts = checked && candidates ? countByStatus(candidates) : null;
+  const hint = checked && candidates ? unknownSymbolHint(candidates) : null;
   return (
     <>
-      <div className="flex flex-wrap gap-2" data-testid="import-counts">
-        {(['ok', 'duplicate', 'skipped', 'error'] as const).map((s) => (
-          <StatusChip key={s} status={s}>
-            {CHIP_LABEL[s]}: {counts[s]}
-          </StatusChip>
-        ))}
-      </div>
-      <div className="max-h-[46vh] overflow-auto">
-        <table className="w-full font-label-data text-label-data">
-          <thead className="sticky top-0 bg-surface-container-lowest">
-            <tr>
-              {[
-                'Line',
-                'Status',
-                'Symbol',
-                'Dir',
-                `Open (${tzLabel(displayTz)})`,
-                'Lots',
-                'Entry → Exit',
-                'Net P&L',
-                'Notes',
-              ].map((h, i) => (
-                <th key={h} className={classNames('th text-left', i >= 5 && i <= 7 && 'text-right')}>
-                  {h}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {candidates.map((c) => (
-              <PreviewRow key={c.line} candidate={c} instrumentsById={instrumentsById} prefix={prefix} />
-            ))}
-          </tbody>
-        </table>
-      </div>
+      {counts ? (
+        <div className="flex flex-wrap gap-2" data-testid="import-counts">
+          {(['ok', 'duplicate', 'skipped', 'error'] as const).map((s) => (
+            <StatusChip key={s} status={s}>
+              {CHIP_LABEL[s]}: {counts[s]}
+            </StatusChip>
+          ))}
+        </div>
+      ) : (
+        <div className="flex flex-col gap-2" role="status">
+          <span className="font-body-dense text-body-dense">
+            Checking rows: {progress} / {total}
+          </span>
+          <progress className="w-full h-1.5" max={total || 1} value={progress} aria-label="Rows checked" />
+        </div>
+      )}
+      {hint && (
+        <p className="flex items-start gap-2 font-body-dense text-body-dense text-on-surface" role="note">
+          <Icon name="info" size={16} className="text-tertiary shrink-0" />
+          <span>{hint}</span>
+        </p>
+      )}
+      {candidates && candidates.length > 0 && (
+        <PreviewTable candidates={candidates} total={total} instrumentsById={instrumentsById} prefix={prefix} />
+      )}
     </>
-  );
-}
-
-function PreviewRow({
-  candidate: c,
-  instrumentsById,
-  prefix,
-}: {
-  candidate: ImportCandidate;
-  instrumentsById: ReadonlyMap<string, Instrument>;
-  prefix: string;
-}) {
-  const t = c.trade;
-  const instrument = t ? instrumentsById.get(t.instrument_id) : undefined;
-  const notes = [c.message, ...c.warnings].filter((x) => x).join(' · ');
-  return (
-    <tr className={classNames('border-b border-white/5', c.status !== 'ok' && 'opacity-60')}>
-      <td>{c.line}</td>
-      <td>
-        <StatusChip status={c.status}>{c.status}</StatusChip>
-      </td>
-      <td>{c.symbol ?? '—'}</td>
-      <td>{t ? (t.direction === 'long' ? 'BUY' : 'SELL') : '—'}</td>
-      <td>{t ? formatShortDateTime(t.open_time) : '—'}</td>
-      <td className="text-right">{t ? t.lots.toFixed(2) : '—'}</td>
-      <td className="text-right">
-        {t ? `${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}` : '—'}
-      </td>
-      <td className={classNames('text-right', t && ((t.pnl_usd ?? 0) >= 0 ? 'text-secondary' : 'text-tertiary'))}>
-        {t ? formatMoney(t.pnl_usd, { prefix, sign: true }) : '—'}
-      </td>
-      <td className="text-outline">{notes}</td>
-    </tr>
   );
 }

@@ -5,6 +5,7 @@ import { Icon, MarkdownView, Segmented, classNames, formatDayLabel, useAutosave,
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { QR_TABS, entryDraft, insertImage, sortedCategories, type EntryDraft } from './libraryModel';
+import { SourcePane } from './SourcePane';
 import { useJournalActions } from '../../frame/journalActions';
 
 type ViewMode = 'split' | 'edit' | 'preview';
@@ -94,7 +95,6 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   const categoryName = categories.find((c) => c.id === category)?.name ?? 'Uncategorized';
   const pinned = stored.pinned;
   const tabLabel = QR_TABS.find((t) => t.value === stored.qr_tab)?.label ?? stored.qr_tab;
-  const lines = body.split('\n').length;
 
   return (
     <section className="panel p-0 flex flex-col min-h-[calc(100vh-150px)]" aria-label="Entry editor">
@@ -202,31 +202,12 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
 
       <div className={classNames('flex-1 grid', view === 'split' ? 'lg:grid-cols-2' : 'grid-cols-1')}>
         {view !== 'preview' && (
-          <div className="flex flex-col border-r border-white/5">
+          <div className="flex flex-col min-w-0 border-r border-white/5">
             <div className="flex justify-between px-3 py-1 eyebrow">
               <span>Markdown source</span>
               <span>{body.length} chars</span>
             </div>
-            <div className="flex flex-1 overflow-auto">
-              <div
-                className="select-none text-right pr-2 pl-3 py-2 font-mono text-[12px] leading-[20px] text-outline"
-                aria-hidden="true"
-              >
-                {Array.from({ length: lines }, (_, i) => (
-                  <div key={i}>{String(i + 1).padStart(2, '0')}</div>
-                ))}
-              </div>
-              <textarea
-                ref={source}
-                aria-label="Markdown source"
-                className="flex-1 bg-transparent font-mono text-[13px] leading-[20px] py-2 pr-3 outline-none resize-none whitespace-pre overflow-x-auto"
-                wrap="off"
-                spellCheck={false}
-                rows={Math.max(20, lines + 1)}
-                value={body}
-                onChange={(e) => setBody(e.target.value)}
-              />
-            </div>
+            <SourcePane ref={source} body={body} onChange={setBody} />
           </div>
         )}
         {view !== 'edit' && (

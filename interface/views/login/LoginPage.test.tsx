@@ -15,7 +15,11 @@ const auth = {
   resetPasswordForEmail: vi.fn(),
   updateUser: vi.fn(),
 };
-vi.mock('../../storage/cloud/client', () => ({ getCloudClient: () => ({ auth }) }));
+const cloud = vi.hoisted(() => ({ configured: true }));
+vi.mock('../../storage/cloud/client', () => ({
+  getCloudClient: () => ({ auth }),
+  isCloudConfigured: () => cloud.configured,
+}));
 
 import { LoginPage } from './LoginPage';
 
@@ -25,6 +29,7 @@ vi.setConfig({ testTimeout: 20_000 });
 const NO_SESSION = { data: { session: null }, error: null };
 
 beforeEach(() => {
+  cloud.configured = true;
   localStorage.clear();
   replace.mockReset();
   for (const call of Object.values(auth)) call.mockReset().mockResolvedValue({ data: null, error: null });
@@ -90,6 +95,10 @@ describe('the local card', () => {
     );
     expect(screen.getByRole('button', { name: /Save on this computer/ })).toBeTruthy();
     expect(screen.queryByRole('button', { name: /sign-in link/ })).toBeNull();
+    // The folder may wrap after a separator, never inside a name.
+    const folder = screen.getByTestId('local-card-text').querySelector('b')!;
+    expect(folder.innerHTML).toBe('/<wbr>home/<wbr>ana/<wbr>.local/<wbr>share/<wbr>Quillary<wbr>');
+    expect(folder.className).not.toMatch(/break-all/);
   });
 
   it('when the host cannot name the folder, the card names the usual one', async () => {
@@ -107,6 +116,36 @@ describe('the local card', () => {
 });
 
 describe('account forms', () => {
+  it('without a cloud project: the reason shows before anything is typed, every account control is disabled', async () => {
+    cloud.configured = false;
+    render(<LoginPage />);
+    await settle();
+    const note = screen.getByRole('note');
+    expect(note.lastElementChild!.textContent).toBe(
+      'Signing in is not available: this build has no cloud project configured. Save your journal on this browser instead.',
+    );
+    const form = document.querySelector('form')!;
+    const controls = [
+      ...form.querySelectorAll('input, button'),
+      ...screen.getAllByRole('button', { name: /Sign in|Create account/ }),
+    ];
+    expect(controls.length).toBeGreaterThan(4);
+    for (const control of controls) expect((control as HTMLInputElement).matches(':disabled')).toBe(true);
+    expect(form.closest('fieldset')!.getAttribute('aria-describedby')).toBe(note.id);
+    fireEvent.submit(form);
+    expect(auth.signInWithPassword).not.toHaveBeenCalled();
+    // The local choice stays open.
+    fireEvent.click(screen.getByRole('button', { name: /Save on this browser/ }));
+    expect(localStorage.getItem('fh_storage')).toBe('local');
+  });
+
+  it('with a cloud project there is no such note and the forms are live', async () => {
+    render(<LoginPage />);
+    await settle();
+    expect(screen.queryByRole('note')).toBeNull();
+    expect(field(/^Email$/).matches(':disabled')).toBe(false);
+  });
+
   it('the sign-in link needs an e-mail first', async () => {
     render(<LoginPage />);
     fireEvent.click(screen.getByRole('button', { name: /Email me a sign-in link/ }));

@@ -1,11 +1,12 @@
 'use client';
 import { useRouter } from 'next/navigation';
-import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
+import { Fragment, useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { BrandMark } from '../../frame/Sidebar';
 import { classNames } from '../../frame/format';
 import { Icon } from '../../frame/kit/Icon';
 import { Spinner } from '../../frame/kit/Spinner';
 import { cloudAuth } from '../../storage/cloud/auth';
+import { isCloudConfigured } from '../../storage/cloud/client';
 import { errorMessage } from '../../storage/errors';
 import { desktopFiles, getStorageMode, isDesktop, setStorageMode } from '../../storage/files';
 import {
@@ -29,6 +30,7 @@ import {
   type LoginMode,
 } from './loginFlows';
 import type { IconName } from '../../frame/kit/iconNames';
+import { pathBreakParts } from './folderPath';
 
 // The usual data folder, named only when the host cannot tell the real one.
 const DEFAULT_FOLDER_TEXT = 'Documents/Quillary';
@@ -83,6 +85,20 @@ function Submit({
   );
 }
 
+/** A folder path that wraps only after its separators. */
+function FolderPath({ path }: { path: string }) {
+  return (
+    <b className="break-words">
+      {pathBreakParts(path).map((part, i) => (
+        <Fragment key={i}>
+          {part}
+          <wbr />
+        </Fragment>
+      ))}
+    </b>
+  );
+}
+
 function Heading({ children }: { children: ReactNode }) {
   return <h2 className="font-display text-[15px] font-bold uppercase">{children}</h2>;
 }
@@ -99,6 +115,8 @@ export function LoginPage() {
   const [message, setMessage] = useState<LoginMessage | null>(null);
   const [desktop, setDesktop] = useState(false);
   const [folder, setFolder] = useState<string | null>(null);
+  // Without a cloud project the account forms cannot work: say so before anything is typed.
+  const cloudReady = isCloudConfigured();
 
   useEffect(() => {
     let alive = true;
@@ -170,7 +188,7 @@ export function LoginPage() {
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
-    if (busy) return;
+    if (busy || !cloudReady) return;
     switch (mode) {
       case 'signin':
         void runAuthAction('signin', () => signInFlow(auth(), email, password));
@@ -191,6 +209,7 @@ export function LoginPage() {
   };
 
   const sendLink = () => {
+    if (!cloudReady) return;
     if (!email.trim()) {
       setMessage({ text: 'Enter your email first.', kind: 'err' });
       return;
@@ -292,8 +311,7 @@ export function LoginPage() {
                 No account, free, private.{' '}
                 {desktop ? (
                   <>
-                    Saved as CSV files in <b className="break-all">{folder ?? '…'}</b> that open in Excel, with a daily
-                    backup.
+                    Saved as CSV files in <FolderPath path={folder ?? '…'} /> that open in Excel, with a daily backup.
                   </>
                 ) : (
                   'Stored in this browser only.'
@@ -312,129 +330,153 @@ export function LoginPage() {
             <span className="flex-1 h-px bg-white/10" />
           </div>
 
-          {(mode === 'signin' || mode === 'signup') && (
-            <div className="seg w-full" role="group" aria-label="Account">
-              <button
-                type="button"
-                className={classNames('seg-btn flex-1', mode === 'signin' && 'seg-btn-on')}
-                aria-pressed={mode === 'signin'}
-                onClick={() => mode !== 'signin' && switchMode('signin')}
-              >
-                Sign in
-              </button>
-              <button
-                type="button"
-                className={classNames('seg-btn flex-1', mode === 'signup' && 'seg-btn-on')}
-                aria-pressed={mode === 'signup'}
-                onClick={() => mode !== 'signup' && switchMode('signup')}
-              >
-                Create account
-              </button>
-            </div>
+          {!cloudReady && (
+            <p
+              id="cloud-unavailable"
+              className="flex items-start gap-2 font-body-dense text-body-dense text-on-surface-variant"
+              role="note"
+            >
+              <Icon name="info" size={16} className="shrink-0 text-primary" />
+              <span>
+                Signing in is not available: this build has no cloud project configured. Save your journal on this{' '}
+                {desktop ? 'computer' : 'browser'} instead.
+              </span>
+            </p>
           )}
+          <fieldset
+            className="contents disabled:[&_*]:cursor-not-allowed"
+            disabled={!cloudReady}
+            aria-describedby={cloudReady ? undefined : 'cloud-unavailable'}
+          >
+            {(mode === 'signin' || mode === 'signup') && (
+              <div className="seg w-full" role="group" aria-label="Account">
+                <button
+                  type="button"
+                  className={classNames('seg-btn flex-1', mode === 'signin' && 'seg-btn-on')}
+                  aria-pressed={mode === 'signin'}
+                  onClick={() => mode !== 'signin' && switchMode('signin')}
+                >
+                  Sign in
+                </button>
+                <button
+                  type="button"
+                  className={classNames('seg-btn flex-1', mode === 'signup' && 'seg-btn-on')}
+                  aria-pressed={mode === 'signup'}
+                  onClick={() => mode !== 'signup' && switchMode('signup')}
+                >
+                  Create account
+                </button>
+              </div>
+            )}
 
-          <form className="flex flex-col gap-space-md" onSubmit={onSubmit} data-mode={mode}>
-            {mode === 'signin' && (
-              <>
-                {emailField}
-                <div className="flex flex-col gap-1">
-                  <div className="flex items-center justify-between">
-                    <label htmlFor="login-password" className="eyebrow">
-                      Password
-                    </label>
-                    <LinkButton onClick={() => switchMode('forgot')}>Forgot password?</LinkButton>
+            <form className="flex flex-col gap-space-md" onSubmit={onSubmit} data-mode={mode}>
+              {mode === 'signin' && (
+                <>
+                  {emailField}
+                  <div className="flex flex-col gap-1">
+                    <div className="flex items-center justify-between">
+                      <label htmlFor="login-password" className="eyebrow">
+                        Password
+                      </label>
+                      <LinkButton onClick={() => switchMode('forgot')}>Forgot password?</LinkButton>
+                    </div>
+                    <input
+                      id="login-password"
+                      type="password"
+                      autoComplete="current-password"
+                      className="field h-9"
+                      value={password}
+                      onChange={(e) => setPassword(e.target.value)}
+                    />
                   </div>
-                  <input
-                    id="login-password"
-                    type="password"
-                    autoComplete="current-password"
-                    className="field h-9"
-                    value={password}
-                    onChange={(e) => setPassword(e.target.value)}
+                  <Message message={message} />
+                  <Submit
+                    label="Sign in"
+                    icon="login"
+                    running={running === 'signin'}
+                    disabled={busy || password === ''}
                   />
-                </div>
-                <Message message={message} />
-                <Submit
-                  label="Sign in"
-                  icon="login"
-                  running={running === 'signin'}
-                  disabled={busy || password === ''}
-                />
-                {!desktop && (
-                  <button type="button" className="btn-ghost h-9" disabled={busy} onClick={sendLink}>
-                    {running === 'link' ? <Spinner className="!w-3 !h-3" /> : <Icon name="mail" size={16} />} Email me a
-                    sign-in link
-                  </button>
-                )}
-              </>
-            )}
-            {mode === 'signup' && (
-              <>
-                {emailField}
-                {passwordPair}
-                <Message message={message} />
-                <Submit label="Create account" icon="person_add" running={running === 'signup'} disabled={busy} />
-                <p className="font-body-dense text-body-dense text-outline">
-                  By creating an account you agree to the{' '}
-                  <a href={TERMS_URL} target="_blank" rel="noreferrer" className="text-primary underline">
-                    Terms
-                  </a>{' '}
-                  and{' '}
-                  <a href={PRIVACY_URL} target="_blank" rel="noreferrer" className="text-primary underline">
-                    Privacy policy
-                  </a>
-                  .
-                </p>
-              </>
-            )}
-            {mode === 'verify' && (
-              <>
-                <Heading>Check your email</Heading>
-                {codeField}
-                <Message message={message} />
-                <Submit label="Confirm" icon="verified" running={running === 'verify'} disabled={busy || !codeReady} />
-                <div className="flex items-center justify-between">
-                  <LinkButton
-                    disabled={busy}
-                    onClick={() => void runAuthAction('resend', () => resendFlow(auth(), email))}
-                  >
-                    {running === 'resend' ? 'Sending…' : 'Send a new code'}
-                  </LinkButton>
-                  <LinkButton onClick={() => switchMode('signup')}>Back</LinkButton>
-                </div>
-                <p className="font-body-dense text-body-dense text-outline">
-                  Clicked the link in the email instead? Then just sign in.
-                </p>
-              </>
-            )}
-            {mode === 'forgot' && (
-              <>
-                <Heading>Reset your password</Heading>
-                <p className="font-body-dense text-body-dense text-on-surface-variant">
-                  We&apos;ll email you a 6-digit code.
-                </p>
-                {emailField}
-                <Message message={message} />
-                <Submit label="Send code" icon="mail" running={running === 'forgot'} disabled={busy} />
-                <LinkButton onClick={() => switchMode('signin')}>Back to sign in</LinkButton>
-              </>
-            )}
-            {mode === 'reset' && (
-              <>
-                <Heading>Choose a new password</Heading>
-                {codeField}
-                {passwordPair}
-                <Message message={message} />
-                <Submit
-                  label="Save and sign in"
-                  icon="lock_reset"
-                  running={running === 'reset'}
-                  disabled={busy || !codeReady}
-                />
-                <LinkButton onClick={() => switchMode('signin')}>Back to sign in</LinkButton>
-              </>
-            )}
-          </form>
+                  {!desktop && (
+                    <button type="button" className="btn-ghost h-9" disabled={busy} onClick={sendLink}>
+                      {running === 'link' ? <Spinner className="!w-3 !h-3" /> : <Icon name="mail" size={16} />} Email me
+                      a sign-in link
+                    </button>
+                  )}
+                </>
+              )}
+              {mode === 'signup' && (
+                <>
+                  {emailField}
+                  {passwordPair}
+                  <Message message={message} />
+                  <Submit label="Create account" icon="person_add" running={running === 'signup'} disabled={busy} />
+                  <p className="font-body-dense text-body-dense text-outline">
+                    By creating an account you agree to the{' '}
+                    <a href={TERMS_URL} target="_blank" rel="noreferrer" className="text-primary underline">
+                      Terms
+                    </a>{' '}
+                    and{' '}
+                    <a href={PRIVACY_URL} target="_blank" rel="noreferrer" className="text-primary underline">
+                      Privacy policy
+                    </a>
+                    .
+                  </p>
+                </>
+              )}
+              {mode === 'verify' && (
+                <>
+                  <Heading>Check your email</Heading>
+                  {codeField}
+                  <Message message={message} />
+                  <Submit
+                    label="Confirm"
+                    icon="verified"
+                    running={running === 'verify'}
+                    disabled={busy || !codeReady}
+                  />
+                  <div className="flex items-center justify-between">
+                    <LinkButton
+                      disabled={busy}
+                      onClick={() => void runAuthAction('resend', () => resendFlow(auth(), email))}
+                    >
+                      {running === 'resend' ? 'Sending…' : 'Send a new code'}
+                    </LinkButton>
+                    <LinkButton onClick={() => switchMode('signup')}>Back</LinkButton>
+                  </div>
+                  <p className="font-body-dense text-body-dense text-outline">
+                    Clicked the link in the email instead? Then just sign in.
+                  </p>
+                </>
+              )}
+              {mode === 'forgot' && (
+                <>
+                  <Heading>Reset your password</Heading>
+                  <p className="font-body-dense text-body-dense text-on-surface-variant">
+                    We&apos;ll email you a 6-digit code.
+                  </p>
+                  {emailField}
+                  <Message message={message} />
+                  <Submit label="Send code" icon="mail" running={running === 'forgot'} disabled={busy} />
+                  <LinkButton onClick={() => switchMode('signin')}>Back to sign in</LinkButton>
+                </>
+              )}
+              {mode === 'reset' && (
+                <>
+                  <Heading>Choose a new password</Heading>
+                  {codeField}
+                  {passwordPair}
+                  <Message message={message} />
+                  <Submit
+                    label="Save and sign in"
+                    icon="lock_reset"
+                    running={running === 'reset'}
+                    disabled={busy || !codeReady}
+                  />
+                  <LinkButton onClick={() => switchMode('signin')}>Back to sign in</LinkButton>
+                </>
+              )}
+            </form>
+          </fieldset>
         </div>
       </main>
     </div>
