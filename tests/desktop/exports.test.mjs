@@ -69,20 +69,35 @@ test("exports land in the download folder under free names, and the toast names 
   const backup = files.find((f) =>
     /^quillary-backup-\d{4}(-\d\d){4}\.json$/.test(f),
   );
-  const csv = files.find((f) => /^quillary-trades-[\d-]+\.csv$/.test(f));
-  assert.ok(backup && csv, files.join(", "));
-  const secondCsv = csv.replace(/\.csv$/, " (1).csv");
-  assert.deepEqual(files, [backup, secondCsv, csv].sort());
+  // The names carry the minute: the second CSV takes a free name when the minute
+  // is the same, and a name of its own when the clock moved on in between.
+  const fileOf = (toast) => toast.slice(toast.lastIndexOf("/") + 1);
+  const csv = fileOf(csvToast);
+  const secondCsv = fileOf(secondCsvToast).toLowerCase();
+  assert.ok(
+    backup && /^quillary-trades-[\d-]+\.csv$/i.test(csv),
+    files.join(", "),
+  );
+  const csvOnDisk = files.find((f) => f.toUpperCase() === csv.toUpperCase());
+  const secondOnDisk = files.find((f) => f.toLowerCase() === secondCsv);
+  assert.ok(
+    csvOnDisk && secondOnDisk && csvOnDisk !== secondOnDisk,
+    files.join(", "),
+  );
+  if (secondOnDisk.includes(" (1)"))
+    assert.equal(secondOnDisk, csvOnDisk.replace(/\.csv$/, " (1).csv"));
+  else assert.notEqual(secondOnDisk.slice(0, -4), csvOnDisk.slice(0, -4));
+  assert.deepEqual(files, [backup, csvOnDisk, secondOnDisk].sort());
 
   // The toast is in capitals, the path exactly as on the disk; one of each is singular.
   assert.equal(
     backupToast,
     `BACKUP SAVED TO ${join(downloads, backup)}: 1 TRADE, 1 ACCOUNT`,
   );
-  assert.equal(csvToast, `EXPORTED 1 TRADE TO ${join(downloads, csv)}`);
+  assert.equal(csvToast, `EXPORTED 1 TRADE TO ${join(downloads, csvOnDisk)}`);
   assert.equal(
     secondCsvToast,
-    `EXPORTED 1 TRADE TO ${join(downloads, secondCsv)}`,
+    `EXPORTED 1 TRADE TO ${join(downloads, secondOnDisk)}`,
   );
   assert.ok(existsSync(join(downloads, backup)));
 
