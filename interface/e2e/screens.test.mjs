@@ -21,7 +21,7 @@ const SIZES = [
   { width: 1440, height: 900 },
 ];
 // The account switcher cuts a long account name at 300 px on purpose.
-const MAY_TRUNCATE = '[aria-label$="Switch account"]';
+const MAY_TRUNCATE = '[data-tour="account-switcher"]';
 
 let suite;
 before(async () => {
@@ -52,6 +52,44 @@ const PAGES = [
   { name: 'settings', path: '/settings/', ready: 'main h1, main h2, main h3' },
 ];
 
+const header = (page) => page.locator('header');
+const DIALOGS = [
+  {
+    name: 'open-trade',
+    path: '/',
+    open: (page) => header(page).getByRole('button', { name: 'Trade', exact: true }).click(),
+  },
+  { name: 'past-trade', path: '/', open: (page) => header(page).getByRole('button', { name: 'Past trade' }).click() },
+  {
+    name: 'calculator',
+    path: '/',
+    open: (page) => header(page).getByRole('button', { name: 'Lot Calculator' }).click(),
+  },
+  {
+    name: 'close-trade',
+    path: '/',
+    open: (page) =>
+      page
+        .getByRole('button', { name: /close & log/i })
+        .first()
+        .click(),
+  },
+  {
+    name: 'edit-trade',
+    path: '/trades/',
+    open: async (page) => {
+      await page.locator('tbody tr').nth(1).click();
+      await page.getByLabel('Trade detail').getByRole('button', { name: 'Edit' }).click();
+    },
+  },
+  {
+    name: 'delete-trade',
+    path: '/trades/',
+    open: (page) => page.locator('tbody tr').nth(1).getByRole('button', { name: 'Delete trade' }).click(),
+  },
+  { name: 'import', path: '/trades/', open: (page) => page.getByRole('button', { name: 'Import CSV' }).click() },
+];
+
 /** Waits until the screen has settled: fonts in, entrance animations over. */
 async function settle(page) {
   await page.evaluate(() => document.fonts.ready);
@@ -61,7 +99,7 @@ async function settle(page) {
 /** Every finding of the layout and accessibility checks on the screen as it is now. */
 async function screenProblems(page, within = null) {
   const problems = [];
-  const cut = await cutTexts(page, MAY_TRUNCATE);
+  const cut = await cutTexts(page, MAY_TRUNCATE, within);
   if (cut.length) problems.push(`text cut:\n    ${cut.join('\n    ')}`);
   const wrapped = await wrappedNumbers(page);
   if (wrapped.length) problems.push(`figures wrapped in table cells: ${wrapped.join(' | ')}`);
@@ -90,6 +128,35 @@ for (const size of SIZES) {
         await suite.shot(page, `screens-${tag}-${screen.name}`);
         const problems = await screenProblems(page);
         assert.ok(problems.length === 0, `${screen.name} at ${tag}:\n${problems.join('\n')}`);
+      });
+    }
+
+    for (const dialog of DIALOGS) {
+      it(`the ${dialog.name} dialog fits the window and reads right`, async () => {
+        if (new URL(page.url()).pathname !== dialog.path) {
+          await page.goto(suite.url(dialog.path));
+          await page.locator('main button').first().waitFor();
+          await settle(page);
+        }
+        await dialog.open(page);
+        const box = page.getByRole('dialog');
+        await box.waitFor();
+        await settle(page);
+        await suite.shot(page, `screens-${tag}-dialog-${dialog.name}`);
+        const problems = await screenProblems(page, '[role="dialog"]');
+        // The title and the footer's buttons stay in view however tall the form is.
+        const edges = await box.evaluate((el) => {
+          const inView = (node) => {
+            const r = node?.getBoundingClientRect();
+            return Boolean(r) && r.top >= 0 && r.bottom <= innerHeight;
+          };
+          const buttons = [...el.querySelectorAll('button')];
+          return { title: inView(el.querySelector('h2')), lastButton: inView(buttons[buttons.length - 1]) };
+        });
+        if (!edges.title || !edges.lastButton) problems.push(`title or footer out of view: ${JSON.stringify(edges)}`);
+        await page.keyboard.press('Escape');
+        await box.waitFor({ state: 'detached' });
+        assert.ok(problems.length === 0, `${dialog.name} at ${tag}:\n${problems.join('\n')}`);
       });
     }
   });

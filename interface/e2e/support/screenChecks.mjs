@@ -9,12 +9,13 @@ const AXE_SOURCE = require.resolve('axe-core/axe.min.js');
 /**
  * Texts cut by an ancestor that hides overflow: each as "<text>" in <tag.class>. Elements
  * matching `allowed` (a CSS selector) may truncate on purpose; screen-reader-only text is skipped.
+ * `within` (a CSS selector) limits the check to one part of the page, such as a dialog.
  */
-export async function cutTexts(page, allowed = '') {
-  return page.evaluate((allowedSelector) => {
+export async function cutTexts(page, allowed = '', within = null) {
+  return page.evaluate(([allowedSelector, root]) => {
     const found = [];
     const hides = (style) => ['hidden', 'clip'].includes(style.overflowX);
-    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const walker = document.createTreeWalker(root ? document.querySelector(root) : document.body, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       const text = node.textContent.trim();
       if (!text) continue;
@@ -41,7 +42,7 @@ export async function cutTexts(page, allowed = '') {
       }
     }
     return [...new Set(found)];
-  }, allowed);
+  }, [allowed, within]);
 }
 
 /** Table cells whose figures break over more than one line. */

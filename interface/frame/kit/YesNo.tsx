@@ -28,7 +28,7 @@ export function YesNo({ value, onChange, yes = 'YES', no = 'NO' }: YesNoProps) {
         aria-pressed={value === false}
         className={classNames(
           BUTTON,
-          value === false ? 'bg-tertiary-container text-white font-bold shadow-glow-r' : IDLE,
+          value === false ? 'bg-danger-fill text-white font-bold shadow-glow-r' : IDLE,
         )}
         onClick={() => onChange(false)}
       >

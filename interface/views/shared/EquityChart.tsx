@@ -7,7 +7,7 @@ import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type 
 
 export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equityPoints';
 
-const TICK = { fill: '#83828f', fontSize: 10, fontFamily: 'var(--font-mono)' };
+const TICK = { fill: '#878693', fontSize: 10, fontFamily: 'var(--font-mono)' };
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 const NO_LINES = () => [];
 
@@ -197,7 +197,7 @@ export function EquityChart({
               tick={TICK}
             />
             <Tooltip content={<EquityTooltip prefix={prefix} start={start} />} cursor={{ stroke: '#2a2a35' }} />
-            <ReferenceLine y={start} stroke="#83828f" strokeOpacity={0.5} strokeDasharray="2 2" />
+            <ReferenceLine y={start} stroke="#878693" strokeOpacity={0.5} strokeDasharray="2 2" />
             {markers.map((m, k) => (
               <ReferenceLine
                 key={`${m.i}-${k}`}
