@@ -255,12 +255,12 @@ export function AppHeader() {
           type="button"
           className={classNames('btn-ghost h-9', quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]')}
           title="Quick Reference (F1)"
-          aria-label="Quick Reference (F1)"
           aria-pressed={quickRef}
           data-tour="quickref"
           onClick={() => setQuickRef((o) => !o)}
         >
           <Icon name={quickRef ? 'bookmark' : 'bookmark_border'} />
+          <span className="sr-only">Quick Reference</span>
           <span className="kbd">F1</span>
         </button>
         <UserMenu />

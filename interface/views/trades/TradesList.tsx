@@ -442,7 +442,8 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
       aria-current={selected ? 'true' : undefined}
       className={classNames(
         'group h-9 border-b border-white/5 cursor-pointer outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary focus-visible:-outline-offset-1',
-        selected ? 'bg-surface-container-high shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
+        // A shade under the raised surface, so that red figures stay readable on the selected row.
+        selected ? 'bg-surface-container shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
       )}
       onClick={() => onSelect(t.id)}
       onKeyDown={(e) => {
