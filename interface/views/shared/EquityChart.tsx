@@ -3,7 +3,15 @@ import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'reac
 import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
 import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
-import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equityPoints';
+import {
+  axisMoney,
+  pointsForColumns,
+  roundTicks,
+  showsDots,
+  yDomain,
+  type ChartPoint,
+  type PayoutMarker,
+} from './equityPoints';
 
 export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equityPoints';
 
@@ -111,6 +119,7 @@ export function EquityChart({
   const size = measured && measured.width > 0 && measured.height > 0 ? measured : null;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
+  const ticks = useMemo(() => roundTicks(domain[0], domain[1]), [domain]);
   const drawn = useMemo(() => {
     if (size === null) return [];
     const ratio = window.devicePixelRatio || 1;
@@ -190,6 +199,8 @@ export function EquityChart({
             />
             <YAxis
               domain={domain}
+              ticks={ticks}
+              interval={0}
               tickFormatter={(v: number) => axisMoney(v, prefix)}
               tickLine={false}
               axisLine={false}
