@@ -12,37 +12,43 @@ const AXE_SOURCE = require.resolve('axe-core/axe.min.js');
  * `within` (a CSS selector) limits the check to one part of the page, such as a dialog.
  */
 export async function cutTexts(page, allowed = '', within = null) {
-  return page.evaluate(([allowedSelector, root]) => {
-    const found = [];
-    const hides = (style) => ['hidden', 'clip'].includes(style.overflowX);
-    const walker = document.createTreeWalker(root ? document.querySelector(root) : document.body, NodeFilter.SHOW_TEXT);
-    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      const text = node.textContent.trim();
-      if (!text) continue;
-      const owner = node.parentElement;
-      if (!owner || owner.closest('.sr-only, [aria-hidden="true"], script, style, option')) continue;
-      if (allowedSelector && owner.closest(allowedSelector)) continue;
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      const rect = range.getBoundingClientRect();
-      if (rect.width === 0 || rect.height === 0) continue;
-      for (let box = owner; box && box !== document.body; box = box.parentElement) {
-        const style = getComputedStyle(box);
-        if (style.display === 'none' || style.visibility === 'hidden') break;
-        if (!hides(style) && style.textOverflow !== 'ellipsis') continue;
-        const limit = box.getBoundingClientRect();
-        // A box narrower than a few pixels is a visually hidden helper, not a text box.
-        if (limit.width < 4) break;
-        if (box.scrollWidth > box.clientWidth + 1 && (rect.right > limit.right + 1 || rect.left < limit.left - 1)) {
-          found.push(
-            `"${text.slice(0, 60)}" in <${box.tagName.toLowerCase()}.${[...box.classList].slice(0, 4).join('.')}>`,
-          );
-          break;
+  return page.evaluate(
+    ([allowedSelector, root]) => {
+      const found = [];
+      const hides = (style) => ['hidden', 'clip'].includes(style.overflowX);
+      const walker = document.createTreeWalker(
+        root ? document.querySelector(root) : document.body,
+        NodeFilter.SHOW_TEXT,
+      );
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const text = node.textContent.trim();
+        if (!text) continue;
+        const owner = node.parentElement;
+        if (!owner || owner.closest('.sr-only, [aria-hidden="true"], script, style, option')) continue;
+        if (allowedSelector && owner.closest(allowedSelector)) continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        const rect = range.getBoundingClientRect();
+        if (rect.width === 0 || rect.height === 0) continue;
+        for (let box = owner; box && box !== document.body; box = box.parentElement) {
+          const style = getComputedStyle(box);
+          if (style.display === 'none' || style.visibility === 'hidden') break;
+          if (!hides(style) && style.textOverflow !== 'ellipsis') continue;
+          const limit = box.getBoundingClientRect();
+          // A box narrower than a few pixels is a visually hidden helper, not a text box.
+          if (limit.width < 4) break;
+          if (box.scrollWidth > box.clientWidth + 1 && (rect.right > limit.right + 1 || rect.left < limit.left - 1)) {
+            found.push(
+              `"${text.slice(0, 60)}" in <${box.tagName.toLowerCase()}.${[...box.classList].slice(0, 4).join('.')}>`,
+            );
+            break;
+          }
         }
       }
-    }
-    return [...new Set(found)];
-  }, [allowed, within]);
+      return [...new Set(found)];
+    },
+    [allowed, within],
+  );
 }
 
 /** Table cells whose figures break over more than one line. */

@@ -6,7 +6,14 @@ import { Component, useEffect, useState, type PointerEvent, type ReactNode } fro
 import type { DashboardLayoutItem, WidgetId, WidgetSpan } from '@/domain';
 import { EmptyState, Icon } from '@/frame/kit';
 import { classNames } from '@/frame/format';
-import { cellClasses, moveWidget, removeWidget, setWidgetSpan, widgetMeta, WIDTH_CHOICES } from './layout';
+import {
+  cellClasses,
+  moveWidget,
+  removeWidget,
+  setWidgetSpan,
+  widgetMeta,
+  WIDTH_CHOICES,
+} from '../shared/dashboardLayout';
 
 /** A widget that fails to draw shows a plain notice instead of taking the dashboard down with it. */
 class WidgetBoundary extends Component<{ title: string; children: ReactNode }, { failed: boolean }> {

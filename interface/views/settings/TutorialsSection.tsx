@@ -5,7 +5,7 @@ import { Switch } from '../../frame/kit/Switch';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { shownStepCount } from '../../frame/tours/tourList';
-import { shownLayout } from '../dashboard/layout';
+import { shownLayout } from '../shared/dashboardLayout';
 import { SettingsSection } from './SettingsSection';
 
 const WIDGET_TARGET = 'widget-';
