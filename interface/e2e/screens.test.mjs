@@ -36,6 +36,12 @@ const seededJournal = () => screensJournal(suite.kit, NOW);
 const PAGES = [
   { name: 'dashboard', path: '/', ready: '[data-testid="dashboard"]' },
   {
+    name: 'layout-editor',
+    path: '/',
+    ready: '[data-testid="dashboard"]',
+    prepare: (page) => page.getByRole('button', { name: 'Customize' }).click(),
+  },
+  {
     name: 'trades',
     path: '/trades/',
     ready: 'text=/Showing \\d+-\\d+ of \\d+ trades/',
