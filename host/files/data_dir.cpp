@@ -5,10 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "files/failure.hpp"
+#include "shell/user_dirs.hpp"
 
 namespace quill::files {
 
@@ -22,56 +21,16 @@ std::optional<std::string> env(const char* name) {
   return std::string(v);
 }
 
-// The shell-quoted value of a user-dirs line: "..." with backslash escapes.
-std::optional<std::string> unquote(std::string_view v) {
-  if (v.size() < 2 || v.front() != '"') return std::nullopt;
-  std::string out;
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size()) {
-      out += v[++i];
-    } else if (v[i] == '"') {
-      return out;
-    } else {
-      out += v[i];
-    }
-  }
-  return std::nullopt;  // no closing quote
-}
-
 }  // namespace
 
 std::optional<std::string> documents_from_user_dirs(std::string_view text, std::string_view home) {
-  std::optional<std::string> found;
-  std::istringstream lines{std::string(text)};
-  for (std::string line; std::getline(lines, line);) {
-    std::string_view l = line;
-    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
-    constexpr std::string_view key = "XDG_DOCUMENTS_DIR=";
-    if (l.substr(0, key.size()) != key) continue;
-    std::optional<std::string> value = unquote(l.substr(key.size()));
-    if (!value) continue;
-    if (value->rfind("$HOME", 0) == 0) {
-      if (home.empty()) continue;
-      *value = std::string(home) + value->substr(5);
-    } else if (value->empty() || value->front() != '/') {
-      continue;  // only "$HOME/..." and absolute paths are meaningful
-    }
-    found = std::move(*value);  // the last assignment wins, as when the file is sourced
-  }
-  return found;
+  return user_dir_from_user_dirs(text, "XDG_DOCUMENTS_DIR", home);
 }
 
 std::optional<std::string> documents_dir() {
   const std::optional<std::string> home = env("HOME");
   const std::string config = env("XDG_CONFIG_HOME").value_or(home ? *home + "/.config" : std::string());
-  if (!config.empty()) {
-    std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
-    if (in) {
-      std::stringstream text;
-      text << in.rdbuf();
-      if (auto docs = documents_from_user_dirs(text.str(), home.value_or(""))) return docs;
-    }
-  }
+  if (auto docs = documents_from_user_dirs(read_user_dirs_file(config), home.value_or(""))) return docs;
   if (!home) return std::nullopt;
   return *home + "/Documents";
 }

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "files/beneath.hpp"
@@ -119,6 +121,26 @@ NameLocks& write_locks() {
   return locks;
 }
 
+// An optional bound on a size: absent or null gives none; anything but a non-negative
+// integer is refused like any other argument of the wrong type.
+std::optional<std::uint64_t> optional_size(const CommandRequest& req, const std::string& key) {
+  if (!req.args.is_object() || !req.args.contains(key) || req.args.at(key).is_null()) return std::nullopt;
+  const auto& v = req.args.at(key);
+  const bool non_negative = v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+  if (!non_negative)
+    throw InvalidArgs(invalid_args_text(
+        req.name, key,
+        v.is_number() ? "invalid value: " + v.dump() + ", expected a non-negative integer"
+                      : "invalid type: " + std::string(v.type_name()) + ", expected a non-negative integer"));
+  return v.get<std::uint64_t>();
+}
+
+Failure too_large(const std::string& name, std::uint64_t max_bytes, std::optional<std::uint64_t> size) {
+  std::string text = name + ": larger than " + std::to_string(max_bytes) + " bytes";
+  if (size) text += " (" + std::to_string(*size) + " bytes)";
+  return Failure(std::move(text));
+}
+
 // x-name must be visible ASCII or tabs: anything else counts as no header at all.
 bool is_header_text(const std::string& value) {
   for (unsigned char c : value)
@@ -134,6 +156,9 @@ CommandReply local_dir(const CommandRequest&) {
 
 CommandReply local_read(const CommandRequest& req) {
   const std::string name = require_string(req, "name");
+  // A caller that cannot afford a file of any size (a record planted in the folder,
+  // say) names its bound: a larger file is refused before it is read, not after.
+  const std::optional<std::uint64_t> max_bytes = optional_size(req, "max_bytes");
   return attempt([&] {
     const JournalName target = files::resolve_name(name);
     const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
@@ -145,15 +170,24 @@ CommandReply local_read(const CommandRequest& req) {
     Fd fd(opened);
     std::string bytes;
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+      const auto size = static_cast<std::uint64_t>(st.st_size);
+      if (max_bytes && size > *max_bytes) throw too_large(name, *max_bytes, size);
+      bytes.reserve(static_cast<std::size_t>(size));
+    }
     char buffer[64 * 1024];
     for (;;) {
-      const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      // Within a bound, at most one byte past it is ever asked for: a file that grew
+      // after the check is refused as soon as that byte arrives.
+      std::size_t want = sizeof buffer;
+      if (max_bytes && *max_bytes - bytes.size() < want) want = static_cast<std::size_t>(*max_bytes - bytes.size()) + 1;
+      const ssize_t n = ::read(fd.get(), buffer, want);
       if (n < 0) {
         if (errno == EINTR) continue;
         throw named_failure(name, errno);
       }
       if (n == 0) break;
+      if (max_bytes && bytes.size() + static_cast<std::size_t>(n) > *max_bytes) throw too_large(name, *max_bytes, {});
       bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return CommandReply::raw(std::move(bytes));

@@ -1,8 +1,10 @@
 #include "files/file_commands.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -148,6 +150,76 @@ TEST_F(FileCommands, ReadFailures) {
   fs::create_directories(dir / "folder");
   EXPECT_THAT(*call("local_read", {{"name", "folder"}}).error, MatchesRegex("folder: .+ \\(os error [0-9]+\\)"));
   EXPECT_EQ(call("local_read", {{"name", "../x"}}).error, "invalid path: ../x");
+}
+
+struct BoundCase {
+  std::string label;
+  std::string content;
+  nlohmann::json max_bytes;  // null: no bound sent
+  std::optional<std::string> refusal;
+};
+
+class BoundedRead : public FileCommands, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(BoundedRead, GivesTheWholeFileWithinTheBoundAndNothingPastIt) {
+  const BoundCase& c = GetParam();
+  spit(dir / "pending-save.json", c.content);
+  nlohmann::json args = {{"name", "pending-save.json"}};
+  if (!c.max_bytes.is_null()) args["max_bytes"] = c.max_bytes;
+  const CommandReply r = call("local_read", args);
+  if (c.refusal) {
+    EXPECT_EQ(r.error, c.refusal);
+  } else {
+    ASSERT_TRUE(r.ok()) << *r.error;
+    EXPECT_EQ(raw_of(r), c.content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BoundedRead,
+    ::testing::Values(BoundCase{"Unbounded", std::string(100000, 'x'), nullptr, std::nullopt},
+                      BoundCase{"Under", "0123456789", 11, std::nullopt},
+                      BoundCase{"Equal", "0123456789", 10, std::nullopt},
+                      BoundCase{"Over", "0123456789", 9, "pending-save.json: larger than 9 bytes (10 bytes)"},
+                      BoundCase{"EmptyWithinZero", "", 0, std::nullopt},
+                      BoundCase{"OneByteOverZero", "x", 0, "pending-save.json: larger than 0 bytes (1 bytes)"},
+                      BoundCase{"FarOver", std::string(300000, 'x'), 65536,
+                                "pending-save.json: larger than 65536 bytes (300000 bytes)"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(FileCommands, BoundedReadKeepsTheOtherFailures) {
+  EXPECT_EQ(call("local_read", {{"name", "missing.csv"}, {"max_bytes", 10}}).error, "ENOENT");
+  EXPECT_EQ(call("local_read", {{"name", "../x"}, {"max_bytes", 10}}).error, "invalid path: ../x");
+  spit(dir / "a.csv", "abc");
+  EXPECT_EQ(raw_of(call("local_read", {{"name", "a.csv"}, {"max_bytes", nullptr}})), "abc");  // null: no bound
+}
+
+TEST_F(FileCommands, BoundedReadStopsAFileWhoseSizeIsNotKnownInAdvance) {
+  // A pipe has no size to check first: the bound holds while reading.
+  for (const auto& [written, refused] :
+       {std::pair{std::string(100, 'p'), true}, std::pair{std::string(5, 'p'), false}}) {
+    SCOPED_TRACE(written.size());
+    const std::string fifo = dir / "pipe";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      ASSERT_EQ(::write(fd, written.data(), written.size()), static_cast<ssize_t>(written.size()));
+      ::close(fd);
+    });
+    const CommandReply r = call("local_read", {{"name", "pipe"}, {"max_bytes", 10}});
+    // Had the read not opened the pipe, the writer would wait for a reader forever.
+    const int unblock = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    if (unblock >= 0) ::close(unblock);
+    if (refused) {
+      EXPECT_EQ(r.error, "pipe: larger than 10 bytes");
+    } else {
+      ASSERT_TRUE(r.ok()) << *r.error;
+      EXPECT_EQ(raw_of(r), written);
+    }
+  }
 }
 
 TEST_F(FileCommands, RemoveFileAndFolder) {
@@ -349,6 +421,22 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"local_read",
                  {{"name", 5}},
                  "invalid args `name` for command `local_read`: invalid type: number, expected a string"},
+        ArgsCase{"local_read",
+                 {{"name", "a.csv"}, {"max_bytes", "10"}},
+                 "invalid args `max_bytes` for command `local_read`: invalid type: string, expected a non-negative "
+                 "integer"},
+        ArgsCase{"local_read",
+                 {{"name", "a.csv"}, {"max_bytes", true}},
+                 "invalid args `max_bytes` for command `local_read`: invalid type: boolean, expected a non-negative "
+                 "integer"},
+        ArgsCase{
+            "local_read",
+            {{"name", "a.csv"}, {"max_bytes", -1}},
+            "invalid args `max_bytes` for command `local_read`: invalid value: -1, expected a non-negative integer"},
+        ArgsCase{"local_read",
+                 {{"name", "a.csv"}, {"max_bytes", 1.5}},
+                 "invalid args `max_bytes` for command `local_read`: invalid value: 1.5, expected a non-negative "
+                 "integer"},
         ArgsCase{"local_list",
                  {{"dir", nullptr}},
                  "invalid args `dir` for command `local_list`: invalid type: null, expected a string"},

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "shell/user_dirs.hpp"
 
 namespace quill {
 
@@ -15,43 +15,12 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
-// The shell-quoted value of a user-dirs line: "..." with backslash escapes.
-std::optional<std::string> unquote(std::string_view v) {
-  if (v.size() < 2 || v.front() != '"') return std::nullopt;
-  std::string out;
-  for (std::size_t i = 1; i < v.size(); ++i) {
-    if (v[i] == '\\' && i + 1 < v.size())
-      out += v[++i];
-    else if (v[i] == '"')
-      return out;
-    else
-      out += v[i];
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> download_dir_from(std::string_view env_value, std::string_view user_dirs_text,
                                              std::string_view home) {
   if (!env_value.empty() && env_value.front() == '/') return std::string(env_value);
-  std::optional<std::string> found;
-  std::istringstream lines{std::string(user_dirs_text)};
-  for (std::string line; std::getline(lines, line);) {
-    std::string_view l = line;
-    while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
-    constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
-    if (l.substr(0, key.size()) != key) continue;
-    std::optional<std::string> value = unquote(l.substr(key.size()));
-    if (!value) continue;
-    if (value->rfind("$HOME", 0) == 0) {
-      if (home.empty()) continue;
-      *value = std::string(home) + value->substr(5);
-    } else if (value->empty() || value->front() != '/') {
-      continue;
-    }
-    found = std::move(*value);
-  }
+  std::optional<std::string> found = user_dir_from_user_dirs(user_dirs_text, "XDG_DOWNLOAD_DIR", home);
   if (found) return found;
   if (home.empty()) return std::nullopt;
   return std::string(home) + "/Downloads";
@@ -61,14 +30,7 @@ std::optional<std::string> download_dir() {
   const std::string home = env("HOME");
   std::string config = env("XDG_CONFIG_HOME");
   if (config.empty() && !home.empty()) config = home + "/.config";
-  std::string text;
-  if (!config.empty()) {
-    std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-  }
-  return download_dir_from(env("XDG_DOWNLOAD_DIR"), text, home);
+  return download_dir_from(env("XDG_DOWNLOAD_DIR"), read_user_dirs_file(config), home);
 }
 
 std::string plain_download_name(std::string_view suggested) {

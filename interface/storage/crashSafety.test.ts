@@ -2,13 +2,13 @@
 // start, as it was before the operation or as it is after it: never a mix, never a
 // record that points at one that is gone, never a screenshot without its image.
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
-import { type FileAdapter } from './files';
+import { FileTooLargeError, type FileAdapter, type ReadOptions } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
 import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
 import { JOURNAL_FILES, MARKER_FILE, parseJournalTexts, renderMarker, serializeJournal } from './folderFormat';
 import { makeLocalAdapter } from './localBackend';
-import { PENDING_SAVE_FILE } from './pendingSave';
+import { PENDING_SAVE_FILE, RECORD_ALLOWANCE, recordSizeLimit } from './pendingSave';
 import { makeStore } from './store';
 import type { JournalBackend } from './backend';
 
@@ -285,10 +285,12 @@ describe('files a start rewrites', () => {
   });
 });
 
+/** A save record holding `files`, as the save writer writes one. */
+const record = (files: [string, string][]) => JSON.stringify({ files });
+const journalTexts = (files: MemoryFiles) => JOURNAL_FILES.map((file) => files.entries.get(file));
+
 describe('the save record', () => {
   const ASIDE = 'pending-save.damaged-20240305-080000.json';
-  const record = (files: [string, string][]) => JSON.stringify({ files });
-  const journalTexts = (files: MemoryFiles) => JOURNAL_FILES.map((file) => files.entries.get(file));
   const setAside = (reason: string) =>
     `An interrupted save could not be finished: ${reason}. Your journal files were left as they are; the save's record was set aside as ${ASIDE} in the journal folder.`;
   const accounts = () => Object.fromEntries(serializeJournal(testJournal()))['accounts.csv'];
@@ -322,11 +324,6 @@ describe('the save record', () => {
       'holding settings that are not an object',
       () => record([['settings.json', '[1, 2]']]),
       'the settings.json in it does not read (settings.json: not a JSON object)',
-    ],
-    [
-      'of a size no save of this journal reaches',
-      () => new Uint8Array(70 * 1024 * 1024),
-      'it is 70 MB, far larger than the journal',
     ],
   ])('%s is set aside unfinished, the journal left as it is, and the user told', async (_name, content, reason) => {
     const raw = content();
@@ -421,4 +418,124 @@ describe('the save record', () => {
     expect([...files.entries.keys()].filter((name) => name.includes('before-finishing-save'))).toEqual([]);
     expect(notices).toEqual([]);
   });
+});
+
+describe('a save record too large to read', () => {
+  const MB = 1024 * 1024;
+  /** What the start reads of the record: the bound it gave, and what came back. */
+  type RecordRead = { maxBytes: number | undefined; outcome: 'too large' | 'bytes' | 'missing' };
+
+  /** The folder, with every read of the record noted. */
+  function watchingRecordReads(files: MemoryFiles) {
+    const reads: RecordRead[] = [];
+    const watch =
+      <T>(read: (name: string, options?: ReadOptions) => Promise<T | null>) =>
+      async (name: string, options?: ReadOptions) => {
+        if (name !== PENDING_SAVE_FILE) return read(name, options);
+        try {
+          const value = await read(name, options);
+          reads.push({ maxBytes: options?.maxBytes, outcome: value === null ? 'missing' : 'bytes' });
+          return value;
+        } catch (error) {
+          if (error instanceof FileTooLargeError) reads.push({ maxBytes: options?.maxBytes, outcome: 'too large' });
+          throw error;
+        }
+      };
+    const adapter: FileAdapter = {
+      ...files,
+      readBytes: watch(files.readBytes),
+      readText: watch(files.readText),
+      readExactText: watch(files.readExactText),
+    };
+    return { adapter, reads };
+  }
+
+  /** The size the start measures the journal by. */
+  const journalSize = (files: MemoryFiles) =>
+    [MARKER_FILE, ...JOURNAL_FILES].reduce((sum, file) => {
+      const text = files.entries.get(file);
+      return sum + (typeof text === 'string' ? text.length : 0);
+    }, 0);
+
+  const leftInPlace = (size: string) =>
+    `An interrupted save could not be finished: its record, ${PENDING_SAVE_FILE}, is ${size}, larger than any save of this journal, and was not read. Your journal files were left as they are; the record was left in the journal folder, and the next save replaces it. Remove it, or move it out of the folder to keep it.`;
+
+  test.each<[string, boolean, () => string | Uint8Array]>([
+    ['on the desktop', true, () => new Uint8Array(70 * MB)],
+    ['in browser storage', false, () => '{'.padEnd(70 * MB, ' ')],
+  ])(
+    '%s: is never read whole, never finished nor set aside, and the journal opens as it is',
+    async (_name, desktop, content) => {
+      const raw = content();
+      const folder = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: raw }, desktop);
+      const before = journalTexts(folder);
+      const { adapter, reads } = watchingRecordReads(folder);
+      const notices: string[] = [];
+      const data = await storeOver(adapter, testJournal, notices).loadAll();
+      expect(data.trades).toHaveLength(testJournal().trades.length);
+      // Asked first within the allowance, then within the limit the journal's size gives; refused both times.
+      expect(reads).toEqual([
+        { maxBytes: RECORD_ALLOWANCE, outcome: 'too large' },
+        { maxBytes: recordSizeLimit(journalSize(folder)), outcome: 'too large' },
+      ]);
+      // The journal files unchanged, the record where it was (the same object: never
+      // rewritten), nothing set aside. Compared without a deep walk of its 70 MB.
+      expect(journalTexts(folder)).toEqual(before);
+      expect(folder.entries.get(PENDING_SAVE_FILE) === raw, 'the record left as it was').toBe(true);
+      expect([...folder.entries.keys()].filter((name) => name.startsWith('pending-save'))).toEqual([PENDING_SAVE_FILE]);
+      expect(notices).toEqual([leftInPlace('70 MB')]);
+    },
+    30_000,
+  );
+
+  it('over the allowance but within what a large journal allows, is read and finished', async () => {
+    const saved = testJournal();
+    saved.trades[0] = { ...saved.trades[0], notes: 'after the save' };
+    const trades = Object.fromEntries(serializeJournal(saved))['trades.csv'];
+    // Padded past the allowance by less than twice the journal: only the second read can take it.
+    const raw = record([['trades.csv', trades]]).padEnd(RECORD_ALLOWANCE + trades.length, ' ');
+    const folder = memoryFiles({ ...folderOf(testJournal()), [PENDING_SAVE_FILE]: raw });
+    const { adapter, reads } = watchingRecordReads(folder);
+    const data = await storeOver(adapter, testJournal).loadAll();
+    expect(reads.map((r) => r.outcome)).toEqual(['too large', 'bytes']);
+    expect(data.trades.find((t) => t.id === saved.trades[0].id)?.notes).toBe('after the save');
+    expect(folder.entries.has(PENDING_SAVE_FILE)).toBe(false);
+  }, 30_000);
+
+  it('is replaced by the next save, stopped anywhere, and never finished over newer files', async () => {
+    // An older record that a grown journal would let through: just over the limit of the
+    // journal as it is, well within the limit once the next save has made trades.csv longer.
+    const older = testJournal();
+    older.trades[0] = { ...older.trades[0], notes: 'from the older record' };
+    const olderTrades = Object.fromEntries(serializeJournal(older))['trades.csv'];
+    const start = folderOf(testJournal());
+    const limit = recordSizeLimit(journalSize(memoryFiles(start)));
+    const planted = record([['trades.csv', olderTrades]]).padEnd(limit + 1, ' ');
+    const longNote = 'n'.repeat(10_000);
+    const notesOf = (j: Journal) => j.trades.find((t) => t.id === 'tr-1')?.notes;
+
+    for (let stopAfter = 0; ; stopAfter += 1) {
+      const files = memoryFiles({ ...start, [PENDING_SAVE_FILE]: planted });
+      const run = stoppingAfter(files, stopAfter);
+      const store = storeOver(run.adapter, testJournal);
+      try {
+        await store.loadAll();
+        await store.updateTrade('tr-1', { notes: longNote });
+      } catch (error) {
+        if (!run.stopped()) throw error;
+      }
+      const notices: string[] = [];
+      const next = await storeOver(files, testJournal, notices).loadAll();
+      const notes = next.trades.find((t) => t.id === 'tr-1')?.notes;
+      expect([notesOf(testJournal()), longNote], `stopped after ${stopAfter} changes`).toContain(notes);
+      // Until the save's record has replaced it, the older record is still there, unread.
+      if (files.entries.get(PENDING_SAVE_FILE) === planted) expect(notices).toEqual([leftInPlace('65 MB')]);
+      if (!run.stopped()) {
+        expect(notes).toBe(longNote);
+        expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+        break;
+      }
+      expect(stopAfter).toBeLessThan(20);
+    }
+  }, 60_000);
 });

@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
-import { NotUtf8Error, browserFiles, desktopFiles, getFiles, getStorageMode, isDesktop, setStorageMode } from './files';
+import {
+  FileTooLargeError,
+  NotUtf8Error,
+  browserFiles,
+  desktopFiles,
+  getFiles,
+  getStorageMode,
+  isDesktop,
+  setStorageMode,
+} from './files';
 
 type Invoke = (
   command: string,
@@ -113,6 +122,30 @@ describe('desktopFiles over the host bridge', () => {
     expect(invoke.mock.calls[0].slice(0, 2)).toEqual([command, payload]);
   });
 
+  it('sends a read bound to the host and turns its refusal into FileTooLargeError, any other failure unchanged', async () => {
+    const invoke = installBridge(async (_c, payload) => {
+      const { name, max_bytes: bound } = payload as { name: string; max_bytes?: number };
+      if (name === 'grown.json') throw `grown.json: larger than ${bound} bytes`;
+      if (name === 'big.json') throw `big.json: larger than ${bound} bytes (734003200 bytes)`;
+      if (name === 'small.json') return bytes('{}');
+      throw 'other.json: Permission denied (os error 13)';
+    });
+    expect(await desktopFiles.readBytes('small.json', { maxBytes: 10 })).toEqual(new Uint8Array(bytes('{}')));
+    expect(invoke).toHaveBeenCalledWith('local_read', { name: 'small.json', max_bytes: 10 }, undefined);
+    for (const [read, name, size] of [
+      [desktopFiles.readBytes, 'big.json', 734003200],
+      [desktopFiles.readText, 'big.json', 734003200],
+      [desktopFiles.readBytes, 'grown.json', null],
+    ] as const) {
+      const refusal = await read(name, { maxBytes: 64 }).catch((error: unknown) => error);
+      expect(refusal).toBeInstanceOf(FileTooLargeError);
+      expect(refusal).toMatchObject({ fileName: name, maxBytes: 64, size });
+    }
+    await expect(desktopFiles.readBytes('other.json', { maxBytes: 64 })).rejects.not.toBeInstanceOf(FileTooLargeError);
+    // Without a bound, a text that merely looks like the refusal stays a plain failure.
+    await expect(desktopFiles.readBytes('big.json')).rejects.not.toBeInstanceOf(FileTooLargeError);
+  });
+
   it('passes the host failure text of a write unchanged', async () => {
     installBridge(async () => {
       throw 'trades.csv: Permission denied (os error 13)';
@@ -134,6 +167,19 @@ describe('browserFiles', () => {
     await browserFiles.remove('trades.csv');
     expect(await browserFiles.readText('trades.csv')).toBeNull();
     expect(await browserFiles.where()).toBe('this browser (local storage)');
+  });
+
+  it('applies a read bound to the bytes a file holds', async () => {
+    await browserFiles.write('pending-save.json', 'ééé'); // 6 bytes as UTF-8
+    await browserFiles.write('a.png', new Uint8Array([1, 2, 3, 4]));
+    expect(await browserFiles.readText('pending-save.json', { maxBytes: 6 })).toBe('ééé');
+    await expect(browserFiles.readText('pending-save.json', { maxBytes: 5 })).rejects.toMatchObject({
+      name: 'FileTooLargeError',
+      size: 6,
+    });
+    expect(await browserFiles.readBytes('a.png', { maxBytes: 4 })).toEqual(new Uint8Array([1, 2, 3, 4]));
+    await expect(browserFiles.readBytes('a.png', { maxBytes: 3 })).rejects.toBeInstanceOf(FileTooLargeError);
+    expect(await browserFiles.readText('missing.json', { maxBytes: 0 })).toBeNull();
   });
 
   it('reports full storage with the file name and the storage text', async () => {

@@ -2,11 +2,17 @@
 // storage when the interface runs outside the desktop program.
 import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
 
+/** How much of a file a read may bring into the page. */
+export interface ReadOptions {
+  /** A file holding more bytes than this is not read: the read fails with `FileTooLargeError`. */
+  maxBytes?: number;
+}
+
 export interface FileAdapter {
   readonly desktop: boolean;
   where(): Promise<string>;
-  readBytes(name: string): Promise<Uint8Array | null>;
-  readText(name: string): Promise<string | null>;
+  readBytes(name: string, options?: ReadOptions): Promise<Uint8Array | null>;
+  readText(name: string, options?: ReadOptions): Promise<string | null>;
   /** The file's text exactly as stored, byte-order mark kept, for the journal
    *  reader; fails with `NotUtf8Error` instead of replacing bad sequences. */
   readExactText(name: string): Promise<string | null>;
@@ -24,6 +30,51 @@ export class NotUtf8Error extends Error {
   }
 }
 
+/** A file larger than a read's bound; none of it reached the page. `size` is its size when known. */
+export class FileTooLargeError extends Error {
+  constructor(
+    readonly fileName: string,
+    readonly maxBytes: number,
+    readonly size: number | null,
+  ) {
+    super(`${fileName}: larger than ${maxBytes} bytes`);
+    this.name = 'FileTooLargeError';
+  }
+}
+
+/** The host's refusal of a read over its bound ("<name>: larger than <n> bytes", its size after it when known). */
+export function tooLargeFromHost(text: string, name: string, maxBytes: number): FileTooLargeError | null {
+  const refusal = `${name}: larger than ${maxBytes} bytes`;
+  if (text === refusal) return new FileTooLargeError(name, maxBytes, null);
+  if (!text.startsWith(refusal)) return null;
+  const size = /^ \((\d+) bytes\)$/.exec(text.slice(refusal.length));
+  return size ? new FileTooLargeError(name, maxBytes, Number(size[1])) : null;
+}
+
+/** How many bytes a text takes as UTF-8 (a lone surrogate as the three of U+FFFD), without encoding it. */
+export function utf8Length(text: string): number {
+  let length = 0;
+  for (let i = 0; i < text.length; i += 1) {
+    const unit = text.charCodeAt(i);
+    if (unit < 0x80) length += 1;
+    else if (unit < 0x800) length += 2;
+    else if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < text.length) {
+      const next = text.charCodeAt(i + 1);
+      if (next >= 0xdc00 && next < 0xe000) {
+        length += 4;
+        i += 1;
+      } else length += 3;
+    } else length += 3;
+  }
+  return length;
+}
+
+/** Fails the way a bounded read does when `size` is over the bound. */
+export function checkReadBound(name: string, size: number, options: ReadOptions | undefined): void {
+  const maxBytes = options?.maxBytes;
+  if (maxBytes !== undefined && size > maxBytes) throw new FileTooLargeError(name, maxBytes, size);
+}
+
 export { errorText, isDesktop };
 
 function toBytes(reply: unknown): Uint8Array {
@@ -38,11 +89,15 @@ const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 // Text files (the journal's tables) may come compressed over the bridge; images,
 // which do not shrink, are not offered for it.
-async function readFromHost(name: string, text: boolean): Promise<Uint8Array | null> {
+async function readFromHost(name: string, text: boolean, options?: ReadOptions): Promise<Uint8Array | null> {
+  const maxBytes = options?.maxBytes;
+  const args = maxBytes === undefined ? { name } : { name, max_bytes: maxBytes };
   try {
-    return toBytes(await invoke('local_read', { name }, text ? { compress: true } : undefined));
+    return toBytes(await invoke('local_read', args, text ? { compress: true } : undefined));
   } catch (error) {
-    if (errorText(error) === 'ENOENT') return null;
+    const failure = errorText(error);
+    if (failure === 'ENOENT') return null;
+    if (maxBytes !== undefined) throw tooLargeFromHost(failure, name, maxBytes) ?? error;
     throw error;
   }
 }
@@ -52,11 +107,11 @@ export const desktopFiles: FileAdapter = {
   async where() {
     return String(await invoke('local_dir'));
   },
-  async readBytes(name) {
-    return readFromHost(name, false);
+  async readBytes(name, options) {
+    return readFromHost(name, false, options);
   },
-  async readText(name) {
-    const bytes = await readFromHost(name, true);
+  async readText(name, options) {
+    const bytes = await readFromHost(name, true, options);
     return bytes === null ? null : lenientUtf8.decode(bytes);
   },
   async readExactText(name) {
@@ -106,6 +161,12 @@ function base64ToBytes(text: string): Uint8Array {
   return bytes;
 }
 
+/** The number of bytes a padded base64 text holds, without decoding it. */
+function base64Length(text: string): number {
+  const padding = text.endsWith('==') ? 2 : text.endsWith('=') ? 1 : 0;
+  return Math.floor((text.length * 3) / 4) - padding;
+}
+
 function storage(): Storage {
   return globalThis.localStorage;
 }
@@ -137,12 +198,16 @@ export const browserFiles: FileAdapter = {
   async where() {
     return 'this browser (local storage)';
   },
-  async readBytes(name) {
+  async readBytes(name, options) {
     const value = storage().getItem(KEY_PREFIX + name + BYTES_SUFFIX);
-    return value === null ? null : base64ToBytes(value);
+    if (value === null) return null;
+    checkReadBound(name, base64Length(value), options);
+    return base64ToBytes(value);
   },
-  async readText(name) {
-    return storage().getItem(KEY_PREFIX + name);
+  async readText(name, options) {
+    const value = storage().getItem(KEY_PREFIX + name);
+    if (value !== null) checkReadBound(name, utf8Length(value), options);
+    return value;
   },
   async readExactText(name) {
     return storage().getItem(KEY_PREFIX + name);

@@ -21,7 +21,14 @@ import {
 } from './folderFormat';
 import { announceLoadNotice } from './loadNotices';
 import { imageMimeType } from './mime';
-import { makeSaveWriter, readPendingRecord, recordSizeLimit, settlePendingSave } from './pendingSave';
+import {
+  RECORD_ALLOWANCE,
+  makeSaveWriter,
+  oversizedRecordNotice,
+  readPendingRecord,
+  recordSizeLimit,
+  settlePendingSave,
+} from './pendingSave';
 import { starterJournal } from './starter';
 import { UserError, makeStore, newId, nowIso } from './store';
 import type { ImageFile, Journal, JournalBackend, PersistenceAdapter } from './store';
@@ -157,7 +164,8 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
       // The tables are read beside the record of an interrupted save. Such a record is
       // rare; when there is one, the save is finished (or the record set aside) first and
       // the tables read again, so nothing read before it counts (not even a read that failed).
-      const record = readPendingRecord(fs);
+      // The journal's size is not known yet, so the record is read within the allowance alone.
+      const record = readPendingRecord(fs, RECORD_ALLOWANCE);
       const tables = readAll(fs).then(
         (read) => ({ read }),
         (error: unknown) => ({ error }),
@@ -168,21 +176,30 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
         (days) => ({ days }),
         (error: unknown) => ({ error }),
       );
-      const found = await record;
-      let texts: Map<string, string>;
-      if (found !== null) {
+      let found = await record;
+      if (found !== null && 'oversized' in found) {
+        // Only a large journal has a record over the allowance: read again within its real limit.
         const first = await tables;
         let journalSize = 0;
         if ('read' in first) for (const text of first.read.values()) journalSize += text.length;
-        // Finishing writes copies under backups/<today>/: the listing must be taken before.
-        await listing;
-        const notice = await settlePendingSave(fs, found, recordSizeLimit(journalSize), { today: today(), now: now() });
-        if (notice !== null) notify(notice);
-        texts = await readAll(fs);
-      } else {
+        found = await readPendingRecord(fs, recordSizeLimit(journalSize));
+      }
+      let texts: Map<string, string>;
+      if (found === null || 'oversized' in found) {
         const first = await tables;
         if ('error' in first) throw first.error;
         texts = first.read;
+        if (found !== null) {
+          // Left unread and unfinished; until a save's record replaces it, every save writes one.
+          writeAllOrNothing.recordLeftInFolder();
+          notify(oversizedRecordNotice(found));
+        }
+      } else {
+        // Finishing writes copies under backups/<today>/: the listing must be taken before.
+        await listing;
+        const notice = await settlePendingSave(fs, found, { today: today(), now: now() });
+        if (notice !== null) notify(notice);
+        texts = await readAll(fs);
       }
       if (texts.size === 0) return createFirstJournal(fs);
       markTime('journal-files-read');

@@ -10,9 +10,13 @@
 // so even a record that empties a table (as deleting the last account does) loses
 // nothing. A record that cannot be trusted is set aside under a name that is never
 // finished, the journal is left as it is, and the user is told.
+//
+// The record is read with a bound, so a huge file in its place never reaches the
+// page. One over the bound is left where it is, unread and unfinished (setting it
+// aside would need its bytes); the next save's record replaces it.
 import { BACKUPS_DIR } from './dailyBackup';
 import { UserError } from './errors';
-import { NotUtf8Error, errorText, type FileAdapter } from './files';
+import { FileTooLargeError, NotUtf8Error, errorText, type FileAdapter } from './files';
 import {
   JOURNAL_FILES,
   JournalFormatError,
@@ -31,6 +35,8 @@ const JOURNAL_FILE_NAMES: ReadonlySet<string> = new Set([MARKER_FILE, ...JOURNAL
  * How much larger than the journal found beside it a record may be: a record holds
  * at most the journal's files as one save leaves them, written as JSON text (at most
  * twice their length), so anything much larger is not one of ours and is not read.
+ * The allowance alone is the bound of the first read, made before the journal's
+ * size is known.
  */
 export const RECORD_ALLOWANCE = 64 * 1024 * 1024;
 
@@ -80,33 +86,44 @@ function unreadableAs(file: string, text: string): string | null {
 /** The record of an interrupted save as stored: its bytes (or its text in browser storage). */
 export interface PendingRecord {
   readonly raw: Uint8Array | string;
-  readonly size: number;
+}
+
+/** A record larger than its read's bound: none of it was read. */
+export interface OversizedRecord {
+  readonly oversized: FileTooLargeError;
 }
 
 /**
  * Reads the record of an interrupted save, if there is one, without decoding it yet.
- * The file commands have no bounded read, so its bytes arrive whole; one over the
- * size limit is never decoded or parsed, which is where a huge record cost the most.
+ * A record holding more than `maxBytes` is not read at all.
  */
-export async function readPendingRecord(fs: FileAdapter): Promise<PendingRecord | null> {
-  if (fs.desktop) {
-    const bytes = await fs.readBytes(PENDING_SAVE_FILE);
-    return bytes === null ? null : { raw: bytes, size: bytes.length };
+export async function readPendingRecord(
+  fs: FileAdapter,
+  maxBytes: number,
+): Promise<PendingRecord | OversizedRecord | null> {
+  try {
+    const raw = fs.desktop
+      ? await fs.readBytes(PENDING_SAVE_FILE, { maxBytes })
+      : await fs.readText(PENDING_SAVE_FILE, { maxBytes });
+    return raw === null ? null : { raw };
+  } catch (error) {
+    if (error instanceof FileTooLargeError) return { oversized: error };
+    throw error;
   }
-  const text = await fs.readText(PENDING_SAVE_FILE);
-  return text === null ? null : { raw: text, size: text.length };
+}
+
+const megabytes = (bytes: number) => Math.ceil(bytes / 1048576);
+
+/** What the user is told of a record too large to read, which stays where it is. */
+export function oversizedRecordNotice({ oversized }: OversizedRecord): string {
+  const size = oversized.size === null ? `over ${megabytes(oversized.maxBytes)} MB` : `${megabytes(oversized.size)} MB`;
+  return `An interrupted save could not be finished: its record, ${PENDING_SAVE_FILE}, is ${size}, larger than any save of this journal, and was not read. Your journal files were left as they are; the record was left in the journal folder, and the next save replaces it. Remove it, or move it out of the folder to keep it.`;
 }
 
 const exactUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 
 /** The texts to finish a record with, or why it cannot be trusted. */
-export function checkPendingRecord(
-  record: PendingRecord,
-  sizeLimit: number,
-): { changes: Changes } | { reason: string } {
-  if (record.size > sizeLimit) {
-    return { reason: `it is ${Math.ceil(record.size / 1048576)} MB, far larger than the journal` };
-  }
+export function checkPendingRecord(record: PendingRecord): { changes: Changes } | { reason: string } {
   let text: string;
   if (typeof record.raw === 'string') text = record.raw;
   else {
@@ -155,10 +172,9 @@ async function readCurrent(fs: FileAdapter, file: string): Promise<string | Uint
 export async function settlePendingSave(
   fs: FileAdapter,
   record: PendingRecord,
-  sizeLimit: number,
   clock: { today: string; now: string },
 ): Promise<string | null> {
-  const verdict = checkPendingRecord(record, sizeLimit);
+  const verdict = checkPendingRecord(record);
   if ('reason' in verdict) {
     const aside = setAsideName(clock.now);
     try {
@@ -185,18 +201,20 @@ export async function settlePendingSave(
   return `A save that was interrupted has been finished. The files it replaced were first copied to ${BACKUPS_DIR}/${clock.today}/: ${kept.join(', ')}.`;
 }
 
-export type SaveWriter = (
-  fs: FileAdapter,
-  changes: readonly (readonly [file: string, text: string])[],
-) => Promise<void>;
+export interface SaveWriter {
+  (fs: FileAdapter, changes: readonly (readonly [file: string, text: string])[]): Promise<void>;
+  /** A record the start left in the folder unread: the next save must replace it before it writes a file. */
+  recordLeftInFolder(): void;
+}
 
 /**
  * Writes the changed texts of one save, through a record when there are several;
  * `savedTexts` learns each text once it is written.
  */
 export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
-  // True while a save record of this program may still be in the folder: every save
-  // then goes through a record, so an older record can never be finished over newer files.
+  // True while a save record may still be in the folder (one of an interrupted save
+  // of this page, or one the start left unread): every save then goes through a
+  // record, so an older record can never be finished over newer files.
   let recordLeft = false;
 
   async function writeAllOrNothing(fs: FileAdapter, changes: readonly (readonly [string, string])[]): Promise<void> {
@@ -225,5 +243,9 @@ export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
     recordLeft = false;
   }
 
-  return writeAllOrNothing;
+  return Object.assign(writeAllOrNothing, {
+    recordLeftInFolder() {
+      recordLeft = true;
+    },
+  });
 }

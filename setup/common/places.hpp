@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "shell/user_dirs.hpp"
+
 namespace quill::setup {
 
 // The product and its earlier name, as the install records name them.
@@ -41,11 +43,7 @@ std::string autostart_entry_path();
 // The launcher entry in the user's applications folder.
 std::string applications_entry_path();
 
-// A folder named in the text of a user-dirs file (key "XDG_DESKTOP_DIR" and the
-// like), as the shell that sources the file reads it: the last well-formed line
-// wins, its quoted value unescaped, "$HOME" expanded; only "$HOME/..." and absolute
-// paths count. Trailing slashes are dropped. None when the file does not name it.
-std::optional<std::string> user_dir_from_user_dirs(std::string_view text, std::string_view key, std::string_view home);
+using quill::user_dir_from_user_dirs;  // shell/user_dirs.hpp
 
 // The user's desktop folder, as `xdg-user-dir DESKTOP` names it: the user-dirs
 // file, else $XDG_DESKTOP_DIR, else ~/Desktop. None without a home, and none when

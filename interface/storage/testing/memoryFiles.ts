@@ -1,9 +1,11 @@
-import { NotUtf8Error, type FileAdapter } from '../files';
+import { NotUtf8Error, checkReadBound, utf8Length, type FileAdapter } from '../files';
 
 /** A FileAdapter over a map of name → text or bytes, for tests and benchmarks. */
 export interface MemoryFiles extends FileAdapter {
   readonly entries: Map<string, string | Uint8Array>;
 }
+
+const sizeOf = (value: string | Uint8Array) => (typeof value === 'string' ? utf8Length(value) : value.length);
 
 export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, desktop = true): MemoryFiles {
   const entries = new Map<string, string | Uint8Array>(Object.entries(initial));
@@ -14,14 +16,16 @@ export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, d
     async where() {
       return 'memory';
     },
-    async readBytes(name) {
+    async readBytes(name, options) {
       const value = entries.get(name);
       if (value === undefined) return null;
+      checkReadBound(name, sizeOf(value), options);
       return typeof value === 'string' ? new TextEncoder().encode(value) : value;
     },
-    async readText(name) {
+    async readText(name, options) {
       const value = entries.get(name);
       if (value === undefined) return null;
+      checkReadBound(name, sizeOf(value), options);
       return typeof value === 'string' ? value : new TextDecoder('utf-8').decode(value);
     },
     async readExactText(name) {
