@@ -168,7 +168,7 @@ describe('daily notes', () => {
       [rows[0].account_id, rows[0].trading_day, rows[0].pre_session_plan, rows[0].post_session_review],
       ['acc-1', '2024-03-06', 'Wait for London sweep', 'Followed the plan'],
     );
-    assert.match(await day(page, '2024-03-06').getAttribute('aria-label'), /daily note/);
+    assert.match(await day(page, '2024-03-06').locator('.sr-only').textContent(), /daily note/);
     await suite.shot(page, 'calendar-notes');
 
     // Cancel only leaves edit mode: the typed text stays shown, unsaved, until another day is picked.
@@ -194,7 +194,7 @@ describe('daily notes', () => {
     assert.equal(rows[0].pre_session_plan, null);
     assert.equal(rows[0].post_session_review, null);
     await page.waitForFunction(
-      () => !document.querySelector('[data-day="2024-03-06"]')?.getAttribute('aria-label')?.includes('daily note'),
+      () => !document.querySelector('[data-day="2024-03-06"] .sr-only')?.textContent?.includes('daily note'),
     );
   });
 });

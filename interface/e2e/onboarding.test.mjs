@@ -97,7 +97,7 @@ describe('first start', () => {
       await suite.shot(page, 'onboarding-wizard-step2');
       await page.getByRole('button', { name: /Start journaling/ }).click();
       await page.getByText('Your journal is ready').waitFor();
-      await page.getByRole('button', { name: /Account: FTMO 100K · 2-Step · Phase 1/ }).waitFor();
+      await page.getByRole('button', { name: /FTMO 100K · 2-Step · Phase 1.*Switch account/ }).waitFor();
       await suite.shot(page, 'onboarding-frame-after-wizard');
 
       const accounts = await suite.storedTable(page, 'accounts.csv');
@@ -146,7 +146,7 @@ describe('blown account', () => {
       await page.goto(suite.url('/'));
       await ready(page);
       await page
-        .getByRole('button', { name: /Account: FTMO 10K/ })
+        .getByRole('button', { name: /FTMO 10K.*Switch account/ })
         .getByText('BLOWN')
         .waitFor();
       await page.getByRole('button', { name: 'Trade', exact: true }).click();
@@ -192,7 +192,7 @@ describe('blown account', () => {
         trades.map((tr) => tr.account_id),
         ['acc-1'],
       );
-      const switcher = page.getByRole('button', { name: /Account: FTMO 10K/ });
+      const switcher = page.getByRole('button', { name: /FTMO 10K.*Switch account/ });
       assert.equal(await switcher.getByText('BLOWN').count(), 0);
       assert.equal((await suite.storedJson(page, 'settings.json')).active_account_id, fresh.id);
       assert.deepEqual(errors, []);

@@ -15,7 +15,7 @@ import { useCloseOnEscape } from './useCloseOnEscape';
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
 
-const BlownChip = () => <span className="chip bg-tertiary-container text-white font-bold">BLOWN</span>;
+const BlownChip = () => <span className="chip bg-danger-fill text-white font-bold">BLOWN</span>;
 
 /** `answer` worked out once per key while the returned function lives. */
 function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
@@ -66,7 +66,6 @@ export function AccountSwitcher() {
         type="button"
         aria-haspopup="true"
         aria-expanded={open}
-        aria-label={`Account: ${activeAccount.name}. Switch account`}
         onClick={() => setOpen((o) => !o)}
         className="h-9 cut-sm bg-black/50 shadow-[inset_0_0_0_1px_#2a2a35] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,0.6)] flex items-center gap-2 px-3 font-label-data text-label-data transition-shadow focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
       >
@@ -78,6 +77,7 @@ export function AccountSwitcher() {
           [{ACCOUNT_TYPE_LABELS[activeAccount.type]}] {activeAccount.name} · Equity {equityText(activeAccount)}
         </span>
         {blown(activeAccount) && <BlownChip />}
+        <span className="sr-only">Switch account</span>
         <Icon name="arrow_drop_down" size={16} />
       </button>
       {open && (
@@ -255,12 +255,12 @@ export function AppHeader() {
           type="button"
           className={classNames('btn-ghost h-9', quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]')}
           title="Quick Reference (F1)"
-          aria-label="Quick Reference (F1)"
           aria-pressed={quickRef}
           data-tour="quickref"
           onClick={() => setQuickRef((o) => !o)}
         >
           <Icon name={quickRef ? 'bookmark' : 'bookmark_border'} />
+          <span className="sr-only">Quick Reference</span>
           <span className="kbd">F1</span>
         </button>
         <UserMenu />

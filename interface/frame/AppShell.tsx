@@ -9,6 +9,7 @@ import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
 import { DialogLayer } from './dialogs/DialogLayer';
 import { Icon } from './kit/Icon';
 import { LoadingJournal } from './LoadingJournal';
+import { NameTips } from './NameTips';
 import { Sidebar } from './Sidebar';
 import { useToast } from './toast';
 import { Toasts } from './Toasts';
@@ -55,6 +56,7 @@ function GlobalLayer() {
       <BrokerAutoSync />
       <QuickReferenceDrawer />
       <Toasts />
+      <NameTips />
     </>
   );
 }

@@ -75,7 +75,8 @@ const DIALOG_CUT = '[clip-path:polygon(0_0,calc(100%-22px)_0,100%_22px,100%_100%
 
 /**
  * A dialog over the content area. Escape closes the top-most one; keyboard focus stays inside
- * the top-most one and goes back to where it was when the dialog closes.
+ * the top-most one and goes back to where it was when the dialog closes. The dialog never grows
+ * past the window: its title and footer stay in view and the child marked `dialog-body` scrolls.
  */
 export function Modal({ onClose, children, width = 'max-w-5xl', className }: ModalProps) {
   const number = useRef(0);
@@ -114,7 +115,7 @@ export function Modal({ onClose, children, width = 'max-w-5xl', className }: Mod
         aria-labelledby={titleId}
         tabIndex={-1}
         className={classNames(
-          'relative w-full my-auto overflow-hidden animate-pop bg-gradient-to-b from-[#121218] to-[#0b0b10] shadow-modal',
+          'dialog-box relative w-full my-auto max-h-full flex flex-col overflow-hidden animate-pop bg-gradient-to-b from-[#121218] to-[#0b0b10] shadow-modal',
           DIALOG_CUT,
           width,
           className,

@@ -5,7 +5,7 @@ import { useToastList, type ToastKind } from './toast';
 import type { IconName } from './kit/iconNames';
 
 const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
-  err: { surface: 'bg-tertiary-container text-white', icon: 'error' },
+  err: { surface: 'bg-danger-fill text-white', icon: 'error' },
   info: { surface: 'bg-[#0d0d12]/95 text-on-surface shadow-[inset_0_0_0_1px_#3a3946]', icon: 'info' },
   ok: {
     surface:

@@ -31,6 +31,9 @@ export const COLORS = {
   'on-secondary-container': '#00140c',
   tertiary: '#ff5c7c',
   'tertiary-container': '#ff003c',
+  // The alarm red a shade deeper, for fills under white text (badges, chips, toasts): white on
+  // #ff003c falls short of a readable contrast at badge sizes.
+  'danger-fill': '#e8003c',
   error: '#ff5c7c',
   'error-container': '#4a0014',
   'on-error-container': '#ffd3dc',
@@ -38,7 +41,8 @@ export const COLORS = {
   cyan: '#00f0ff',
   'on-surface': '#f1f0e8',
   'on-surface-variant': '#bdbcc7',
-  outline: '#83828f',
+  // Muted text, light enough to read at 4.5:1 on the raised surfaces too.
+  outline: '#878693',
   'outline-variant': '#3a3946',
   'surface-container-lowest': '#070709',
   'surface-container-low': '#101015',

@@ -56,7 +56,7 @@ export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & Dial
           {formatLongDateTime(trade.open_time)} {tzLabel(displayTz)}
         </span>
       </div>
-      <div className="p-5 flex flex-col gap-4">
+      <div className="dialog-body p-5 flex flex-col gap-4">
         <div>
           <span className="eyebrow block mb-2">Pre-trade checklist</span>
           <ChecklistEditor items={items} value={checklist} onChange={setChecklist} />

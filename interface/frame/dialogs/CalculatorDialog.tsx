@@ -90,7 +90,7 @@ export function CalculatorDialog({ prefill = NO_PREFILL, onClose }: { prefill?: 
         sub="Fixed $ risk per trade · lots always rounded DOWN to the lot step"
         onClose={onClose}
       />
-      <div className="p-5 flex flex-col gap-4">
+      <div className="dialog-body p-5 flex flex-col gap-4">
         <AccountSelect
           id="calc-account"
           label="Trading account"

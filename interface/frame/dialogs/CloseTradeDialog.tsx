@@ -129,7 +129,7 @@ export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & Dia
           <Icon name="lock" size={14} /> Closing = completing the log. Reflection is required.
         </span>
       </div>
-      <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
+      <div className="dialog-body grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-5 flex flex-col gap-4">
           <OpenedPosition trade={trade} instrument={instrument} closeInstant={closeInstant} />
           <Settlement

@@ -93,7 +93,7 @@ export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & Di
         }
         onClose={onClose}
       />
-      <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
+      <div className="dialog-body grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-5 flex flex-col gap-4">
           <PositionCard
             eyebrow={broker ? 'Auto-logged position' : 'Imported position'}

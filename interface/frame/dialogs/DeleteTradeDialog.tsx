@@ -38,7 +38,7 @@ export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & Di
         sub="Permanent. Its screenshots and library links go too."
         onClose={onClose}
       />
-      <div className="p-5 flex flex-col gap-3">
+      <div className="dialog-body p-5 flex flex-col gap-3">
         <div className="panel p-space-md flex flex-col gap-1">
           <div className="flex items-center gap-2">
             <span className="font-display font-bold">{instrument?.symbol ?? '—'}</span>

@@ -112,7 +112,7 @@ export function EditTradeDialog({ tradeId, onClose }: { tradeId: string } & Dial
         sub={`${instrument?.symbol ?? '—'} · ${account ? accountLabel(account) : '—'} · fix typos in times, prices, size or P&L. Reason and checklist stay locked.`}
         onClose={onClose}
       />
-      <div className="p-5 flex flex-col gap-4">
+      <div className="dialog-body p-5 flex flex-col gap-4">
         <div className="flex flex-wrap items-end gap-4">
           <div>
             <span className="eyebrow block">Direction</span>

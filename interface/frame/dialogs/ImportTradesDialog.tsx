@@ -141,7 +141,7 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
         onClose={onClose}
         right={<StepBars step={step} />}
       />
-      <div className="p-5 min-h-[360px] flex flex-col gap-space-md">
+      <div className="dialog-body p-5 min-h-[360px] flex flex-col gap-space-md">
         {step === 1 && (
           <FileStep
             choices={choices}

@@ -64,7 +64,7 @@ export function LogPastTradeDialog({ onClose }: DialogCloser) {
           onDelete={(tradeId) => openDialog('deleteTrade', { tradeId })}
         />
       )}
-      <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
+      <div className="dialog-body grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-7 flex flex-col gap-4">
           <div className="grid grid-cols-1 md:grid-cols-2 gap-3">
             <AccountSelect

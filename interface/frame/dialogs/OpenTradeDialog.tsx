@@ -88,7 +88,7 @@ export function OpenTradeDialog({ prefill = NO_PREFILL, onClose }: OpenTradeDial
         sub={`Manual entry · all times ${displayTz}, stored UTC`}
         onClose={onClose}
       />
-      <div className="grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
+      <div className="dialog-body grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-8 flex flex-col gap-4">
           <AccountPanel open={open} money={money} />
           <OrderPanel open={open} money={money} />

@@ -76,7 +76,6 @@ export function FileStep({
         <div
           role="button"
           tabIndex={0}
-          aria-label="Choose a CSV file"
           className="flex-1 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_rgba(252,238,10,.3)] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,1)] cursor-pointer flex flex-col items-center justify-center gap-2 p-8 text-center"
           onClick={() => fileInput.current?.click()}
           onKeyDown={(e) => {

@@ -16,7 +16,8 @@ export function CardHeader({ title, eyebrow, icon, right }: CardHeaderProps) {
         {eyebrow && <div className="eyebrow">{eyebrow}</div>}
         <div className="flex items-center gap-2">
           {icon && <Icon name={icon} size={18} className="text-primary glow-y" />}
-          <h3 className="font-headline-md text-headline-md truncate">{title}</h3>
+          {/* A narrow card wraps its title rather than cut it. */}
+          <h3 className="font-headline-md text-headline-md">{title}</h3>
         </div>
       </div>
       {right}

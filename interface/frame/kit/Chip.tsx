@@ -41,7 +41,7 @@ export type TradeResult = 'win' | 'loss' | 'breakeven';
 
 const RESULT_LOOK: Record<TradeResult, { label: string; classes: string }> = {
   win: { label: 'WIN', classes: 'bg-secondary text-[#00140c] shadow-glow-g' },
-  loss: { label: 'LOSS', classes: 'bg-tertiary-container text-white shadow-glow-r' },
+  loss: { label: 'LOSS', classes: 'bg-danger-fill text-white shadow-glow-r' },
   breakeven: { label: 'BREAKEVEN', classes: 'bg-warn text-[#140a00]' },
 };
 

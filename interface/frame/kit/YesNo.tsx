@@ -26,10 +26,7 @@ export function YesNo({ value, onChange, yes = 'YES', no = 'NO' }: YesNoProps) {
       <button
         type="button"
         aria-pressed={value === false}
-        className={classNames(
-          BUTTON,
-          value === false ? 'bg-tertiary-container text-white font-bold shadow-glow-r' : IDLE,
-        )}
+        className={classNames(BUTTON, value === false ? 'bg-danger-fill text-white font-bold shadow-glow-r' : IDLE)}
         onClick={() => onChange(false)}
       >
         {value === false && <Icon name="warning" size={12} />}

@@ -74,7 +74,7 @@ function BlownContent({
   const balance = formatMoney(account.starting_balance, { prefix: currencySymbol(account) });
 
   return (
-    <div className="p-6 flex flex-col gap-4">
+    <div className="dialog-body p-6 flex flex-col gap-4">
       <div className="flex items-center gap-4">
         <div className="w-12 h-12 shrink-0 cut-sm bg-tertiary-container shadow-glow-r flex items-center justify-center">
           <Icon name="dangerous" size={30} fill className="text-white" />

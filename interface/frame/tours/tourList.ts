@@ -278,6 +278,14 @@ export const tourList: readonly Tour[] = [
 
 export const tourById: ReadonlyMap<string, Tour> = new Map(tourList.map((tour) => [tour.id, tour]));
 
+/**
+ * How many steps a run of the tour shows: a step whose target is not on its page is skipped,
+ * so a list of tours counts only the steps `present` says will find their target.
+ */
+export function shownStepCount(tour: Pick<Tour, 'steps'>, present: (target: string) => boolean): number {
+  return tour.steps.filter((step) => !step.target || present(step.target)).length;
+}
+
 /** A selector for a step's target: the target itself when it is one, else its `data-tour` name. */
 export function tourTargetSelector(target: string): string {
   if (target.startsWith('#') || target.startsWith('[')) return target;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { clipSpotlight, placeCard } from './placement';
-import { tourById, tourList, tourTargetSelector } from './tourList';
+import { shownStepCount, tourById, tourList, tourTargetSelector } from './tourList';
 import {
   DEFAULT_TOUR_STATE,
   markSeen,
@@ -84,6 +84,34 @@ describe('tour list', () => {
     ['[data-x="1"]', '[data-x="1"]'],
   ])('target %s → %s', (target, selector) => {
     expect(tourTargetSelector(target)).toBe(selector);
+  });
+});
+
+describe('steps a run shows', () => {
+  const dashboard = tourById.get('dashboard')!;
+  const onDashboard = (widgets: string[]) => (target: string) =>
+    !target.startsWith('widget-') || widgets.includes(target.slice('widget-'.length));
+
+  it.each([
+    ['every widget the tour names', ['gate', 'positions', 'target', 'drawdown', 'daily_loss', 'consistency'], 14],
+    ['a prop account without a profit target', ['gate', 'positions', 'drawdown', 'daily_loss', 'consistency'], 13],
+    ['a live account', ['gate', 'positions', 'stats', 'equity'], 10],
+  ])('the dashboard tour with %s', (_, widgets, count) => {
+    expect(shownStepCount(dashboard, onDashboard(widgets))).toBe(count);
+  });
+
+  it('counts steps without a target always', () => {
+    expect(
+      shownStepCount(
+        {
+          steps: [
+            { title: 'a', body: '' },
+            { target: 'x', title: 'b', body: '' },
+          ],
+        },
+        () => false,
+      ),
+    ).toBe(1);
   });
 });
 

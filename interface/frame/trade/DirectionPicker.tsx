@@ -9,7 +9,7 @@ const SIDES = ['long', 'short'] as const;
 
 function sideColours(direction: Direction, on: boolean): string {
   if (!on) return 'bg-surface-container-high text-on-surface-variant';
-  return direction === 'long' ? 'bg-secondary text-[#00140c]' : 'bg-tertiary-container text-white';
+  return direction === 'long' ? 'bg-secondary text-[#00140c]' : 'bg-danger-fill text-white';
 }
 
 export interface DirectionPickerProps {

@@ -86,7 +86,11 @@ const TONE_TEXT: Record<Tone | 'none', string> = {
 export function NumberTile({ tone, tag, unit, ...rest }: NumberTileProps) {
   const look: TileLook = {
     row: true,
-    label: classNames('eyebrow uppercase', tone ? TONE_TEXT[tone] : 'text-outline'),
+    // One line in the narrowest tile: the eyebrow's wide letter spacing is eased here.
+    label: classNames(
+      'eyebrow uppercase whitespace-nowrap !tracking-[0.04em]',
+      tone ? TONE_TEXT[tone] : 'text-outline',
+    ),
     tag: classNames(
       'chip px-1 font-label-micro text-label-micro',
       tone === 'red' ? 'bg-tertiary-container/15 text-tertiary' : 'bg-secondary/10 text-secondary',

@@ -75,7 +75,7 @@ const BIASES: Bias[] = ['bull', 'bear', 'range'];
 
 const BIAS_ON: Record<Bias, string> = {
   bull: 'bg-secondary text-[#00140c] shadow-glow-g',
-  bear: 'bg-tertiary-container text-white shadow-glow-r',
+  bear: 'bg-danger-fill text-white shadow-glow-r',
   range: 'bg-outline-variant text-on-surface',
 };
 

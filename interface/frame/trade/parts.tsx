@@ -70,7 +70,7 @@ export function FooterStatus({
   if (!missing) return null;
   return (
     <span
-      className="flex-1 text-right font-label-data text-label-data text-outline truncate min-w-0"
+      className="flex-1 text-right font-label-data text-label-data text-outline min-w-0 break-words"
       title={title ?? prefix + missing}
       data-testid="missing"
     >

@@ -261,7 +261,6 @@ export function MonthView({
                       <button
                         type="button"
                         data-day={key}
-                        aria-label={label}
                         aria-pressed={isSel}
                         tabIndex={key === tabKey ? 0 : -1}
                         onClick={() => onSelect(key)}
@@ -275,70 +274,74 @@ export function MonthView({
                         )}
                         style={entry ? { background: monthHeatColour(entry.pnl, fig.max) } : undefined}
                       >
-                        <div className="flex items-center gap-1">
-                          <span
-                            className={classNames(
-                              'font-label-data text-label-data font-bold',
-                              isToday && 'text-secondary',
-                            )}
-                          >
-                            {key.slice(8)}
-                          </span>
-                          {star && <Icon name="star" fill size={13} className="text-primary" />}
-                          {noted && <Icon name="sticky_note_2" size={13} className="text-outline" />}
-                          <span className="ml-auto">
-                            {isToday ? (
-                              <span className="chip px-1 text-[10px] bg-secondary/10 text-secondary">TODAY</span>
-                            ) : breach ? (
-                              <span className="chip px-1 text-[10px] bg-tertiary-container/15 text-tertiary">
-                                <Icon name="warning" size={11} /> BREACH
-                              </span>
-                            ) : entry ? (
-                              <span
-                                className={classNames(
-                                  'chip px-1 text-[10px]',
-                                  pnl >= 0
-                                    ? 'bg-secondary/10 text-secondary'
-                                    : 'bg-tertiary-container/15 text-tertiary',
-                                )}
-                              >
-                                {plural(entry.count, 'trade')}
-                              </span>
-                            ) : null}
-                          </span>
-                        </div>
-                        {entry ? (
-                          <>
+                        {/* Named by its full day line; what the cell draws is the same told in short. */}
+                        <span className="sr-only">{label}</span>
+                        <span aria-hidden="true" className="contents">
+                          <div className="flex items-center gap-1">
                             <span
                               className={classNames(
-                                'font-label-data text-[15px] font-bold',
-                                pnl > 0 ? 'text-secondary' : pnl < 0 ? 'text-tertiary-container' : 'text-on-surface',
+                                'font-label-data text-label-data font-bold',
+                                isToday && 'text-secondary',
                               )}
                             >
-                              {signed(entry.pnl, prefix)}
+                              {key.slice(8)}
                             </span>
-                            <span className="font-label-micro text-label-micro text-outline">
-                              {formatR(sumR(entry.trades))} · {entry.wins}W - {entry.losses}L
-                              {entry.breakevens > 0 ? ` - ${entry.breakevens}BE` : ''}
+                            {star && <Icon name="star" fill size={13} className="text-primary" />}
+                            {noted && <Icon name="sticky_note_2" size={13} className="text-outline" />}
+                            <span className="ml-auto">
+                              {isToday ? (
+                                <span className="chip px-1 text-[10px] bg-secondary/10 text-secondary">TODAY</span>
+                              ) : breach ? (
+                                <span className="chip px-1 text-[10px] bg-tertiary-container/15 text-tertiary">
+                                  <Icon name="warning" size={11} /> BREACH
+                                </span>
+                              ) : entry ? (
+                                <span
+                                  className={classNames(
+                                    'chip px-1 text-[10px]',
+                                    pnl >= 0
+                                      ? 'bg-secondary/10 text-secondary'
+                                      : 'bg-tertiary-container/15 text-tertiary',
+                                  )}
+                                >
+                                  {plural(entry.count, 'trade')}
+                                </span>
+                              ) : null}
                             </span>
-                            {star && consistency.totalProfit > 0 && (
+                          </div>
+                          {entry ? (
+                            <>
                               <span
                                 className={classNames(
-                                  'chip px-1 text-[10px] self-start',
-                                  consistency.ok
-                                    ? 'bg-primary/10 text-primary'
-                                    : 'bg-tertiary-container/15 text-tertiary',
+                                  'font-label-data text-[15px] font-bold',
+                                  pnl > 0 ? 'text-secondary' : pnl < 0 ? 'text-tertiary-container' : 'text-on-surface',
                                 )}
                               >
-                                <Icon name="star" fill size={10} /> {pctOfProfit(entry.pnl)}
+                                {signed(entry.pnl, prefix)}
                               </span>
-                            )}
-                          </>
-                        ) : (
-                          <span className="font-label-micro text-label-micro text-outline mt-auto">
-                            {key > today ? 'Upcoming' : isWeekday(key) ? 'No trades' : 'Weekend'}
-                          </span>
-                        )}
+                              <span className="font-label-micro text-label-micro text-outline">
+                                {formatR(sumR(entry.trades))} · {entry.wins}W - {entry.losses}L
+                                {entry.breakevens > 0 ? ` - ${entry.breakevens}BE` : ''}
+                              </span>
+                              {star && consistency.totalProfit > 0 && (
+                                <span
+                                  className={classNames(
+                                    'chip px-1 text-[10px] self-start',
+                                    consistency.ok
+                                      ? 'bg-primary/10 text-primary'
+                                      : 'bg-tertiary-container/15 text-tertiary',
+                                  )}
+                                >
+                                  <Icon name="star" fill size={10} /> {pctOfProfit(entry.pnl)}
+                                </span>
+                              )}
+                            </>
+                          ) : (
+                            <span className="font-label-micro text-label-micro text-outline mt-auto">
+                              {key > today ? 'Upcoming' : isWeekday(key) ? 'No trades' : 'Weekend'}
+                            </span>
+                          )}
+                        </span>
                       </button>
                     </div>
                   );

@@ -10,7 +10,7 @@ import { accountStatusOf } from '@/storage/accountStatus';
 import { errorMessage } from '@/storage/errors';
 import { useAccountTrades, useData } from '@/storage/DataProvider';
 import { DashboardGrid } from './DashboardGrid';
-import { addableWidgets, addWidget, defaultLayout, shownLayout, withAccountLayout } from './layout';
+import { addableWidgets, addWidget, defaultLayout, shownLayout, withAccountLayout } from '../shared/dashboardLayout';
 import { widgetById, type DashboardWidgetProps } from './registry';
 import { useJournalActions } from '@/frame/journalActions';
 

@@ -5,7 +5,7 @@
 // file each under widgets/, the rule cards sharing widgets/RuleCard.tsx.
 import type { ReactNode } from 'react';
 import type { Account, AccountStatus, Trade, WidgetId } from '@/domain';
-import { WIDGETS, type WidgetMeta } from './layout';
+import { WIDGETS, type WidgetMeta } from '../shared/dashboardLayout';
 import { ConsistencyWidget } from './widgets/ConsistencyWidget';
 import { DailyLossWidget } from './widgets/DailyLossWidget';
 import { DrawdownWidget } from './widgets/DrawdownWidget';

@@ -41,7 +41,8 @@ function UnitSelect({
 }) {
   return (
     <select
-      className="field h-7"
+      // Wide enough for "$ (points)" and the arrow, however narrow the table squeezes its column.
+      className="field h-7 min-w-[8.5rem]"
       aria-label={label}
       value={value}
       onChange={(e) => onChange(e.target.value === 'pips' ? 'pips' : 'usd')}

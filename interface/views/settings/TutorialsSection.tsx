@@ -3,12 +3,24 @@ import { tourList, useTour } from '../../frame/tours/TourProvider';
 import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { useToast } from '../../frame/toast';
+import { useData } from '../../storage/DataProvider';
+import { shownStepCount } from '../../frame/tours/tourList';
+import { shownLayout } from '../shared/dashboardLayout';
 import { SettingsSection } from './SettingsSection';
+
+const WIDGET_TARGET = 'widget-';
 
 export function TutorialsSection() {
   const api = useTour();
   const toast = useToast();
   const list = tourList;
+  const { activeAccount, data } = useData();
+  // The dashboard tour points at widgets; only those on the active account's dashboard are shown.
+  const widgets = new Set<string>(
+    activeAccount ? shownLayout(activeAccount, data.settings, null).map((it) => it.id) : [],
+  );
+  const present = (target: string) =>
+    !target.startsWith(WIDGET_TARGET) || widgets.has(target.slice(WIDGET_TARGET.length));
   return (
     <SettingsSection
       id="tutorials"
@@ -35,7 +47,7 @@ export function TutorialsSection() {
                         : 'text-outline font-label-micro text-label-micro'
                     }
                   >
-                    {tour.steps.length} steps · {seen ? 'seen' : 'not seen yet'}
+                    {shownStepCount(tour, present)} steps · {seen ? 'seen' : 'not seen yet'}
                   </div>
                 </div>
                 <button

@@ -3,11 +3,19 @@ import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'reac
 import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
 import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
-import { axisMoney, pointsForColumns, showsDots, yDomain, type ChartPoint, type PayoutMarker } from './equityPoints';
+import {
+  axisMoney,
+  pointsForColumns,
+  roundTicks,
+  showsDots,
+  yDomain,
+  type ChartPoint,
+  type PayoutMarker,
+} from './equityPoints';
 
 export { payoutMarkers, type ChartPoint, type PayoutMarker } from './equityPoints';
 
-const TICK = { fill: '#83828f', fontSize: 10, fontFamily: 'var(--font-mono)' };
+const TICK = { fill: '#878693', fontSize: 10, fontFamily: 'var(--font-mono)' };
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };
 const NO_LINES = () => [];
 
@@ -111,6 +119,7 @@ export function EquityChart({
   const size = measured && measured.width > 0 && measured.height > 0 ? measured : null;
   // A long curve has many points to a pixel; drawing a few per pixel keeps its look and is fast.
   const domain = useMemo(() => yDomain(points, start, showFloor), [points, start, showFloor]);
+  const ticks = useMemo(() => roundTicks(domain[0], domain[1]), [domain]);
   const drawn = useMemo(() => {
     if (size === null) return [];
     const ratio = window.devicePixelRatio || 1;
@@ -190,6 +199,8 @@ export function EquityChart({
             />
             <YAxis
               domain={domain}
+              ticks={ticks}
+              interval={0}
               tickFormatter={(v: number) => axisMoney(v, prefix)}
               tickLine={false}
               axisLine={false}
@@ -197,7 +208,7 @@ export function EquityChart({
               tick={TICK}
             />
             <Tooltip content={<EquityTooltip prefix={prefix} start={start} />} cursor={{ stroke: '#2a2a35' }} />
-            <ReferenceLine y={start} stroke="#83828f" strokeOpacity={0.5} strokeDasharray="2 2" />
+            <ReferenceLine y={start} stroke="#878693" strokeOpacity={0.5} strokeDasharray="2 2" />
             {markers.map((m, k) => (
               <ReferenceLine
                 key={`${m.i}-${k}`}

@@ -5,6 +5,7 @@ import {
   pointsForColumns,
   POINTS_PER_COLUMN,
   showsDots,
+  roundTicks,
   yDomain,
   type ChartPoint,
 } from './equityPoints';
@@ -148,5 +149,43 @@ describe('points drawn across pixel columns', () => {
     expect(drawn[0]).toBe(points[0]);
     expect(drawn[drawn.length - 1]).toBe(points[points.length - 1]);
     expect(extent(drawn, 'equity')).toEqual(extent(points, 'equity'));
+  });
+});
+
+describe('round y-axis ticks', () => {
+  it.each([
+    // The curve from the report: uneven ticks before, round thousands now.
+    [86_500, 104_300, [87_500, 90_000, 92_500, 95_000, 97_500, 100_000, 102_500]],
+    [137_100, 161_800, [140_000, 145_000, 150_000, 155_000, 160_000]],
+    [9_880, 11_120, [10_000, 10_200, 10_400, 10_600, 10_800, 11_000]],
+    [-260, 140, [-200, -100, 0, 100]],
+    // Labels print whole units: no finer step.
+    [-1, 2, [-1, 0, 1, 2]],
+    [0, 1, [0, 1]],
+    [10_020, 10_240, [10_100, 10_200]],
+    [480, 530, [480, 490, 500, 510, 520, 530]],
+  ])('from %d to %d', (lo, hi, expected) => {
+    expect(roundTicks(lo, hi)).toEqual(expected);
+  });
+
+  it('steps by 1, 2, 2.5 or 5 times a power of ten, every tick inside the range', () => {
+    for (const [lo, hi] of [
+      [1234, 5678],
+      [12.5, 29.1],
+      [149_000, 151_300],
+      [-5e6, 3e6],
+    ]) {
+      const ticks = roundTicks(lo, hi);
+      expect(ticks.length).toBeGreaterThanOrEqual(3);
+      const step = ticks[1] - ticks[0];
+      const mantissa = Number((step / 10 ** Math.floor(Math.log10(step))).toPrecision(6));
+      expect([1, 2, 2.5, 5]).toContain(mantissa);
+      for (const t of ticks) expect(t >= lo && t <= hi).toBe(true);
+    }
+  });
+
+  it('gives nothing for an empty or broken range', () => {
+    expect(roundTicks(5, 5)).toEqual([]);
+    expect(roundTicks(NaN, 5)).toEqual([]);
   });
 });

@@ -50,6 +50,29 @@ export function yDomain(points: readonly ChartPoint[], start: number, showFloor:
   return [lo - pad, hi + pad];
 }
 
+/**
+ * Round y-axis ticks inside [lo, hi]: about `target` of them, evenly spaced by 1, 2, 2.5 or 5
+ * times a power of ten, and never finer than the labels print (see `axisMoney`), so that no two
+ * labels round to uneven figures.
+ */
+export function roundTicks(lo: number, hi: number, target = 5): number[] {
+  if (!Number.isFinite(lo) || !Number.isFinite(hi) || hi <= lo) return [];
+  const rough = (hi - lo) / target;
+  const magnitude = 10 ** Math.floor(Math.log10(rough));
+  // Labels show whole units below 10,000 and tenths of a thousand above: a step is a multiple of that.
+  const resolution = Math.max(Math.abs(lo), Math.abs(hi)) >= 10_000 ? 100 : 1;
+  const allowed = [1, 2, 2.5, 5, 10]
+    .map((m) => Number((m * magnitude).toPrecision(12)))
+    .filter((s) => s % resolution === 0);
+  // The allowed step nearest the rough one.
+  const step = allowed.length
+    ? allowed.reduce((best, s) => (Math.abs(s - rough) < Math.abs(best - rough) ? s : best))
+    : resolution;
+  const ticks: number[] = [];
+  for (let k = Math.ceil(lo / step); k * step <= hi; k++) ticks.push(Number((k * step).toPrecision(12)));
+  return ticks;
+}
+
 /** Dots mark each trade on short curves only. */
 export const DOT_LIMIT = 60;
 

@@ -307,7 +307,7 @@ function PostMortem({ t, mistakeTags }: { t: Trade; mistakeTags: readonly string
               'chip px-space-sm py-[3px]',
               own.includes(tag)
                 ? 'bg-tertiary-container/30 text-tertiary font-semibold'
-                : 'bg-surface-container-high text-outline-variant line-through',
+                : 'bg-surface-container-high text-outline line-through',
             )}
           >
             {tag}

@@ -76,6 +76,14 @@ const RANGE_OPTIONS = [
   { value: 'ALL' as RangePreset, label: 'ALL' },
 ];
 
+// An empty date box shows its format (or, in some engines, today's date) as a placeholder: drawn
+// dim, so that only a date the trader set reads as an active filter.
+const dateInputClass = (value: string) =>
+  classNames(
+    'bg-transparent font-mono text-[12px] [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary',
+    value ? 'text-on-surface' : 'text-outline',
+  );
+
 const sessionText = (s: string | null) => (s === 'NY' ? 'New York' : s || DASH);
 
 export function TradesList({ trades, filters, setFilters, selectedId, onSelect }: TradesListProps) {
@@ -235,7 +243,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
             <input
               type="date"
               aria-label="From date"
-              className="bg-transparent font-mono text-[12px] text-on-surface [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary"
+              className={dateInputClass(filters.from)}
               value={filters.from}
               onChange={(e) => update({ from: e.target.value })}
             />
@@ -243,7 +251,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
             <input
               type="date"
               aria-label="To date"
-              className="bg-transparent font-mono text-[12px] text-on-surface [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary"
+              className={dateInputClass(filters.to)}
               value={filters.to}
               onChange={(e) => update({ to: e.target.value })}
             />
@@ -271,7 +279,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
 
       {/* Statistics strip */}
       <div
-        className="panel grid grid-cols-2 md:grid-cols-5 gap-space-md"
+        className="panel flex flex-wrap gap-x-space-lg gap-y-space-md"
         data-tour="trades-stats"
         aria-label="Statistics of the filtered trades"
       >
@@ -322,19 +330,19 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
         ) : (
           <>
             <div className="overflow-x-auto">
-              <table className="w-full font-mono text-[11.5px]">
+              <table className="w-full font-mono text-[11px] whitespace-nowrap">
                 <thead>
                   <tr className="eyebrow h-8 border-b border-white/10">
-                    <th className="th !px-[6px]">{`Date / ${tzLabel()}`}</th>
-                    <th className="th !px-[6px]">Inst</th>
-                    <th className="th !px-[6px]">Dir</th>
-                    <th className="th !px-[6px]">Session</th>
-                    <th className="th !px-[6px] !text-right">Lots</th>
-                    <th className="th !px-[6px] !text-right">Entry → Exit</th>
-                    <th className="th !px-[6px] !text-right">R</th>
-                    <th className="th !px-[6px] !text-right">Net P&amp;L</th>
-                    <th className="th !px-[6px]">Result</th>
-                    <th className="th !px-[6px]">
+                    <th className="th !px-[4px]">{`Date / ${tzLabel()}`}</th>
+                    <th className="th !px-[4px]">Inst</th>
+                    <th className="th !px-[4px]">Dir</th>
+                    <th className="th !px-[4px]">Session</th>
+                    <th className="th !px-[4px] !text-right">Lots</th>
+                    <th className="th !px-[4px] !text-right">Entry → Exit</th>
+                    <th className="th !px-[4px] !text-right">R</th>
+                    <th className="th !px-[4px] !text-right">Net P&amp;L</th>
+                    <th className="th !px-[4px]">Result</th>
+                    <th className="th !px-[4px]">
                       <span className="sr-only">Actions</span>
                     </th>
                   </tr>
@@ -388,15 +396,18 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   );
 }
 
-/** A figure of the statistics strip, found by its label; a long value is cut to its column. */
+/**
+ * A figure of the statistics strip, found by its label. Cells take the width of what they show
+ * and share what is left, so a long figure moves its neighbours to a second row instead of being cut.
+ */
 function StatCell({ label, valueClass, ...figure }: MetricProps & { label: string }) {
   return (
     <Metric
       {...figure}
       label={label}
       groupLabel={label}
-      className="min-w-0"
-      valueClass={classNames('grow truncate', valueClass)}
+      className="flex-auto whitespace-nowrap"
+      valueClass={valueClass}
     />
   );
 }
@@ -423,7 +434,8 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
       aria-current={selected ? 'true' : undefined}
       className={classNames(
         'group h-9 border-b border-white/5 cursor-pointer outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary focus-visible:-outline-offset-1',
-        selected ? 'bg-surface-container-high shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
+        // A shade under the raised surface, so that red figures stay readable on the selected row.
+        selected ? 'bg-surface-container shadow-[inset_3px_0_0_#fcee0a]' : 'hover:bg-white/[.03]',
       )}
       onClick={() => onSelect(t.id)}
       onKeyDown={(e) => {
@@ -434,27 +446,28 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
         }
       }}
     >
-      <td className="px-[6px] whitespace-nowrap">
+      <td className="px-[4px] whitespace-nowrap">
         {open && (
           <span
             className="inline-block w-1.5 h-1.5 mr-1.5 rounded-full bg-secondary animate-pulse align-middle"
+            role="img"
             aria-label="Open"
           />
         )}
         {formatShortDateTime(t.open_time)}
       </td>
-      <td className="px-[6px] font-bold">{symbol}</td>
-      <td className="px-[6px]">
+      <td className="px-[4px] font-bold">{symbol}</td>
+      <td className="px-[4px]">
         <DirectionBadge direction={t.direction} />
       </td>
-      <td className="px-[6px] text-on-surface-variant">{sessionText(t.session)}</td>
-      <td className="px-[6px] text-right">{formatFixed2(t.lots)}</td>
-      <td className="px-[6px] text-right">{`${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}`}</td>
-      <td className={classNames('px-[6px] text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
-      <td className={classNames('px-[6px] text-right whitespace-nowrap', pnlClass(t.pnl_usd))}>
+      <td className="px-[4px] text-on-surface-variant">{sessionText(t.session)}</td>
+      <td className="px-[4px] text-right">{formatFixed2(t.lots)}</td>
+      <td className="px-[4px] text-right">{`${formatPrice(t.entry, instrument)} → ${formatPrice(t.exit, instrument)}`}</td>
+      <td className={classNames('px-[4px] text-right', pnlClass(t.r_multiple))}>{formatR(t.r_multiple)}</td>
+      <td className={classNames('px-[4px] text-right whitespace-nowrap', pnlClass(t.pnl_usd))}>
         {open ? DASH : formatMoney(t.pnl_usd, { prefix, sign: true })}
       </td>
-      <td className="px-[6px]">
+      <td className="px-[4px]">
         <span className="inline-flex flex-wrap items-center gap-1">
           <ResultBadge result={t.result} />
           {t.followed_rules === false && <Icon name="warning" size={14} className="text-tertiary-container" />}
@@ -465,7 +478,7 @@ const TradeRow = memo(function TradeRow({ t, selected, symbol, decimals, prefix,
           )}
         </span>
       </td>
-      <td className="px-[6px] text-right">
+      <td className="px-[4px] text-right">
         <button
           type="button"
           title="Delete trade"

@@ -49,9 +49,11 @@ export function TradesView() {
 
   if (data.accounts.length === 0) return <NoAccountOnboarding />;
 
+  // Side by side from 1280 px. Below 1536 px the list takes two thirds, so that its table keeps one
+  // line per trade; wider windows split 7 to 5.
   return (
     <div className="grid grid-cols-1 xl:grid-cols-12 gap-space-lg items-start page-enter">
-      <div data-tour="trades-list" className="xl:col-span-7 min-w-0">
+      <div data-tour="trades-list" className="xl:col-span-8 2xl:col-span-7 min-w-0">
         <TradesList
           trades={data.trades}
           filters={filters}
@@ -60,7 +62,7 @@ export function TradesView() {
           onSelect={onSelect}
         />
       </div>
-      <div data-tour="trade-detail" className="xl:col-span-5 min-w-0">
+      <div data-tour="trade-detail" className="xl:col-span-4 2xl:col-span-5 min-w-0">
         <TradeDetail id={selectedId} />
       </div>
     </div>

@@ -64,7 +64,7 @@ export function RulesCard({
         <span className={classNames('font-display font-bold uppercase tracking-wider text-[13px]', colour)}>
           {title}
         </span>
-        <span className="font-label-data text-label-data text-outline">{s.total} trades</span>
+        <span className="font-label-data text-label-data text-outline">{`${s.total} ${s.total === 1 ? 'trade' : 'trades'}`}</span>
       </div>
       <span className={classNames('font-metric-display text-metric-display font-bold', pnlClass(s.netPnl), glow)}>
         {s.total === 0 ? '—' : signed(s.netPnl, prefix)}

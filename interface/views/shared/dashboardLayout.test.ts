@@ -10,7 +10,7 @@ import {
   setWidgetSpan,
   shownLayout,
   withAccountLayout,
-} from './layout';
+} from './dashboardLayout';
 
 function account(fields: Partial<Account> = {}): Account {
   return {

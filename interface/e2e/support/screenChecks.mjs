@@ -1,0 +1,111 @@
+// Checks that a screen reads right as drawn: no visible text cut by a box that hides its
+// overflow, no number broken over two lines in a table cell, dialogs inside the window, and
+// an accessibility run of axe-core (its serious and critical findings).
+import { createRequire } from 'node:module';
+
+const require = createRequire(import.meta.url);
+const AXE_SOURCE = require.resolve('axe-core/axe.min.js');
+
+/**
+ * Texts cut by an ancestor that hides overflow: each as "<text>" in <tag.class>. Elements
+ * matching `allowed` (a CSS selector) may truncate on purpose; screen-reader-only text is skipped.
+ * `within` (a CSS selector) limits the check to one part of the page, such as a dialog.
+ */
+export async function cutTexts(page, allowed = '', within = null) {
+  return page.evaluate(
+    ([allowedSelector, root]) => {
+      const found = [];
+      const hides = (style) => ['hidden', 'clip'].includes(style.overflowX);
+      const walker = document.createTreeWalker(
+        root ? document.querySelector(root) : document.body,
+        NodeFilter.SHOW_TEXT,
+      );
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const text = node.textContent.trim();
+        if (!text) continue;
+        const owner = node.parentElement;
+        if (!owner || owner.closest('.sr-only, [aria-hidden="true"], script, style, option')) continue;
+        if (allowedSelector && owner.closest(allowedSelector)) continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        const rect = range.getBoundingClientRect();
+        if (rect.width === 0 || rect.height === 0) continue;
+        for (let box = owner; box && box !== document.body; box = box.parentElement) {
+          const style = getComputedStyle(box);
+          if (style.display === 'none' || style.visibility === 'hidden') break;
+          if (!hides(style) && style.textOverflow !== 'ellipsis') continue;
+          const limit = box.getBoundingClientRect();
+          // A box narrower than a few pixels is a visually hidden helper, not a text box.
+          if (limit.width < 4) break;
+          if (box.scrollWidth > box.clientWidth + 1 && (rect.right > limit.right + 1 || rect.left < limit.left - 1)) {
+            found.push(
+              `"${text.slice(0, 60)}" in <${box.tagName.toLowerCase()}.${[...box.classList].slice(0, 4).join('.')}>`,
+            );
+            break;
+          }
+        }
+      }
+      return [...new Set(found)];
+    },
+    [allowed, within],
+  );
+}
+
+/** Table cells whose figures break over more than one line. */
+export async function wrappedNumbers(page) {
+  return page.evaluate(() => {
+    const found = [];
+    for (const cell of document.querySelectorAll('td')) {
+      const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (!/\d/.test(node.textContent)) continue;
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        const lines = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+        if (lines.size > 1) found.push(node.textContent.trim());
+      }
+    }
+    return found;
+  });
+}
+
+/** Where the open dialogs overrun the window (empty when each fits inside it). */
+export async function dialogOverruns(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('[role="dialog"]')]
+      .map((dialog) => {
+        const box = dialog.getBoundingClientRect();
+        const name = dialog.getAttribute('aria-label') ?? dialog.querySelector('h2')?.textContent ?? 'dialog';
+        const over = [];
+        if (box.top < 0) over.push(`top ${Math.round(box.top)}`);
+        if (box.bottom > innerHeight + 0.5) over.push(`bottom ${Math.round(box.bottom)} > ${innerHeight}`);
+        if (box.right > innerWidth + 0.5) over.push(`right ${Math.round(box.right)} > ${innerWidth}`);
+        return over.length ? `${name}: ${over.join(', ')}` : null;
+      })
+      .filter(Boolean),
+  );
+}
+
+/** The serious and critical findings of axe-core on the page, or inside `within` (a CSS selector). */
+export async function accessibilityFindings(page, within = null) {
+  if (!(await page.evaluate(() => 'axe' in window))) await page.addScriptTag({ path: AXE_SOURCE });
+  const violations = await page.evaluate(async (selector) => {
+    const result = await window.axe.run(selector ? document.querySelector(selector) : document, {
+      resultTypes: ['violations'],
+    });
+    return result.violations.map((v) => ({
+      id: v.id,
+      impact: v.impact,
+      help: v.help,
+      nodes: v.nodes
+        .slice(0, 5)
+        .map((n) => `${n.target.join(' ')}: ${n.failureSummary?.split('\n').slice(1, 2).join('')}`),
+    }));
+  }, within);
+  return violations.filter((v) => v.impact === 'serious' || v.impact === 'critical');
+}
+
+/** A findings list as readable lines for an assertion message. */
+export function describeFindings(findings) {
+  return findings.map((f) => `${f.id} (${f.impact}): ${f.help}\n    ${f.nodes.join('\n    ')}`).join('\n');
+}
