@@ -2,6 +2,7 @@ import type { Metadata, Viewport } from 'next';
 import type { ReactNode } from 'react';
 import { earlyReadsScript } from '@/storage/earlyReadsScript';
 import { FONT_VARIABLE_CLASSES } from '@/style/fonts';
+import { Backdrop } from '@/style/Backdrop';
 import { RestingMotion } from '@/style/RestingMotion';
 import '@/style/globals.css';
 
@@ -23,7 +24,7 @@ export default function RootLayout({ children }: { children: ReactNode }) {
         <script dangerouslySetInnerHTML={{ __html: earlyReadsScript() }} />
       </head>
       <body className="font-body-default text-body-default text-on-surface antialiased">
-        <div className="cp-backdrop" aria-hidden="true" />
+        <Backdrop />
         <div className="cp-scanlines" aria-hidden="true" />
         <RestingMotion />
         {children}

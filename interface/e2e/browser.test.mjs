@@ -135,6 +135,75 @@ describe('page shells', () => {
     assert.deepEqual(blocked, []);
     await context.close();
   });
+
+  it('the backdrop bitmap draws the picture of its gradients, and again after the window changes size', async () => {
+    const { context, blocked } = await offlineContext({ viewport: { width: 1300, height: 820 } });
+    const page = await context.newPage();
+    await page.goto(server.origin + '/login/');
+    // The gradients as the page is served, before its scripts replace them with the bitmap.
+    const served = await (await context.request.get(server.origin + '/login/')).text();
+    const gradients = /class="cp-backdrop"[^>]*style="background:([^"]+)"/.exec(served)?.[1].replace(/&quot;/g, '"');
+    assert.match(gradients ?? '', /radial-gradient.*linear-gradient/);
+    await page.addStyleTag({ content: 'body > :not(.cp-backdrop) { visibility: hidden !important; }' });
+
+    // Screenshots of the layer alone, drawn each way, compared in the page (it decodes PNG).
+    const layerAs = async (shown) => {
+      await page.waitForFunction(() => !document.querySelector('.cp-backdrop').getAttribute('style'));
+      await page.evaluate(
+        ([shown, gradients]) => {
+          const layer = document.querySelector('.cp-backdrop');
+          layer.querySelector('canvas').style.visibility = shown === 'bitmap' ? '' : 'hidden';
+          layer.style.background = shown === 'bitmap' ? '' : gradients;
+        },
+        [shown, gradients],
+      );
+      const png = (await page.screenshot()).toString('base64');
+      await page.evaluate(() => {
+        const layer = document.querySelector('.cp-backdrop');
+        layer.querySelector('canvas').style.visibility = '';
+        layer.removeAttribute('style');
+      });
+      return png;
+    };
+    const difference = (a, b) =>
+      page.evaluate(
+        async (pngs) => {
+          const pixels = await Promise.all(
+            pngs.map(async (png) => {
+              const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+              const canvas = new OffscreenCanvas(image.width, image.height);
+              const ctx = canvas.getContext('2d');
+              ctx.drawImage(image, 0, 0);
+              return ctx.getImageData(0, 0, image.width, image.height).data;
+            }),
+          );
+          let worst = 0;
+          let off = 0;
+          for (let i = 0; i < pixels[0].length; i += 4)
+            for (let c = 0; c < 3; c++) {
+              const d = Math.abs(pixels[0][i + c] - pixels[1][i + c]);
+              worst = Math.max(worst, d);
+              if (d > 2) off++;
+            }
+          return { worst, off, pixels: pixels[0].length / 4 };
+        },
+        [a, b],
+      );
+
+    for (const size of [null, { width: 1000, height: 700 }]) {
+      if (size) await page.setViewportSize(size);
+      await page.waitForTimeout(200); // the redraw follows the next frame
+      const drawn = await difference(await layerAs('bitmap'), await layerAs('gradients'));
+      // Gradient dithering differs by a level or two here and there; a grid line or a glow out of
+      // place differs by more, over whole lines and areas.
+      assert.ok(
+        drawn.worst <= 4 && drawn.off < drawn.pixels / 1000,
+        `${JSON.stringify(size)}: ${JSON.stringify(drawn)}`,
+      );
+    }
+    assert.deepEqual(blocked, []);
+    await context.close();
+  });
 });
 
 describe('fonts', () => {
