@@ -1,15 +1,24 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { AWAKE_MS, isAtRest, msUntilRest, REST_CLASS, watchRestingMotion, type MotionState } from './restingMotion';
+import {
+  AWAKE_MS,
+  isAtRest,
+  msUntilRest,
+  REST_CLASS,
+  takesText,
+  watchRestingMotion,
+  type MotionState,
+} from './restingMotion';
 
 describe('isAtRest', () => {
-  const awake: MotionState = { hidden: false, focused: true, lastInputMs: 10_000 };
+  const awake: MotionState = { hidden: false, focused: true, lastInputMs: 10_000, typing: false };
   it.each([
     ['just after an input', awake, 10_000, false],
     ['a moment before the time is up', awake, 10_000 + AWAKE_MS - 1, false],
     ['once the time is up', awake, 10_000 + AWAKE_MS, true],
     ['hidden, right after an input', { ...awake, hidden: true }, 10_000, true],
     ['unfocused, right after an input', { ...awake, focused: false }, 10_000, true],
+    ['typing in a field, right after an input', { ...awake, typing: true }, 10_000, true],
   ])('%s', (_, state, now, resting) => {
     expect(isAtRest(state, now)).toBe(resting);
   });
@@ -17,6 +26,33 @@ describe('isAtRest', () => {
   it('counts down to the rest from the last input, never below zero', () => {
     expect(msUntilRest(awake, 10_500)).toBe(AWAKE_MS - 500);
     expect(msUntilRest(awake, 10_000 + 2 * AWAKE_MS)).toBe(0);
+  });
+});
+
+describe('takesText', () => {
+  const make = (html: string) => {
+    const box = document.createElement('div');
+    box.innerHTML = html;
+    return box.firstElementChild;
+  };
+  it.each([
+    ['<input>', true],
+    ['<input type="search">', true],
+    ['<input type="number">', true],
+    ['<textarea></textarea>', true],
+    ['<input type="checkbox">', false],
+    ['<input type="radio">', false],
+    ['<button>Go</button>', false],
+    ['<select><option>a</option></select>', false],
+    ['<div>text</div>', false],
+  ])('%s', (html, expected) => {
+    expect(takesText(make(html))).toBe(expected);
+  });
+  it('an editable region takes text; nothing focused does not', () => {
+    const region = make('<div contenteditable="true"></div>') as HTMLElement;
+    Object.defineProperty(region, 'isContentEditable', { value: true }); // jsdom does not compute it
+    expect(takesText(region)).toBe(true);
+    expect(takesText(null)).toBe(false);
   });
 });
 
@@ -61,13 +97,30 @@ describe('watchRestingMotion', () => {
     expect(resting()).toBe(true);
   });
 
-  it('wakes on a key, a press or a wheel turn after resting', () => {
-    for (const type of ['keydown', 'pointerdown', 'wheel']) {
+  it('wakes on a press or a wheel turn after resting, not on typing', () => {
+    for (const type of ['pointerdown', 'wheel']) {
       vi.advanceTimersByTime(AWAKE_MS);
       expect(resting()).toBe(true);
       window.dispatchEvent(new Event(type));
       expect(resting(), type).toBe(false);
     }
+    vi.advanceTimersByTime(AWAKE_MS);
+    window.dispatchEvent(new Event('keydown'));
+    expect(resting()).toBe(true);
+  });
+
+  it('rests while a text field has the focus, and moves again when the focus goes to a button', () => {
+    const field = document.createElement('input');
+    const button = document.createElement('button');
+    document.body.append(field, button);
+    field.focus();
+    expect(resting()).toBe(true);
+    window.dispatchEvent(new Event('pointermove'));
+    expect(resting()).toBe(true);
+    button.focus();
+    expect(resting()).toBe(false);
+    field.remove();
+    button.remove();
   });
 
   it('rests at once when the window loses focus, and stays so under a passing pointer', () => {
@@ -98,7 +151,7 @@ describe('watchRestingMotion', () => {
     stop();
     expect(resting()).toBe(false);
     expect(vi.getTimerCount()).toBe(0);
-    window.dispatchEvent(new Event('keydown'));
+    window.dispatchEvent(new Event('pointerdown'));
     vi.advanceTimersByTime(AWAKE_MS);
     expect(resting()).toBe(false);
     stop = () => {};

@@ -11,8 +11,12 @@ export const AWAKE_MS = 4000;
 
 export const REST_CLASS = 'at-rest';
 
-/** Inputs that count as the trader being at the window. */
-export const WAKING_EVENTS = ['pointerdown', 'pointermove', 'keydown', 'wheel', 'touchstart'] as const;
+/**
+ * Inputs that count as the trader being at the window. Typing is not among them, and a text
+ * field with the focus keeps the decorations still: the eyes are on the field then, and every
+ * moving decoration would be drawn again with each letter typed.
+ */
+export const WAKING_EVENTS = ['pointerdown', 'pointermove', 'wheel', 'touchstart'] as const;
 
 export interface MotionState {
   /** The document is hidden (minimised window, another workspace). */
@@ -21,11 +25,35 @@ export interface MotionState {
   focused: boolean;
   /** When the last input came, in the clock's milliseconds. */
   lastInputMs: number;
+  /** A text field has the keyboard focus: the trader is typing. */
+  typing: boolean;
+}
+
+// Controls that take a key press as a command rather than as text.
+const NOT_TEXT = new Set([
+  'button',
+  'checkbox',
+  'color',
+  'file',
+  'hidden',
+  'image',
+  'radio',
+  'range',
+  'reset',
+  'submit',
+]);
+
+/** Whether an element takes typed text: a text area, a text-like input or an editable region. */
+export function takesText(element: Element | null): boolean {
+  if (!element) return false;
+  if (element.tagName === 'TEXTAREA') return true;
+  if (element.tagName === 'INPUT') return !NOT_TEXT.has(((element as HTMLInputElement).type || 'text').toLowerCase());
+  return (element as HTMLElement).isContentEditable === true;
 }
 
 /** Whether the decorations rest now. */
 export function isAtRest(state: MotionState, nowMs: number): boolean {
-  return state.hidden || !state.focused || nowMs - state.lastInputMs >= AWAKE_MS;
+  return state.hidden || !state.focused || state.typing || nowMs - state.lastInputMs >= AWAKE_MS;
 }
 
 /** Milliseconds until a state that is awake now comes to rest without further input. */
@@ -52,7 +80,12 @@ const systemClock: MotionClock = {
  */
 export function watchRestingMotion(doc: Document, win: Window, clock: MotionClock = systemClock): () => void {
   const root = doc.documentElement;
-  const state: MotionState = { hidden: doc.hidden, focused: doc.hasFocus(), lastInputMs: clock.now() };
+  const state: MotionState = {
+    hidden: doc.hidden,
+    focused: doc.hasFocus(),
+    lastInputMs: clock.now(),
+    typing: takesText(doc.activeElement),
+  };
   let timer: unknown = null;
 
   const update = () => {
@@ -85,12 +118,23 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     state.focused = false;
     update();
   };
+  // A field's focus moves within the document; focusout's related target is where it goes.
+  const onFieldFocus = (event: FocusEvent) => {
+    const typing =
+      event.type === 'focusin' ? takesText(event.target as Element) : takesText(event.relatedTarget as Element | null);
+    if (typing === state.typing) return;
+    state.typing = typing;
+    state.lastInputMs = clock.now();
+    update();
+  };
 
   const passive = { capture: true, passive: true } as const;
   for (const type of WAKING_EVENTS) win.addEventListener(type, onInput, passive);
   win.addEventListener('focus', onFocus);
   win.addEventListener('blur', onBlur);
   doc.addEventListener('visibilitychange', onVisibility);
+  doc.addEventListener('focusin', onFieldFocus);
+  doc.addEventListener('focusout', onFieldFocus);
   update();
 
   return () => {
@@ -98,6 +142,8 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     win.removeEventListener('focus', onFocus);
     win.removeEventListener('blur', onBlur);
     doc.removeEventListener('visibilitychange', onVisibility);
+    doc.removeEventListener('focusin', onFieldFocus);
+    doc.removeEventListener('focusout', onFieldFocus);
     if (timer !== null) clock.clearTimeout(timer);
     root.classList.remove(REST_CLASS);
   };

@@ -62,6 +62,23 @@ async function pressKeys(app, ...keys) {
 }
 const TAB = '\uE004';
 
+/** Moves the pointer across the window, as a trader's hand on the mouse does. */
+async function movePointer(app) {
+  await app.driver.request('POST', app.driver.s('/actions'), {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', x: 400, y: 300, origin: 'viewport' },
+          { type: 'pointerMove', x: 420, y: 320, origin: 'viewport' },
+        ],
+      },
+    ],
+  });
+}
+
 /** Tabs until the element `find` (a page expression) has the focus; returns its ring once its transitions end. */
 async function tabToRing(app, find) {
   for (let i = 0; i < 80; i++) {
@@ -102,7 +119,7 @@ test('Tab shows a ring inside the cut controls: a sidebar link, the header’s T
   });
 });
 
-test('the endless decorations stop a few seconds after the last input, and at once when the window is minimised', async (t) => {
+test('the endless decorations stop a few seconds after the last pointer input, stay still while typing, and stop at once when the window is minimised', async (t) => {
   const app = await openDashboard(t, 'rest');
   const running = `return [...new Set(document.getAnimations()
     .filter((a) => a.playState === 'running' && a.effect.getTiming().iterations === Infinity)
@@ -114,12 +131,14 @@ test('the endless decorations stop a few seconds after the last input, and at on
      probe.innerHTML = '<span class="animate-pulse">·</span><div class="sheen" style="width:80px;height:4px"></div>';
      document.body.append(probe); return true;`,
   );
-  await pressKeys(app, '\uE008'); // Shift: an input, so the decorations move
+  await movePointer(app);
   assert.ok(moving(await app.execute(running)));
   await until('the rest', () => app.execute(`return document.documentElement.classList.contains('at-rest');`), 15000);
   assert.deepEqual(await app.execute(running), []);
+  await pressKeys(app, '\uE008'); // Shift: typing leaves them still
+  assert.deepEqual(await app.execute(running), []);
 
-  await pressKeys(app, '\uE008');
+  await movePointer(app);
   assert.ok(moving(await app.execute(running)));
   await app.driver.request('POST', app.driver.s('/window/minimize'), {});
   await until('the hidden document', () => app.execute(`return document.visibilityState === 'hidden';`), 10000);
