@@ -1,7 +1,7 @@
 'use client';
 // The selected trade: what was decided before it (locked), what was learnt after it
 // (post-mortem, screenshots, library links, notes) and every action its state allows.
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
@@ -41,7 +41,8 @@ function useTicking(on: boolean): void {
   }, [on]);
 }
 
-export function TradeDetail({ id }: { id: string | null }) {
+// Drawn again for its own trade only, not for every key typed in the list's filters beside it.
+export const TradeDetail = memo(function TradeDetail({ id }: { id: string | null }) {
   const { data, instrumentsById, accountsById } = useData();
   const trade = id ? data.trades.find((t) => t.id === id) : undefined;
   useTicking(trade?.status === 'open');
@@ -65,7 +66,7 @@ export function TradeDetail({ id }: { id: string | null }) {
       mistakeTags={data.settings.mistake_tags ?? []}
     />
   );
-}
+});
 
 /** One of the detail's four figures, found by its label; a long value is cut to the tile. */
 function Tile({ label, valueClass, ...figure }: MetricProps & { label: string }) {

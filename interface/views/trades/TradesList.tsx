@@ -5,7 +5,9 @@ import { Area, AreaChart, ResponsiveContainer, YAxis } from 'recharts';
 import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
-import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, Segmented, type MetricProps } from '@/frame/kit';
+import { TradeFilterPanel } from './TradeFilterPanel';
+import { useAfterPaint } from '@/frame/hooks';
+import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
   classNames,
@@ -23,14 +25,10 @@ import {
   PAGE_SIZE,
   cumulativePnl,
   filterTrades,
-  filtersChanged,
   needsLogCount,
   pageSlice,
-  plural,
-  rangePreset,
   sortNewestFirst,
   thinCurve,
-  type RangePreset,
   type TradeFilters,
 } from './tradeFilters';
 
@@ -42,72 +40,37 @@ export interface TradesListProps {
   onSelect: (id: string) => void;
 }
 
-export interface FilterSelectProps {
-  label: string;
-  value: string;
-  onChange: (value: string) => void;
-  options: ReadonlyArray<readonly [string, string]>;
-}
-
-export function FilterSelect({ label, value, onChange, options }: FilterSelectProps) {
-  return (
-    <label className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
-      <span className="eyebrow">{label}:</span>
-      <select
-        aria-label={label}
-        className="bg-transparent border-0 font-mono text-[12px] text-on-surface focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary max-w-[11rem]"
-        value={value}
-        onChange={(e) => onChange(e.target.value)}
-      >
-        {options.map(([v, text]) => (
-          <option key={v} value={v}>
-            {text}
-          </option>
-        ))}
-      </select>
-    </label>
-  );
-}
-
-const RANGE_OPTIONS = [
-  { value: '7D' as RangePreset, label: '7D' },
-  { value: '30D' as RangePreset, label: '30D' },
-  { value: 'MTD' as RangePreset, label: 'MTD' },
-  { value: 'ALL' as RangePreset, label: 'ALL' },
-];
-
-// An empty date box shows its format (or, in some engines, today's date) as a placeholder: drawn
-// dim, so that only a date the trader set reads as an active filter.
-const dateInputClass = (value: string) =>
-  classNames(
-    'bg-transparent font-mono text-[12px] [color-scheme:dark] focus:outline-none focus-visible:outline focus-visible:outline-1 focus-visible:outline-primary',
-    value ? 'text-on-surface' : 'text-outline',
-  );
-
 const sessionText = (s: string | null) => (s === 'NY' ? 'New York' : s || DASH);
 
 export function TradesList({ trades, filters, setFilters, selectedId, onSelect }: TradesListProps) {
   const { data, accountsById, instrumentsById } = useData();
   const { openDialog } = useUiActions();
-  const [page, setPage] = useState(0);
 
-  // Sorted once per journal version; a keystroke filters the sorted list and draws one page of
-  // rows in the same commit (a deferred list would cost a second commit and frame per key).
+  // Sorted once per journal version. The controls show a change in the next frame; the list, its
+  // figures and its curve follow once that frame is painted, so typing never waits for the list.
   const zone = displayTz;
+  const shownFilters = useAfterPaint(filters);
   const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
-  const filtered = useMemo(() => filterTrades(sorted, filters, { zone, sorted: true }), [sorted, filters, zone]);
+  const filtered = useMemo(
+    () => filterTrades(sorted, shownFilters, { zone, sorted: true }),
+    [sorted, shownFilters, zone],
+  );
   const stats = useMemo(() => summarizeTrades(filtered), [filtered]);
   const closed = useMemo(() => filtered.filter((t) => t.status === 'closed'), [filtered]);
   const followed = useMemo(() => closed.filter((t) => t.followed_rules === true).length, [closed]);
   const curve = useMemo(() => cumulativePnl(filtered, sorted), [filtered, sorted]);
-  const waiting = useMemo(() => needsLogCount(trades, filters.account), [trades, filters.account]);
+  const waiting = useMemo(() => needsLogCount(trades, shownFilters.account), [trades, shownFilters.account]);
 
   const filterAccount: Account | undefined =
-    filters.account === 'all' ? data.accounts[0] : accountsById.get(filters.account);
+    shownFilters.account === 'all' ? data.accounts[0] : accountsById.get(shownFilters.account);
   const prefix = currencySymbol(filterAccount);
   const adherence = closed.length ? followed / closed.length : null;
 
   // Deletions and narrower filters can leave the stored page past the end: always show a page that exists.
+  // The page belongs to the filters it was chosen under: new filters start again at the first page.
+  const [paging, setPaging] = useState({ of: shownFilters, page: 0 });
+  const page = paging.of === shownFilters ? paging.page : 0;
+  const setPage = useCallback((next: number) => setPaging({ of: shownFilters, page: next }), [shownFilters]);
   const view = pageSlice(filtered, page);
 
   // A newly selected trade (a link from another page, for example) shows on its page of the list.
@@ -122,15 +85,21 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
     if (at < 0) return;
     pendingJump.current = null;
     setPage(Math.floor(at / PAGE_SIZE));
-  }, [filtered, selectedId]);
+  }, [filtered, selectedId, setPage]);
 
   const onDelete = useCallback((tradeId: string) => openDialog('deleteTrade', { tradeId }), [openDialog]);
 
-  const update = (patch: Partial<TradeFilters>) => {
+  const update = useCallback(
+    (patch: Partial<TradeFilters>) => {
+      pendingJump.current = null;
+      setFilters((f) => ({ ...f, ...patch }));
+    },
+    [setFilters],
+  );
+  const reset = useCallback(() => {
     pendingJump.current = null;
-    setFilters((f) => ({ ...f, ...patch }));
-    setPage(0);
-  };
+    setFilters({ ...INITIAL_FILTERS });
+  }, [setFilters]);
 
   const accountOptions = useMemo(
     () => [['all', 'All accounts'] as const, ...data.accounts.map((a) => [a.id, a.name] as const)],
@@ -143,139 +112,15 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
 
   return (
     <div className="flex flex-col gap-space-lg">
-      <div className="panel flex flex-col gap-space-md">
-        {/* Search row */}
-        <div className="flex flex-wrap items-center gap-space-md">
-          <div className="flex items-center gap-2 flex-1 min-w-[16rem] relative">
-            <Icon name="search" size={18} className="text-outline absolute left-2 pointer-events-none" />
-            <input
-              type="search"
-              className="field pl-8 pr-8"
-              aria-label="Search trades"
-              placeholder="Search entry reasons, reflections, notes, mistake tags..."
-              value={filters.q}
-              onChange={(e) => update({ q: e.target.value })}
-            />
-            {filters.q && (
-              <button
-                type="button"
-                className="absolute right-2 text-outline hover:text-on-surface"
-                aria-label="Clear search"
-                title="Clear search"
-                onClick={() => update({ q: '' })}
-              >
-                <Icon name="close" size={16} />
-              </button>
-            )}
-          </div>
-          <button type="button" className="btn-ghost" data-tour="log-past" onClick={() => openDialog('logPast')}>
-            <Icon name="history" size={16} />
-            Log past trade
-          </button>
-          <button type="button" className="btn-ghost" data-tour="import-csv" onClick={() => openDialog('importTrades')}>
-            <Icon name="upload_file" size={16} />
-            Import CSV
-          </button>
-        </div>
-
-        {waiting > 0 && filters.rules !== 'needs' && (
-          <button
-            type="button"
-            className="chip self-start px-space-md py-1 bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)] hover:bg-warn/20"
-            onClick={() => update({ rules: 'needs' })}
-          >
-            <Icon name="edit_note" size={16} />
-            {`${plural(waiting, 'imported trade')} waiting for a log: show them`}
-          </button>
-        )}
-
-        {/* Filter row */}
-        <div className="flex flex-wrap items-center gap-space-sm" data-tour="trades-filters">
-          <FilterSelect
-            label="Account"
-            value={filters.account}
-            onChange={(v) => update({ account: v })}
-            options={accountOptions}
-          />
-          <FilterSelect
-            label="Pair"
-            value={filters.instrument}
-            onChange={(v) => update({ instrument: v })}
-            options={instrumentOptions}
-          />
-          <FilterSelect
-            label="Outcome"
-            value={filters.outcome}
-            onChange={(v) => update({ outcome: v as TradeFilters['outcome'] })}
-            options={[
-              ['all', 'All'],
-              ['win', 'Wins'],
-              ['loss', 'Losses'],
-              ['breakeven', 'Breakeven'],
-              ['open', 'Open'],
-            ]}
-          />
-          <FilterSelect
-            label="Session"
-            value={filters.session}
-            onChange={(v) => update({ session: v as TradeFilters['session'] })}
-            options={[
-              ['all', 'All'],
-              ['Asia', 'Asia'],
-              ['London', 'London'],
-              ['NY', 'New York'],
-              ['other', 'Other'],
-            ]}
-          />
-          <FilterSelect
-            label="Rules"
-            value={filters.rules}
-            onChange={(v) => update({ rules: v as TradeFilters['rules'] })}
-            options={[
-              ['all', 'All'],
-              ['followed', 'Followed'],
-              ['broken', 'Broken'],
-              ['needs', 'Needs log'],
-            ]}
-          />
-          <div className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
-            <Icon name="date_range" size={16} className="text-outline" />
-            <input
-              type="date"
-              aria-label="From date"
-              className={dateInputClass(filters.from)}
-              value={filters.from}
-              onChange={(e) => update({ from: e.target.value })}
-            />
-            <span className="text-outline">-</span>
-            <input
-              type="date"
-              aria-label="To date"
-              className={dateInputClass(filters.to)}
-              value={filters.to}
-              onChange={(e) => update({ to: e.target.value })}
-            />
-          </div>
-          <Segmented<RangePreset | null>
-            options={RANGE_OPTIONS}
-            value={null}
-            onChange={(preset) => preset && update(rangePreset(preset, new Date()))}
-          />
-          {filtersChanged(filters) && (
-            <button
-              type="button"
-              className="font-mono text-[11px] text-primary underline underline-offset-2 hover:text-on-surface"
-              onClick={() => {
-                pendingJump.current = null;
-                setFilters({ ...INITIAL_FILTERS });
-                setPage(0);
-              }}
-            >
-              Reset filters
-            </button>
-          )}
-        </div>
-      </div>
+      <TradeFilterPanel
+        filters={filters}
+        shownFilters={shownFilters}
+        accountOptions={accountOptions}
+        instrumentOptions={instrumentOptions}
+        waiting={waiting}
+        onFilter={update}
+        onReset={reset}
+      />
 
       {/* Statistics strip */}
       <div
@@ -292,7 +137,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
           label="Net realized P&L"
           value={formatMoney(stats.netPnl, { prefix, sign: true })}
           valueClass={pnlClass(stats.netPnl)}
-          sub={filters.account === 'all' ? 'mixed accounts' : undefined}
+          sub={shownFilters.account === 'all' ? 'mixed accounts' : undefined}
         />
         <StatCell
           label={`Win rate (${stats.wins}W / ${stats.losses}L)`}
