@@ -53,24 +53,22 @@ export function NameTips() {
       if (!event.relatedTarget) release();
     };
 
-    window.addEventListener('pointerover', onOver, true);
-    window.addEventListener('pointerout', onLeave, true);
-    window.addEventListener('focusin', onFocus, true);
-    window.addEventListener('focusout', onBlur, true);
-    window.addEventListener('pointerdown', release, true);
-    window.addEventListener('keydown', release, true);
-    window.addEventListener('scroll', release, true);
-    window.addEventListener('blur', release);
+    const listeners: Array<[string, (event: never) => void, boolean]> = [
+      ['pointerover', onOver, true],
+      ['pointerout', onLeave, true],
+      ['focusin', onFocus, true],
+      ['focusout', onBlur, true],
+      ['pointerdown', release, true],
+      ['keydown', release, true],
+      ['scroll', release, true],
+      ['blur', release, false],
+    ];
+    for (const [type, listener, capture] of listeners)
+      window.addEventListener(type, listener as EventListener, capture);
     return () => {
       release();
-      window.removeEventListener('pointerover', onOver, true);
-      window.removeEventListener('pointerout', onLeave, true);
-      window.removeEventListener('focusin', onFocus, true);
-      window.removeEventListener('focusout', onBlur, true);
-      window.removeEventListener('pointerdown', release, true);
-      window.removeEventListener('keydown', release, true);
-      window.removeEventListener('scroll', release, true);
-      window.removeEventListener('blur', release);
+      for (const [type, listener, capture] of listeners)
+        window.removeEventListener(type, listener as EventListener, capture);
     };
   }, []);
 

@@ -19,12 +19,16 @@ export function Backdrop() {
     const ctx = bitmap?.getContext('2d');
     if (!box || !bitmap || !ctx) return;
     let frame = 0;
+    let drawn = '';
     const draw = () => {
       frame = 0;
       const width = box.clientWidth;
       const height = box.clientHeight;
-      if (!width || !height) return;
       const scale = window.devicePixelRatio || 1;
+      // The observer's first report repeats the size just drawn at mount.
+      const size = `${width}x${height}@${scale}`;
+      if (!width || !height || size === drawn) return;
+      drawn = size;
       bitmap.width = Math.round(width * scale);
       bitmap.height = Math.round(height * scale);
       paintBackdrop(ctx, width, height, scale);

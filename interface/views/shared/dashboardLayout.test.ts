@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { accountDefaults, type Account, type DashboardLayoutItem } from '@/domain';
+import { type Account, type DashboardLayoutItem } from '@/domain';
+import { testAccount } from '@/storage/testing/journalFixture';
 import {
   addableWidgets,
   addWidget,
@@ -12,18 +13,7 @@ import {
   withAccountLayout,
 } from './dashboardLayout';
 
-function account(fields: Partial<Account> = {}): Account {
-  return {
-    ...accountDefaults,
-    id: 'a1',
-    name: 'A',
-    type: 'prop',
-    starting_balance: 10000,
-    created_at: '',
-    updated_at: '',
-    ...fields,
-  } as Account;
-}
+const account = (fields: Partial<Account> = {}) => testAccount('a1', fields);
 
 const compact = (layout: DashboardLayoutItem[]) => layout.map((it) => `${it.id}·${it.span}`);
 

@@ -9,7 +9,7 @@ import { Icon, Segmented } from '@/frame/kit';
 import { classNames } from '@/frame/format';
 import { filtersChanged, plural, rangePreset, type RangePreset, type TradeFilters } from './tradeFilters';
 
-export type FilterPatch = Partial<TradeFilters>;
+type FilterPatch = Partial<TradeFilters>;
 type Options = ReadonlyArray<readonly [string, string]>;
 
 export interface TradeFilterPanelProps {
@@ -24,7 +24,7 @@ export interface TradeFilterPanelProps {
   onReset: () => void;
 }
 
-export interface FilterSelectProps {
+interface FilterSelectProps {
   label: string;
   field: keyof TradeFilters;
   value: string;
@@ -32,7 +32,7 @@ export interface FilterSelectProps {
   options: Options;
 }
 
-export const FilterSelect = memo(function FilterSelect({ label, field, value, onFilter, options }: FilterSelectProps) {
+const FilterSelect = memo(function FilterSelect({ label, field, value, onFilter, options }: FilterSelectProps) {
   return (
     <label className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
       <span className="eyebrow">{label}:</span>

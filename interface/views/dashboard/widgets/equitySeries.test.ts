@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { accountDefaults, type Account, type Trade } from '@/domain';
-import { testTrade } from '@/storage/testing/journalFixture';
+import { type Account, type Trade } from '@/domain';
+import { testAccount, testTrade } from '@/storage/testing/journalFixture';
 import type { ChartPoint } from '@/views/shared/equityPoints';
 import {
   accountSeries,
@@ -12,18 +12,7 @@ import {
   windowTrades,
 } from './equitySeries';
 
-function account(fields: Partial<Account> = {}): Account {
-  return {
-    ...accountDefaults,
-    id: 'acc-1',
-    name: 'A',
-    type: 'prop',
-    starting_balance: 10000,
-    created_at: '',
-    updated_at: '',
-    ...fields,
-  } as Account;
-}
+const account = (fields: Partial<Account> = {}) => testAccount('acc-1', fields);
 
 function closed(id: string, close: string, pnl: number, fields: Partial<Trade> = {}): Trade {
   return testTrade(id, {
