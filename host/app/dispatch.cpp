@@ -15,7 +15,7 @@ struct HostCommand {
   CommandFn fn;
 };
 
-constexpr std::array<HostCommand, 11> kHostCommands{{
+constexpr std::array<HostCommand, 12> kHostCommands{{
     {"local_dir", local_dir},
     {"local_read", local_read},
     {"local_list", local_list},
@@ -23,6 +23,7 @@ constexpr std::array<HostCommand, 11> kHostCommands{{
     {"secret_get", secret_get},
     {"secret_set", secret_set},
     {"local_write", local_write},
+    {"local_patch", local_patch},
     {"local_remove", local_remove},
     {"secret_delete", secret_delete},
     {"local_open_dir", local_open_dir},

@@ -25,9 +25,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"local_dir", local_dir}, NameCase{"local_read", local_read},
                       NameCase{"local_list", local_list}, NameCase{"http_fetch", http_fetch},
                       NameCase{"secret_get", secret_get}, NameCase{"secret_set", secret_set},
-                      NameCase{"local_write", local_write}, NameCase{"local_remove", local_remove},
-                      NameCase{"secret_delete", secret_delete}, NameCase{"local_open_dir", local_open_dir},
-                      NameCase{"local_remove_dir", local_remove_dir},
+                      NameCase{"local_write", local_write}, NameCase{"local_patch", local_patch},
+                      NameCase{"local_remove", local_remove}, NameCase{"secret_delete", secret_delete},
+                      NameCase{"local_open_dir", local_open_dir}, NameCase{"local_remove_dir", local_remove_dir},
                       // near misses
                       NameCase{"LOCAL_DIR", nullptr}, NameCase{"local_reae", nullptr}, NameCase{"local_read ", nullptr},
                       NameCase{" local_read", nullptr},
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"nope", nullptr}, NameCase{"plugin:app|version", nullptr}));
 
 TEST(HostCommands, EveryCommandRunsAsATaskNeverOnTheEventLoop) {
-  EXPECT_EQ(host_commands().size(), 11u);
+  EXPECT_EQ(host_commands().size(), 12u);
   for (const Command& c : host_commands()) {
     EXPECT_EQ(c.run_on, RunOn::task) << c.name;
     EXPECT_NE(find_command(c.name), nullptr) << c.name;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "files/beneath.hpp"
+#include "files/content_hash.hpp"
 #include "files/data_dir.hpp"
 #include "files/failure.hpp"
 #include "files/relative_name.hpp"
@@ -194,42 +195,135 @@ CommandReply local_read(const CommandRequest& req) {
   });
 }
 
+namespace {
+
+// The x-name header of a command that takes its bytes as the body.
+const std::string& body_name(const CommandRequest& req) {
+  const auto header = req.headers.find("x-name");
+  if (header == req.headers.end() || !is_header_text(header->second)) throw Failure("missing x-name header");
+  if (!req.raw_body) throw Failure("expected raw bytes");
+  return header->second;
+}
+
+// The folder holding the name, opened beneath the data folder and created when missing.
+Fd parent_for_writing(const std::string& name, const JournalName& target) {
+  const int opened = open_parent(target, true);
+  if (opened == -ELOOP) throw link_refusal(name, target);
+  if (opened < 0) throw Failure(system_error_text(-opened));
+  return Fd(opened);
+}
+
+// Puts `bytes` in the file's place through a temporary and a rename: readers see the
+// old file or the new one, never a partial one. The caller holds the name's lock.
+void replace_file(const std::string& name, const JournalName& target, int parent, const std::string& bytes) {
+  const std::string last(files::split_last(target.relative).second);
+  const std::string temp = last + ".tmp";
+  if (const int code = write_temporary(parent, temp, bytes)) {
+    ::unlinkat(parent, temp.c_str(), 0);  // a half-written temporary is of no use to anyone
+    throw named_failure(name, code);
+  }
+  // The rename would replace a link rather than follow it; it is refused all the
+  // same, as reading it was, so the user learns of the link instead of losing it.
+  if (is_link_at(parent, last)) {
+    ::unlinkat(parent, temp.c_str(), 0);
+    throw link_refusal(name, target);
+  }
+  if (::renameat(parent, temp.c_str(), parent, last.c_str()) != 0) {
+    const int code = errno;
+    ::unlinkat(parent, temp.c_str(), 0);
+    throw named_failure(name, code);
+  }
+  // The new name must survive a power loss too before the write counts as done.
+  if (const int code = sync_folder(parent)) throw named_failure(name, code);
+}
+
+// The whole content of a regular file, or nullopt when there is none.
+std::optional<std::string> read_whole(const std::string& name, const JournalName& target) {
+  const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
+  if (opened == -ELOOP) throw link_refusal(name, target);
+  if (opened < 0) {
+    if (is_not_found(-opened)) return std::nullopt;
+    throw named_failure(name, -opened);
+  }
+  Fd fd(opened);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw named_failure(name, errno);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+// A count in the x-patch header: a non-negative integer.
+std::uint64_t patch_count(const nlohmann::json& patch, const char* key) {
+  const auto found = patch.find(key);
+  if (found == patch.end()) return 0;
+  if (!found->is_number_unsigned() && !(found->is_number_integer() && found->get<std::int64_t>() >= 0))
+    throw Failure("invalid x-patch header");
+  return found->get<std::uint64_t>();
+}
+
+nlohmann::json stamp_of(const std::string& bytes) {
+  return {{"size", bytes.size()}, {"hash", files::content_hash(bytes)}};
+}
+
+}  // namespace
+
 CommandReply local_write(const CommandRequest& req) {
   return attempt([&] {
-    const auto header = req.headers.find("x-name");
-    if (header == req.headers.end() || !is_header_text(header->second)) throw Failure("missing x-name header");
-    const std::string& name = header->second;
-    if (!req.raw_body) throw Failure("expected raw bytes");
-
+    const std::string& name = body_name(req);
     const JournalName target = files::resolve_name(name);
-    const int opened = open_parent(target, true);
-    if (opened == -ELOOP) throw link_refusal(name, target);
-    if (opened < 0) throw Failure(system_error_text(-opened));
-    const Fd parent(opened);
-    const std::string last(files::split_last(target.relative).second);
-
+    const Fd parent = parent_for_writing(name, target);
     const auto name_lock = write_locks().for_path(file_key(target));
     std::lock_guard<std::mutex> one_writer(*name_lock);
-    // Readers see the old file or the new one, never a partial one.
-    const std::string temp = last + ".tmp";
-    if (const int code = write_temporary(parent.get(), temp, *req.raw_body)) {
-      ::unlinkat(parent.get(), temp.c_str(), 0);  // a half-written temporary is of no use to anyone
-      throw named_failure(name, code);
-    }
-    // The rename would replace a link rather than follow it; it is refused all the
-    // same, as reading it was, so the user learns of the link instead of losing it.
-    if (is_link_at(parent.get(), last)) {
-      ::unlinkat(parent.get(), temp.c_str(), 0);
-      throw link_refusal(name, target);
-    }
-    if (::renameat(parent.get(), temp.c_str(), parent.get(), last.c_str()) != 0) {
-      const int code = errno;
-      ::unlinkat(parent.get(), temp.c_str(), 0);
-      throw named_failure(name, code);
-    }
-    // The new name must survive a power loss too before the write counts as done.
-    if (const int code = sync_folder(parent.get())) throw named_failure(name, code);
+    replace_file(name, target, parent.get(), *req.raw_body);
     return CommandReply::json(nullptr);
+  });
+}
+
+CommandReply local_patch(const CommandRequest& req) {
+  return attempt([&] {
+    const std::string& name = body_name(req);
+    const auto header = req.headers.find("x-patch");
+    if (header == req.headers.end()) throw Failure("invalid x-patch header");
+    const nlohmann::json patch = nlohmann::json::parse(header->second, nullptr, false);
+    if (!patch.is_object()) throw Failure("invalid x-patch header");
+    const std::uint64_t head = patch_count(patch, "head");
+    const std::uint64_t tail = patch_count(patch, "tail");
+    const JournalName target = files::resolve_name(name);
+    const Fd parent = parent_for_writing(name, target);
+    const auto name_lock = write_locks().for_path(file_key(target));
+    std::lock_guard<std::mutex> one_writer(*name_lock);
+
+    if (head == 0 && tail == 0) {
+      replace_file(name, target, parent.get(), *req.raw_body);
+      return CommandReply::json(stamp_of(*req.raw_body));
+    }
+    if (!patch.contains("size") || !patch.contains("hash")) throw Failure("invalid x-patch header");
+    const std::uint64_t size = patch_count(patch, "size");
+    const std::uint64_t hash = patch_count(patch, "hash");
+    // Kept bytes are only ever those of the file the page last saw: anything else
+    // (the file edited, replaced or removed meanwhile) is refused, and the page
+    // writes its whole text instead.
+    const std::optional<std::string> current = read_whole(name, target);
+    if (!current || current->size() != size || files::content_hash(*current) != hash) throw Failure("ESTALE");
+    if (head + tail > size) throw Failure("invalid x-patch header");
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(head) + req.raw_body->size() + static_cast<std::size_t>(tail));
+    bytes.append(*current, 0, static_cast<std::size_t>(head));
+    bytes += *req.raw_body;
+    bytes.append(*current, static_cast<std::size_t>(size - tail), static_cast<std::size_t>(tail));
+    replace_file(name, target, parent.get(), bytes);
+    return CommandReply::json(stamp_of(bytes));
   });
 }
 

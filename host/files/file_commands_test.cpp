@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "app/dispatch.hpp"
+#include "files/content_hash.hpp"
 #include "files/failure.hpp"
 #include "files/test_support.hpp"
 
@@ -58,6 +60,93 @@ TEST_F(FileCommands, WriteThenReadGivesTheExactBytesAndNoTemporary) {
   const CommandReply read = call("local_read", {{"name", "trades.csv"}});
   ASSERT_TRUE(read.ok()) << *read.error;
   EXPECT_EQ(raw_of(read), bytes);
+}
+
+// A patch keeps the first `head` and last `tail` bytes of the file the page last saw.
+class FilePatch : public FileCommands {
+ protected:
+  static CommandReply patch(const std::string& name, std::string body, const nlohmann::json& how) {
+    CommandRequest req;
+    req.name = "local_patch";
+    req.raw_body = std::move(body);
+    req.headers["x-name"] = name;
+    req.headers["x-patch"] = how.dump();
+    return run_command(find_command("local_patch"), req);
+  }
+  static nlohmann::json base(const std::string& bytes, nlohmann::json more) {
+    more["size"] = bytes.size();
+    more["hash"] = files::content_hash(bytes);
+    return more;
+  }
+};
+
+TEST_F(FilePatch, ReplacesTheMiddleAndRepliesWithTheNewStamp) {
+  const std::string old = "id,note\r\n1,caf\xC3\xA9\r\n2,b\r\n3,c\r\n";
+  spit(dir / "trades.csv", old);
+  // Row 2 changed: keep the header and row 1 ahead of it, row 3 after it.
+  const std::size_t head = old.find("2,b");
+  const CommandReply r = patch("trades.csv", "2,bb", base(old, {{"head", head}, {"tail", 7}}));
+  ASSERT_TRUE(r.ok()) << *r.error;
+  const std::string expected = "id,note\r\n1,caf\xC3\xA9\r\n2,bb\r\n3,c\r\n";
+  EXPECT_EQ(slurp(dir / "trades.csv"), expected);
+  EXPECT_EQ(json_of(r), nlohmann::json({{"size", expected.size()}, {"hash", files::content_hash(expected)}}));
+  EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
+
+  // Appending: everything kept ahead, nothing after.
+  ASSERT_TRUE(patch("trades.csv", "4,d\r\n", base(expected, {{"head", expected.size()}, {"tail", 0}})).ok());
+  EXPECT_EQ(slurp(dir / "trades.csv"), expected + "4,d\r\n");
+}
+
+TEST_F(FilePatch, WithNothingKeptItWritesTheWholeFileWithoutABase) {
+  const CommandReply r = patch("sub/accounts.csv", "id\r\n", nlohmann::json::object());
+  ASSERT_TRUE(r.ok()) << *r.error;
+  EXPECT_EQ(slurp(dir / "sub/accounts.csv"), "id\r\n");
+  EXPECT_EQ(json_of(r)["size"], 4);
+}
+
+TEST_F(FilePatch, RefusesAFileThatIsNotTheOneThePageSaw) {
+  const std::string seen = "id\r\n1\r\n2\r\n";
+  const nlohmann::json how = base(seen, {{"head", 4}, {"tail", 3}});
+  struct Case {
+    const char* what;
+    std::optional<std::string> on_disk;
+  };
+  const Case cases[] = {
+      {"edited, same size", std::string("id\r\n1\r\n3\r\n")},
+      {"grown", seen + "3\r\n"},
+      {"removed", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "trades.csv");
+    if (c.on_disk) spit(dir / "trades.csv", *c.on_disk);
+    const CommandReply r = patch("trades.csv", "9", how);
+    EXPECT_EQ(r.error, "ESTALE") << c.what;
+    if (c.on_disk)
+      EXPECT_EQ(slurp(dir / "trades.csv"), *c.on_disk) << c.what;
+    else
+      EXPECT_FALSE(fs::exists(dir / "trades.csv")) << c.what;
+  }
+}
+
+TEST_F(FilePatch, RefusesAMalformedPatch) {
+  const std::string seen = "id\r\n1\r\n";
+  spit(dir / "trades.csv", seen);
+  for (const std::string& header :
+       {std::string("not json"), std::string("[1]"), std::string(R"({"head":-1})"), std::string(R"({"head":"2"})"),
+        std::string(R"({"head":2})"), base(seen, {{"head", 5}, {"tail", 4}}).dump()}) {
+    CommandRequest req;
+    req.name = "local_patch";
+    req.raw_body = "x";
+    req.headers["x-name"] = "trades.csv";
+    req.headers["x-patch"] = header;
+    EXPECT_EQ(run_command(local_patch, req).error, "invalid x-patch header") << header;
+  }
+  CommandRequest no_patch;
+  no_patch.name = "local_patch";
+  no_patch.raw_body = "x";
+  no_patch.headers["x-name"] = "trades.csv";
+  EXPECT_EQ(run_command(local_patch, no_patch).error, "invalid x-patch header");
+  EXPECT_EQ(slurp(dir / "trades.csv"), seen);
 }
 
 TEST_F(FileCommands, ConcurrentWritesOfOneNameAllSucceedAndLeaveOneWholeFile) {

@@ -1,7 +1,17 @@
 'use client';
 // The journal as the pages see it: the back-end in use, the loaded data, the load
 // status and the active account, with `mutate` and in-place patches.
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  startTransition,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import {
   defaultSessionWindows,
   defaultSettings,
@@ -139,34 +149,39 @@ export function DataProvider({
   const reloadSeq = useRef(0);
   const latestReload = useRef<Promise<void>>(Promise.resolve());
 
-  const reload = useCallback(async () => {
-    const seq = ++reloadSeq.current;
-    const run = (async () => {
-      try {
-        const next = await backend.loadAll();
-        if (seq !== reloadSeq.current) return;
-        markTime('journal-loaded');
-        setDisplayTz(next.settings.display_tz);
-        const active = pickActiveAccount(next, activeRef.current);
-        activeRef.current = active;
-        setData(next);
-        setActiveAccountId(active);
-        setStatus('ready');
-        setError(null);
-      } catch (failure) {
-        if (seq !== reloadSeq.current) return;
-        setError(errorMessage(failure));
-        setStatus('error');
+  const reload = useCallback(
+    async (publish: (show: () => void) => void = (show) => show()) => {
+      const seq = ++reloadSeq.current;
+      const run = (async () => {
+        try {
+          const next = await backend.loadAll();
+          if (seq !== reloadSeq.current) return;
+          markTime('journal-loaded');
+          setDisplayTz(next.settings.display_tz);
+          const active = pickActiveAccount(next, activeRef.current);
+          activeRef.current = active;
+          publish(() => {
+            setData(next);
+            setActiveAccountId(active);
+            setStatus('ready');
+            setError(null);
+          });
+        } catch (failure) {
+          if (seq !== reloadSeq.current) return;
+          setError(errorMessage(failure));
+          setStatus('error');
+        }
+      })();
+      latestReload.current = run;
+      let awaited = run;
+      await run;
+      while (latestReload.current !== awaited) {
+        awaited = latestReload.current;
+        await awaited;
       }
-    })();
-    latestReload.current = run;
-    let awaited = run;
-    await run;
-    while (latestReload.current !== awaited) {
-      awaited = latestReload.current;
-      await awaited;
-    }
-  }, [backend]);
+    },
+    [backend],
+  );
 
   useEffect(() => {
     let alive = true;
@@ -240,7 +255,9 @@ export function DataProvider({
   const mutate = useCallback(
     async <T,>(fn: (b: JournalBackend) => Promise<T>): Promise<T> => {
       const result = await fn(backend);
-      await reload();
+      // The change is saved: what the caller shows next (its toast, a dialog closing)
+      // is painted first, and the pages follow with the new journal as a transition.
+      await reload(startTransition);
       return result;
     },
     [backend, reload],

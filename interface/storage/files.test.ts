@@ -9,6 +9,7 @@ import {
   isDesktop,
   setStorageMode,
 } from './files';
+import { stampOf } from './filePatch';
 
 type Invoke = (
   command: string,
@@ -144,6 +145,44 @@ describe('desktopFiles over the host bridge', () => {
     await expect(desktopFiles.readBytes('other.json', { maxBytes: 64 })).rejects.not.toBeInstanceOf(FileTooLargeError);
     // Without a bound, a text that merely looks like the refusal stays a plain failure.
     await expect(desktopFiles.readBytes('big.json')).rejects.not.toBeInstanceOf(FileTooLargeError);
+  });
+
+  describe('replaceText', () => {
+    const before = 'id,note\r\nt-1,a\r\nt-2,b\r\n';
+    const after = before.replace('t-2,b', 't-2,closé');
+    const base = { text: before, stamp: stampOf(before) };
+    const patchHeader = (call: unknown[]) =>
+      JSON.parse((call[2] as { headers: Record<string, string> }).headers['x-patch']) as Record<string, number>;
+
+    it('sends the changed bytes with what it expects on disk, and takes the stamp the host gives', async () => {
+      const invoke = installBridge(async () => stampOf(after));
+      expect(await desktopFiles.replaceText!('trades.csv', after, base)).toEqual(stampOf(after));
+      const [command, body, options] = invoke.mock.calls[0];
+      expect([command, body]).toEqual(['local_patch', 'closé']);
+      expect(options?.headers?.['x-name']).toBe('trades.csv');
+      expect(patchHeader(invoke.mock.calls[0])).toEqual({ head: 20, tail: 2, ...stampOf(before) });
+    });
+
+    it.each([
+      ['the file changed on disk', () => Promise.reject('ESTALE')],
+      ['the host made a file of another size', async () => ({ size: 3, hash: 1 })],
+    ])('writes the whole text when %s', async (_, firstReply) => {
+      const invoke = installBridge(async (_c, _p, options) =>
+        options?.headers?.['x-patch'] === '{}' ? stampOf(after) : firstReply(),
+      );
+      expect(await desktopFiles.replaceText!('trades.csv', after, base)).toEqual(stampOf(after));
+      expect(invoke.mock.calls.map((call) => call[1])).toEqual(['closé', after]);
+    });
+
+    it('writes whole without a base, and passes any other failure on', async () => {
+      const invoke = installBridge(async () => {
+        throw 'trades.csv: No space left on device (os error 28)';
+      });
+      await expect(desktopFiles.replaceText!('trades.csv', after, base)).rejects.toThrow('No space left on device');
+      expect(invoke).toHaveBeenCalledTimes(1);
+      installBridge(async () => stampOf(after));
+      await desktopFiles.replaceText!('trades.csv', after);
+    });
   });
 
   it('passes the host failure text of a write unchanged', async () => {

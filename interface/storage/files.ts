@@ -2,6 +2,8 @@
 // storage when the interface runs outside the desktop program.
 import { dropEarlyRead, takeEarlyRead } from './earlyReads';
 import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
+import { planPatch, type FileStamp } from './filePatch';
+import { utf8Length } from './utf8';
 
 /** How much of a file a read may bring into the page. */
 export interface ReadOptions {
@@ -18,10 +20,22 @@ export interface FileAdapter {
    *  reader; fails with `NotUtf8Error` instead of replacing bad sequences. */
   readExactText(name: string): Promise<string | null>;
   write(name: string, data: string | Uint8Array): Promise<void>;
+  /**
+   * Writes a text and gives the stamp of the file as it now is (desktop only). Given
+   * the text last read from or written to the file and its stamp, only the bytes that
+   * changed travel; a file changed on disk since then is written whole.
+   */
+  replaceText?(name: string, text: string, base?: StampedText): Promise<FileStamp>;
   remove(name: string): Promise<void>;
   list(dir: string): Promise<string[]>;
   removeDir(dir: string): Promise<void>;
   openFolder(): Promise<void>;
+}
+
+/** A text as it is on disk, with the stamp of its bytes there. */
+export interface StampedText {
+  readonly text: string;
+  readonly stamp: FileStamp;
 }
 
 /** A file whose bytes are not UTF-8 text. */
@@ -52,24 +66,6 @@ export function tooLargeFromHost(text: string, name: string, maxBytes: number): 
   return size ? new FileTooLargeError(name, maxBytes, Number(size[1])) : null;
 }
 
-/** How many bytes a text takes as UTF-8 (a lone surrogate as the three of U+FFFD), without encoding it. */
-export function utf8Length(text: string): number {
-  let length = 0;
-  for (let i = 0; i < text.length; i += 1) {
-    const unit = text.charCodeAt(i);
-    if (unit < 0x80) length += 1;
-    else if (unit < 0x800) length += 2;
-    else if (unit >= 0xd800 && unit < 0xdc00 && i + 1 < text.length) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next < 0xe000) {
-        length += 4;
-        i += 1;
-      } else length += 3;
-    } else length += 3;
-  }
-  return length;
-}
-
 /** Fails the way a bounded read does when `size` is over the bound. */
 export function checkReadBound(name: string, size: number, options: ReadOptions | undefined): void {
   const maxBytes = options?.maxBytes;
@@ -83,6 +79,12 @@ function toBytes(reply: unknown): Uint8Array {
   if (reply instanceof ArrayBuffer) return new Uint8Array(reply);
   if (ArrayBuffer.isView(reply)) return new Uint8Array(reply.buffer, reply.byteOffset, reply.byteLength);
   throw new Error('The host sent no file bytes');
+}
+
+function stampFromHost(reply: unknown): FileStamp {
+  const { size, hash } = (reply ?? {}) as { size?: unknown; hash?: unknown };
+  if (typeof size !== 'number' || typeof hash !== 'number') throw new Error('The host sent no file stamp');
+  return { size, hash };
 }
 
 const lenientUtf8 = new TextDecoder('utf-8');
@@ -130,6 +132,24 @@ export const desktopFiles: FileAdapter = {
     dropEarlyRead(name);
     // A text goes as it is: the bridge sends its UTF-8 bytes without a copy in the page.
     await invoke('local_write', data, { headers: { 'x-name': name } });
+  },
+  async replaceText(name, text, base) {
+    dropEarlyRead(name);
+    const patch = base === undefined ? null : planPatch(base.text, base.stamp.size, text);
+    if (patch !== null && base !== undefined) {
+      const how = { head: patch.head, tail: patch.tail, size: base.stamp.size, hash: base.stamp.hash };
+      try {
+        const stamp = stampFromHost(
+          await invoke('local_patch', patch.middle, { headers: { 'x-name': name, 'x-patch': JSON.stringify(how) } }),
+        );
+        if (stamp.size === patch.size) return stamp;
+        // Not the size the text has: whatever happened, the whole text puts it right.
+      } catch (error) {
+        if (errorText(error) !== 'ESTALE') throw error;
+        // Changed on disk since it was read or written: written whole, as any save is.
+      }
+    }
+    return stampFromHost(await invoke('local_patch', text, { headers: { 'x-name': name, 'x-patch': '{}' } }));
   },
   async remove(name) {
     dropEarlyRead(name);

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { browserFiles, type FileAdapter } from './files';
-import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
+import { memoryFiles, patchingFiles, type MemoryFiles } from './testing/memoryFiles';
 import { BACKUPS_KEPT } from './dailyBackup';
 import {
   JOURNAL_FILES,
@@ -454,6 +454,33 @@ describe('saving', () => {
     journal.trades = [testTrade('tr-1', { notes: 'changed' }), ...journal.trades.slice(1)];
     await local.persist(journal);
     expect(writes).toEqual(['trades.csv']);
+  });
+
+  it("sends a large table's changed bytes only, and the whole text over a file changed on disk", async () => {
+    const big = testJournal();
+    big.trades = Array.from({ length: 800 }, (_, i) => testTrade(`tr-${i}`, { notes: `note ${i}` }));
+    const files = patchingFiles(canonicalFolder(big));
+    const local = adapterOver(files);
+    // The stamps are taken once the journal shows, as the day's backup is.
+    const journal = await loadAndBackUp(local);
+    journal.trades = journal.trades.map((t, i) => (i === 400 ? { ...t, notes: 'closed with a log' } : t));
+    await local.persist(journal);
+    expect(files.patches).toHaveLength(1);
+    expect(files.patches[0].middle).toContain('closed with a log');
+    expect(files.patches[0].middle.length).toBeLessThan(100);
+    expect(files.entries.get('trades.csv')).toBe(renderTable(table('trades.csv'), journal.trades));
+
+    // Another program changes the file: the next save does not patch what it never saw.
+    files.entries.set('trades.csv', `${files.entries.get('trades.csv') as string}x`);
+    journal.trades = [...journal.trades, testTrade('tr-new')];
+    await local.persist(journal);
+    expect(files.patches).toHaveLength(1);
+    expect(files.entries.get('trades.csv')).toBe(renderTable(table('trades.csv'), journal.trades));
+    // What that save wrote is known again: the one after patches.
+    journal.trades = journal.trades.slice(1);
+    await local.persist(journal);
+    expect(files.patches).toHaveLength(2);
+    expect(files.entries.get('trades.csv')).toBe(renderTable(table('trades.csv'), journal.trades));
   });
 
   it('hands out records frozen, and still writes a record of its caller that was changed in place', async () => {

@@ -208,6 +208,7 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
       markTime('journal-parsed');
       savedTexts.clear();
       for (const [file, text] of texts) savedTexts.set(file, text);
+      writeAllOrNothing.stampLater(fs, beforeBackup());
 
       const marker = texts.get(MARKER_FILE);
       if (marker === undefined || dropBom(marker).trim() === '') {

@@ -16,7 +16,8 @@
 // aside would need its bytes); the next save's record replaces it.
 import { BACKUPS_DIR } from './dailyBackup';
 import { UserError } from './errors';
-import { FileTooLargeError, NotUtf8Error, errorText, type FileAdapter } from './files';
+import { stampOf } from './filePatch';
+import { FileTooLargeError, NotUtf8Error, errorText, type FileAdapter, type StampedText } from './files';
 import {
   JOURNAL_FILES,
   JournalFormatError,
@@ -205,7 +206,15 @@ export interface SaveWriter {
   (fs: FileAdapter, changes: readonly (readonly [file: string, text: string])[]): Promise<void>;
   /** A record the start left in the folder unread: the next save must replace it before it writes a file. */
   recordLeftInFolder(): void;
+  /**
+   * Takes the stamps of the journal's large files as read, once `after` settles, so
+   * that their next saves send only what changed (the first save is whole without them).
+   */
+  stampLater(fs: FileAdapter, after: Promise<void>): void;
 }
+
+/** Below this size a file is written whole: sending it costs less than stamping it. */
+const PATCH_FROM_BYTES = 64 * 1024;
 
 /**
  * Writes the changed texts of one save, through a record when there are several;
@@ -216,11 +225,24 @@ export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
   // of this page, or one the start left unread): every save then goes through a
   // record, so an older record can never be finished over newer files.
   let recordLeft = false;
+  // Each journal file's text as last read or written, with the stamp of its bytes on disk.
+  const stamps = new Map<string, StampedText>();
+
+  async function writeJournalFile(fs: FileAdapter, file: string, text: string): Promise<void> {
+    const replaceText = fs.replaceText?.bind(fs);
+    if (replaceText === undefined) return fs.write(file, text);
+    const known = stamps.get(file);
+    // A write that fails leaves the file unknown: the next one is whole.
+    stamps.delete(file);
+    const base = known !== undefined && known.text === savedTexts.get(file) ? known : undefined;
+    stamps.set(file, { text, stamp: await replaceText(file, text, base) });
+  }
 
   async function writeAllOrNothing(fs: FileAdapter, changes: readonly (readonly [string, string])[]): Promise<void> {
     const write = async (file: string, text: string) => {
       try {
-        await fs.write(file, text);
+        if (JOURNAL_FILE_NAMES.has(file)) await writeJournalFile(fs, file, text);
+        else await fs.write(file, text);
       } catch (error) {
         throw new UserError(
           `Could not save ${file}: ${errorText(error)}. If the file is open in Excel, close it and try again.`,
@@ -246,6 +268,19 @@ export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
   return Object.assign(writeAllOrNothing, {
     recordLeftInFolder() {
       recordLeft = true;
+    },
+    stampLater(fs: FileAdapter, after: Promise<void>) {
+      if (fs.replaceText === undefined) return;
+      stamps.clear();
+      const read = [...savedTexts].filter(
+        ([file, text]) => JOURNAL_FILE_NAMES.has(file) && text.length >= PATCH_FROM_BYTES,
+      );
+      void after.then(() => {
+        for (const [file, text] of read) {
+          // A save since the read has stamped the file itself.
+          if (savedTexts.get(file) === text && !stamps.has(file)) stamps.set(file, { text, stamp: stampOf(text) });
+        }
+      });
     },
   });
 }

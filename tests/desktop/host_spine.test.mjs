@@ -44,6 +44,21 @@ describe('host spine', () => {
     }
   });
 
+  test('local_patch replaces the bytes between what it keeps, only in the file it was told of', async () => {
+    const headers = (patch) => ({ 'x-name': 'patched.csv', 'x-patch': JSON.stringify(patch) });
+    const whole = await app.invoke('local_patch', 'id,note\r\n1,a\r\n2,b\r\n', { headers: headers({}) });
+    assert.equal(whole.ok, true);
+    // Keeps "id,note\r\n1,a\r\n" and the last line end: row 2 is replaced.
+    const patch = { head: 14, tail: 2, ...whole.value };
+    const patched = await app.invoke('local_patch', '2,caf\u00e9', { headers: headers(patch) });
+    const expected = 'id,note\r\n1,a\r\n2,caf\u00e9\r\n';
+    assert.equal(readFileSync(join(app.dataDir, 'patched.csv'), 'utf8'), expected);
+    assert.equal(patched.value.size, Buffer.byteLength(expected));
+    // The same patch again: the file is no longer the one it was made for.
+    assert.deepEqual(await app.invoke('local_patch', '2,x', { headers: headers(patch) }), { ok: false, error: 'ESTALE' });
+    assert.equal(readFileSync(join(app.dataDir, 'patched.csv'), 'utf8'), expected);
+  });
+
   test('failures reach the page as their plain texts', async () => {
     const cases = [
       ['local_read', { name: 'missing.csv' }, 'ENOENT'],

@@ -1,4 +1,6 @@
-import { NotUtf8Error, checkReadBound, utf8Length, type FileAdapter } from '../files';
+import { NotUtf8Error, checkReadBound, type FileAdapter, type StampedText } from '../files';
+import { applyPatch, contentHash, planPatch, stampOf, type TextPatch } from '../filePatch';
+import { utf8Length } from '../utf8';
 
 /** A FileAdapter over a map of name → text or bytes, for tests and benchmarks. */
 export interface MemoryFiles extends FileAdapter {
@@ -54,5 +56,31 @@ export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, d
       for (const key of [...entries.keys()]) if (key.startsWith(prefix)) entries.delete(key);
     },
     async openFolder() {},
+  };
+}
+
+/** Memory files that take patches as the desktop host does; `patches` lists those applied. */
+export function patchingFiles(files: MemoryFiles = memoryFiles()): MemoryFiles & { readonly patches: TextPatch[] } {
+  const patches: TextPatch[] = [];
+  const { entries } = files;
+  return {
+    ...files,
+    patches,
+    // Applied only to the bytes the base describes, else the text is written whole.
+    async replaceText(name: string, text: string, base?: StampedText) {
+      const value = entries.get(name);
+      const bytes = typeof value === 'string' ? new TextEncoder().encode(value) : value;
+      const patch = base === undefined ? null : planPatch(base.text, base.stamp.size, text);
+      const seen =
+        bytes !== undefined &&
+        base !== undefined &&
+        bytes.length === base.stamp.size &&
+        contentHash(bytes) === base.stamp.hash;
+      if (patch !== null && bytes !== undefined && seen) {
+        patches.push(patch);
+        entries.set(name, new TextDecoder().decode(applyPatch(bytes, patch)));
+      } else entries.set(name, text);
+      return stampOf(entries.get(name) as string);
+    },
   };
 }
