@@ -182,8 +182,26 @@ export function nextTradeOrder(
   previousOrder: readonly Trade[],
   stored: readonly Trade[],
 ): Trade[] {
+  return nextTradeChange(previousStored, previousOrder, stored).order;
+}
+
+/** The next order, with the trades that were not in the previous stored list (all of them when it is sorted afresh). */
+function nextTradeChange(
+  previousStored: readonly Trade[],
+  previousOrder: readonly Trade[],
+  stored: readonly Trade[],
+): { order: Trade[]; added: Iterable<Trade> } {
   const change = storedChange(previousStored, stored);
-  if (change === null) return tradesNewestFirst(stored);
+  if (change === null) return { order: tradesNewestFirst(stored), added: stored };
+  return { order: orderAfter(change, previousStored, previousOrder, stored), added: change.added.keys() };
+}
+
+function orderAfter(
+  change: StoredChange,
+  previousStored: readonly Trade[],
+  previousOrder: readonly Trade[],
+  stored: readonly Trade[],
+): Trade[] {
   const { removed, added } = change;
   if (removed.size === added.size && removed.size <= 16 && stored.length === previousStored.length) {
     // Records replaced in place with the same open time keep their place in the order.
@@ -243,8 +261,12 @@ export function makeJournalView(): (j: Journal) => JournalData {
     let storedTrades = last?.storedTrades ?? [];
     if (!previous || !sameItems(storedTrades, j.trades)) {
       // The first view has no order to work from: a plain sort is the cheaper way there.
-      const order = previous ? nextTradeOrder(storedTrades, previous.trades, j.trades) : tradesNewestFirst(j.trades);
-      for (const trade of order) deepFreeze(trade);
+      const { order, added } = previous
+        ? nextTradeChange(storedTrades, previous.trades, j.trades)
+        : { order: tradesNewestFirst(j.trades), added: j.trades };
+      // Only the new records: the others were frozen when first handed out, and asking a
+      // record whether it is frozen costs the desktop's engine about 2 µs, 100 ms at 50,000.
+      for (const trade of added) deepFreeze(trade);
       trades = settleList(order);
       storedTrades = j.trades.slice();
       changed = true;
