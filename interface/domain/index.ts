@@ -13,3 +13,4 @@ export * from './tradeStats';
 export * from './symbols';
 export * from './accountRules';
 export { settleList } from './ledger';
+export { freezeRecord, isFrozenRecord } from './frozen';

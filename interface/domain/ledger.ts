@@ -3,6 +3,7 @@
 // the costly step of these rules, so each close time is read once and the
 // answer is remembered: the dashboard recomputes the same trades every 30 s.
 
+import { isFrozenRecord } from './frozen';
 import { roundCents } from './records';
 import type { Account, Trade } from './records';
 import { instantMsOrNaN } from './time';
@@ -396,7 +397,7 @@ export function settledMemo(list: readonly unknown[]): Map<string, unknown> | nu
   if (cannotChange(list)) {
     let kept = settled.get(list);
     if (kept === undefined) {
-      kept = list.every((entry) => entry === null || typeof entry !== 'object' || Object.isFrozen(entry))
+      kept = list.every((entry) => entry === null || typeof entry !== 'object' || isFrozenRecord(entry))
         ? new Map()
         : null;
       settled.set(list, kept);
@@ -507,7 +508,7 @@ function sweep(watch: Watch, list: readonly unknown[]): boolean {
       if (frozen[i]) continue;
     } else {
       records[i] = trade;
-      frozen[i] = Object.isFrozen(trade) ? 1 : 0;
+      frozen[i] = isFrozenRecord(trade) ? 1 : 0;
       changed = true;
     }
     if (differsText(texts, s, trade.id)) changed = true;

@@ -1,4 +1,6 @@
 import {
+  freezeRecord,
+  isFrozenRecord,
   settleList,
   type Account,
   type DailyNote,
@@ -105,7 +107,7 @@ const STORED_ORDER_KEYS = [
 
 /** Freezes a record and what it holds; a frozen value is taken as already done. */
 export function deepFreeze<T>(value: T): T {
-  if (typeof value !== 'object' || value === null || Object.isFrozen(value)) return value;
+  if (typeof value !== 'object' || value === null || isFrozenRecord(value)) return value;
   // Records hold only JSON values, so there is no cycle to guard against: the values
   // within are frozen first and the record last. Reading the keys before the freeze
   // and stepping only into objects makes a large journal's first view about twice as
@@ -116,7 +118,7 @@ export function deepFreeze<T>(value: T): T {
     const inner = record[keys[i]];
     if (typeof inner === 'object' && inner !== null) deepFreeze(inner);
   }
-  return Object.freeze(value);
+  return freezeRecord(value);
 }
 
 function sameItems(a: readonly unknown[], b: readonly unknown[]): boolean {

@@ -1,5 +1,6 @@
 // The table writer: canonical CSV text of a table's records, built from the
 // table's last render so that one changed record costs one line.
+import { isFrozenRecord } from '../../domain/frozen';
 import { CellError, encodeCell, quoteCsvCell } from '../csv';
 import { CRLF, headerLine, type LocalTable } from './tables';
 
@@ -52,7 +53,7 @@ function renderLine(table: LocalTable, record: Record<string, unknown>, rowNumbe
 }
 
 function unchanged(rendered: RenderedLine, table: LocalTable, record: Record<string, unknown>): boolean {
-  if (Object.isFrozen(record)) return true;
+  if (isFrozenRecord(record)) return true;
   const columns = table.columns;
   for (let c = 0; c < columns.length; c += 1) if (rendered.values[c] !== record[columns[c][0]]) return false;
   return true;
@@ -132,7 +133,7 @@ export function renderTableFrom(
   };
   // A record whose earlier line may be reused: frozen, or every field as when it was rendered.
   const reusable = (record: Record<string, unknown>) => {
-    if (Object.isFrozen(record)) return true;
+    if (isFrozenRecord(record)) return true;
     const rendered = cache.get(record);
     return rendered !== undefined && unchanged(rendered, table, record);
   };
