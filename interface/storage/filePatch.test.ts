@@ -48,6 +48,25 @@ describe('planPatch', () => {
     expect(patch.size).toBe(utf8(after).length);
   });
 
+  it('gives the new text for random edits of a mixed text', () => {
+    // A fixed seed: the same cases each run.
+    let seed = 7;
+    const random = (n: number) => {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      return seed % n;
+    };
+    const pieces = ['a', 'é', '€', '😀', '😁', '\r\n', ',', '"', '\ud800', '\udc00'];
+    const text = (length: number) => Array.from({ length }, () => pieces[random(pieces.length)]).join('');
+    for (let i = 0; i < 500; i++) {
+      const before = text(random(40));
+      const at = random(before.length + 1);
+      const cut = random(before.length - at + 1);
+      const after = before.slice(0, at) + text(random(6)) + before.slice(at + cut);
+      const patch = planPatch(before, utf8(before).length, after)!;
+      expect(applyPatch(utf8(before), patch)).toEqual(utf8(after));
+    }
+  });
+
   it('sends only the changed row of a large table', () => {
     const after = table.replace('t-1500,note 1500', 't-1500,closed');
     expect(planPatch(table, utf8(table).length, after)!.middle.length).toBeLessThan(20);
