@@ -213,7 +213,7 @@ export interface SaveWriter {
   stampLater(fs: FileAdapter, after: Promise<void>): void;
 }
 
-/** Below this size a file is written whole: sending it costs less than stamping it. */
+/** Smaller files are not stamped as read: their first save sends them whole, which costs less. */
 const PATCH_FROM_BYTES = 64 * 1024;
 
 /**
