@@ -1,6 +1,6 @@
 'use client';
 import Link from 'next/link';
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { roundCents, type Account, type DailyNote, type DaySummary, type Trade } from '../../domain';
 import {
   DirectionBadge,
@@ -45,7 +45,8 @@ export interface DayDossierProps {
 
 const HEADER_DAY: Intl.DateTimeFormatOptions = { weekday: 'long', day: '2-digit', month: 'long', year: 'numeric' };
 
-export function DayDossier({
+/** Drawn again only when its own day, notes or trades change, not on a month change. */
+export const DayDossier = memo(function DayDossier({
   acc,
   day,
   agg,
@@ -133,7 +134,7 @@ export function DayDossier({
       />
     </section>
   );
-}
+});
 
 function Figure({ label, value, className }: { label: string; value: string; className?: string }) {
   return (
