@@ -169,7 +169,12 @@ export function DayTradeCard({ t, acc }: { t: Trade; acc: Account }) {
     .filter((e): e is NonNullable<typeof e> => !!e);
 
   return (
-    <article className="bg-black/30 p-3 flex flex-col gap-2" aria-label={`${ins?.symbol ?? 'Trade'} ${t.direction}`}>
+    // A day of many trades runs far below the window: a card out of view is laid out and
+    // painted only once it scrolls near, so opening the page does not wait for all of them.
+    <article
+      className="bg-black/30 p-3 flex flex-col gap-2 [content-visibility:auto] [contain-intrinsic-size:auto_240px]"
+      aria-label={`${ins?.symbol ?? 'Trade'} ${t.direction}`}
+    >
       <div className="flex flex-wrap items-center gap-2">
         <span className="chip px-2 bg-surface-container-highest font-label-data text-label-data">
           {ins?.symbol ?? '?'}
