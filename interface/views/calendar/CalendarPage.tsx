@@ -108,15 +108,13 @@ function CalendarView({ acc }: { acc: Account }) {
   }, [acc.id, today]);
 
   const notesByDay = useMemo(() => new Map(notes.map((n) => [n.trading_day, n])), [notes]);
-  const notedDays = useMemo(
-    () =>
-      new Set(
-        notes
-          .filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '')
-          .map((n) => n.trading_day),
-      ),
-    [notes],
-  );
+  // Kept while the noted days stay the same, so a notes refresh does not redraw the month.
+  const notedList = notes
+    .filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '')
+    .map((n) => n.trading_day)
+    .sort()
+    .join(' ');
+  const notedDays = useMemo(() => new Set(notedList ? notedList.split(' ') : []), [notedList]);
   const openOnDay = useMemo(() => {
     if (!selected) return [];
     return trades.filter((t) => {
