@@ -12,7 +12,8 @@ import { useData } from '@/storage/DataProvider';
 import {
   cutoffIso,
   eligibleAccounts,
-  filterTrades,
+  perList,
+  tradesInView,
   RANGE_OPTIONS,
   type AnalyticsMode,
   type AnalyticsRange,
@@ -24,6 +25,9 @@ import { ExcursionPanel } from './panels/ExcursionPanel';
 import { MistakeCostPanel } from './panels/MistakeCostPanel';
 import { RecordsPanel } from './panels/RecordsPanel';
 import { RuleDisciplinePanel } from './panels/RuleDisciplinePanel';
+
+const closedOf = perList((trades) => trades.filter((t) => t.status === 'closed'));
+const needsLogOf = perList((trades) => trades.filter((t) => t.needs_reflection).length);
 
 export function AnalyticsPage() {
   const { data } = useData();
@@ -49,11 +53,14 @@ export function AnalyticsView() {
   const cutoff = cutoffIso(range, Math.floor(now.getTime() / 60_000) * 60_000);
   const filtered = useMemo(() => {
     const ids = new Set(selected ? [selected.id] : eligible.map((a) => a.id));
-    return filterTrades(data.trades, ids, cutoff);
+    return tradesInView(data.trades, ids, cutoff);
   }, [data.trades, selected, eligible, cutoff]);
-  const closed = useMemo(() => filtered.filter((t) => t.status === 'closed'), [filtered]);
-  const needsLog = filtered.filter((t) => t.needs_reflection).length;
-  const checklistItems = data.settings.checklist_items.filter((i) => i.enabled);
+  const closed = closedOf(filtered);
+  const needsLog = needsLogOf(filtered);
+  const checklistItems = useMemo(
+    () => data.settings.checklist_items.filter((i) => i.enabled),
+    [data.settings.checklist_items],
+  );
 
   function setMode(next: AnalyticsMode) {
     setModeState(next);

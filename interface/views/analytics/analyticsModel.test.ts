@@ -8,7 +8,9 @@ import {
   filterTrades,
   groupLabel,
   holdText,
+  perList,
   streakText,
+  tradesInView,
 } from './analyticsModel';
 
 afterEach(() => setDisplayTz('Europe/Bucharest'));
@@ -96,6 +98,27 @@ describe('trades in view', () => {
       'open',
       'other-account',
     ]);
+  });
+
+  it('hands out one list per journal list and choice, so figures drawn from it are kept', () => {
+    const trades = [t('a', {}), t('b', { account_id: 'acc-2' })];
+    const one = new Set(['acc-1']);
+    const first = tradesInView(trades, one, null);
+    expect(first.map((x) => x.id)).toEqual(['a']);
+    // The same accounts in another order or another Set are the same choice.
+    expect(tradesInView(trades, new Set(['acc-1']), null)).toBe(first);
+    expect(tradesInView(trades, new Set(['acc-2', 'acc-1']), null)).toBe(
+      tradesInView(trades, new Set(['acc-1', 'acc-2']), null),
+    );
+    // Another cut-off, or a changed journal list, is read anew.
+    expect(tradesInView(trades, one, cutoffIso('30D', now))).not.toBe(first);
+    const changed = [...trades, t('c', {})];
+    expect(tradesInView(changed, one, null).map((x) => x.id)).toEqual(['a', 'c']);
+
+    let runs = 0;
+    const count = perList((list) => (runs++, list.length));
+    expect([count(first), count(first), count(changed)]).toEqual([1, 1, 3]);
+    expect(runs).toBe(2);
   });
 
   it('live mode takes prop and live accounts, never archived ones', () => {

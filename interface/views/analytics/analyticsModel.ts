@@ -117,6 +117,43 @@ export function cutoffIso(range: AnalyticsRange, nowMs: number): string | null {
   return days == null ? null : new Date(nowMs - days * 86_400_000).toISOString();
 }
 
+/**
+ * `compute` over a trade list, answered once per list. The journal's lists are kept while it
+ * is unchanged and `tradesInView` hands out the same list for the same choice, so coming back
+ * to the page reads its figures back instead of going over every trade again. Read only.
+ */
+export function perList<R>(compute: (trades: readonly Trade[]) => R): (trades: readonly Trade[]) => R {
+  const cache = new WeakMap<readonly Trade[], { value: R }>();
+  return (trades) => {
+    let entry = cache.get(trades);
+    if (!entry) cache.set(trades, (entry = { value: compute(trades) }));
+    return entry.value;
+  };
+}
+
+// Per journal trade list: the lists in view by accounts and cut-off. A ranged view moves its
+// cut-off by the minute, so only the latest few are kept.
+const inView = new WeakMap<readonly Trade[], Map<string, Trade[]>>();
+const IN_VIEW_LIMIT = 8;
+
+/** `filterTrades`, the same list for as long as `trades` and the choice stay the same. Shared: read only. */
+export function tradesInView(
+  trades: readonly Trade[],
+  accountIds: ReadonlySet<string>,
+  cutoff: string | null,
+): Trade[] {
+  let lists = inView.get(trades);
+  if (!lists) inView.set(trades, (lists = new Map()));
+  const key = `${[...accountIds].sort().join(',')}|${cutoff ?? ''}`;
+  let list = lists.get(key);
+  if (!list) {
+    if (lists.size >= IN_VIEW_LIMIT) lists.clear();
+    list = filterTrades(trades, accountIds, cutoff);
+    lists.set(key, list);
+  }
+  return list;
+}
+
 /** Trades of the chosen accounts whose close (or, while open, open) time is at or after the cut-off. */
 export function filterTrades(
   trades: readonly Trade[],

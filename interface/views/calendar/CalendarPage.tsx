@@ -1,5 +1,6 @@
 'use client';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import {
   consistencyRule,
   dayKey,
@@ -10,6 +11,7 @@ import {
   zonedParts,
   type Account,
   type DailyNote,
+  type Instrument,
 } from '../../domain';
 import { Icon, classNames, useNow } from '../../frame';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
@@ -73,21 +75,26 @@ function CalendarView({ acc }: { acc: Account }) {
     const mine = ++request.current;
     // A refresh keeps the notes it has; only a first load (or one after a failure) waits.
     setNotesState((state) => (state === 'ready' ? state : 'loading'));
+    let list: DailyNote[] | null = null;
     try {
-      const list = await backend.listDailyNotes(acc.id);
-      if (mine !== request.current) return;
-      setNotes(list);
-      setNotesState('ready');
+      list = await backend.listDailyNotes(acc.id);
     } catch {
-      if (mine !== request.current) return;
-      setNotes([]);
-      setNotesState('error');
+      list = null;
     }
+    if (mine !== request.current) return;
+    // A journal on this computer answers before the page is first painted: drawing its notes
+    // at once keeps "Loading notes…" (and a second paint of the page) out of the first frame.
+    flushSync(() => {
+      setNotes(list ?? []);
+      setNotesState(list ? 'ready' : 'error');
+    });
   }, [backend, acc.id]);
-  useEffect(() => {
+  const refreshNotes = useCallback(() => void loadNotes(), [loadNotes]);
+  // Started as the page is put in place rather than after its first paint.
+  useLayoutEffect(() => {
     setNotesState('loading');
   }, [acc.id]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     void loadNotes();
   }, [loadNotes, data]);
 
@@ -101,15 +108,13 @@ function CalendarView({ acc }: { acc: Account }) {
   }, [acc.id, today]);
 
   const notesByDay = useMemo(() => new Map(notes.map((n) => [n.trading_day, n])), [notes]);
-  const notedDays = useMemo(
-    () =>
-      new Set(
-        notes
-          .filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '')
-          .map((n) => n.trading_day),
-      ),
-    [notes],
-  );
+  // Kept while the noted days stay the same, so a notes refresh does not redraw the month.
+  const notedList = notes
+    .filter((n) => (n.pre_session_plan ?? '') !== '' || (n.post_session_review ?? '') !== '')
+    .map((n) => n.trading_day)
+    .sort()
+    .join(' ');
+  const notedDays = useMemo(() => new Set(notedList ? notedList.split(' ') : []), [notedList]);
   const openOnDay = useMemo(() => {
     if (!selected) return [];
     return trades.filter((t) => {
@@ -122,6 +127,8 @@ function CalendarView({ acc }: { acc: Account }) {
     });
   }, [trades, selected, acc]);
 
+  const stepMonth = useCallback((by: number) => setYm((m) => shiftMonth(m, by)), []);
+
   function goToday() {
     setYm(ymOfKey(today));
     setSelected(today);
@@ -131,23 +138,13 @@ function CalendarView({ acc }: { acc: Account }) {
     <div className="flex flex-col gap-3 stagger">
       <div className="panel flex flex-wrap items-center justify-between gap-3">
         <div className="flex flex-wrap items-center gap-2">
-          <button
-            type="button"
-            className="btn-ghost px-2"
-            aria-label="Previous month"
-            onClick={() => setYm((m) => shiftMonth(m, -1))}
-          >
+          <button type="button" className="btn-ghost px-2" aria-label="Previous month" onClick={() => stepMonth(-1)}>
             <Icon name="chevron_left" />
           </button>
           <h1 className="font-display text-[22px] font-bold tracking-wider min-w-[200px] text-center">
             {MONTH_NAMES[ym.month - 1]} <span className="text-primary">{ym.year}</span>
           </h1>
-          <button
-            type="button"
-            className="btn-ghost px-2"
-            aria-label="Next month"
-            onClick={() => setYm((m) => shiftMonth(m, 1))}
-          >
+          <button type="button" className="btn-ghost px-2" aria-label="Next month" onClick={() => stepMonth(1)}>
             <Icon name="chevron_right" />
           </button>
           <button
@@ -179,22 +176,13 @@ function CalendarView({ acc }: { acc: Account }) {
             </button>
           </div>
         </div>
-        <div className="flex flex-wrap items-center gap-3">
-          <label className="flex items-center gap-2 font-label-data text-label-data">
-            Asset:
-            <select className="field w-auto" value={asset} onChange={(e) => setAsset(e.target.value)}>
-              <option value="all">All instruments</option>
-              {data.instruments.map((i) => (
-                <option key={i.id} value={i.id}>
-                  {i.symbol}
-                </option>
-              ))}
-            </select>
-          </label>
-          <span className="eyebrow">
-            Days cut at {acc.day_reset_time} {acc.day_reset_tz}
-          </span>
-        </div>
+        <AssetFilter
+          asset={asset}
+          setAsset={setAsset}
+          instruments={data.instruments}
+          resetTime={acc.day_reset_time}
+          resetZone={acc.day_reset_tz}
+        />
       </div>
 
       {view === 'year' ? (
@@ -221,7 +209,7 @@ function CalendarView({ acc }: { acc: Account }) {
           onSelect={setSelected}
           notedDays={notedDays}
           consistency={consistency}
-          onMonthStep={(by) => setYm((m) => shiftMonth(m, by))}
+          onMonthStep={stepMonth}
         />
       )}
 
@@ -233,9 +221,9 @@ function CalendarView({ acc }: { acc: Account }) {
           openOnDay={openOnDay}
           note={notesByDay.get(selected) ?? null}
           notesState={notesState}
-          onRetryNotes={() => void loadNotes()}
+          onRetryNotes={refreshNotes}
           today={today}
-          onNotesSaved={() => void loadNotes()}
+          onNotesSaved={refreshNotes}
         />
       ) : (
         <div data-tour="calendar-dossier" className="panel text-outline">
@@ -245,3 +233,40 @@ function CalendarView({ acc }: { acc: Account }) {
     </div>
   );
 }
+
+/**
+ * The instrument filter and the day cut. Kept out of month changes: React writes a select's
+ * choice again on every render of it, and the browser answers each write with a restyle.
+ */
+const AssetFilter = memo(function AssetFilter({
+  asset,
+  setAsset,
+  instruments,
+  resetTime,
+  resetZone,
+}: {
+  asset: string;
+  setAsset: (asset: string) => void;
+  instruments: readonly Instrument[];
+  resetTime: string;
+  resetZone: string;
+}) {
+  return (
+    <div className="flex flex-wrap items-center gap-3">
+      <label className="flex items-center gap-2 font-label-data text-label-data">
+        Asset:
+        <select className="field w-auto" value={asset} onChange={(e) => setAsset(e.target.value)}>
+          <option value="all">All instruments</option>
+          {instruments.map((i) => (
+            <option key={i.id} value={i.id}>
+              {i.symbol}
+            </option>
+          ))}
+        </select>
+      </label>
+      <span className="eyebrow">
+        Days cut at {resetTime} {resetZone}
+      </span>
+    </div>
+  );
+});

@@ -1,6 +1,6 @@
 'use client';
 import Link from 'next/link';
-import { useEffect, useState } from 'react';
+import { memo, useEffect, useState } from 'react';
 import { roundCents, type Account, type DailyNote, type DaySummary, type Trade } from '../../domain';
 import {
   DirectionBadge,
@@ -45,7 +45,8 @@ export interface DayDossierProps {
 
 const HEADER_DAY: Intl.DateTimeFormatOptions = { weekday: 'long', day: '2-digit', month: 'long', year: 'numeric' };
 
-export function DayDossier({
+/** Drawn again only when its own day, notes or trades change, not on a month change. */
+export const DayDossier = memo(function DayDossier({
   acc,
   day,
   agg,
@@ -133,7 +134,7 @@ export function DayDossier({
       />
     </section>
   );
-}
+});
 
 function Figure({ label, value, className }: { label: string; value: string; className?: string }) {
   return (
@@ -168,7 +169,12 @@ export function DayTradeCard({ t, acc }: { t: Trade; acc: Account }) {
     .filter((e): e is NonNullable<typeof e> => !!e);
 
   return (
-    <article className="bg-black/30 p-3 flex flex-col gap-2" aria-label={`${ins?.symbol ?? 'Trade'} ${t.direction}`}>
+    // A day of many trades runs far below the window: a card out of view is laid out and
+    // painted only once it scrolls near, so opening the page does not wait for all of them.
+    <article
+      className="bg-black/30 p-3 flex flex-col gap-2 [content-visibility:auto] [contain-intrinsic-size:auto_240px]"
+      aria-label={`${ins?.symbol ?? 'Trade'} ${t.direction}`}
+    >
       <div className="flex flex-wrap items-center gap-2">
         <span className="chip px-2 bg-surface-container-highest font-label-data text-label-data">
           {ins?.symbol ?? '?'}

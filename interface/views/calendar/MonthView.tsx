@@ -1,5 +1,5 @@
 'use client';
-import { useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { memo, useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { weekdayOf, type Account, type ConsistencyResult, type Trade } from '../../domain';
 import {
   Icon,
@@ -55,7 +55,8 @@ export interface MonthViewProps {
 const signed = (value: number, prefix: string) => formatMoney(value, { prefix, sign: true });
 const LONG_DAY: Intl.DateTimeFormatOptions = { weekday: 'short', day: '2-digit', month: 'short', year: 'numeric' };
 
-export function MonthView({
+/** Drawn again when the month, its days or the selection change; the day dossier's notes leave it alone. */
+export const MonthView = memo(function MonthView({
   acc,
   days,
   ym,
@@ -407,7 +408,7 @@ export function MonthView({
       </div>
     </div>
   );
-}
+});
 
 function isWeekday(key: string): boolean {
   const w = weekdayOf(key);

@@ -1,19 +1,25 @@
 'use client';
-import { useMemo } from 'react';
-import { checklistStats, type ChecklistItem, type Trade } from '@/domain';
+import { memo } from 'react';
+import { checklistStats, type ChecklistItem, type ChecklistStatRow, type Trade } from '@/domain';
 import { classNames, formatR, pnlClass } from '@/frame/format';
+import { perList } from '../analyticsModel';
 import { PanelTitle, pctOrDash } from './panelParts';
 
+// Per trade list, the rows for each set of items (by their content).
+const rowsByItems = perList(() => new Map<string, ChecklistStatRow[]>());
+
 /** Each enabled checklist item: trades with it ticked against trades without. */
-export function ChecklistPanel({
+export const ChecklistPanel = memo(function ChecklistPanel({
   trades,
   checklistItems,
 }: {
   trades: readonly Trade[];
   checklistItems: readonly ChecklistItem[];
 }) {
+  const byItems = rowsByItems(trades);
   const checklistKey = JSON.stringify(checklistItems);
-  const checklist = useMemo(() => checklistStats(trades, checklistItems), [trades, checklistKey]); // eslint-disable-line react-hooks/exhaustive-deps
+  let checklist = byItems.get(checklistKey);
+  if (!checklist) byItems.set(checklistKey, (checklist = checklistStats(trades, checklistItems)));
   return (
     <section className="panel overflow-x-auto" aria-label="Checklist items">
       <PanelTitle icon="fact_check" title="Checklist items: ticked vs not" />
@@ -68,4 +74,4 @@ export function ChecklistPanel({
       </table>
     </section>
   );
-}
+});

@@ -1,5 +1,5 @@
 'use client';
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import type { GroupRow, Trade } from '@/domain';
 import { EmptyState, Segmented } from '@/frame/kit';
 import { classNames, formatR, pnlClass } from '@/frame/format';
@@ -7,7 +7,7 @@ import { BREAKDOWN_OPTIONS, breakdownOption, breakdownRows, groupLabel } from '.
 import { PanelTitle, pctOrDash, signed } from './panelParts';
 
 /** Results grouped by one condition at a time; the page keeps which one. */
-export function EdgeByConditionPanel({
+export const EdgeByConditionPanel = memo(function EdgeByConditionPanel({
   trades,
   prefix,
   breakdown,
@@ -37,7 +37,7 @@ export function EdgeByConditionPanel({
       <GroupStatsTable rows={rows} prefix={prefix} first={option.label} />
     </section>
   );
-}
+});
 
 export function DivergingBar({ value, max }: { value: number; max: number }) {
   const share = max > 0 ? Math.min(1, Math.abs(value) / max) : 0;

@@ -1,5 +1,5 @@
 'use client';
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { equityCurve, type Account } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';
@@ -8,7 +8,7 @@ import { PayoutsPanel } from './PayoutsPanel';
 import { accountTradesOf } from '@/storage/accountTrades';
 
 /** One account's equity curve with its floor and payout marks, beside its payouts ledger. */
-export function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string }) {
+export const EquityAndPayouts = memo(function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string }) {
   const { data } = useData();
   const points = useMemo(() => {
     const trades = accountTradesOf(data.trades, acc.id);
@@ -46,4 +46,4 @@ export function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string
       <PayoutsPanel acc={acc} />
     </div>
   );
-}
+});

@@ -1,14 +1,17 @@
 'use client';
-import { useMemo } from 'react';
+import { memo } from 'react';
 import Link from 'next/link';
 import { excursionStats, type Trade } from '@/domain';
 import { Chip, EmptyState } from '@/frame/kit';
 import { classNames, formatPct, formatR } from '@/frame/format';
+import { perList } from '../analyticsModel';
 import { PanelTitle, Tile } from './panelParts';
 
+const excursionsOf = perList(excursionStats);
+
 /** How far closed trades ran against and for the trader: stops and targets. */
-export function ExcursionPanel({ closed }: { closed: readonly Trade[] }) {
-  const ex = useMemo(() => excursionStats(closed), [closed]);
+export const ExcursionPanel = memo(function ExcursionPanel({ closed }: { closed: readonly Trade[] }) {
+  const ex = excursionsOf(closed);
   const closedCount = closed.length;
   const flagged = ex.items.filter((i) => i.flags.length > 0).slice(0, 12);
   return (
@@ -85,7 +88,7 @@ export function ExcursionPanel({ closed }: { closed: readonly Trade[] }) {
       )}
     </section>
   );
-}
+});
 
 function ShareBars({
   title,

@@ -1,13 +1,22 @@
 'use client';
-import { useMemo } from 'react';
+import { memo } from 'react';
 import { mistakeStats, type Trade } from '@/domain';
 import { EmptyState } from '@/frame/kit';
 import { formatR, pnlClass } from '@/frame/format';
+import { perList } from '../analyticsModel';
 import { PanelTitle, signed } from './panelParts';
 
+const mistakesOf = perList(mistakeStats);
+
 /** Each mistake tag with what it cost, costliest first. */
-export function MistakeCostPanel({ trades, prefix }: { trades: readonly Trade[]; prefix: string }) {
-  const mistakes = useMemo(() => mistakeStats(trades), [trades]);
+export const MistakeCostPanel = memo(function MistakeCostPanel({
+  trades,
+  prefix,
+}: {
+  trades: readonly Trade[];
+  prefix: string;
+}) {
+  const mistakes = mistakesOf(trades);
   const maxMistakeR = mistakes.reduce((m, r) => Math.max(m, Math.abs(r.totalR)), 0);
   return (
     <section className="panel xl:col-span-2" aria-label="Mistake cost">
@@ -42,4 +51,4 @@ export function MistakeCostPanel({ trades, prefix }: { trades: readonly Trade[];
       )}
     </section>
   );
-}
+});

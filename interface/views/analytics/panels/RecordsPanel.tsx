@@ -1,13 +1,21 @@
 'use client';
-import { useMemo } from 'react';
+import { memo } from 'react';
 import { streakStats, type Trade } from '@/domain';
 import { formatMoney, formatR } from '@/frame/format';
-import { holdText, streakText } from '../analyticsModel';
+import { holdText, perList, streakText } from '../analyticsModel';
 import { PanelTitle, signed, Tile } from './panelParts';
 
+const streaksOf = perList(streakStats);
+
 /** Streaks, the largest win and loss and hold times. */
-export function RecordsPanel({ trades, prefix }: { trades: readonly Trade[]; prefix: string }) {
-  const streaks = useMemo(() => streakStats(trades), [trades]);
+export const RecordsPanel = memo(function RecordsPanel({
+  trades,
+  prefix,
+}: {
+  trades: readonly Trade[];
+  prefix: string;
+}) {
+  const streaks = streaksOf(trades);
   return (
     <section className="panel xl:col-span-3" data-tour="analytics-breakdown" aria-label="Records">
       <PanelTitle icon="military_tech" title="Records" />
@@ -42,4 +50,4 @@ export function RecordsPanel({ trades, prefix }: { trades: readonly Trade[]; pre
       </div>
     </section>
   );
-}
+});

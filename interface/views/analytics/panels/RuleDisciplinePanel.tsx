@@ -1,12 +1,21 @@
 'use client';
-import { useMemo } from 'react';
+import { memo } from 'react';
 import { rulesAdherence, type Trade, type TradeSummary } from '@/domain';
 import { classNames, formatR, pnlClass } from '@/frame/format';
+import { perList } from '../analyticsModel';
 import { PanelTitle, pctOrDash, signed } from './panelParts';
 
+const adherenceOf = perList(rulesAdherence);
+
 /** Followed against broken: what keeping to the rules made and what breaking them cost. */
-export function RuleDisciplinePanel({ trades, prefix }: { trades: readonly Trade[]; prefix: string }) {
-  const adherence = useMemo(() => rulesAdherence(trades), [trades]);
+export const RuleDisciplinePanel = memo(function RuleDisciplinePanel({
+  trades,
+  prefix,
+}: {
+  trades: readonly Trade[];
+  prefix: string;
+}) {
+  const adherence = adherenceOf(trades);
   const costly = adherence.broken.total > 0 && adherence.costOfBreaksUsd < 0;
   return (
     <section
@@ -41,7 +50,7 @@ export function RuleDisciplinePanel({ trades, prefix }: { trades: readonly Trade
       )}
     </section>
   );
-}
+});
 
 export function RulesCard({
   title,
