@@ -194,7 +194,8 @@ describe('logging past trades', () => {
     await banner.getByRole('button', { name: 'delete it' }).click();
     await confirm.getByRole('button', { name: /Delete trade/ }).click();
     await toast(page).filter({ hasText: 'Trade deleted (+$76.80). Stats recalculated.' }).waitFor();
-    assert.equal(await banner.count(), 0);
+    // The toast is painted first; the form's journal follows in the next frames.
+    await banner.waitFor({ state: 'detached' });
 
     for (const [exit, pnl] of [
       ['2010', '99.30'],
