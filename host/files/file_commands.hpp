@@ -1,4 +1,4 @@
-// The seven commands over the data folder. Each resolves the folder anew, opens and
+// The commands over the data folder. Each resolves the folder anew, opens and
 // closes its files within the call, and fails with a plain text for the page.
 #pragma once
 
