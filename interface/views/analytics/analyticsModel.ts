@@ -7,6 +7,7 @@ import {
   groupStats,
   pad2,
   zonedParts,
+  settleList,
   type Account,
   type GroupRow,
   type Trade,
@@ -133,7 +134,7 @@ export function perList<R>(compute: (trades: readonly Trade[]) => R): (trades: r
 
 // Per journal trade list: the lists in view by accounts and cut-off. A ranged view moves its
 // cut-off by the minute, so only the latest few are kept.
-const inView = new WeakMap<readonly Trade[], Map<string, Trade[]>>();
+const inView = new WeakMap<readonly Trade[], Map<string, readonly Trade[]>>();
 const IN_VIEW_LIMIT = 8;
 
 /** `filterTrades`, the same list for as long as `trades` and the choice stay the same. Shared: read only. */
@@ -141,14 +142,15 @@ export function tradesInView(
   trades: readonly Trade[],
   accountIds: ReadonlySet<string>,
   cutoff: string | null,
-): Trade[] {
+): readonly Trade[] {
   let lists = inView.get(trades);
   if (!lists) inView.set(trades, (lists = new Map()));
   const key = `${[...accountIds].sort().join(',')}|${cutoff ?? ''}`;
   let list = lists.get(key);
   if (!list) {
     if (lists.size >= IN_VIEW_LIMIT) lists.clear();
-    list = filterTrades(trades, accountIds, cutoff);
+    // Settled, so the rules keep what they derive from it as they do for the journal's own lists.
+    list = settleList(filterTrades(trades, accountIds, cutoff));
     lists.set(key, list);
   }
   return list;
