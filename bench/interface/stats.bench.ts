@@ -9,6 +9,8 @@ import {
   blankTrade,
   checklistStats,
   equityCurve,
+  excursionStats,
+  groupStats,
   mistakeStats,
   rulesAdherence,
   settleList,
@@ -22,6 +24,7 @@ const WARM_UP_RUNS = 5;
 const RUNS = 21;
 const COLD_RUNS = 5;
 const NOW = "2031-06-04T15:00:00.000Z";
+const SESSIONS = ["Asia", "London", "NY", "other", null];
 const MISTAKES = ["fomo", "early exit", "moved stop", "oversized", "revenge"];
 
 function account(trailing_basis: Account["trailing_basis"]): Account {
@@ -77,7 +80,9 @@ function journal(count: number): Trade[] {
               : pnl < -0.5
                 ? "loss"
                 : "breakeven",
-          session: "London",
+          session: SESSIONS[i % SESSIONS.length],
+          max_adverse_price: random() < 0.5 ? 1997 : null,
+          max_favorable_price: random() < 0.5 ? 2006 : null,
           checklist: {
             h1_bias: random() < 0.7 ? "bull" : null,
             inside_session: random() < 0.8,
@@ -143,6 +148,13 @@ const CASES: [
   ["checklistStats", (list) => checklistStats(list), false, false],
   ["rulesAdherence", (list) => rulesAdherence(list), false, false],
   ["mistakeStats", (list) => mistakeStats(list), false, false],
+  [
+    "groupStats by session",
+    (list) => groupStats(list, (t) => t.session),
+    false,
+    false,
+  ],
+  ["excursionStats", (list) => excursionStats(list), false, false],
   ["equityCurve eod", (list) => equityCurve(list, eod, NOW), true, false],
   ["equityCurve realtime", (list) => equityCurve(list, rt, NOW), true, false],
   [

@@ -267,6 +267,19 @@ describe('streakStats', () => {
     expect(streakStats(shuffled)).toEqual(expected);
   });
 
+  it('reads a journal with more holding times than one call takes arguments', () => {
+    const start = Date.UTC(2020, 0, 1);
+    const trades = Array.from({ length: 200_000 }, (_, i) =>
+      closed(1, 'win', 1, {
+        open_time: new Date(start + i * 600_000).toISOString(),
+        close_time: new Date(start + i * 600_000 + (i === 7 ? 3_600_000 : 60_000)).toISOString(),
+      }),
+    );
+    const s = streakStats(trades);
+    expect(s.longestHoldMin).toBe(60);
+    expect(s.maxWinStreak).toBe(200_000);
+  });
+
   it('reads holding times from close times written with an offset', () => {
     const s = streakStats([
       closed(10, 'win', 1, { open_time: '2024-03-05T10:00:00.000Z', close_time: '2024-03-05T13:30:00+02:00' }),

@@ -13,13 +13,6 @@ function isCounted<T extends StatTrade>(t: T): t is T & { pnl_usd: number } {
   return t.status === 'closed' && t.pnl_usd != null;
 }
 
-function mean(values: readonly number[]): number | null {
-  if (values.length === 0) return null;
-  let sum = 0;
-  for (const v of values) sum += v;
-  return sum / values.length;
-}
-
 // ---------------------------------------------------------------------------
 // Totals
 
@@ -188,14 +181,15 @@ export function groupStats<T extends StatTrade>(
   keyOf: (trade: T) => string | null | undefined,
   keyOrder: readonly string[] = [],
 ): GroupRow[] {
-  const groups = new Map<string, T[]>();
-  for (const t of trades) {
+  const groups = new Map<string, Totals>();
+  for (let i = 0; i < trades.length; i++) {
+    const t = trades[i];
     if (!isCounted(t)) continue;
     const raw = keyOf(t);
     const key = raw == null ? 'unset' : String(raw);
-    const list = groups.get(key);
-    if (list) list.push(t);
-    else groups.set(key, [t]);
+    let totals = groups.get(key);
+    if (!totals) groups.set(key, (totals = new Totals()));
+    totals.addTrade(t);
   }
   const rank = (key: string): number => {
     const i = keyOrder.indexOf(key);
@@ -203,7 +197,7 @@ export function groupStats<T extends StatTrade>(
   };
   return [...groups.keys()]
     .sort((a, b) => rank(a) - rank(b) || naturalOrder(a, b))
-    .map((key) => groupRow(key, groups.get(key)!));
+    .map((key) => groups.get(key)!.row(key));
 }
 
 // ---------------------------------------------------------------------------
@@ -512,15 +506,33 @@ export interface ExcursionStats {
 const TARGET_HIT_LEVELS = [0.5, 1, 1.5, 2, 3];
 const WINNER_MAE_LEVELS = [0.25, 0.5, 0.8, 1];
 
-function shareAtLeast(values: readonly number[], level: number): number | null {
-  if (values.length === 0) return null;
-  return values.filter((v) => v >= level).length / values.length;
+/** The share of `count` values at or above each level, from how many reached it; null without values. */
+function sharesOf(
+  levels: readonly number[],
+  reached: readonly number[],
+  count: number,
+): { r: number; share: number | null }[] {
+  return levels.map((r, j) => ({ r, share: count === 0 ? null : reached[j] / count }));
 }
 
 /** How far trades went against and for their entries, in R, for those with excursion prices. */
 export function excursionStats(trades: readonly ExcursionTrade[]): ExcursionStats {
-  const items: (ExcursionItem & { result: TradeResult | null })[] = [];
-  for (const t of trades) {
+  // One pass: the items, and beside them the counts and sums the figures need,
+  // each added in input order.
+  const items: ExcursionItem[] = [];
+  let tightStops = 0;
+  let greedyTargets = 0;
+  let mfeCount = 0;
+  const targetReached = TARGET_HIT_LEVELS.map(() => 0);
+  let winnerMaeCount = 0;
+  let winnerMaeSum = 0;
+  const winnerMaeReached = WINNER_MAE_LEVELS.map(() => 0);
+  let loserMfeCount = 0;
+  let loserMfeSum = 0;
+  let captureCount = 0;
+  let captureSum = 0;
+  for (let i = 0; i < trades.length; i++) {
+    const t = trades[i];
     if (t.stop == null) continue;
     const risk = Math.abs(t.entry - t.stop);
     if (!(risk > 0) || !Number.isFinite(risk)) continue;
@@ -530,29 +542,46 @@ export function excursionStats(trades: readonly ExcursionTrade[]): ExcursionStat
     const mfeR = t.max_favorable_price == null ? null : Math.max(0, (d * (t.max_favorable_price - t.entry)) / risk);
     const planned = t.take_profit == null ? null : Math.abs(t.take_profit - t.entry) / risk;
     const flags: ExcursionFlag[] = [];
-    if (t.result === 'win' && maeR != null && maeR >= 0.8) flags.push('tight_stop');
-    if (t.result !== 'win' && mfeR != null && (planned != null ? mfeR >= 0.8 * planned : mfeR >= 1))
+    const win = t.result === 'win';
+    if (win && maeR != null && maeR >= 0.8) {
+      flags.push('tight_stop');
+      tightStops++;
+    }
+    if (!win && mfeR != null && (planned != null ? mfeR >= 0.8 * planned : mfeR >= 1)) {
       flags.push('greedy_target');
-    items.push({ id: t.id, maeR, mfeR, plannedR: planned, realizedR: t.r_multiple, flags, result: t.result });
-  }
+      greedyTargets++;
+    }
+    items.push({ id: t.id, maeR, mfeR, plannedR: planned, realizedR: t.r_multiple, flags });
 
-  const mfes = items.flatMap((i) => (i.mfeR == null ? [] : [i.mfeR]));
-  const winners = items.filter((i) => i.result === 'win');
-  const winnerMaes = winners.flatMap((i) => (i.maeR == null ? [] : [i.maeR]));
-  const loserMfes = items.filter((i) => i.result === 'loss').flatMap((i) => (i.mfeR == null ? [] : [i.mfeR]));
-  const captures = winners.flatMap((i) =>
-    i.mfeR != null && i.mfeR > 0 && i.realizedR != null ? [i.realizedR / i.mfeR] : [],
-  );
+    if (mfeR != null) {
+      mfeCount++;
+      for (let j = 0; j < TARGET_HIT_LEVELS.length; j++) if (mfeR >= TARGET_HIT_LEVELS[j]) targetReached[j]++;
+    }
+    if (win) {
+      if (maeR != null) {
+        winnerMaeCount++;
+        winnerMaeSum += maeR;
+        for (let j = 0; j < WINNER_MAE_LEVELS.length; j++) if (maeR >= WINNER_MAE_LEVELS[j]) winnerMaeReached[j]++;
+      }
+      if (mfeR != null && mfeR > 0 && t.r_multiple != null) {
+        captureCount++;
+        captureSum += t.r_multiple / mfeR;
+      }
+    } else if (t.result === 'loss' && mfeR != null) {
+      loserMfeCount++;
+      loserMfeSum += mfeR;
+    }
+  }
 
   return {
     covered: items.length,
-    items: items.map(({ result: _result, ...item }) => item),
-    tightStops: items.filter((i) => i.flags.includes('tight_stop')).length,
-    greedyTargets: items.filter((i) => i.flags.includes('greedy_target')).length,
-    targetHit: TARGET_HIT_LEVELS.map((r) => ({ r, share: shareAtLeast(mfes, r) })),
-    winnerMae: WINNER_MAE_LEVELS.map((r) => ({ r, share: shareAtLeast(winnerMaes, r) })),
-    avgWinnerMaeR: mean(winnerMaes),
-    avgLoserMfeR: mean(loserMfes),
-    avgCapture: mean(captures),
+    items,
+    tightStops,
+    greedyTargets,
+    targetHit: sharesOf(TARGET_HIT_LEVELS, targetReached, mfeCount),
+    winnerMae: sharesOf(WINNER_MAE_LEVELS, winnerMaeReached, winnerMaeCount),
+    avgWinnerMaeR: winnerMaeCount ? winnerMaeSum / winnerMaeCount : null,
+    avgLoserMfeR: loserMfeCount ? loserMfeSum / loserMfeCount : null,
+    avgCapture: captureCount ? captureSum / captureCount : null,
   };
 }
