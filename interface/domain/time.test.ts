@@ -13,6 +13,7 @@ import {
   isValidHhmm,
   pad2,
   parseDayKey,
+  quickInstantMsOrNaN,
   setDisplayTz,
   tzLabel,
   weekdayOf,
@@ -53,6 +54,56 @@ describe('reading instants', () => {
     expect(instantMsOrNaN(value)).toBe(ms);
     if (Number.isNaN(ms)) expect(() => instantMs(value as string)).toThrow(RangeError);
     else expect(instantMs(value as string)).toBe(ms);
+  });
+});
+
+describe('quickInstantMsOrNaN', () => {
+  it('reads stored UTC texts from year 0 to 9999 exactly as the platform does', () => {
+    let seed = 7;
+    const random = () => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+    const first = new Date(Date.UTC(2000, 0, 1)).setUTCFullYear(0);
+    const span = Date.UTC(9999, 11, 31, 23, 59, 59, 999) - first;
+    const samples = [Date.UTC(2024, 1, 29, 23, 59, 59, 999), Date.UTC(2000, 2, 1), Date.UTC(1970, 0, 1), -1];
+    for (let i = 0; i < 2000; i++) samples.push(first + Math.floor(random() * span));
+    for (const ms of samples) {
+      const text = new Date(ms).toISOString();
+      expect([text, quickInstantMsOrNaN(text)]).toEqual([text, ms]);
+      const whole = text.slice(0, 19) + 'Z';
+      expect([whole, quickInstantMsOrNaN(whole)]).toEqual([whole, Date.parse(whole)]);
+    }
+  });
+
+  it.each([
+    '2023-02-29T10:00:00.000Z',
+    '2024-04-31T10:00:00.000Z',
+    '2024-13-01T10:00:00.000Z',
+    '2024-03-05T24:00:00.000Z',
+    '2024-03-05T23:60:00.000Z',
+    '2024-03-05T23:59:60.000Z',
+    '2024-03-05t10:00:00.000z',
+    '2024-03-05T10:00:00.000+02:00',
+    '2024-03-05T10:00:00+02:00',
+    '2024-03-05 10:00:00.000Z',
+    '2024-03-05T10:00:00,000Z',
+    '2024-03-05T1a:00:00.000Z',
+    '2024-03-05T10:00:00.0a0Z',
+    '2024-03-05T10:00:00.00aZ',
+    '2O24-03-05T10:00:00.000Z',
+    '20-4-03-05T10:00:00.000Z',
+    '+002024-03-05T10:00:00.000Z',
+    '2024-03-05',
+    '2024-03-05T10:00',
+    ' 2024-03-05T10:00:00.000Z',
+    '',
+    'garbage',
+  ])('agrees with instantMsOrNaN on %j', (text) => {
+    expect(quickInstantMsOrNaN(text)).toBe(instantMsOrNaN(text));
+  });
+
+  it('reads values that are not texts as instantMsOrNaN does', () => {
+    for (const value of [new Date(5), 5, Infinity, null, undefined, {}]) {
+      expect(quickInstantMsOrNaN(value)).toBe(instantMsOrNaN(value));
+    }
   });
 });
 

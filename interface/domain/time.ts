@@ -66,6 +66,83 @@ export function instantMsOrNaN(value: unknown): number {
   return Number.isFinite(ms) ? ms : NaN;
 }
 
+// The desktop's engine parses date texts slowly, and statistics over a large
+// journal read two instants per trade. The form the journal stores
+// (2024-03-05T14:30:00.000Z, with or without the milliseconds) is read here by
+// arithmetic; every other text goes to the platform's parser.
+
+/** The two digits at text[at] and text[at + 1] as a number, or -1 when either is not a digit. */
+function twoDigits(text: string, at: number): number {
+  const tens = text.charCodeAt(at) - 48;
+  const ones = text.charCodeAt(at + 1) - 48;
+  return tens >= 0 && tens <= 9 && ones >= 0 && ones <= 9 ? tens * 10 + ones : -1;
+}
+
+function daysInMonth(year: number, month: number): number {
+  if (month === 2) return year % 4 === 0 && (year % 100 !== 0 || year % 400 === 0) ? 29 : 28;
+  return month === 4 || month === 6 || month === 9 || month === 11 ? 30 : 31;
+}
+
+/** Days from 1970-01-01 to a date of the proleptic Gregorian calendar. */
+function daysFromCivil(year: number, month: number, day: number): number {
+  const y = month <= 2 ? year - 1 : year;
+  const era = Math.floor(y / 400);
+  const yearOfEra = y - era * 400;
+  const dayOfYear = Math.floor((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5) + day - 1;
+  const dayOfEra = yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear;
+  return era * 146_097 + dayOfEra - 719_468;
+}
+
+/** `instantMsOrNaN`, with the journal's own UTC texts read without the platform's parser. */
+export function quickInstantMsOrNaN(value: unknown): number {
+  if (typeof value === 'string') {
+    const text = value;
+    const length = text.length;
+    if (
+      (length === 24 || length === 20) &&
+      text.charCodeAt(4) === 45 && // -
+      text.charCodeAt(7) === 45 &&
+      text.charCodeAt(10) === 84 && // T
+      text.charCodeAt(13) === 58 && // :
+      text.charCodeAt(16) === 58 &&
+      text.charCodeAt(length - 1) === 90 && // Z
+      (length === 20 || text.charCodeAt(19) === 46) // .
+    ) {
+      const century = twoDigits(text, 0);
+      const yearOfCentury = twoDigits(text, 2);
+      const year = century * 100 + yearOfCentury;
+      const month = twoDigits(text, 5);
+      const day = twoDigits(text, 8);
+      const hour = twoDigits(text, 11);
+      const minute = twoDigits(text, 14);
+      const second = twoDigits(text, 17);
+      const msTens = length === 24 ? twoDigits(text, 20) : 0;
+      const msOnes = length === 24 ? text.charCodeAt(22) - 48 : 0;
+      const ms = msTens * 10 + msOnes;
+      if (
+        century >= 0 &&
+        yearOfCentury >= 0 &&
+        month >= 1 &&
+        month <= 12 &&
+        day >= 1 &&
+        day <= daysInMonth(year, month) &&
+        hour >= 0 &&
+        hour <= 23 &&
+        minute >= 0 &&
+        minute <= 59 &&
+        second >= 0 &&
+        second <= 59 &&
+        msTens >= 0 &&
+        msOnes >= 0 &&
+        msOnes <= 9
+      ) {
+        return daysFromCivil(year, month, day) * DAY_MS + hour * 3_600_000 + minute * 60_000 + second * 1000 + ms;
+      }
+    }
+  }
+  return instantMsOrNaN(value);
+}
+
 /** Milliseconds of an instant; an unreadable one is a clear error rather than a wrong day. */
 export function instantMs(instant: InstantInput): number {
   const ms = instantMsOrNaN(instant);

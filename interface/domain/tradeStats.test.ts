@@ -227,6 +227,66 @@ describe('streakStats', () => {
     expect(s.avgHoldMin).toBeCloseTo((30 + 40 + 50 + 5) / 4, 12);
   });
 
+  describe('trades closed at the same time keep their order in the list, whichever way the list runs', () => {
+    const first = closed(10, 'win', 1, { close_time: at(10) });
+    const loss = closed(-10, 'loss', -1, { close_time: at(20) });
+    const win = closed(10, 'win', 1, { close_time: at(20) });
+    it.each([
+      ['oldest first, loss listed first', [first, loss, win], 1, 'win'],
+      ['oldest first, win listed first', [first, win, loss], 2, 'loss'],
+      ['newest first, loss listed first', [loss, win, first], 1, 'win'],
+      ['newest first, win listed first', [win, loss, first], 2, 'loss'],
+      ['in no order', [win, first, loss], 2, 'loss'],
+    ])('%s', (_label, trades, maxWinStreak, currentKind) => {
+      const s = streakStats(trades);
+      expect(s.maxWinStreak).toBe(maxWinStreak);
+      expect(s.current).toEqual({ kind: currentKind, length: 1 });
+    });
+  });
+
+  it('gives the same figures for a long list in order, newest first or shuffled', () => {
+    let seed = 3;
+    const random = () => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+    const start = Date.UTC(2024, 0, 1);
+    const inOrder = Array.from({ length: 400 }, (_, i) => {
+      const close = start + i * 3_600_000 + 1_000;
+      const pnl = Math.round((random() - 0.5) * 10_000) / 100;
+      return closed(pnl, pnl > 0 ? 'win' : pnl < 0 ? 'loss' : 'breakeven', pnl / 7, {
+        open_time: new Date(close - Math.floor(random() * 7_000_000)).toISOString(),
+        close_time: new Date(close).toISOString(),
+      });
+    });
+    const shuffled = [...inOrder];
+    for (let i = shuffled.length - 1; i > 0; i--) {
+      const j = Math.floor(random() * (i + 1));
+      [shuffled[i], shuffled[j]] = [shuffled[j], shuffled[i]];
+    }
+    const expected = streakStats(inOrder);
+    expect(expected.maxWinStreak).toBeGreaterThan(1);
+    expect(streakStats([...inOrder].reverse())).toEqual(expected);
+    expect(streakStats(shuffled)).toEqual(expected);
+  });
+
+  it('reads a journal with more holding times than one call takes arguments', () => {
+    const start = Date.UTC(2020, 0, 1);
+    const trades = Array.from({ length: 200_000 }, (_, i) =>
+      closed(1, 'win', 1, {
+        open_time: new Date(start + i * 600_000).toISOString(),
+        close_time: new Date(start + i * 600_000 + (i === 7 ? 3_600_000 : 60_000)).toISOString(),
+      }),
+    );
+    const s = streakStats(trades);
+    expect(s.longestHoldMin).toBe(60);
+    expect(s.maxWinStreak).toBe(200_000);
+  });
+
+  it('reads holding times from close times written with an offset', () => {
+    const s = streakStats([
+      closed(10, 'win', 1, { open_time: '2024-03-05T10:00:00.000Z', close_time: '2024-03-05T13:30:00+02:00' }),
+    ]);
+    expect(s.avgHoldMin).toBe(90);
+  });
+
   it('gives nulls for no trades and for one-sided extremes', () => {
     expect(streakStats([])).toMatchObject({ current: null, avgHoldMin: null, longestHoldMin: null, largestWinR: null });
     const onlyLosses = streakStats([closed(-5, 'loss', -0.5)]);

@@ -6,7 +6,7 @@ import { buildLedger } from '../ledger';
 import { tradingDayOf } from '../tradingDays';
 import type { InstantInput } from '../time';
 import { ddFloor, peakFromLedger } from './drawdown';
-import { isEod, positiveOrZero, type BreachRules, type CurveTrade } from './inputs';
+import { isEod, positiveOrZero, type BreachRules, type CurveTrade, type FloorRules } from './inputs';
 
 export interface EquityPoint {
   t: string | null;
@@ -29,6 +29,25 @@ export function equityCurveClock(
 }
 
 /**
+ * `ddFloor(account, peak).floor` for one account, with what does not depend on
+ * the peak worked out once and the last answer kept: the peak holds still over
+ * most trades of a long curve.
+ */
+function floorReader(account: FloorRules): (peak: number) => number {
+  let known = false;
+  let lastPeak = 0;
+  let lastFloor = 0;
+  return (peak) => {
+    if (!known || !Object.is(peak, lastPeak)) {
+      lastFloor = ddFloor(account, peak).floor;
+      lastPeak = peak;
+      known = true;
+    }
+    return lastFloor;
+  };
+}
+
+/**
  * Balance after each closed trade with the floor in force at that point. The
  * last floor is the one `accountStatus` shows at `now`: it includes the manual
  * peak and open trades' floating profit, and in end-of-day mode no day from the
@@ -42,6 +61,7 @@ export function equityCurve<T extends CurveTrade>(
   const S = account.starting_balance;
   const eod = isEod(account);
   const ledger = buildLedger(trades, account);
+  const floorAt = floorReader(account);
   const points: EquityPoint[] = [
     { t: null, tradeId: null, pnl: 0, r: null, equity: S, floor: ddFloor(account, S).floor },
   ];
@@ -70,7 +90,7 @@ export function equityCurve<T extends CurveTrade>(
       pnl,
       r: trade.r_multiple,
       equity: balance,
-      floor: ddFloor(account, peak).floor,
+      floor: floorAt(peak),
     });
   }
   const upTo = equityCurveClock(account, now);
