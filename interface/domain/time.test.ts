@@ -13,7 +13,6 @@ import {
   isValidHhmm,
   pad2,
   parseDayKey,
-  quickInstantMsOrNaN,
   setDisplayTz,
   tzLabel,
   weekdayOf,
@@ -57,7 +56,20 @@ describe('reading instants', () => {
   });
 });
 
-describe('quickInstantMsOrNaN', () => {
+describe('instantMsOrNaN over stored texts', () => {
+  // What the platform's parser makes of a value, which the reader must match exactly.
+  const platform = (value: unknown) => {
+    const ms =
+      value instanceof Date
+        ? value.getTime()
+        : typeof value === 'number'
+          ? value
+          : typeof value === 'string' && value.trim() !== ''
+            ? Date.parse(value)
+            : NaN;
+    return Number.isFinite(ms) ? ms : NaN;
+  };
+
   it('reads stored UTC texts from year 0 to 9999 exactly as the platform does', () => {
     let seed = 7;
     const random = () => (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
@@ -67,9 +79,9 @@ describe('quickInstantMsOrNaN', () => {
     for (let i = 0; i < 2000; i++) samples.push(first + Math.floor(random() * span));
     for (const ms of samples) {
       const text = new Date(ms).toISOString();
-      expect([text, quickInstantMsOrNaN(text)]).toEqual([text, ms]);
+      expect([text, instantMsOrNaN(text)]).toEqual([text, ms]);
       const whole = text.slice(0, 19) + 'Z';
-      expect([whole, quickInstantMsOrNaN(whole)]).toEqual([whole, Date.parse(whole)]);
+      expect([whole, instantMsOrNaN(whole)]).toEqual([whole, Date.parse(whole)]);
     }
   });
 
@@ -96,13 +108,13 @@ describe('quickInstantMsOrNaN', () => {
     ' 2024-03-05T10:00:00.000Z',
     '',
     'garbage',
-  ])('agrees with instantMsOrNaN on %j', (text) => {
-    expect(quickInstantMsOrNaN(text)).toBe(instantMsOrNaN(text));
+  ])('agrees with the platform on %j', (text) => {
+    expect(instantMsOrNaN(text)).toBe(platform(text));
   });
 
-  it('reads values that are not texts as instantMsOrNaN does', () => {
+  it('reads values that are not texts as the platform does', () => {
     for (const value of [new Date(5), 5, Infinity, null, undefined, {}]) {
-      expect(quickInstantMsOrNaN(value)).toBe(instantMsOrNaN(value));
+      expect(instantMsOrNaN(value)).toBe(platform(value));
     }
   });
 });

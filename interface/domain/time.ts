@@ -51,13 +51,8 @@ export function tzLabel(zone: string = displayTz): string {
 // ---------------------------------------------------------------------------
 // Instants and zones
 
-/**
- * The one reader of instants: epoch milliseconds of a Date, an ISO text or an
- * epoch number, or NaN for anything that names no time (blank text, an
- * unparsable text, an infinite number, null). For callers that judge a value
- * rather than compute with it.
- */
-export function instantMsOrNaN(value: unknown): number {
+/** Epoch milliseconds of a Date, a text the platform parses or an epoch number; NaN for anything else. */
+function parsedInstantMsOrNaN(value: unknown): number {
   let ms: number;
   if (value instanceof Date) ms = value.getTime();
   else if (typeof value === 'number') ms = value;
@@ -66,8 +61,8 @@ export function instantMsOrNaN(value: unknown): number {
   return Number.isFinite(ms) ? ms : NaN;
 }
 
-// The desktop's engine parses date texts slowly, and statistics over a large
-// journal read two instants per trade. The form the journal stores
+// The desktop's engine parses date texts slowly, and the rules and statistics over
+// a large journal read two instants per trade. The form the journal stores
 // (2024-03-05T14:30:00.000Z, with or without the milliseconds) is read here by
 // arithmetic; every other text goes to the platform's parser.
 
@@ -93,8 +88,13 @@ function daysFromCivil(year: number, month: number, day: number): number {
   return era * 146_097 + dayOfEra - 719_468;
 }
 
-/** `instantMsOrNaN`, with the journal's own UTC texts read without the platform's parser. */
-export function quickInstantMsOrNaN(value: unknown): number {
+/**
+ * The one reader of instants: epoch milliseconds of a Date, an ISO text or an
+ * epoch number, or NaN for anything that names no time (blank text, an
+ * unparsable text, an infinite number, null). For callers that judge a value
+ * rather than compute with it.
+ */
+export function instantMsOrNaN(value: unknown): number {
   if (typeof value === 'string') {
     const text = value;
     const length = text.length;
@@ -140,7 +140,7 @@ export function quickInstantMsOrNaN(value: unknown): number {
       }
     }
   }
-  return instantMsOrNaN(value);
+  return parsedInstantMsOrNaN(value);
 }
 
 /** Milliseconds of an instant; an unreadable one is a clear error rather than a wrong day. */

@@ -4,7 +4,7 @@
 import { smartMoneyChecklist } from './defaults';
 import { roundCents } from './records';
 import type { ChecklistItem, Trade, TradeResult } from './records';
-import { quickInstantMsOrNaN } from './time';
+import { instantMsOrNaN } from './time';
 import { isFiniteNumber } from './values';
 
 type StatTrade = Pick<Trade, 'status' | 'pnl_usd' | 'result' | 'r_multiple'>;
@@ -434,7 +434,7 @@ export function streakStats(trades: readonly StreakTrade[]): StreakStats {
     maxPnl = maxPnl == null ? t.pnl_usd : Math.max(maxPnl, t.pnl_usd);
 
     // A trade with an unreadable time has no holding time rather than a NaN one.
-    const hold = (quickInstantMsOrNaN(t.close_time) - quickInstantMsOrNaN(t.open_time)) / 60_000;
+    const hold = (instantMsOrNaN(t.close_time) - instantMsOrNaN(t.open_time)) / 60_000;
     if (Number.isFinite(hold)) {
       holdSum += hold;
       holdCount++;
