@@ -18,6 +18,7 @@ import { serializeJournal } from "../../interface/storage/folderFormat";
 import { makeStore, type JournalBackend } from "../../interface/storage/store";
 import { pickActiveAccount } from "../../interface/storage/DataProvider";
 import type { Journal } from "../../interface/storage/journal";
+import { median, timeAsync } from './measure';
 
 const SIZES = [1_000, 10_000, 50_000];
 const STARTS = 5;
@@ -72,16 +73,7 @@ function folderOf(journal: Journal): Map<string, string> {
   return texts;
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
-async function time(run: () => Promise<unknown>): Promise<number> {
-  const t0 = performance.now();
-  await run();
-  return performance.now() - t0;
-}
 
 /** What the data provider does for `mutate`: the change (with its save), then its refresh. */
 async function change(
@@ -136,7 +128,7 @@ async function measure(size: number): Promise<Figures> {
     );
     const active = { id: null as string | null };
     runs.start.push(
-      await time(async () => {
+      await timeAsync(async () => {
         await store.ensureSeed();
         active.id = pickActiveAccount(await store.loadAll(), null);
       }),

@@ -21,6 +21,7 @@ import {
   PREVIEW_FIRST_SLICE,
   previewInSlices,
 } from "../../interface/frame/import/importLogic";
+import { median } from './measure';
 
 // PapaParse is a tool of the benches only (bench/package.json); loaded from
 // bench/node_modules, which the interface's module resolution does not search.
@@ -89,9 +90,6 @@ function journalOf10k() {
   return journal;
 }
 
-function median(values: number[]): number {
-  return values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
-}
 
 /** Rows of the generator's file that make a text of at least `bytes`. */
 function rowsFor(bytes: number): number {

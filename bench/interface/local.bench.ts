@@ -6,6 +6,7 @@ import { serializeJournal } from '../../interface/storage/folderFormat';
 import { makeLocalAdapter } from '../../interface/storage/localBackend';
 import { testJournal, testTrade } from '../../interface/storage/testing/journalFixture';
 import type { Journal } from '../../interface/storage/journal';
+import { median } from './measure';
 
 const TRADES = 50_000;
 const RUNS = 7;
@@ -47,10 +48,6 @@ function counting(files: FileAdapter) {
   };
 }
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 // Wall-clock time, and the process's own CPU time, which stays meaningful when
 // other work shares the machine.

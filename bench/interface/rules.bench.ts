@@ -14,6 +14,7 @@ import {
 } from "../../interface/domain";
 import type { Account, Trade } from "../../interface/domain";
 import { clearDayMemo } from "../../interface/domain/ledger";
+import { median, time } from './measure';
 
 const SIZES = [1_000, 10_000, 50_000];
 const WARM_UP_RUNS = 10;
@@ -101,16 +102,7 @@ function journal(closedCount: number): Trade[] {
   return trades.reverse();
 }
 
-function time(run: () => unknown): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
-}
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 // The best warm run shows the code's own cost; the median also shows how
 // much a busy machine adds.

@@ -18,6 +18,7 @@ import {
 } from "../../interface/domain";
 import type { Account, Trade } from "../../interface/domain";
 import { clearDayMemo } from "../../interface/domain/ledger";
+import { median, time } from './measure';
 
 const SIZES = [10_000, 50_000];
 const WARM_UP_RUNS = 5;
@@ -105,16 +106,7 @@ function journal(count: number): Trade[] {
   return trades.reverse();
 }
 
-function time(run: () => unknown): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
-}
 
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
 /** Median and best of runs that each get a list of their own (made outside the timing). */
 function onFreshLists(

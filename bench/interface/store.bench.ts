@@ -7,6 +7,7 @@ import { makeMemoryAdapter } from '../../interface/storage/testing/memoryAdapter
 import { makeStore } from '../../interface/storage/store';
 import { closeLog, emptyJournal, EURO, GOLD, importRecord } from '../../interface/storage/testing/storeFixture';
 import type { Journal } from '../../interface/storage/journal';
+import { median, timeAsync } from './measure';
 
 const SIZES = [5_000, 25_000, 50_000];
 const RUNS = 5;
@@ -62,16 +63,7 @@ function generatedJournal(trades: number): Journal {
   return journal;
 }
 
-function median(values: number[]): number {
-  const sorted = values.slice().sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
 
-async function time(run: () => Promise<unknown>): Promise<number> {
-  const t0 = performance.now();
-  await run();
-  return performance.now() - t0;
-}
 
 async function measure(size: number) {
   const journal = generatedJournal(size);
@@ -81,7 +73,7 @@ async function measure(size: number) {
   const loads: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     const store = makeStore(makeMemoryAdapter({ journal }));
-    loads.push(await time(() => store.listDailyNotes('none')));
+    loads.push(await timeAsync(() => store.listDailyNotes('none')));
   }
   figures.load = median(loads);
 
@@ -90,29 +82,29 @@ async function measure(size: number) {
   await store.listDailyNotes('none');
 
   const loadAlls: number[] = [];
-  for (let i = 0; i < RUNS; i++) loadAlls.push(await time(() => store.loadAll()));
+  for (let i = 0; i < RUNS; i++) loadAlls.push(await timeAsync(() => store.loadAll()));
   figures.loadAll = median(loadAlls);
 
   // Open trades sit every hundred trades; close ones from the middle and the end of the list.
   const closes: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     const id = `trade-${Math.floor(((i + 1) * size) / (RUNS + 1) / 100) * 100}`;
-    closes.push(await time(() => store.closeTrade(id, closeLog({ close_time: '2099-01-01T00:00:00.000Z' }))));
+    closes.push(await timeAsync(() => store.closeTrade(id, closeLog({ close_time: '2099-01-01T00:00:00.000Z' }))));
   }
   figures.closeTrade = median(closes);
 
   const batch = Array.from({ length: 1000 }, (_, i) => importRecord('account-0', { external_id: `I-${i}` }));
   const imports: number[] = [];
-  for (let i = 0; i < RUNS; i++) imports.push(await time(() => store.importTrades(batch)));
+  for (let i = 0; i < RUNS; i++) imports.push(await timeAsync(() => store.importTrades(batch)));
   figures.import1000 = median(imports);
 
   const exports: number[] = [];
   const restores: number[] = [];
   for (let i = 0; i < RUNS; i++) {
     let backup!: Awaited<ReturnType<typeof store.exportAll>>;
-    exports.push(await time(async () => (backup = await store.exportAll())));
+    exports.push(await timeAsync(async () => (backup = await store.exportAll())));
     restores.push(
-      await time(async () => {
+      await timeAsync(async () => {
         const counts = await store.restore(backup);
         if (Object.values(counts).some((n) => n !== 0)) throw new Error('restore into itself added rows');
       }),
@@ -123,7 +115,7 @@ async function measure(size: number) {
 
   // A change that touches no trade: what the save queue and the journal view cost alone.
   const saves: number[] = [];
-  for (let i = 0; i < RUNS; i++) saves.push(await time(() => store.updateSettings({ setups: [`s${i}`] })));
+  for (let i = 0; i < RUNS; i++) saves.push(await timeAsync(() => store.updateSettings({ setups: [`s${i}`] })));
   figures.emptyChangeSave = median(saves);
 
   return figures;
