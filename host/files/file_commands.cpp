@@ -149,6 +149,42 @@ bool is_header_text(const std::string& value) {
   return true;
 }
 
+// The bytes of a file, or nullopt when it (or a folder on its path) is missing. Within
+// `max_bytes`, a larger file is refused before it is read, not after.
+std::optional<std::string> read_file(const std::string& name, const JournalName& target,
+                                     std::optional<std::uint64_t> max_bytes) {
+  const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
+  if (opened == -ELOOP) throw link_refusal(name, target);
+  if (opened < 0) {
+    if (is_not_found(-opened)) return std::nullopt;
+    throw named_failure(name, -opened);
+  }
+  Fd fd(opened);
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (max_bytes && size > *max_bytes) throw too_large(name, *max_bytes, size);
+    bytes.reserve(static_cast<std::size_t>(size));
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    // Within a bound, at most one byte past it is ever asked for: a file that grew
+    // after the check is refused as soon as that byte arrives.
+    std::size_t want = sizeof buffer;
+    if (max_bytes && *max_bytes - bytes.size() < want) want = static_cast<std::size_t>(*max_bytes - bytes.size()) + 1;
+    const ssize_t n = ::read(fd.get(), buffer, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw named_failure(name, errno);
+    }
+    if (n == 0) break;
+    if (max_bytes && bytes.size() + static_cast<std::size_t>(n) > *max_bytes) throw too_large(name, *max_bytes, {});
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 CommandReply local_dir(const CommandRequest&) {
@@ -161,37 +197,9 @@ CommandReply local_read(const CommandRequest& req) {
   // say) names its bound: a larger file is refused before it is read, not after.
   const std::optional<std::uint64_t> max_bytes = optional_size(req, "max_bytes");
   return attempt([&] {
-    const JournalName target = files::resolve_name(name);
-    const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
-    if (opened == -ELOOP) throw link_refusal(name, target);
-    if (opened < 0) {
-      if (is_not_found(-opened)) throw Failure("ENOENT");
-      throw named_failure(name, -opened);
-    }
-    Fd fd(opened);
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const auto size = static_cast<std::uint64_t>(st.st_size);
-      if (max_bytes && size > *max_bytes) throw too_large(name, *max_bytes, size);
-      bytes.reserve(static_cast<std::size_t>(size));
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-      // Within a bound, at most one byte past it is ever asked for: a file that grew
-      // after the check is refused as soon as that byte arrives.
-      std::size_t want = sizeof buffer;
-      if (max_bytes && *max_bytes - bytes.size() < want) want = static_cast<std::size_t>(*max_bytes - bytes.size()) + 1;
-      const ssize_t n = ::read(fd.get(), buffer, want);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw named_failure(name, errno);
-      }
-      if (n == 0) break;
-      if (max_bytes && bytes.size() + static_cast<std::size_t>(n) > *max_bytes) throw too_large(name, *max_bytes, {});
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return CommandReply::raw(std::move(bytes));
+    std::optional<std::string> bytes = read_file(name, files::resolve_name(name), max_bytes);
+    if (!bytes) throw Failure("ENOENT");
+    return CommandReply::raw(std::move(*bytes));
   });
 }
 
@@ -235,32 +243,6 @@ void replace_file(const std::string& name, const JournalName& target, int parent
   }
   // The new name must survive a power loss too before the write counts as done.
   if (const int code = sync_folder(parent)) throw named_failure(name, code);
-}
-
-// The whole content of a regular file, or nullopt when there is none.
-std::optional<std::string> read_whole(const std::string& name, const JournalName& target) {
-  const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
-  if (opened == -ELOOP) throw link_refusal(name, target);
-  if (opened < 0) {
-    if (is_not_found(-opened)) return std::nullopt;
-    throw named_failure(name, -opened);
-  }
-  Fd fd(opened);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw named_failure(name, errno);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
 }
 
 // A count in the x-patch header: a non-negative integer.
@@ -314,7 +296,7 @@ CommandReply local_patch(const CommandRequest& req) {
     // Kept bytes are only ever those of the file the page last saw: anything else
     // (the file edited, replaced or removed meanwhile) is refused, and the page
     // writes its whole text instead.
-    const std::optional<std::string> current = read_whole(name, target);
+    const std::optional<std::string> current = read_file(name, target, std::nullopt);
     if (!current || current->size() != size || files::content_hash(*current) != hash) throw Failure("ESTALE");
     if (head + tail > size) throw Failure("invalid x-patch header");
     std::string bytes;

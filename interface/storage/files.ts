@@ -135,8 +135,8 @@ export const desktopFiles: FileAdapter = {
   },
   async replaceText(name, text, base) {
     dropEarlyRead(name);
-    const patch = base === undefined ? null : planPatch(base.text, base.stamp.size, text);
-    if (patch !== null && base !== undefined) {
+    const patch = base && planPatch(base.text, base.stamp.size, text);
+    if (base && patch) {
       const how = { head: patch.head, tail: patch.tail, size: base.stamp.size, hash: base.stamp.hash };
       try {
         const stamp = stampFromHost(

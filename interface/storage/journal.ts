@@ -177,18 +177,10 @@ function storedChange(before: readonly Trade[], after: readonly Trade[]): Stored
  * The next newest-first order of the trades, worked out from the previous one:
  * the trades still present keep their places, the new ones are sorted among
  * themselves and merged in. Ties on `open_time` go by stored position, exactly
- * as a stable sort of the stored list would place them.
+ * as a stable sort of the stored list would place them. With it, the trades that
+ * were not in the previous stored list (all of them when the order is sorted afresh).
  */
-export function nextTradeOrder(
-  previousStored: readonly Trade[],
-  previousOrder: readonly Trade[],
-  stored: readonly Trade[],
-): Trade[] {
-  return nextTradeChange(previousStored, previousOrder, stored).order;
-}
-
-/** The next order, with the trades that were not in the previous stored list (all of them when it is sorted afresh). */
-function nextTradeChange(
+export function nextTradeChange(
   previousStored: readonly Trade[],
   previousOrder: readonly Trade[],
   stored: readonly Trade[],

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { Trade } from '../domain';
 import type { JournalBackend } from './backend';
 import { UserError } from './errors';
-import { nextTradeOrder, tradesNewestFirst } from './journal';
+import { nextTradeChange, tradesNewestFirst } from './journal';
 import { testTrade } from './testing/journalFixture';
 import { closeLog, importRecord, openFields, storeWithAccount } from './testing/storeFixture';
 
@@ -121,7 +121,7 @@ describe('the journal view that loadAll hands out', () => {
   });
 });
 
-describe('nextTradeOrder', () => {
+describe('nextTradeChange', () => {
   const t = (id: string, open_time: string) => testTrade(id, { open_time });
   const [a, b, c, d, e] = [t('a', DAY1), t('b', DAY2), t('c', DAY1), t('d', DAY3), t('e', DAY2)];
   const moved = (x: Trade, time: string) => ({ ...x, open_time: time });
@@ -138,7 +138,7 @@ describe('nextTradeOrder', () => {
     ['reordered: sorted from scratch', [a, b, c, d], [d, c, b, a]],
   ];
   it.each(cases)('%s', (_name, before, after) => {
-    expect(nextTradeOrder(before, tradesNewestFirst(before), after)).toEqual(tradesNewestFirst(after));
+    expect(nextTradeChange(before, tradesNewestFirst(before), after).order).toEqual(tradesNewestFirst(after));
   });
 });
 
