@@ -39,11 +39,14 @@ export interface JournalHooks {
 
 /** The actions over one back-end and one loaded journal; `useJournalActions` builds them for a page. */
 export function journalActions(backend: Backend, { mutate, reload, patchTrade, patchData }: JournalHooks) {
-  /** The store's operation, then a reload. */
+  /**
+   * The store's operation, then a reload. A trade form's save paints its toast and closes
+   * first (`paintFirst`): the pages' redraw over a large journal follows in the next frames.
+   */
   const reloading =
-    <K extends keyof Backend>(name: K) =>
+    <K extends keyof Backend>(name: K, paintFirst = false) =>
     (...args: Args<K>): Promise<Result<K>> =>
-      mutate((b) => (b[name] as (...a: Args<K>) => Promise<Result<K>>)(...args));
+      mutate((b) => (b[name] as (...a: Args<K>) => Promise<Result<K>>)(...args), { paintFirst });
 
   /** A trade's fields written and the loaded trade replaced by the stored one. */
   const tradeInPlace = async (tradeId: string, patch: Partial<Trade>) => {
@@ -54,9 +57,9 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
 
   return {
     // The trade's life: the journal reloads after each.
-    openTrade: reloading('openTrade'),
-    closeTrade: reloading('closeTrade'),
-    logClosedTrade: reloading('logClosedTrade'),
+    openTrade: reloading('openTrade', true),
+    closeTrade: reloading('closeTrade', true),
+    logClosedTrade: reloading('logClosedTrade', true),
     completeImport: reloading('completeImport'),
     addReason: reloading('addReason'),
     editTrade: reloading('editTrade'),

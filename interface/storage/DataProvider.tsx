@@ -45,7 +45,11 @@ export interface DataContextValue {
   instrumentsById: ReadonlyMap<string, Instrument>;
   accountsById: ReadonlyMap<string, Account>;
   reload(): Promise<void>;
-  mutate<T>(fn: (backend: JournalBackend) => Promise<T>): Promise<T>;
+  /**
+   * Runs a change, then reloads. With `paintFirst`, what the caller shows next (its toast,
+   * a dialog closing) is painted before the pages take the new journal, as a transition.
+   */
+  mutate<T>(fn: (backend: JournalBackend) => Promise<T>, options?: { paintFirst?: boolean }): Promise<T>;
   patchTradeLocal(trade: Trade): void;
   patchLocal(next: JournalData | ((current: JournalData) => JournalData)): void;
 }
@@ -253,11 +257,9 @@ export function DataProvider({
   );
 
   const mutate = useCallback(
-    async <T,>(fn: (b: JournalBackend) => Promise<T>): Promise<T> => {
+    async <T,>(fn: (b: JournalBackend) => Promise<T>, options?: { paintFirst?: boolean }): Promise<T> => {
       const result = await fn(backend);
-      // The change is saved: what the caller shows next (its toast, a dialog closing)
-      // is painted first, and the pages follow with the new journal as a transition.
-      await reload(startTransition);
+      await reload(options?.paintFirst ? startTransition : undefined);
       return result;
     },
     [backend, reload],
