@@ -162,6 +162,36 @@ describe('DataProvider', () => {
     expect(displayTz).toBe('Europe/Prague');
   });
 
+  test.each<[string, boolean]>([
+    ['finishes', true],
+    ['fails', false],
+  ])('waits for a first load started before the mount, never starting another: it %s', async (_name, succeeds) => {
+    const { backend, loads } = fakeBackend();
+    let settle!: () => void;
+    let fail!: (error: unknown) => void;
+    const loading = new Promise<void>((resolve, reject) => {
+      settle = resolve;
+      fail = reject;
+    });
+    const ctx = mount({ backend, loading });
+    // Nothing is asked of the back-end while the early load runs.
+    await act(async () => {});
+    expect(backend.userEmail).not.toHaveBeenCalled();
+    expect(ctx().status).toBe('loading');
+    if (succeeds) {
+      await act(async () => settle());
+      await waitFor(() => expect(loads).toHaveLength(1));
+      act(() => loads[0].resolve(journalData()));
+      await waitFor(() => expect(ctx().status).toBe('ready'));
+    } else {
+      await act(async () => fail(new UserError('Your journal files could not be read: x')));
+      expect(ctx().status).toBe('error');
+      expect(ctx().error).toBe('Your journal files could not be read: x');
+      expect(loads).toHaveLength(0);
+    }
+    expect(backend.ensureSeed).not.toHaveBeenCalled();
+  });
+
   it('retries a failed first load with a reload, without seeding again', async () => {
     const { backend, loads } = fakeBackend();
     backend.ensureSeed.mockRejectedValueOnce(new UserError('Your journal files could not be read: x'));

@@ -23,7 +23,7 @@ import {
 import { accountTradesOf } from './accountTrades';
 import type { JournalBackend } from './backend';
 import { errorMessage } from './errors';
-import { getStorageMode } from './files';
+import { getStorageMode, isDesktop } from './files';
 import { journalShown, markTime } from './timeline';
 import type { JournalData } from './journal';
 import { localStore } from './localBackend';
@@ -95,6 +95,8 @@ export interface SessionWatch {
 export interface BackendChoice {
   backend: JournalBackend;
   session?: SessionWatch;
+  /** The back-end's first load (`ensureSeed`), when it was started before the provider mounted. */
+  loading?: Promise<void>;
 }
 
 /**
@@ -125,9 +127,22 @@ export function cloudBackend(): BackendChoice {
   return { backend: cloudStore, session: cloudSession() };
 }
 
+/**
+ * The journal folder's load, started as soon as this code runs in the desktop program
+ * with the folder chosen: the page's code takes a while yet to hydrate and mount the
+ * provider, and the load's host calls go on meanwhile. Taken once, by the first mount.
+ */
+let earlyLocalLoad: Promise<void> | null =
+  typeof window !== 'undefined' && isDesktop() && getStorageMode() === 'local' ? localStore.ensureSeed() : null;
+// Its failure is the first load's to show.
+earlyLocalLoad?.catch(() => {});
+
 /** The back-end for this mount: the journal folder when local storage was chosen, else the cloud. */
 export function chooseBackend(): BackendChoice {
-  return getStorageMode() === 'local' ? { backend: localStore } : cloudBackend();
+  if (getStorageMode() !== 'local') return cloudBackend();
+  const loading = earlyLocalLoad ?? undefined;
+  earlyLocalLoad = null;
+  return { backend: localStore, loading };
 }
 
 const DataContext = createContext<DataContextValue | null>(null);
@@ -139,7 +154,7 @@ export function DataProvider({
   children: ReactNode;
   choose?: () => BackendChoice;
 }) {
-  const [{ backend, session }] = useState(choose);
+  const [{ backend, session, loading: startedLoad }] = useState(choose);
   const [status, setStatus] = useState<DataStatus>('loading');
   const [error, setError] = useState<string | null>(null);
   const [email, setEmail] = useState<string | null>(null);
@@ -193,7 +208,8 @@ export function DataProvider({
       markTime('journal-requested');
       try {
         if (!seeded.current) {
-          await backend.ensureSeed();
+          // A load started before the mount is awaited, never run twice (its failure is this one's).
+          await (startedLoad ?? backend.ensureSeed());
           seeded.current = true;
           markTime('journal-seeded');
         }
@@ -233,7 +249,7 @@ export function DataProvider({
       alive = false;
       unsubscribe();
     };
-  }, [backend, session, reload]);
+  }, [backend, session, reload, startedLoad]);
 
   useEffect(() => {
     // Runs after the pages under the provider have rendered the loaded journal; parts

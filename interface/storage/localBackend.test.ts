@@ -5,6 +5,7 @@ import { BACKUPS_KEPT } from './dailyBackup';
 import {
   JOURNAL_FILES,
   LOCAL_TABLES,
+  MARKER_FILE,
   parseTableText,
   readTableText,
   renderTable,
@@ -536,8 +537,9 @@ describe('saving', () => {
     expect(renderTableFrom(trades, first, mutable).text).toBe(renderTable(trades, mutable));
   });
 
-  it('stops at the first failing file and writes the rest at the next save', async () => {
-    const { adapter, writes, failing } = watched(memoryFiles({ 'journal.json': '{}\n' }));
+  it('tells the failing file, keeps the save record, and writes that file again at the next save', async () => {
+    const files = memoryFiles({ 'journal.json': '{}\n' });
+    const { adapter, writes, failing } = watched(files);
     const local = adapterOver(adapter);
     const journal = await local.load();
     journal.accounts = testJournal().accounts;
@@ -547,11 +549,44 @@ describe('saving', () => {
     await expect(local.persist(journal)).rejects.toThrow(
       'Could not save trades.csv: trades.csv: Permission denied (os error 13). If the file is open in Excel, close it and try again.',
     );
-    expect(writes).toEqual(['accounts.csv', 'instruments.csv']);
+    // The other files of the save are written: the record finishes the save at a start.
+    expect(writes.sort()).toEqual(JOURNAL_FILES.filter((f) => f !== 'trades.csv').sort());
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(true);
     failing.clear();
     writes.length = 0;
     await local.persist(journal);
-    expect(writes).toEqual(JOURNAL_FILES.slice(2));
+    expect(writes).toEqual(['trades.csv']);
+    expect(files.entries.has(PENDING_SAVE_FILE)).toBe(false);
+  });
+
+  it('writes the files of a save side by side once its record is written, and removes the record after all', async () => {
+    const files = memoryFiles();
+    const events: string[] = [];
+    let open!: () => void;
+    const gate = new Promise<void>((resolve) => (open = resolve));
+    const adapter: FileAdapter = {
+      ...files,
+      async write(name, data) {
+        events.push(`start ${name}`);
+        // The record goes through at once; each journal file waits until every one has started.
+        if (name !== PENDING_SAVE_FILE) await gate;
+        await files.write(name, data);
+        events.push(`end ${name}`);
+      },
+      async remove(name) {
+        events.push(`remove ${name}`);
+        await files.remove(name);
+      },
+    };
+    const local = adapterOver(adapter, () => testJournal());
+    const loading = local.load();
+    await vi.waitFor(() => expect(events.filter((e) => e.startsWith('start ')).length).toBe(13));
+    expect(events.slice(0, 2)).toEqual([`start ${PENDING_SAVE_FILE}`, `end ${PENDING_SAVE_FILE}`]);
+    expect(events.slice(2).sort()).toEqual([MARKER_FILE, ...JOURNAL_FILES].map((f) => `start ${f}`).sort());
+    open();
+    await loading;
+    expect(events.at(-1)).toBe(`remove ${PENDING_SAVE_FILE}`);
+    expect(events.filter((e) => e.startsWith('end '))).toHaveLength(13);
   });
 
   it('refuses to write a value the reader would refuse, and writes nothing of that file', async () => {

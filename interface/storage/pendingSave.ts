@@ -257,10 +257,18 @@ export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
     }
     await write(PENDING_SAVE_FILE, pendingSaveText(changes));
     recordLeft = true;
-    for (const [file, text] of changes) {
-      await write(file, text);
-      savedTexts.set(file, text);
-    }
+    // With the record written, the order of the files no longer matters: they are
+    // written side by side, each one host round trip, instead of one after another
+    // (a first start writes eleven). All are waited for before the first failure is
+    // told, so no write of this save lands after it.
+    const written = await Promise.allSettled(
+      changes.map(async ([file, text]) => {
+        await write(file, text);
+        savedTexts.set(file, text);
+      }),
+    );
+    const failed = written.find((result) => result.status === 'rejected');
+    if (failed) throw failed.reason;
     await fs.remove(PENDING_SAVE_FILE);
     recordLeft = false;
   }
