@@ -9,6 +9,7 @@ import {
   EMPTY_DATA,
   pickActiveAccount,
   cloudSession,
+  loadedOnUse,
   useAccountTrades,
   useData,
   type BackendChoice,
@@ -114,7 +115,34 @@ describe('DataProvider', () => {
       </DataProvider>,
     );
     await waitFor(() => expect(data.status).toBe('signed_out'));
-    expect(data.backend).toBe(cloudStore);
+    expect(data.backend.kind).toBe(cloudStore.kind);
+    // Its operations are the cloud store's, once its code has loaded.
+    const outcome = (call: Promise<unknown>) =>
+      call.then(
+        (value) => ({ value }),
+        (error) => ({ error: String(error) }),
+      );
+    expect(await outcome(data.backend.userEmail())).toEqual(await outcome(cloudStore.userEmail()));
+  });
+
+  it("loads a back-end's code on its first operation, once, and runs each operation on it", async () => {
+    const real = { kind: 'cloud', userEmail: vi.fn(async () => 'me@example.test'), deleteTrade: vi.fn(async () => {}) };
+    const load = vi.fn(async () => real as unknown as JournalBackend);
+    const backend = loadedOnUse('cloud', load);
+    expect(backend.kind).toBe('cloud');
+    expect(backend.userEmail).toBe(backend.userEmail);
+    // Awaiting the back-end itself (a promise's result) neither loads nor calls anything.
+    expect(await Promise.resolve(backend)).toBe(backend);
+    expect(load).not.toHaveBeenCalled();
+    await expect(backend.userEmail()).resolves.toBe('me@example.test');
+    await backend.deleteTrade('tr-1');
+    expect(real.deleteTrade).toHaveBeenCalledWith('tr-1');
+    expect(load).toHaveBeenCalledTimes(2);
+
+    const failing = loadedOnUse('cloud', async () => {
+      throw new Error('Loading chunk 12 failed.');
+    });
+    await expect(failing.userEmail()).rejects.toThrow('Loading chunk 12 failed.');
   });
 
   it('follows the cloud sign-in: a session, sign-out events and events without a session', async () => {
@@ -144,6 +172,21 @@ describe('DataProvider', () => {
     });
     await expect(unconfigured.hasSession()).rejects.toThrow();
     expect(() => unconfigured.onChange(() => {})()).not.toThrow();
+
+    // A client whose code is still loading: its events are followed once it is there,
+    // and not at all when the watch has stopped before.
+    const later = cloudSession(async () => client);
+    const late: boolean[] = [];
+    later.onChange((signedIn) => late.push(signedIn));
+    await vi.waitFor(() => {
+      emit('SIGNED_OUT', null);
+      expect(late).toEqual([false]);
+    });
+    const stoppedEarly = vi.fn();
+    later.onChange(stoppedEarly)();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    emit('SIGNED_OUT', null);
+    expect(stoppedEarly).not.toHaveBeenCalled();
   });
 
   it('seeds, loads and publishes the journal with the display zone and the active account', async () => {

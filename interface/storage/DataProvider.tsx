@@ -27,8 +27,7 @@ import { getStorageMode, isDesktop } from './files';
 import { journalShown, markTime } from './timeline';
 import type { JournalData } from './journal';
 import { localStore } from './localBackend';
-import { getCloudClient } from './cloud/client';
-import { cloudStore } from './cloud/cloudStore';
+import { CLOUD_KIND } from './cloud/kind';
 import type { SupabaseClient } from '@supabase/supabase-js';
 
 export type DataStatus = 'loading' | 'ready' | 'error' | 'signed_out';
@@ -99,32 +98,75 @@ export interface BackendChoice {
   loading?: Promise<void>;
 }
 
+// The cloud's code (its client library is a large part of the page's code) loads on
+// first use: a journal kept on this computer never waits for it.
+const sharedCloudClient = () => import('./cloud/client').then((m) => m.getCloudClient());
+const loadCloudStore = () => import('./cloud/cloudStore').then((m) => m.cloudStore);
+
+/**
+ * A back-end whose code loads when it is first used: `kind` is known at once, and
+ * every operation (all return promises) waits for the code, then runs.
+ */
+export function loadedOnUse(kind: string, load: () => Promise<JournalBackend>): JournalBackend {
+  const operations = new Map<PropertyKey, (...args: unknown[]) => Promise<unknown>>();
+  return new Proxy({ kind } as JournalBackend, {
+    get(target, name) {
+      if (name === 'kind') return target.kind;
+      // Not a promise itself: awaiting the back-end gives the back-end.
+      if (name === 'then' || typeof name === 'symbol') return undefined;
+      let operation = operations.get(name);
+      if (operation === undefined) {
+        operation = async (...args) => {
+          const backend = (await load()) as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>;
+          return backend[name](...args);
+        };
+        operations.set(name, operation);
+      }
+      return operation;
+    },
+  });
+}
+
 /**
  * Follows the cloud client's sign-in. A build without a cloud project has no
  * client, so it never has a session and the frame sends the user to the login page.
  */
-export function cloudSession(client: () => SupabaseClient = getCloudClient): SessionWatch {
+export function cloudSession(client: () => SupabaseClient | Promise<SupabaseClient> = sharedCloudClient): SessionWatch {
   return {
     async hasSession() {
-      const { data } = await client().auth.getSession();
+      const { data } = await (await client()).auth.getSession();
       return data.session !== null;
     },
     onChange(listener) {
       let subscription: { unsubscribe(): void } | null = null;
+      let stopped = false;
+      const follow = (c: SupabaseClient) => {
+        if (stopped) return;
+        try {
+          subscription = c.auth.onAuthStateChange((event, session) => {
+            if (event === 'SIGNED_OUT' || !session) listener(false);
+          }).data.subscription;
+        } catch {
+          // No client, no events.
+        }
+      };
       try {
-        subscription = client().auth.onAuthStateChange((event, session) => {
-          if (event === 'SIGNED_OUT' || !session) listener(false);
-        }).data.subscription;
+        const got = client();
+        if (got instanceof Promise) got.then(follow, () => {});
+        else follow(got);
       } catch {
         // No client, no events.
       }
-      return () => subscription?.unsubscribe();
+      return () => {
+        stopped = true;
+        subscription?.unsubscribe();
+      };
     },
   };
 }
 
 export function cloudBackend(): BackendChoice {
-  return { backend: cloudStore, session: cloudSession() };
+  return { backend: loadedOnUse(CLOUD_KIND, loadCloudStore), session: cloudSession() };
 }
 
 /**

@@ -2,7 +2,7 @@
 // The F1 drawer: pinned library entries by tab with a filter, and three fixed panels
 // (pre-trade checklist card, lot sizes per instrument, today's session windows).
 import Link from 'next/link';
-import { useRef, useState, type ReactNode } from 'react';
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import {
   currentAndNextSession,
   displayTz,
@@ -14,15 +14,20 @@ import {
   type QrTab,
 } from '../../domain';
 import { useData } from '../../storage/DataProvider';
+import { afterJournalShown } from '../../storage/timeline';
 import { useFocusTrap } from '../focusTrap';
 import { classNames, currencySymbol, formatMoney } from '../format';
 import { useKeydown, useNow } from '../hooks';
 import { Icon } from '../kit/Icon';
-import { MarkdownView } from '../MarkdownView';
 import { sessionName } from '../trade/parts';
 import { useUi } from '../UiProvider';
 import { riskMathRows } from './calculatorMath';
 import type { IconName } from '../kit/iconNames';
+
+// The Markdown reader is a large part of the page's code and only the open drawer uses
+// it: it loads apart, once the journal is painted, so the first view does not wait for it.
+const loadMarkdownView = () => import('../MarkdownView');
+const MarkdownView = lazy(() => loadMarkdownView().then((m) => ({ default: m.MarkdownView })));
 
 export const QUICK_REFERENCE_TABS: { id: QrTab; label: string; icon: IconName }[] = [
   { id: 'quillary', label: 'My Quillary', icon: 'push_pin' },
@@ -190,6 +195,11 @@ export function QuickReferenceDrawer() {
   // shows none of it, and the journal's first view need not wait for it.
   const [opened, setOpened] = useState(quickRef);
   if (quickRef && !opened) setOpened(true);
+  useEffect(() => {
+    afterJournalShown()
+      .then(loadMarkdownView)
+      .catch(() => {}); // opening the drawer loads it then
+  }, []);
   // While open the drawer holds keyboard focus above the dialogs; closing gives it back.
   const drawer = useRef<HTMLElement>(null);
   useFocusTrap(drawer, { active: quickRef });
@@ -325,7 +335,9 @@ export function QuickReferenceDrawer() {
                   Edit
                 </Link>
               </div>
-              <MarkdownView source={entry.body_md} />
+              <Suspense fallback={null}>
+                <MarkdownView source={entry.body_md} />
+              </Suspense>
             </article>
           ))}
         {shown.length === 0 && (tab === 'quillary' || filtering) && (

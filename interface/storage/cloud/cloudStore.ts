@@ -38,9 +38,10 @@ import {
   uploadContentType,
 } from './paths';
 import { normalizeAccountRow, normalizeSettings, SETTINGS_COLUMNS } from './settings';
+import { CLOUD_KIND } from './kind';
 import { checkRead, JOURNAL_READS, readTable, type Row } from './tables';
 
-export const CLOUD_KIND = 'supabase';
+export { CLOUD_KIND } from './kind';
 
 /** Trade ids per screenshot read, so that the request address stays short. */
 const IDS_PER_READ = 100;
