@@ -130,7 +130,8 @@ async function pageTimes(app, until) {
         `const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
          return { origin: performance.timeOrigin, paint: at('first-contentful-paint'),
                   ready: performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd || null,
-                  requested: at('journal-requested'), painted: at('journal-painted') };`,
+                  requested: at('journal-requested'), loaded: at('journal-loaded'), shown: at('journal-shown'),
+                  painted: at('journal-painted') };`,
       )
       .catch(() => null);
     if (times && times.paint !== null && times.ready && (until === null || times[until] !== null)) return times;
@@ -145,7 +146,15 @@ async function programRun({ profile, dataDir, until }) {
     const times = await pageTimes(app, until);
     const since = times.origin - startedAtMs(programPid(app.driverPid));
     const after = (t) => (t === null ? null : since + t);
-    return { navigation: since, ready: after(times.ready), paint: after(times.paint), painted: after(times.painted) };
+    return {
+      navigation: since,
+      ready: after(times.ready),
+      paint: after(times.paint),
+      requested: after(times.requested),
+      loaded: after(times.loaded),
+      shown: after(times.shown),
+      painted: after(times.painted),
+    };
   } finally {
     await app.stop();
   }
@@ -163,7 +172,7 @@ const profile = join(work, 'profile');
   }
 }
 
-const figures = { bare: [], firstPaint: [], emptyPaint: [], emptyDashboard: [] };
+const figures = { bare: [], firstPaint: [], emptyPaint: [], emptyDashboard: [], requested: [], loaded: [], shown: [] };
 const ms = (t) => `${t.toFixed(0)} ms`;
 for (let i = 0; i < runs; i++) {
   const bare = existsSync(bareBinary) ? await bareFirstPaint(i) : null;
@@ -173,6 +182,7 @@ for (let i = 0; i < runs; i++) {
   figures.firstPaint.push(fresh.paint);
   figures.emptyPaint.push(empty.paint);
   figures.emptyDashboard.push(empty.painted);
+  for (const step of ['requested', 'loaded', 'shown']) figures[step].push(empty[step]);
   console.log(
     `run ${i + 1}: bare window painted ${bare === null ? '-' : ms(bare)}; ` +
       `program, first start: navigation ${ms(fresh.navigation)}, DOMContentLoaded ${ms(fresh.ready)}, painted ${ms(fresh.paint)}; ` +
@@ -189,6 +199,11 @@ console.log(`  program, first start (where the journal lives): ${ms(median(figur
 console.log(`  program, empty journal: ${ms(median(figures.emptyPaint))}${ratio(median(figures.emptyPaint))}`);
 console.log(
   `  empty journal's dashboard painted: ${ms(median(figures.emptyDashboard))}${ratio(median(figures.emptyDashboard))}`,
+);
+// The page's own steps between its first paint and the dashboard's, to tell where the time goes.
+console.log(
+  `    on the way (medians): journal asked for ${ms(median(figures.requested))}, loaded ${ms(median(figures.loaded))}, ` +
+    `rendered ${ms(median(figures.shown))}`,
 );
 
 function tableFigures() {
