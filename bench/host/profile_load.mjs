@@ -181,7 +181,10 @@ try {
   await context.addInitScript(standInBridge, readdirSync(folder));
   if (FROM) await context.addInitScript(profileWindow, [FROM, TO]);
   // A guided tour would stand over the sidebar's links.
-  if (NAV) await context.addInitScript(() => localStorage.setItem("fh_tours", '{"seen":[],"auto":false}'));
+  if (NAV)
+    await context.addInitScript(() =>
+      localStorage.setItem("fh_tours", '{"seen":[],"auto":false}'),
+    );
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send("Profiler.enable");
@@ -231,11 +234,23 @@ try {
             // A clock's tick (HH:MM:SS) is not the page changing.
             const tick = /^\d{2}:\d{2}:\d{2}$/;
             const observer = new MutationObserver((records) => {
-              if (records.every((r) => r.type === "characterData" && tick.test(r.target.textContent.trim()))) return;
+              if (
+                records.every(
+                  (r) =>
+                    r.type === "characterData" &&
+                    tick.test(r.target.textContent.trim()),
+                )
+              )
+                return;
               clearTimeout(timer);
               timer = setTimeout(done, 1000);
             });
-            observer.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+            observer.observe(document, {
+              subtree: true,
+              childList: true,
+              attributes: true,
+              characterData: true,
+            });
             function done() {
               clearTimeout(cap);
               clearTimeout(timer);
@@ -245,8 +260,12 @@ try {
           }),
       );
     const goTo = async (name) => {
-      await page.click(name === "dashboard" ? 'nav a[href="/"]' : `nav a[href*="/${name}"]`);
-      await page.waitForURL(name === "dashboard" ? /\/$/ : new RegExp(`/${name}/?$`));
+      await page.click(
+        name === "dashboard" ? 'nav a[href="/"]' : `nav a[href*="/${name}"]`,
+      );
+      await page.waitForURL(
+        name === "dashboard" ? /\/$/ : new RegExp(`/${name}/?$`),
+      );
       await still();
     };
     // Let the start's own work (daily backup, deferred figures) finish first.
@@ -255,7 +274,9 @@ try {
     await cdp.send("Profiler.start");
     const started = Date.now();
     await goTo(pages[pages.length - 1]);
-    console.log(`page change to ${pages[pages.length - 1]}: still ${Date.now() - started - 1000} ms after the click (Chromium, profiling)`);
+    console.log(
+      `page change to ${pages[pages.length - 1]}: still ${Date.now() - started - 1000} ms after the click (Chromium, profiling)`,
+    );
     summarise((await cdp.send("Profiler.stop")).profile);
   } else summarise(profile);
 } finally {
