@@ -7,6 +7,9 @@ const nextConfig = {
   reactStrictMode: true,
   // Lint runs as its own test (npm run lint); the export build does not run it again.
   eslint: { ignoreDuringBuilds: true },
+  // A page change scrolls to the top without setting and clearing the root element's inline
+  // scroll-behavior, which restyled the whole document twice per change (nothing here scrolls smoothly).
+  experimental: { optimizeRouterScrolling: true },
 };
 
 export default nextConfig;

@@ -8,6 +8,10 @@
 //   STACK_DEPTH=<frames> and CALLERS=<regex of 'name  file:line:col'> choose the caller listing.
 //   FROM=<mark> (and TO=<mark>, journal-shown by default) profile only the window between
 //   two of the page's marks, e.g. FROM=journal-loaded for the first render of the journal.
+//   NAV=<page> (trades, calendar, analytics, ...) profiles a change to that page from the
+//   dashboard instead: from the click on its link in the sidebar until the page has been
+//   still for a second (five at most). NAV=<page>,<page> goes to the first pages unprofiled, e.g.
+//   NAV=trades,dashboard profiles the change back to the dashboard.
 //
 // The bridge reads files from the folder over loopback and keeps writes in the page, so
 // the folder is never changed. Timings are Chromium's, not WebKit's: use them to find
@@ -35,6 +39,7 @@ const top = Number(process.argv[3] || 30);
 const STACK_DEPTH = Number(process.env.STACK_DEPTH || 8);
 const FROM = process.env.FROM || null;
 const TO = process.env.TO || "journal-shown";
+const NAV = process.env.NAV || null;
 
 const work = mkdtempSync(join(tmpdir(), "quill-profile-"));
 process.on("exit", () => rmSync(work, { recursive: true, force: true }));
@@ -175,6 +180,11 @@ try {
   });
   await context.addInitScript(standInBridge, readdirSync(folder));
   if (FROM) await context.addInitScript(profileWindow, [FROM, TO]);
+  // A guided tour would stand over the sidebar's links.
+  if (NAV)
+    await context.addInitScript(() =>
+      localStorage.setItem("fh_tours", '{"seen":[],"auto":false}'),
+    );
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send("Profiler.enable");
@@ -212,7 +222,63 @@ try {
         .join(", ") +
       (FROM ? `; profiled from ${FROM} to ${TO}` : ""),
   );
-  summarise(profile);
+  if (NAV) {
+    const pages = NAV.split(",");
+    const still = () =>
+      page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            let timer = setTimeout(done, 1000);
+            // A page that never comes to rest is profiled for at most five seconds.
+            const cap = setTimeout(done, 5000);
+            // A clock's tick (HH:MM:SS) is not the page changing.
+            const tick = /^\d{2}:\d{2}:\d{2}$/;
+            const observer = new MutationObserver((records) => {
+              if (
+                records.every(
+                  (r) =>
+                    r.type === "characterData" &&
+                    tick.test(r.target.textContent.trim()),
+                )
+              )
+                return;
+              clearTimeout(timer);
+              timer = setTimeout(done, 1000);
+            });
+            observer.observe(document, {
+              subtree: true,
+              childList: true,
+              attributes: true,
+              characterData: true,
+            });
+            function done() {
+              clearTimeout(cap);
+              clearTimeout(timer);
+              observer.disconnect();
+              resolve();
+            }
+          }),
+      );
+    const goTo = async (name) => {
+      await page.click(
+        name === "dashboard" ? 'nav a[href="/"]' : `nav a[href*="/${name}"]`,
+      );
+      await page.waitForURL(
+        name === "dashboard" ? /\/$/ : new RegExp(`/${name}/?$`),
+      );
+      await still();
+    };
+    // Let the start's own work (daily backup, deferred figures) finish first.
+    await page.waitForTimeout(3000);
+    for (const name of pages.slice(0, -1)) await goTo(name);
+    await cdp.send("Profiler.start");
+    const started = Date.now();
+    await goTo(pages[pages.length - 1]);
+    console.log(
+      `page change to ${pages[pages.length - 1]}: still ${Date.now() - started - 1000} ms after the click (Chromium, profiling)`,
+    );
+    summarise((await cdp.send("Profiler.stop")).profile);
+  } else summarise(profile);
 } finally {
   await browser.close();
   await server.close();

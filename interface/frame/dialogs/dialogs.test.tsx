@@ -213,6 +213,31 @@ describe('closing and logging an open trade', () => {
   });
 });
 
+describe('opening a trade', () => {
+  it('ticks "Inside my session window" from the open time, keeps the trader\'s answer within a session and resets it in a new one', async () => {
+    await mount();
+    act(() => ui.openDialog('openTrade'));
+    const inside = () => screen.getByRole('checkbox', { name: /Inside my session window/ }) as HTMLInputElement;
+    await waitFor(() => expect(inside()).toBeTruthy());
+    // London 08:00-12:00 and New York 08:00-12:00, local times; March: London on UTC, New York on UTC-5.
+    const cases: [string, boolean, string][] = [
+      ['2024-03-05T10:00', true, 'inside London'],
+      ['2024-03-05T20:00', false, 'outside every window'],
+      ['2024-03-05T14:00', true, 'inside New York'],
+    ];
+    for (const [time, ticked, why] of cases) {
+      type(/^Open time \(UTC\)/, time);
+      expect(inside().checked, why).toBe(ticked);
+    }
+    fireEvent.click(inside());
+    expect(inside().checked).toBe(false);
+    type(/^Open time \(UTC\)/, '2024-03-05T15:30');
+    expect(inside().checked, 'the same session keeps the answer').toBe(false);
+    type(/^Open time \(UTC\)/, '2024-03-05T10:00');
+    expect(inside().checked, 'a new session resets it').toBe(true);
+  });
+});
+
 describe('completing an imported trade', () => {
   it('asks for the reason while it is pending and locks it on save', async () => {
     const { stored } = await mount();

@@ -71,7 +71,9 @@ export function ScreenshotPicker({
 
   useEffect(() => {
     const made = files.map((file) => (typeof URL.createObjectURL === 'function' ? URL.createObjectURL(file) : ''));
-    setUrls(made);
+    // No files, no previews: keeping the empty list spares the picker a second render (and the
+    // dialog a second frame) right after it opens.
+    setUrls((shown) => (made.length === 0 && shown.length === 0 ? shown : made));
     return () => made.forEach((url) => url && URL.revokeObjectURL(url));
   }, [files]);
 

@@ -71,9 +71,14 @@ export function useOpenTradeForm(prefill: OpenTradePrefill) {
       : 'Outside all session windows';
 
   // Inside-session follows the open time until the user changes it; a new session resets it.
-  useEffect(() => {
-    setChecklist((current) => ({ ...current, inside_session: session !== 'other' }));
-  }, [session, setChecklist]);
+  // Set while rendering (not in an effect) so the form's first frame already shows it and
+  // opening the form costs one render and one frame.
+  const [sessionShown, setSessionShown] = useState<string | null>(null);
+  if (session !== sessionShown) {
+    setSessionShown(session);
+    const inside = session !== 'other';
+    setChecklist((current) => (current.inside_session === inside ? current : { ...current, inside_session: inside }));
+  }
 
   const trades = useAccountTrades(account?.id);
   const status = useMemo(() => (account ? accountStatusOf(account, trades) : null), [account, trades]);
