@@ -4,7 +4,7 @@ import { classNames } from './format';
 import { useNow } from './hooks';
 
 interface ClockProps {
-  /** What the clock shows at `now`: monospaced figures, the same length from tick to tick. */
+  /** What the clock shows at `now`, in a monospaced font; the box follows when its length changes. */
   format: (now: Date) => string;
   className?: string;
   /** The element drawn: a `span` unless the text is bold in place (`b`). */
