@@ -6,7 +6,7 @@ import { displayTz, tzLabel, type Account } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { classNames, currencySymbol, formatMoney, formatTime } from './format';
 import { accountEquity, ACCOUNT_TYPE_COLORS, ACCOUNT_TYPE_LABELS, isBlown, groupAccountsByType } from './frameModel';
-import { useNow } from './hooks';
+import { Clock } from './Clock';
 import { Icon } from './kit/Icon';
 import { useUi } from './UiProvider';
 import { useClickOutside } from './useClickOutside';
@@ -192,9 +192,8 @@ export function UserMenu() {
   );
 }
 
-/** The display zone's time and UTC, on its own one-second clock so the rest of the header stays still. */
+/** The display zone's time and UTC; only the two times redraw with the clock, the rest of the header stays still. */
 function ClockChip() {
-  const now = useNow(1000);
   const zone = displayTz;
   return (
     <div
@@ -202,10 +201,10 @@ function ClockChip() {
       data-testid="clock-chip"
     >
       <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
-      <span className="text-primary glow-y">{formatTime(now, zone, true)}</span>
+      <Clock className="text-primary glow-y" format={(now) => formatTime(now, zone, true)} />
       <span className="text-outline">|</span>
       <span className="text-outline">UTC</span>
-      <span>{formatTime(now, 'UTC', true)}</span>
+      <Clock format={(now) => formatTime(now, 'UTC', true)} />
     </div>
   );
 }

@@ -5,6 +5,7 @@ import { currentAndNextSession, displayTz, tzLabel } from '../domain';
 import { useData } from '../storage/DataProvider';
 import { classNames, formatTime } from './format';
 import { formatCountdown, isNavActive, NAV_ITEMS, sessionLabel, type NavItem } from './frameModel';
+import { Clock } from './Clock';
 import { useNow } from './hooks';
 import { Icon } from './kit/Icon';
 import { useUiActions } from './UiProvider';
@@ -115,9 +116,12 @@ export function SessionStatePanel() {
               ? `opens in ${formatCountdown(next.startsAt.getTime() - now.getTime())}`
               : tzLabel(zone)}
         </span>
-        <span className="text-on-surface" title={zone} data-testid="session-clock">
-          {formatTime(now, zone, true)}
-        </span>
+        <Clock
+          className="text-on-surface"
+          title={zone}
+          data-testid="session-clock"
+          format={(time) => formatTime(time, zone, true)}
+        />
       </div>
     </div>
   );

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, renderHook } from '@testing-library/react';
+import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useAfterPaint, useAutosave, useKeydown, useNow } from './hooks';
 
@@ -123,6 +124,48 @@ describe('useNow', () => {
     expect(hook.result.current.toISOString()).toBe('2025-03-05T10:00:31.000Z');
     hook.unmount();
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('draws every clock of one interval in one commit, and none while the document is hidden', async () => {
+    vi.setSystemTime(new Date('2025-03-05T10:00:00Z'));
+    let hidden = false;
+    vi.spyOn(document, 'hidden', 'get').mockImplementation(() => hidden);
+    function Clock({ name }: { name: string }) {
+      return <span data-testid={name}>{useNow(1000).toISOString().slice(11, 19)}</span>;
+    }
+    const commits = vi.fn();
+    const clocks = (names: string[]) => (
+      <Profiler id="clocks" onRender={commits}>
+        {names.map((name) => (
+          <Clock key={name} name={name} />
+        ))}
+      </Profiler>
+    );
+    // Mounted at different moments of a second, the clocks still tick together.
+    const view = render(clocks(['a']));
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    view.rerender(clocks(['a', 'b']));
+    await act(() => vi.advanceTimersByTimeAsync(300));
+    view.rerender(clocks(['a', 'b', 'c']));
+    commits.mockClear();
+    await act(() => vi.advanceTimersByTimeAsync(400));
+    expect(commits).toHaveBeenCalledTimes(1);
+    expect(['a', 'b', 'c'].map((name) => view.getByTestId(name).textContent)).toEqual([
+      '10:00:01',
+      '10:00:01',
+      '10:00:01',
+    ]);
+    expect(vi.getTimerCount()).toBe(1);
+
+    hidden = true;
+    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    commits.mockClear();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(commits).not.toHaveBeenCalled();
+    hidden = false;
+    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(view.getByTestId('a').textContent).toBe('10:01:01');
+    vi.restoreAllMocks();
   });
 });
 

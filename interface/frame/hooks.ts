@@ -1,13 +1,15 @@
 'use client';
 import { startTransition, useEffect, useRef, useState, type DependencyList } from 'react';
+import { sharedTicker } from './ticker';
 
-/** The current time, renewed every `interval` milliseconds while mounted. */
+/**
+ * The current time, renewed every `interval` milliseconds while mounted. Every clock of one
+ * interval shares a timer, so their changes are drawn together; none ticks while the document
+ * is hidden, and each shows the current time again the moment it shows.
+ */
 export function useNow(interval = 1000): Date {
   const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), interval);
-    return () => clearInterval(timer);
-  }, [interval]);
+  useEffect(() => sharedTicker(interval).subscribe((ms) => setNow(new Date(ms))), [interval]);
   return now;
 }
 

@@ -1,12 +1,11 @@
 'use client';
 import { KeyValue } from '@/frame/kit';
 import { formatElapsed } from '@/frame/format';
-import { useNow } from '@/frame/hooks';
+import { Clock } from '@/frame/Clock';
 import { fixed, moneyOf, RuleCard, signClass, VERDICT_BAR, type Verdict, type WidgetProps } from './RuleCard';
 
 export function DailyLossWidget({ acc, m }: WidgetProps) {
   const { dailyLoss } = m;
-  const now = useNow(1000);
   const money = moneyOf(acc);
   const verdict: Verdict = dailyLoss.left <= 0 ? 'red' : dailyLoss.pctLeft < 0.5 ? 'amber' : 'green';
   const risk = acc.risk_per_trade_usd;
@@ -39,7 +38,11 @@ export function DailyLossWidget({ acc, m }: WidgetProps) {
           <KeyValue k="Day-start balance:" v={money(m.dayStart)} />
           <KeyValue
             k="Daily reset in:"
-            v={`${formatElapsed(now, m.bounds.end)} (${acc.day_reset_time} ${acc.day_reset_tz})`}
+            v={
+              <>
+                <Clock format={(now) => formatElapsed(now, m.bounds.end)} /> ({acc.day_reset_time} {acc.day_reset_tz})
+              </>
+            }
             vClass="text-primary"
           />
           <KeyValue

@@ -3,14 +3,13 @@ import Link from 'next/link';
 import { rulesSummary, stopReasonText, tzLabel, type Account, type AccountStatus, type Breach } from '@/domain';
 import { Icon, type IconName } from '@/frame/kit';
 import { currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatTime } from '@/frame/format';
-import { useNow } from '@/frame/hooks';
+import { Clock } from '@/frame/Clock';
 
-/** Time left to the end of the trading day, on its own one-second clock; stops at 00:00:00. */
+/** Time left to the end of the trading day, on the one-second clock; stops at 00:00:00. */
 export function ResetCountdown({ end, acc }: { end: Date; acc: Pick<Account, 'day_reset_time' | 'day_reset_tz'> }) {
-  const now = useNow(1000);
   return (
     <span data-testid="reset-countdown">
-      <b className="text-on-surface">{formatElapsed(now, end)}</b>{' '}
+      <Clock as="b" className="text-on-surface" format={(now) => formatElapsed(now, end)} />{' '}
       <span className="text-outline">
         ({acc.day_reset_time} {acc.day_reset_tz} · {formatTime(end)} {tzLabel()})
       </span>

@@ -23,7 +23,7 @@ import {
   formatShortDateTime,
   parseNumberInput,
 } from '@/frame/format';
-import { useNow } from '@/frame/hooks';
+import { Clock } from '@/frame/Clock';
 import { useUiActions } from '@/frame/UiProvider';
 import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
@@ -79,14 +79,13 @@ export function sessionHint(now: Date, windows: readonly SessionWindow[]): strin
 }
 
 export function LiveDuration({ from }: { from: string }) {
-  const now = useNow(1000);
   return (
     <span className="inline-flex items-center gap-1.5">
       <span className="relative inline-flex w-2 h-2" aria-hidden="true">
         <span className="absolute inline-flex w-full h-full rounded-full bg-secondary opacity-75 animate-ping" />
         <span className="relative inline-flex w-2 h-2 rounded-full bg-secondary" />
       </span>
-      {formatElapsed(from, now)}
+      <Clock format={(now) => formatElapsed(from, now)} />
     </span>
   );
 }
