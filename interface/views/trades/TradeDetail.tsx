@@ -1,10 +1,11 @@
 'use client';
 // The selected trade: what was decided before it (locked), what was learnt after it
 // (post-mortem, screenshots, library links, notes) and every action its state allows.
-import { memo, useEffect, useState } from 'react';
+import { memo } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
+import { useNow } from '@/frame/hooks';
 import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
@@ -31,21 +32,16 @@ function distance(a: number, b: number, instrument: Instrument | undefined): str
   return formatDistance(toDistanceUnits(Math.abs(a - b), instrument), distanceUnitLabel(instrument));
 }
 
-/** Re-renders every second while `on`, so a running duration keeps counting. */
-function useTicking(on: boolean): void {
-  const [, setTick] = useState(0);
-  useEffect(() => {
-    if (!on) return;
-    const timer = setInterval(() => setTick((n) => n + 1), 1000);
-    return () => clearInterval(timer);
-  }, [on]);
+/** A running trade's duration, counting on its own clock: the detail around it is not drawn again each second. */
+function LiveDuration({ open }: { open: string }) {
+  const now = useNow(1000);
+  return <>{liveDuration(open, null, now)}</>;
 }
 
 // Drawn again for its own trade only, not for every key typed in the list's filters beside it.
 export const TradeDetail = memo(function TradeDetail({ id }: { id: string | null }) {
   const { data, instrumentsById, accountsById } = useData();
   const trade = id ? data.trades.find((t) => t.id === id) : undefined;
-  useTicking(trade?.status === 'open');
   if (!trade) {
     return (
       <div className="panel">
@@ -148,7 +144,9 @@ function TradeDetailBody({
           />
           <Tile
             label="Duration"
-            value={liveDuration(t.open_time, t.close_time, new Date())}
+            value={
+              t.close_time ? liveDuration(t.open_time, t.close_time, new Date()) : <LiveDuration open={t.open_time} />
+            }
             sub={t.close_time ? `Exit @ ${formatTime(t.close_time, undefined, true)}` : 'running'}
           />
           <Tile label="Fees (comm. + swap)" value={money(-Math.abs(fees))} sub={`Risk ${money(risk)} (1R)`} />
