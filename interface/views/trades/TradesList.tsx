@@ -46,10 +46,13 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   const { data, accountsById, instrumentsById } = useData();
   const { openDialog } = useUiActions();
 
-  // Sorted once per journal version. The controls show a change in the next frame; the list, its
-  // figures and its curve follow once that frame is painted, so typing never waits for the list.
+  // Sorted once per journal version. A letter typed in the search shows in the next frame; the
+  // list, its figures and its curve follow once that frame is painted, so typing never waits
+  // for the list. Any other filter redraws the list in the same frame as its control: a second
+  // frame would only add one more paint of the page before the list shows.
   const zone = displayTz;
-  const shownFilters = useAfterPaint(filters);
+  const shownQ = useAfterPaint(filters.q);
+  const shownFilters = useMemo(() => (shownQ === filters.q ? filters : { ...filters, q: shownQ }), [filters, shownQ]);
   const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
   const filtered = useMemo(
     () => filterTrades(sorted, shownFilters, { zone, sorted: true }),
