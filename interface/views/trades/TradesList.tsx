@@ -46,10 +46,19 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   const { data, accountsById, instrumentsById } = useData();
   const { openDialog } = useUiActions();
 
-  // Sorted once per journal version. The controls show a change in the next frame; the list, its
-  // figures and its curve follow once that frame is painted, so typing never waits for the list.
+  // Sorted once per journal version. A letter typed in the search shows in the next frame; the
+  // list, its figures and its curve follow once that frame is painted, so typing never waits
+  // for the list. Any other filter redraws the list in the same frame as its control: a second
+  // frame would only add one more paint of the page before the list shows.
   const zone = displayTz;
-  const shownFilters = useAfterPaint(filters);
+  // A new object only when what the list shows changes: a letter typed leaves it as it is until
+  // its frame is painted, so the keystroke's own render does not filter the list again.
+  const shownQ = useAfterPaint(filters.q);
+  const { account, instrument, outcome, session, rules, from, to } = filters;
+  const shownFilters = useMemo<TradeFilters>(
+    () => ({ q: shownQ, account, instrument, outcome, session, rules, from, to }),
+    [shownQ, account, instrument, outcome, session, rules, from, to],
+  );
   const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
   const filtered = useMemo(
     () => filterTrades(sorted, shownFilters, { zone, sorted: true }),

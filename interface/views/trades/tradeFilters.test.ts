@@ -21,7 +21,7 @@ import { notesPatch, notesTextsOf } from './TradeNotes';
 
 const NY = 'America/New_York';
 const f = (patch: Partial<TradeFilters>): TradeFilters => ({ ...INITIAL_FILTERS, ...patch });
-const ids = (list: Trade[]) => list.map((t) => t.id);
+const ids = (list: readonly Trade[]) => list.map((t) => t.id);
 
 // A small journal covering every filter dimension.
 const trades: Trade[] = [
@@ -127,6 +127,23 @@ describe('filterTrades', () => {
     ];
     expect(ids(sortNewestFirst(list))).toEqual(['good', 'bad']);
     expect(ids(filterTrades(list, f({ to: '2030-01-01' }), { zone: 'UTC' }))).toEqual(['good']);
+  });
+
+  it('keeps the order of each list: the same array for the same list, a new list ordered anew', () => {
+    // In text order already, yet "+00:00" hides a later instant than the text shows.
+    const list = [
+      testTrade('a', { open_time: '2024-03-04T15:00:00.000Z' }),
+      testTrade('b', { open_time: '2024-03-04T14:00:00+00:00' }),
+      testTrade('c', { open_time: '2024-03-04T14:30:00.000Z' }),
+    ];
+    const order = sortNewestFirst(list);
+    expect(ids(order)).toEqual(['a', 'c', 'b']);
+    expect(sortNewestFirst(list)).toBe(order);
+    const inOrder = [list[0], list[2], list[1]];
+    expect(ids(sortNewestFirst(inOrder))).toEqual(['a', 'c', 'b']);
+    expect(sortNewestFirst(inOrder)).not.toBe(inOrder); // a list of its own: the caller's list stays the caller's
+    const patched = [{ ...list[0], open_time: '2024-03-04T13:00:00.000Z' }, list[1], list[2]];
+    expect(ids(sortNewestFirst(patched))).toEqual(['c', 'b', 'a']);
   });
 });
 

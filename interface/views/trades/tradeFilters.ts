@@ -48,11 +48,12 @@ export function displayDayOf(instant: InstantInput, zone: string = displayTz): s
 }
 
 // What the list needs of each trade beyond its fields, worked out once per stored record:
-// the search text, the open instant and the opening day in the display zone. Records are
-// replaced, never changed, when the journal reloads or a trade is patched, so a record
-// object is a safe key.
+// the open instant, and on first need the search text and the opening day in the display
+// zone. Records are replaced, never changed, when the journal reloads or a trade is
+// patched, so a record object is a safe key.
 interface Prepared {
-  text: string;
+  /** Read on the first search: a page opened without one never builds ten thousand texts. */
+  text: string | undefined;
   openMs: number;
   /** Read on first use: only the curve needs it. */
   closeMs: number | undefined;
@@ -80,10 +81,16 @@ export function searchTextOf(t: Trade): string {
 function prep(t: Trade): Prepared {
   let p = prepared.get(t);
   if (!p) {
-    p = { text: searchTextOf(t), openMs: instantOrNaN(t.open_time), closeMs: undefined, zone: '', day: '' };
+    p = { text: undefined, openMs: instantOrNaN(t.open_time), closeMs: undefined, zone: '', day: '' };
     prepared.set(t, p);
   }
   return p;
+}
+
+function textOf(t: Trade): string {
+  const p = prep(t);
+  if (p.text === undefined) p.text = searchTextOf(t);
+  return p.text;
 }
 
 function closeMsOf(t: Trade): number {
@@ -101,14 +108,36 @@ function dayOf(t: Trade, zone: string): string {
   return p.day;
 }
 
-/** Latest open first by instant; equal or unreadable times keep their given order. */
-export function sortNewestFirst(trades: readonly Trade[]): Trade[] {
-  const keyed = trades.map((t, i) => ({ t, i, ms: prep(t).openMs }));
-  keyed.sort((a, b) => {
-    const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
-    const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
-    return am === bm ? a.i - b.i : bm - am;
-  });
+/** An open instant as the order reads it: an unreadable one after every other. */
+const openKey = (t: Trade) => {
+  const ms = prep(t).openMs;
+  return Number.isNaN(ms) ? -Infinity : ms;
+};
+
+// The order of each list handed in, kept for as long as that list lives: a page opened again
+// on the same journal reads it back, and the close order kept per sorted list (below) with it.
+const newestFirst = new WeakMap<readonly Trade[], readonly Trade[]>();
+
+/**
+ * Latest open first by instant; equal or unreadable times keep their given order. The same
+ * array comes back for as long as `trades` is the same list.
+ */
+export function sortNewestFirst(trades: readonly Trade[]): readonly Trade[] {
+  let order = newestFirst.get(trades);
+  if (!order) {
+    order = orderByOpen(trades);
+    newestFirst.set(trades, order);
+  }
+  return order;
+}
+
+function orderByOpen(trades: readonly Trade[]): Trade[] {
+  // The journal hands its trades over latest first already: one pass finds that out.
+  let ordered = true;
+  for (let i = 1; i < trades.length && ordered; i++) ordered = openKey(trades[i - 1]) >= openKey(trades[i]);
+  if (ordered) return trades.slice();
+  const keyed = trades.map((t, i) => ({ t, i, ms: openKey(t) }));
+  keyed.sort((a, b) => (a.ms === b.ms ? a.i - b.i : b.ms - a.ms));
   return keyed.map((k) => k.t);
 }
 
@@ -145,7 +174,7 @@ export function filterTrades(
   const out: Trade[] = [];
   for (const t of list) {
     if (!passes(t, filters, zone)) continue;
-    if (q && !prep(t).text.includes(q)) continue;
+    if (q && !textOf(t).includes(q)) continue;
     out.push(t);
   }
   return out;
