@@ -22,7 +22,9 @@
 // are sampled from /proc for SAMPLE_MS after REST_MS without input, as a share of one core.
 // A bare WebKitGTK window (WebKit's own MiniBrowser, same size, same display server) is
 // measured in the same run for reference: blank, with a one-second clock, and its
-// keystroke in a plain text field. The machine may be shared; compare with that reference.
+// keystroke in a plain text field (appending a letter, and the search step's keys: a letter
+// into an empty field and the Backspace that empties it). The machine may be shared; compare
+// with that reference.
 import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -574,6 +576,14 @@ async function bareWindow(size) {
       const text = 'x'.repeat(i + 1);
       out.keystroke.push((await timed(app, `return __bench.field('Text').value === ${JSON.stringify(text)};`, () => typeInto(app, input, 'x'))).settled);
     }
+    // The search step's own keys: a letter into an empty box, then the Backspace that empties
+    // it. WebKit without compositing repaints the whole window for these two.
+    await app.execute(`__bench.field('Text').value = ''; return true;`);
+    out.emptying = [];
+    for (let i = 0; i < REPEATS; i++) {
+      out.emptying.push((await timed(app, `return __bench.field('Text').value === 'q';`, () => typeInto(app, input, 'q'))).settled);
+      out.emptying.push((await timed(app, `return __bench.field('Text').value === '';`, () => typeInto(app, input, '\uE003'))).settled);
+    }
     return out;
   } finally {
     await app.stop();
@@ -612,7 +622,8 @@ if (bare)
   say(
     `bare WebKitGTK window ${windowSize.width}x${windowSize.height}, ${bareComposited ? 'GL compositing' : 'no compositing'}: ` +
       `at rest ${pct(bare.blank)} of one core blank, ` +
-      `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms`,
+      `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms, ` +
+      `${median(bare.emptying).toFixed(0)} ms for a letter into an empty field or the Backspace that empties it (the search step's keys)`,
   );
 else say(`no bare window for reference (${bareBinary} not found)`);
 
