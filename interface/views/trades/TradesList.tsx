@@ -53,12 +53,10 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   const zone = displayTz;
   // A new object only when what the list shows changes: a letter typed leaves it as it is until
   // its frame is painted, so the keystroke's own render does not filter the list again.
+  // Keyed by its texts (every filter is one), so a filter added later is never left out.
   const shownQ = useAfterPaint(filters.q);
-  const { account, instrument, outcome, session, rules, from, to } = filters;
-  const shownFilters = useMemo<TradeFilters>(
-    () => ({ q: shownQ, account, instrument, outcome, session, rules, from, to }),
-    [shownQ, account, instrument, outcome, session, rules, from, to],
-  );
+  const shownKey = JSON.stringify({ ...filters, q: shownQ });
+  const shownFilters = useMemo<TradeFilters>(() => JSON.parse(shownKey) as TradeFilters, [shownKey]);
   const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
   const filtered = useMemo(
     () => filterTrades(sorted, shownFilters, { zone, sorted: true }),
