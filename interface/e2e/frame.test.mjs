@@ -95,7 +95,8 @@ describe('the frame over a seeded journal', () => {
 
     const chip = page.getByTestId('clock-chip');
     assert.equal((await chip.innerText()).replace(/\s+/g, ' '), 'BUCHAREST 14:00:10 | UTC 12:00:10');
-    await page.clock.runFor(2000);
+    // A tick reaches the clocks over the few frames that follow it.
+    await page.clock.runFor(2100);
     assert.equal((await chip.innerText()).replace(/\s+/g, ' '), 'BUCHAREST 14:00:12 | UTC 12:00:12');
     const session = (await page.getByTestId('session-state').innerText()).replace(/\s+/g, ' ');
     assert.match(session, /OFF-SESSION/i);

@@ -201,10 +201,10 @@ function ClockChip() {
       data-testid="clock-chip"
     >
       <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
-      <Clock className="text-primary glow-y" format={(now) => formatTime(now, zone, true)} />
+      <Clock group="header" className="text-primary glow-y" format={(now) => formatTime(now, zone, true)} />
       <span className="text-outline">|</span>
       <span className="text-outline">UTC</span>
-      <Clock format={(now) => formatTime(now, 'UTC', true)} />
+      <Clock group="header" format={(now) => formatTime(now, 'UTC', true)} />
     </div>
   );
 }

@@ -1,7 +1,7 @@
 'use client';
-import type { ElementType } from 'react';
+import { useEffect, useRef, type ElementType } from 'react';
 import { classNames } from './format';
-import { useNow } from './hooks';
+import { sharedTicker } from './ticker';
 
 interface ClockProps {
   /** What the clock shows at `now`, in a monospaced font; the box follows when its length changes. */
@@ -10,20 +10,43 @@ interface ClockProps {
   /** The element drawn: a `span` unless the text is bold in place (`b`). */
   as?: ElementType;
   title?: string;
+  /** Clocks side by side share a group, so they change in the same frame. */
+  group?: string;
   'data-testid'?: string;
 }
 
+const widthOf = (text: string) => `${text.length}ch`;
+
 /**
- * A text that follows the one-second clock, and the only thing that redraws with it. Its box
- * is as wide as its characters (`ch`, the fonts being monospaced) and contained (`.clock-text`):
- * a tick lays out and repaints that box alone, instead of the panel or bar around it.
+ * A text that follows the one-second clock, and the only thing that changes with it. A tick
+ * writes the new text into the element itself, without rendering anything: the window at rest
+ * runs no React work for its clocks. Its box is as wide as its characters (`ch`, the fonts being
+ * monospaced) and contained (`.clock-text`), so a tick lays out and repaints that box alone.
  */
-export function Clock({ format, className, as: Tag = 'span', title, 'data-testid': testId }: ClockProps) {
-  const text = format(useNow(1000));
+export function Clock({ format, className, as: Tag = 'span', title, group, 'data-testid': testId }: ClockProps) {
+  const box = useRef<HTMLElement>(null);
+  const latestFormat = useRef(format);
+  latestFormat.current = format;
+
+  useEffect(
+    () =>
+      sharedTicker(1000).subscribe((ms) => {
+        const element = box.current;
+        const text = latestFormat.current(new Date(ms));
+        if (!element || element.textContent === text) return;
+        element.textContent = text;
+        element.style.width = widthOf(text);
+      }, group),
+    [group],
+  );
+
+  // A render (a parent's change, another format) shows the time it is drawn at.
+  const text = format(new Date());
   return (
     <Tag
+      ref={box}
       className={classNames('clock-text', className)}
-      style={{ width: `${text.length}ch` }}
+      style={{ width: widthOf(text) }}
       title={title}
       data-testid={testId}
     >

@@ -6,7 +6,7 @@ import { useData } from '../storage/DataProvider';
 import { classNames, formatTime } from './format';
 import { formatCountdown, isNavActive, NAV_ITEMS, sessionLabel, type NavItem } from './frameModel';
 import { Clock } from './Clock';
-import { useNow } from './hooks';
+import { useTicking } from './hooks';
 import { Icon } from './kit/Icon';
 import { useUiActions } from './UiProvider';
 
@@ -75,12 +75,35 @@ function NavRow({ item, active, onCalculator }: { item: NavItem; active: boolean
   );
 }
 
+type Sessions = ReturnType<typeof currentAndNextSession>;
+
+/** The same session running and the same one next (their shown times included). */
+function sameSessions(a: Sessions, b: Sessions): boolean {
+  const key = ({ current, next }: Sessions) =>
+    [
+      current?.name,
+      current?.start,
+      current?.end,
+      current?.endsAt.getTime(),
+      next?.name,
+      next?.start,
+      next?.end,
+      next?.startsAt.getTime(),
+    ].join('|');
+  return key(a) === key(b);
+}
+
 /** Which trading session runs now, or which comes next, ticking every second. */
 export function SessionStatePanel() {
-  const now = useNow(1000);
   const { data } = useData();
   const zone = displayTz;
-  const { current, next } = currentAndNextSession(now, data.settings.session_windows, zone);
+  const windows = data.settings.session_windows;
+  // The panel draws again when a session starts or ends; its countdown and clock tick alone.
+  const { current, next } = useTicking((now) => currentAndNextSession(now, windows, zone), [windows, zone], {
+    interval: 1000,
+    same: sameSessions,
+    group: 'session',
+  });
   return (
     <div className="panel [--notch:10px] p-3 flex flex-col gap-2" data-testid="session-state">
       <div className="flex items-center justify-between">
@@ -110,13 +133,22 @@ export function SessionStatePanel() {
       <div className="flex items-center justify-between gap-2 pt-2 border-t border-white/10 font-label-micro text-label-micro text-outline">
         <span className="flex items-center gap-1">
           <Icon name="schedule" size={14} />
-          {current
-            ? `ends in ${formatCountdown(current.endsAt.getTime() - now.getTime())}`
-            : next
-              ? `opens in ${formatCountdown(next.startsAt.getTime() - now.getTime())}`
-              : tzLabel(zone)}
+          {current ? (
+            <Clock
+              group="session"
+              format={(now) => `ends in ${formatCountdown(current.endsAt.getTime() - now.getTime())}`}
+            />
+          ) : next ? (
+            <Clock
+              group="session"
+              format={(now) => `opens in ${formatCountdown(next.startsAt.getTime() - now.getTime())}`}
+            />
+          ) : (
+            tzLabel(zone)
+          )}
         </span>
         <Clock
+          group="session"
           className="text-on-surface"
           title={zone}
           data-testid="session-clock"

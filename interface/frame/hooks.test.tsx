@@ -2,7 +2,7 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAfterPaint, useAutosave, useKeydown, useNow } from './hooks';
+import { useAfterPaint, useAutosave, useKeydown, useNow, useTicking } from './hooks';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -126,22 +126,23 @@ describe('useNow', () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
-  it('draws every clock of one interval in one commit, and none while the document is hidden', async () => {
+  it('draws one group of clocks a frame, and none while the document is hidden', async () => {
     vi.setSystemTime(new Date('2025-03-05T10:00:00Z'));
     let hidden = false;
     vi.spyOn(document, 'hidden', 'get').mockImplementation(() => hidden);
-    function Clock({ name }: { name: string }) {
-      return <span data-testid={name}>{useNow(1000).toISOString().slice(11, 19)}</span>;
+    function Clock({ name, group }: { name: string; group?: string }) {
+      return <span data-testid={name}>{useNow(1000, group).toISOString().slice(11, 19)}</span>;
     }
     const commits = vi.fn();
     const clocks = (names: string[]) => (
       <Profiler id="clocks" onRender={commits}>
         {names.map((name) => (
-          <Clock key={name} name={name} />
+          <Clock key={name} name={name} group={name === 'c' ? undefined : 'pair'} />
         ))}
       </Profiler>
     );
-    // Mounted at different moments of a second, the clocks still tick together.
+    // Mounted at different moments of a second, the clocks still tick together: the pair in
+    // the tick's frame, the other in the next one.
     const view = render(clocks(['a']));
     await act(() => vi.advanceTimersByTimeAsync(300));
     view.rerender(clocks(['a', 'b']));
@@ -153,8 +154,11 @@ describe('useNow', () => {
     expect(['a', 'b', 'c'].map((name) => view.getByTestId(name).textContent)).toEqual([
       '10:00:01',
       '10:00:01',
-      '10:00:01',
+      '10:00:00',
     ]);
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(commits).toHaveBeenCalledTimes(2);
+    expect(view.getByTestId('c').textContent).toBe('10:00:01');
     expect(vi.getTimerCount()).toBe(1);
 
     hidden = true;
@@ -166,6 +170,31 @@ describe('useNow', () => {
     act(() => void document.dispatchEvent(new Event('visibilitychange')));
     expect(view.getByTestId('a').textContent).toBe('10:01:01');
     vi.restoreAllMocks();
+  });
+});
+
+describe('useTicking', () => {
+  it('draws again only when a tick finds a new answer, and at once when its inputs change', async () => {
+    vi.setSystemTime(new Date('2025-03-05T10:00:00Z'));
+    let renders = 0;
+    const hook = renderHook(
+      ({ step }) => {
+        renders += 1;
+        // The number of whole `step`s of seconds since the minute began.
+        return useTicking((now) => Math.floor(now.getUTCSeconds() / step), [step], { interval: 1000, same: Object.is });
+      },
+      { initialProps: { step: 5 } },
+    );
+    expect([hook.result.current, renders]).toEqual([0, 1]);
+    await act(() => vi.advanceTimersByTimeAsync(4000));
+    expect([hook.result.current, renders]).toEqual([0, 1]);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect([hook.result.current, renders]).toEqual([1, 2]);
+
+    hook.rerender({ step: 2 });
+    expect(hook.result.current).toBe(2);
+    hook.unmount();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });
 

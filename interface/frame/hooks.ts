@@ -1,5 +1,5 @@
 'use client';
-import { startTransition, useEffect, useRef, useState, type DependencyList } from 'react';
+import { startTransition, useEffect, useMemo, useRef, useState, type DependencyList } from 'react';
 import { sharedTicker } from './ticker';
 
 /**
@@ -7,10 +7,36 @@ import { sharedTicker } from './ticker';
  * interval shares a timer, so their changes are drawn together; none ticks while the document
  * is hidden, and each shows the current time again the moment it shows.
  */
-export function useNow(interval = 1000): Date {
+export function useNow(interval = 1000, group?: string): Date {
   const [now, setNow] = useState(() => new Date());
-  useEffect(() => sharedTicker(interval).subscribe((ms) => setNow(new Date(ms))), [interval]);
+  useEffect(() => sharedTicker(interval).subscribe((ms) => setNow(new Date(ms)), group), [interval, group]);
   return now;
+}
+
+/**
+ * `read(now)`, drawn again when a tick of the `interval` clock finds a different answer (`same`
+ * decides): a clock whose answer rarely changes costs a rendering only when it does. A change of
+ * `dependencies` reads again at once.
+ */
+export function useTicking<T>(
+  read: (now: Date) => T,
+  dependencies: DependencyList,
+  { interval, same, group }: { interval: number; same: (a: T, b: T) => boolean; group?: string },
+): T {
+  const [version, setVersion] = useState(0);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the caller's list and a found change decide
+  const value = useMemo(() => read(new Date()), [...dependencies, version]);
+  const latest = useRef({ read, value, same });
+  latest.current = { read, value, same };
+  useEffect(
+    () =>
+      sharedTicker(interval).subscribe((ms) => {
+        const { read: readNow, value: shown, same: alike } = latest.current;
+        if (!alike(readNow(new Date(ms)), shown)) setVersion((v) => v + 1);
+      }, group),
+    [interval, group],
+  );
+  return value;
 }
 
 /**

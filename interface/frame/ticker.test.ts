@@ -23,6 +23,9 @@ describe('createTicker', () => {
       now: () => Date.now(),
       setTimeout: vi.fn((run: () => void, ms: number) => setTimeout(run, ms)),
       clearTimeout: (handle) => clearTimeout(handle as number),
+      // A frame every 16 ms.
+      nextFrame: (run) => setTimeout(run, 16),
+      cancelFrame: (handle) => clearTimeout(handle as number),
       hidden: () => hidden,
       onVisibilityChange: (listener) => {
         visibilityListeners.push(listener);
@@ -34,15 +37,15 @@ describe('createTicker', () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it('runs one timer for all its subscribers, who hear the same tick, and stops with the last one', () => {
+  it('runs one timer for all its subscribers, who hear each tick, and stops with the last one', () => {
     const ticker = createTicker(1000, env);
     const heard: string[] = [];
     const stopA = ticker.subscribe((ms) => heard.push(`a ${at(ms)}`));
     vi.advanceTimersByTime(400);
     const stopB = ticker.subscribe((ms) => heard.push(`b ${at(ms)}`));
     expect(vi.getTimerCount()).toBe(1);
-    vi.advanceTimersByTime(1600);
-    expect(heard).toEqual(['a 10:00:01.000', 'b 10:00:01.000', 'a 10:00:02.000', 'b 10:00:02.000']);
+    vi.advanceTimersByTime(1700);
+    expect(heard).toEqual(['a 10:00:01.000', 'b 10:00:01.016', 'a 10:00:02.000', 'b 10:00:02.016']);
 
     stopA();
     vi.advanceTimersByTime(1000);
@@ -55,7 +58,38 @@ describe('createTicker', () => {
     vi.advanceTimersByTime(250);
     ticker.subscribe((ms) => heard.push(`c ${at(ms)}`));
     vi.advanceTimersByTime(1000);
-    expect(heard.slice(5)).toEqual(['c 10:00:04.250']);
+    expect(heard.slice(5)).toEqual(['c 10:00:04.350']);
+  });
+
+  it('tells one group a frame: clocks of a group together, every other subscriber alone', () => {
+    const ticker = createTicker(1000, env);
+    const heard: string[] = [];
+    ticker.subscribe((ms) => heard.push(`main ${at(ms)}`));
+    ticker.subscribe((ms) => heard.push(`local ${at(ms)}`), 'header');
+    const stopGone = ticker.subscribe((ms) => heard.push(`gone ${at(ms)}`));
+    ticker.subscribe((ms) => heard.push(`utc ${at(ms)}`), 'header');
+    ticker.subscribe((ms) => {
+      heard.push(`last ${at(ms)}`);
+      // A subscriber that leaves before its frame hears nothing of that tick.
+      stopGone();
+    });
+    vi.advanceTimersByTime(1100);
+    expect(heard).toEqual([
+      'main 10:00:01.000',
+      'local 10:00:01.016',
+      'utc 10:00:01.016',
+      'gone 10:00:01.032',
+      'last 10:00:01.048',
+    ]);
+
+    heard.length = 0;
+    ticker.subscribe((ms) => heard.push(`new ${at(ms)}`));
+    vi.advanceTimersByTime(920);
+    // Hidden halfway through a tick: the frames still to come are dropped.
+    setHidden(true);
+    vi.advanceTimersByTime(5000);
+    expect(heard).toEqual(['main 10:00:02.000', 'local 10:00:02.016', 'utc 10:00:02.016']);
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it('keeps its phase when a timer fires late, without a burst of ticks to catch up', () => {

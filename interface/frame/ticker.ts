@@ -1,9 +1,9 @@
 /**
  * One timer for every clock that ticks at the same period. Each clock on screen used to run
- * its own interval, so a second could bring as many separate updates (and repaints) as there
- * were clocks; subscribers of one ticker hear the same tick, and React draws their changes in
- * one commit. While the document is hidden the ticker stands still; when it shows again every
- * subscriber hears the current time at once, before the window is painted.
+ * its own interval, so a second could bring as many separate wake-ups as there were clocks;
+ * subscribers of one ticker hear the same tick, spread over the frames that follow it (see
+ * `notifySpread`). While the document is hidden the ticker stands still; when it shows again
+ * every subscriber hears the current time at once, before the window is painted.
  */
 
 /** What a ticker reads and schedules with: the page's by default, fakes in tests. */
@@ -11,6 +11,9 @@ export interface TickerEnvironment {
   now: () => number;
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Runs `run` before the next frame is painted; returns a handle for `cancelFrame`. */
+  nextFrame: (run: () => void) => unknown;
+  cancelFrame: (handle: unknown) => void;
   /** Whether the document is hidden (a minimised window). */
   hidden: () => boolean;
   /** Calls `listener` whenever the document is hidden or shown; returns the undo. */
@@ -20,8 +23,12 @@ export interface TickerEnvironment {
 export type TickListener = (nowMs: number) => void;
 
 export interface Ticker {
-  /** Calls `listener` with the time on every tick from now on; returns the undo. */
-  subscribe: (listener: TickListener) => () => void;
+  /**
+   * Calls `listener` with the time on every tick from now on; returns the undo. Listeners of one
+   * `group` (clocks side by side) hear a tick in the same frame; every other listener in a frame
+   * of its own.
+   */
+  subscribe: (listener: TickListener, group?: string) => () => void;
 }
 
 /**
@@ -29,14 +36,17 @@ export interface Ticker {
  * of the moment it started (or the document last showed), as an interval would, without drifting.
  */
 export function createTicker(period: number, env: TickerEnvironment): Ticker {
-  const listeners = new Set<TickListener>();
+  const listeners = new Map<TickListener, string | undefined>();
   let timer: unknown = null;
   let due = 0;
   let stopListening: (() => void) | null = null;
+  let frame: unknown = null;
 
   const stop = () => {
     if (timer !== null) env.clearTimeout(timer);
     timer = null;
+    if (frame !== null) env.cancelFrame(frame);
+    frame = null;
   };
   const schedule = () => {
     const now = env.now();
@@ -45,12 +55,31 @@ export function createTicker(period: number, env: TickerEnvironment): Ticker {
     timer = env.setTimeout(tick, due - now);
   };
   const notify = (now: number) => {
-    for (const listener of [...listeners]) listener(now);
+    for (const listener of [...listeners.keys()]) listener(now);
+  };
+  // One subscriber per frame. Without compositing, a frame's painted image spans the bounds of
+  // everything that changed in it: clocks in opposite corners changing together cost a repaint of
+  // most of the window, while each one alone costs its own few characters.
+  const notifySpread = () => {
+    const frames = new Map<unknown, TickListener[]>();
+    for (const [listener, group] of listeners) {
+      const key = group ?? listener;
+      frames.set(key, [...(frames.get(key) ?? []), listener]);
+    }
+    const waiting = [...frames.values()];
+    const next = () => {
+      frame = null;
+      const now = env.now();
+      for (const listener of waiting.shift() ?? []) if (listeners.has(listener)) listener(now);
+      if (waiting.length > 0) frame = env.nextFrame(next);
+    };
+    if (frame !== null) env.cancelFrame(frame);
+    next();
   };
   const tick = () => {
     timer = null;
     due += period;
-    notify(env.now());
+    notifySpread();
     if (listeners.size > 0) schedule();
   };
   const start = () => {
@@ -65,8 +94,8 @@ export function createTicker(period: number, env: TickerEnvironment): Ticker {
   };
 
   return {
-    subscribe(listener) {
-      listeners.add(listener);
+    subscribe(listener, group) {
+      listeners.set(listener, group);
       if (listeners.size === 1) {
         stopListening = env.onVisibilityChange(onVisibility);
         if (!env.hidden()) start();
@@ -86,6 +115,8 @@ const pageEnvironment: TickerEnvironment = {
   now: () => Date.now(),
   setTimeout: (run, ms) => setTimeout(run, ms),
   clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+  nextFrame: (run) => requestAnimationFrame(run),
+  cancelFrame: (handle) => cancelAnimationFrame(handle as number),
   hidden: () => typeof document !== 'undefined' && document.hidden,
   onVisibilityChange: (listener) => {
     if (typeof document === 'undefined') return () => {};

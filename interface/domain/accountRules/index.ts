@@ -32,4 +32,4 @@ export {
 } from './progress';
 export { dayDiscipline, rulesSummary, stopReasonText, type DayGate, type GateReason } from './dayGate';
 export { equityCurve, equityCurveClock, type EquityPoint } from './equityCurve';
-export { accountStatus, type AccountStatus } from './status';
+export { accountStatus, sameStatus, type AccountStatus } from './status';

@@ -2,7 +2,7 @@ import { describe, expect, it, test } from 'vitest';
 import { account, trade, win, openTrade, finiteEverywhere } from '../testing/accountFixture';
 import { buildLedger } from '../ledger';
 import { dayPnl } from '../tradingDays';
-import { accountStatus } from '.';
+import { accountStatus, sameStatus } from '.';
 
 describe('accountStatus', () => {
   const now = '2024-03-05T12:00:00.000Z';
@@ -211,6 +211,34 @@ describe('accountStatus', () => {
 
   it('raises the platform error for an unknown zone', () => {
     expect(() => accountStatus(account({ day_reset_tz: 'Mars/Olympus' }), [], now)).toThrow(RangeError);
+  });
+});
+
+describe('sameStatus', () => {
+  const trades = [
+    win('2024-03-04T10:00:00.000Z', 300),
+    openTrade('2024-03-05T11:00:00.000Z', { current_floating_pnl_usd: -40 }),
+  ];
+  const at = (now: string, list = trades) => accountStatus(account(), list, now);
+  const noon = at('2024-03-05T12:00:00.000Z');
+
+  test.each([
+    ['a later second of the same day, only the time to the reset run down', at('2024-03-05T12:00:30.000Z'), true],
+    ['the same second again, its day sums kept from the first call', at('2024-03-05T12:00:00.000Z'), true],
+    ['the next trading day', at('2024-03-06T12:00:00.000Z'), false],
+    ['one more closed trade', at('2024-03-05T12:00:30.000Z', [...trades, win('2024-03-05T11:30:00.000Z', 50)]), false],
+    [
+      'a moved floating P&L',
+      at('2024-03-05T12:00:30.000Z', [trades[0], { ...trades[1], current_floating_pnl_usd: -41 }]),
+      false,
+    ],
+    ['no status', null, false],
+  ])('against %s: %s', (_, other, same) => {
+    expect(sameStatus(noon, other)).toBe(same);
+  });
+
+  it('holds for no status on either side', () => {
+    expect(sameStatus(null, null)).toBe(true);
   });
 });
 

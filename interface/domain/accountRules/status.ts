@@ -1,6 +1,7 @@
 // The account's status snapshot: every rule figure of one account at one
 // instant, gathered from the rule families, with what it derives from an
 // unchanged trade list kept from one call to the next.
+import { dequal } from 'dequal';
 import type { Account, Trade } from '../records';
 import { roundCents } from '../records';
 import { ledgerWith, remember, settledMemo, settleList } from '../ledger';
@@ -236,4 +237,19 @@ export function accountStatus(account: StatusAccount, trades: readonly Trade[], 
     stats: { ...keep('status|stats', () => summarizeTrades(trades)) },
     msToReset: bounds.end.getTime() - nowMs,
   };
+}
+
+/**
+ * Whether two statuses of one account say the same thing, the running `msToReset` aside: a
+ * later snapshot that finds nothing new need not be drawn again.
+ */
+export function sameStatus(a: AccountStatus | null, b: AccountStatus | null): boolean {
+  if (a === b) return true;
+  if (!a || !b) return false;
+  // The day sums may come as a kept (sealed) map on one side and a fresh one on the other.
+  const { daily: daysA, msToReset: _runningA, ...restA } = a;
+  const { daily: daysB, msToReset: _runningB, ...restB } = b;
+  if (daysA.size !== daysB.size) return false;
+  for (const [day, pnl] of daysA) if (daysB.get(day) !== pnl || !daysB.has(day)) return false;
+  return dequal(restA, restB);
 }

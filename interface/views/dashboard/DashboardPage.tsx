@@ -1,8 +1,8 @@
 'use client';
-import { useEffect, useMemo, useState } from 'react';
-import type { DashboardLayoutItem } from '@/domain';
+import { useEffect, useState } from 'react';
+import { sameStatus, type DashboardLayoutItem } from '@/domain';
 import { Icon } from '@/frame/kit';
-import { useNow } from '@/frame/hooks';
+import { useTicking } from '@/frame/hooks';
 import { useToast } from '@/frame/toast';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
@@ -14,7 +14,10 @@ import { addableWidgets, addWidget, defaultLayout, shownLayout, withAccountLayou
 import { widgetById, type DashboardWidgetProps } from './registry';
 import { useJournalActions } from '@/frame/journalActions';
 
-/** The account status snapshot renews every 30 s; widgets with a countdown tick on their own. */
+/**
+ * The account status snapshot is looked at again every 30 s and drawn again only when it says
+ * something new; widgets with a countdown tick on their own.
+ */
 const SNAPSHOT_INTERVAL = 30_000;
 
 export function DashboardPage() {
@@ -22,7 +25,6 @@ export function DashboardPage() {
   const actions = useJournalActions();
   const toast = useToast();
   const trades = useAccountTrades(acc?.id);
-  const now = useNow(SNAPSHOT_INTERVAL);
   const [draft, setDraft] = useState<DashboardLayoutItem[] | null>(null);
   const [saving, setSaving] = useState(false);
 
@@ -33,7 +35,10 @@ export function DashboardPage() {
     setDraft(null);
   }, [acc?.id]);
 
-  const m = useMemo(() => (acc ? accountStatusOf(acc, trades, now) : null), [acc, trades, now]);
+  const m = useTicking((now) => (acc ? accountStatusOf(acc, trades, now) : null), [acc, trades], {
+    interval: SNAPSHOT_INTERVAL,
+    same: sameStatus,
+  });
 
   if (!acc || !m) return <NoAccountOnboarding />;
 
