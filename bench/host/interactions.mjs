@@ -187,7 +187,9 @@ if (!window.__bench) {
   const observer = new MutationObserver((records) => {
     if (!run || run.t0 === null) return;
     for (const r of records) {
+      // A clock's tick is not the page answering; ticking texts live in .clock-text boxes.
       if (r.type === 'characterData' && CLOCK_TICK.test(r.target.textContent.trim())) continue;
+      if (r.type === 'characterData' && r.target.parentElement && r.target.parentElement.closest('.clock-text')) continue;
       // A chart's entry animation redraws inside its drawing; the drawing put in place counts.
       const target = r.target.nodeType === 1 ? r.target : r.target.parentElement;
       if (target && target.closest('svg')) continue;

@@ -22,13 +22,15 @@ describe('Clock', () => {
       </Profiler>,
     );
     const clock = view.getByTestId('held');
+    const textNode = clock.firstChild;
     expect(clock.tagName).toBe('B');
     expect([clock.textContent, clock.style.width]).toEqual(['23:59:58', '8ch']);
     commits.mockClear();
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect([clock.textContent, clock.style.width]).toEqual(['1d 0h', '5ch']);
-    // The ticks wrote the text without a rendering.
+    // The ticks wrote the text without a rendering, into the text node React drew.
     expect(commits).not.toHaveBeenCalled();
+    expect(clock.firstChild).toBe(textNode);
 
     // A rendering of its own (a new format) shows the time it is drawn at, and the ticks go on.
     view.rerender(

@@ -34,7 +34,10 @@ export function Clock({ format, className, as: Tag = 'span', title, group, 'data
         const element = box.current;
         const text = latestFormat.current(new Date(ms));
         if (!element || element.textContent === text) return;
-        element.textContent = text;
+        // The text node React drew keeps its place: its data changes, as a render would change it.
+        const drawn = element.firstChild;
+        if (drawn instanceof Text && drawn === element.lastChild) drawn.data = text;
+        else element.textContent = text;
         element.style.width = widthOf(text);
       }, group),
     [group],

@@ -5,7 +5,7 @@ import { memo } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
-import { useNow } from '@/frame/hooks';
+import { useTicking } from '@/frame/hooks';
 import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
@@ -32,10 +32,12 @@ function distance(a: number, b: number, instrument: Instrument | undefined): str
   return formatDistance(toDistanceUnits(Math.abs(a - b), instrument), distanceUnitLabel(instrument));
 }
 
-/** A running trade's duration, counting on its own clock: the detail around it is not drawn again each second. */
+/**
+ * A running trade's duration, counting on its own clock: the detail around it is not drawn again
+ * each second, and the duration itself only when its text changes.
+ */
 function LiveDuration({ open }: { open: string }) {
-  const now = useNow(1000);
-  return <>{liveDuration(open, null, now)}</>;
+  return <>{useTicking((now) => liveDuration(open, null, now), [open], { interval: 1000, same: Object.is })}</>;
 }
 
 // Drawn again for its own trade only, not for every key typed in the list's filters beside it.
