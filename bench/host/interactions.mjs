@@ -16,7 +16,8 @@
 // The end is the settled paint: the page shows the expected state and its document has
 // stopped changing, and the frame that drew its last change has been painted (the next
 // animation frame after it). For typing, the echo is also printed: the first painted frame
-// that shows the typed character. A clock's tick (HH:MM:SS) does not count as a change.
+// that shows the typed character. A clock's tick (HH:MM:SS, or any text in a clock's box) does
+// not count as a change. Each dialog is opened REPEATS times (3), its first open included.
 //
 // At rest: the program and all its processes (web, network and any other WebKit helper)
 // are sampled from /proc for SAMPLE_MS after REST_MS without input, as a share of one core.
@@ -494,7 +495,15 @@ async function runOnce(dataDir, profile, figures, resting) {
     await settle(app, `return __bench.all('button', /^Close & Log this trade$/i).length > 0;`);
     const closeButton = await element(app, `return __bench.one('button', /^Close & Log this trade$/i);`);
     const closeForm = `return __bench.all('dialog').some((d) => __bench.field(/^Net P&L/, d));`;
-    record(figures, 'open the close form', await timed(app, closeForm, () => clickElement(app, closeButton)));
+    // Opened as often as the trade form (the first open runs code the page has not run yet), closed
+    // with Escape between, left open for the keystrokes.
+    for (let i = 0; i < REPEATS; i++) {
+      const button = i === 0 ? closeButton : await element(app, `return __bench.one('button', /^Close & Log this trade$/i);`);
+      record(figures, 'open the close form', await timed(app, closeForm, () => clickElement(app, button)));
+      if (i === REPEATS - 1) break;
+      await typeInto(app, await element(app, `return __bench.field(/^Net P&L/);`), '\uE00C'); // Escape
+      await settle(app, `return __bench.all('dialog').length === 0;`);
+    }
     const pnl = await element(app, `return __bench.field(/^Net P&L/);`);
     for (const [i, key] of ['5', '2', '.'].entries()) {
       const expected = '52.'.slice(0, i + 1);
