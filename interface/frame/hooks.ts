@@ -4,8 +4,8 @@ import { sharedTicker } from './ticker';
 
 /**
  * The current time, renewed every `interval` milliseconds while mounted. Every clock of one
- * interval shares a timer, so their changes are drawn together; none ticks while the document
- * is hidden, and each shows the current time again the moment it shows.
+ * interval shares a timer; a `group` of clocks side by side changes in one frame. None ticks
+ * while the document is hidden, and each shows the current time again the moment it shows.
  */
 export function useNow(interval = 1000, group?: string): Date {
   const [now, setNow] = useState(() => new Date());

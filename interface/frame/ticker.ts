@@ -57,14 +57,16 @@ export function createTicker(period: number, env: TickerEnvironment): Ticker {
   const notify = (now: number) => {
     for (const listener of [...listeners.keys()]) listener(now);
   };
-  // One subscriber per frame. Without compositing, a frame's painted image spans the bounds of
+  // One group of subscribers per frame. Without compositing, a frame's painted image spans the bounds of
   // everything that changed in it: clocks in opposite corners changing together cost a repaint of
   // most of the window, while each one alone costs its own few characters.
   const notifySpread = () => {
     const frames = new Map<unknown, TickListener[]>();
     for (const [listener, group] of listeners) {
       const key = group ?? listener;
-      frames.set(key, [...(frames.get(key) ?? []), listener]);
+      const together = frames.get(key);
+      if (together) together.push(listener);
+      else frames.set(key, [listener]);
     }
     const waiting = [...frames.values()];
     const next = () => {

@@ -250,6 +250,6 @@ export function sameStatus(a: AccountStatus | null, b: AccountStatus | null): bo
   const { daily: daysA, msToReset: _runningA, ...restA } = a;
   const { daily: daysB, msToReset: _runningB, ...restB } = b;
   if (daysA.size !== daysB.size) return false;
-  for (const [day, pnl] of daysA) if (daysB.get(day) !== pnl || !daysB.has(day)) return false;
+  for (const [day, pnl] of daysA) if (!daysB.has(day) || daysB.get(day) !== pnl) return false;
   return dequal(restA, restB);
 }

@@ -57,7 +57,8 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   const shownQ = useAfterPaint(filters.q);
   const shownKey = JSON.stringify({ ...filters, q: shownQ });
   const shownFilters = useMemo<TradeFilters>(() => JSON.parse(shownKey) as TradeFilters, [shownKey]);
-  const sorted = useMemo(() => sortNewestFirst(trades), [trades]);
+  // Kept per trade list by sortNewestFirst itself.
+  const sorted = sortNewestFirst(trades);
   const filtered = useMemo(
     () => filterTrades(sorted, shownFilters, { zone, sorted: true }),
     [sorted, shownFilters, zone],
