@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "files/beneath.hpp"
 #include "files/content_hash.hpp"
@@ -26,6 +29,7 @@ extern char** environ;
 
 namespace quill {
 
+using files::ContentHasher;
 using files::Failure;
 using files::system_error_text;
 
@@ -61,21 +65,31 @@ int open_parent(const JournalName& target, bool create) {
   return files::open_folder_beneath(target.folder.get(), files::split_last(target.relative).first, create);
 }
 
-// Writes everything into a new "<temp>" in `folder`, syncs and closes; 0 or the error
-// code. Whatever held the name before (a stale temporary, a planted link) is removed
-// first, and the file is created exclusively, so the bytes never go through a link.
-int write_temporary(int folder, const std::string& temp, const std::string& bytes) {
-  if (::unlinkat(folder, temp.c_str(), 0) != 0 && errno != ENOENT) return errno;
-  Fd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd) return errno;
+// Writes all of `bytes` to `fd`; 0 or the error code.
+int write_all(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     done += static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+// What a temporary's filler returns when the file it copies from is not the one expected.
+constexpr int kNotTheFileSeen = -1;
+
+// Creates a new "<temp>" in `folder`, lets `fill` write it, syncs and closes; 0, the
+// error code, or what `fill` returned instead of 0. Whatever held the name before (a
+// stale temporary, a planted link) is removed first, and the file is created
+// exclusively, so the bytes never go through a link.
+int write_temporary(int folder, const std::string& temp, const std::function<int(int)>& fill) {
+  if (::unlinkat(folder, temp.c_str(), 0) != 0 && errno != ENOENT) return errno;
+  Fd fd(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd) return errno;
+  if (const int code = fill(fd.get())) return code;
   // The rename must not publish a file whose bytes are not yet on disk.
   if (::fsync(fd.get()) != 0) return errno;
   return fd.close();
@@ -221,13 +235,14 @@ Fd parent_for_writing(const std::string& name, const JournalName& target) {
   return Fd(opened);
 }
 
-// Puts `bytes` in the file's place through a temporary and a rename: readers see the
-// old file or the new one, never a partial one. The caller holds the name's lock.
-void replace_file(const std::string& name, const JournalName& target, int parent, const std::string& bytes) {
+// Puts what `fill` writes in the file's place through a temporary and a rename: readers
+// see the old file or the new one, never a partial one. The caller holds the name's lock.
+void replace_file(const std::string& name, const JournalName& target, int parent, const std::function<int(int)>& fill) {
   const std::string last(files::split_last(target.relative).second);
   const std::string temp = last + ".tmp";
-  if (const int code = write_temporary(parent, temp, bytes)) {
+  if (const int code = write_temporary(parent, temp, fill)) {
     ::unlinkat(parent, temp.c_str(), 0);  // a half-written temporary is of no use to anyone
+    if (code == kNotTheFileSeen) throw Failure("ESTALE");
     throw named_failure(name, code);
   }
   // The rename would replace a link rather than follow it; it is refused all the
@@ -243,6 +258,61 @@ void replace_file(const std::string& name, const JournalName& target, int parent
   }
   // The new name must survive a power loss too before the write counts as done.
   if (const int code = sync_folder(parent)) throw named_failure(name, code);
+}
+
+void replace_file(const std::string& name, const JournalName& target, int parent, const std::string& bytes) {
+  replace_file(name, target, parent, [&bytes](int out) { return write_all(out, bytes); });
+}
+
+// A patch of the file the page last saw: keep its first `head` and last `tail` bytes
+// around `middle`. The file is `size` bytes with the hash `hash` when it is that file.
+struct KeptBytes {
+  std::uint64_t head;
+  std::uint64_t tail;
+  std::uint64_t size;
+  std::uint32_t hash;
+};
+
+// Streams the file in `in` into `out` as the patch makes it, a piece at a time (a journal
+// table can be tens of megabytes, and a save should not hold it whole). The file's bytes
+// are hashed as they pass, and the patch is good only if they are the ones the page saw;
+// `written` hashes what is written, for the reply's stamp.
+int copy_patched(int in, int out, const KeptBytes& keep, std::string_view middle, ContentHasher& written) {
+  std::vector<char> buffer(1 << 20);
+  ContentHasher seen;
+  const std::uint64_t tail_from = keep.size - keep.tail;
+  bool middle_done = false;
+  const auto put = [&](std::string_view bytes) {
+    written.feed(bytes);
+    return write_all(out, bytes);
+  };
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    const std::uint64_t at = seen.size();
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    seen.feed(chunk);
+    if (seen.size() > keep.size) return kNotTheFileSeen;
+    const std::uint64_t end = seen.size();
+    if (at < keep.head) {
+      if (const int code = put(chunk.substr(0, static_cast<std::size_t>(std::min(end, keep.head) - at)))) return code;
+    }
+    if (!middle_done && end >= keep.head) {
+      if (const int code = put(middle)) return code;
+      middle_done = true;
+    }
+    if (end > tail_from) {
+      const std::uint64_t from = std::max(at, tail_from);
+      if (const int code = put(chunk.substr(static_cast<std::size_t>(from - at)))) return code;
+    }
+  }
+  if (seen.size() != keep.size || seen.finish() != keep.hash) return kNotTheFileSeen;
+  if (!middle_done) return put(middle);
+  return 0;
 }
 
 // A count in the x-patch header: a non-negative integer.
@@ -293,19 +363,25 @@ CommandReply local_patch(const CommandRequest& req) {
     if (!patch.contains("size") || !patch.contains("hash")) throw Failure("invalid x-patch header");
     const std::uint64_t size = patch_count(patch, "size");
     const std::uint64_t hash = patch_count(patch, "hash");
+    if (head + tail > size || hash > UINT32_MAX) throw Failure("invalid x-patch header");
     // Kept bytes are only ever those of the file the page last saw: anything else
     // (the file edited, replaced or removed meanwhile) is refused, and the page
     // writes its whole text instead.
-    const std::optional<std::string> current = read_file(name, target, std::nullopt);
-    if (!current || current->size() != size || files::content_hash(*current) != hash) throw Failure("ESTALE");
-    if (head + tail > size) throw Failure("invalid x-patch header");
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(head) + req.raw_body->size() + static_cast<std::size_t>(tail));
-    bytes.append(*current, 0, static_cast<std::size_t>(head));
-    bytes += *req.raw_body;
-    bytes.append(*current, static_cast<std::size_t>(size - tail), static_cast<std::size_t>(tail));
-    replace_file(name, target, parent.get(), bytes);
-    return CommandReply::json(stamp_of(bytes));
+    const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
+    if (opened == -ELOOP) throw link_refusal(name, target);
+    if (opened < 0) {
+      if (is_not_found(-opened)) throw Failure("ESTALE");
+      throw named_failure(name, -opened);
+    }
+    const Fd current(opened);
+    struct stat st {};
+    if (::fstat(current.get(), &st) != 0) throw named_failure(name, errno);
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != size) throw Failure("ESTALE");
+    const KeptBytes keep{head, tail, size, static_cast<std::uint32_t>(hash)};
+    ContentHasher written;
+    replace_file(name, target, parent.get(),
+                 [&](int out) { return copy_patched(current.get(), out, keep, *req.raw_body, written); });
+    return CommandReply::json({{"size", written.size()}, {"hash", written.finish()}});
   });
 }
 

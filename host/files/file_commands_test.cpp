@@ -97,6 +97,43 @@ TEST_F(FilePatch, ReplacesTheMiddleAndRepliesWithTheNewStamp) {
   EXPECT_EQ(slurp(dir / "trades.csv"), expected + "4,d\r\n");
 }
 
+// A table of megabytes is copied a piece at a time: cuts on, before and after a piece's
+// edge, and at either end, all give the file the page expects and its stamp.
+TEST_F(FilePatch, PatchesAFileLargerThanOnePieceWhereverTheCutsFall) {
+  std::string old;
+  for (int row = 0; old.size() < 2'600'000; ++row) old += std::to_string(row) + ",caf\xC3\xA9 row\r\n";
+  const std::uint64_t piece = 1 << 20;
+  struct Case {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::string middle;
+  };
+  const Case cases[] = {
+      {0, old.size(), "new,first\r\n"},
+      {old.size(), 0, "new,last\r\n"},
+      {piece, old.size() - piece - 10, "x"},
+      {piece - 1, old.size() - 2 * piece, "across"},
+      {piece + 1, 3, ""},
+      {2 * piece + 5, 300000, "mid"},
+      {0, 1, "all but the last byte replaced"},
+  };
+  for (const Case& c : cases) {
+    spit(dir / "trades.csv", old);
+    const CommandReply r = patch("trades.csv", c.middle, base(old, {{"head", c.head}, {"tail", c.tail}}));
+    ASSERT_TRUE(r.ok()) << c.head << "/" << c.tail << ": " << *r.error;
+    const std::string expected = old.substr(0, c.head) + c.middle + old.substr(old.size() - c.tail);
+    EXPECT_EQ(slurp(dir / "trades.csv"), expected) << c.head << "/" << c.tail;
+    EXPECT_EQ(json_of(r), nlohmann::json({{"size", expected.size()}, {"hash", files::content_hash(expected)}}));
+  }
+  // The same size with one byte changed far past the first piece is still not the file seen.
+  std::string edited = old;
+  edited[2 * piece + 100] = 'Z';
+  spit(dir / "trades.csv", edited);
+  EXPECT_EQ(patch("trades.csv", "x", base(old, {{"head", 10}, {"tail", 10}})).error, "ESTALE");
+  EXPECT_EQ(slurp(dir / "trades.csv"), edited);
+  EXPECT_FALSE(fs::exists(dir / "trades.csv.tmp"));
+}
+
 TEST_F(FilePatch, WithNothingKeptItWritesTheWholeFileWithoutABase) {
   const CommandReply r = patch("sub/accounts.csv", "id\r\n", nlohmann::json::object());
   ASSERT_TRUE(r.ok()) << *r.error;

@@ -2,7 +2,7 @@
 // storage when the interface runs outside the desktop program.
 import { dropEarlyRead, takeEarlyRead } from './earlyReads';
 import { errorText, invokeHost as invoke, isDesktop } from './hostBridge';
-import { planPatch, type FileStamp } from './filePatch';
+import { planPatch, type FileStamp, type TextPatch } from './filePatch';
 import { utf8Length } from './utf8';
 
 /** How much of a file a read may bring into the page. */
@@ -23,9 +23,11 @@ export interface FileAdapter {
   /**
    * Writes a text and gives the stamp of the file as it now is (desktop only). Given
    * the text last read from or written to the file and its stamp, only the bytes that
-   * changed travel; a file changed on disk since then is written whole.
+   * changed travel; a file changed on disk since then is written whole. A caller that
+   * knows what changed passes the `patch` from the base's bytes to the text; without
+   * one, it is found by comparing the two texts.
    */
-  replaceText?(name: string, text: string, base?: StampedText): Promise<FileStamp>;
+  replaceText?(name: string, text: string, base?: StampedText, patch?: TextPatch | null): Promise<FileStamp>;
   remove(name: string): Promise<void>;
   list(dir: string): Promise<string[]>;
   removeDir(dir: string): Promise<void>;
@@ -133,9 +135,9 @@ export const desktopFiles: FileAdapter = {
     // A text goes as it is: the bridge sends its UTF-8 bytes without a copy in the page.
     await invoke('local_write', data, { headers: { 'x-name': name } });
   },
-  async replaceText(name, text, base) {
+  async replaceText(name, text, base, planned) {
     dropEarlyRead(name);
-    const patch = base && planPatch(base.text, base.stamp.size, text);
+    const patch = base && (planned ?? planPatch(base.text, base.stamp.size, text));
     if (base && patch) {
       const how = { head: patch.head, tail: patch.tail, size: base.stamp.size, hash: base.stamp.hash };
       try {

@@ -467,8 +467,11 @@ describe('saving', () => {
     journal.trades = journal.trades.map((t, i) => (i === 400 ? { ...t, notes: 'closed with a log' } : t));
     await local.persist(journal);
     expect(files.patches).toHaveLength(1);
+    // Found from the lines the render reused, not by comparing the two texts.
+    expect(files.planned).toEqual(files.patches);
     expect(files.patches[0].middle).toContain('closed with a log');
-    expect(files.patches[0].middle.length).toBeLessThan(100);
+    // The changed trade's line alone travels.
+    expect(files.patches[0].middle.split('\r\n')).toHaveLength(2);
     expect(files.entries.get('trades.csv')).toBe(renderTable(table('trades.csv'), journal.trades));
 
     // Another program changes the file: the next save does not patch what it never saw.
@@ -481,6 +484,7 @@ describe('saving', () => {
     journal.trades = journal.trades.slice(1);
     await local.persist(journal);
     expect(files.patches).toHaveLength(2);
+    expect(files.planned).toEqual(files.patches);
     expect(files.entries.get('trades.csv')).toBe(renderTable(table('trades.csv'), journal.trades));
   });
 

@@ -13,6 +13,7 @@ import {
   readJournalTexts,
   renderJournal,
   renderMarker,
+  renderPatch,
   renderTableFrom,
   serializeJournal,
   unreadable,
@@ -89,7 +90,13 @@ export function makeLocalAdapter(options: LocalAdapterOptions = {}): LocalAdapte
     });
     return texts;
   }
-  const writeAllOrNothing = makeSaveWriter(savedTexts);
+  // A table written from its last render is patched from what that render changed; the
+  // identity checks are of the very strings (a rope compared by content would be copied flat).
+  const writeAllOrNothing = makeSaveWriter(savedTexts, (file, base, text) => {
+    const rendered = lastTables.get(file);
+    if (rendered === undefined || rendered.text !== text || rendered.change?.from.text !== base.text) return null;
+    return renderPatch(rendered, base.stamp.size);
+  });
 
   let backupRun: Promise<void> = Promise.resolve();
 

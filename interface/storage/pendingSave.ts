@@ -16,7 +16,7 @@
 // aside would need its bytes); the next save's record replaces it.
 import { BACKUPS_DIR } from './dailyBackup';
 import { UserError } from './errors';
-import { stampOf } from './filePatch';
+import { stampOf, type TextPatch } from './filePatch';
 import { FileTooLargeError, NotUtf8Error, errorText, type FileAdapter, type StampedText } from './files';
 import {
   JOURNAL_FILES,
@@ -216,11 +216,14 @@ export interface SaveWriter {
 /** Smaller files are not stamped as read: their first save sends them whole, which costs less. */
 const PATCH_FROM_BYTES = 64 * 1024;
 
+/** The patch from a file's text as last written (`base`) to `text`, when the caller knows it without comparing them. */
+export type PatchPlanner = (file: string, base: StampedText, text: string) => TextPatch | null;
+
 /**
  * Writes the changed texts of one save, through a record when there are several;
  * `savedTexts` learns each text once it is written.
  */
-export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
+export function makeSaveWriter(savedTexts: Map<string, string>, planPatch?: PatchPlanner): SaveWriter {
   // True while a save record may still be in the folder (one of an interrupted save
   // of this page, or one the start left unread): every save then goes through a
   // record, so an older record can never be finished over newer files.
@@ -235,7 +238,8 @@ export function makeSaveWriter(savedTexts: Map<string, string>): SaveWriter {
     // A write that fails leaves the file unknown: the next one is whole.
     stamps.delete(file);
     const base = known !== undefined && known.text === savedTexts.get(file) ? known : undefined;
-    stamps.set(file, { text, stamp: await replaceText(file, text, base) });
+    const patch = base && planPatch?.(file, base, text);
+    stamps.set(file, { text, stamp: await replaceText(file, text, base, patch) });
   }
 
   async function writeAllOrNothing(fs: FileAdapter, changes: readonly (readonly [string, string])[]): Promise<void> {

@@ -7,7 +7,8 @@
 export * from './columns';
 export * from './tables';
 export { parseTableText, readAnyTableText, readTableText, type TableRead } from './tableRead';
-export { TableWriteError, renderTable, renderTableFrom, type RenderedTable } from './tableRender';
+export { TableWriteError, renderTable, renderTableFrom, type RenderChange, type RenderedTable } from './tableRender';
+export { renderPatch } from './renderPatch';
 export {
   parseJournalTexts,
   parseSettingsText,

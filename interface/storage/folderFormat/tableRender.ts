@@ -2,6 +2,7 @@
 // table's last render so that one changed record costs one line.
 import { isFrozenRecord } from '../../domain/frozen';
 import { CellError, encodeCell, quoteCsvCell } from '../csv';
+import { utf8Length } from '../utf8';
 import { CRLF, headerLine, type LocalTable } from './tables';
 
 /** A record that the writer refuses, because the reader would refuse it at the next start. */
@@ -91,6 +92,25 @@ export interface RenderedTable {
   readonly sourceTags: readonly number[];
   readonly starts: readonly number[];
   readonly ends: readonly number[];
+  /** How this text was made from the render before it (absent for a table's first render). */
+  readonly change?: RenderChange;
+}
+
+/**
+ * A render's relation to the one it was made from: the lines the two share, unchanged,
+ * at their start and at their end. A save patches the file from these instead of
+ * comparing the two texts, which would first copy each (megabytes, in a few pieces)
+ * into one flat string.
+ */
+export interface RenderChange {
+  /** The render this one was made from, without its own change (so renders never chain). */
+  readonly from: RenderedTable;
+  /** The header line's length in UTF-8 bytes (the same in both). */
+  readonly headerBytes: number;
+  /** How many records at the start have their earlier lines, in the same places. */
+  readonly lead: number;
+  /** How many records at the end have their earlier lines, in the same places. */
+  readonly trail: number;
 }
 
 let lastSourceTag = 0;
@@ -147,6 +167,8 @@ export function renderTableFrom(
   const sourceTags = new Array<number>(n);
   const starts = new Array<number>(n);
   const ends = new Array<number>(n);
+  // For each record, the index of the earlier line it reuses, or -1.
+  const reusedFrom = new Array<number>(n);
   let k = 0;
   for (let r = 0; r < n; r += 1) {
     const record = records[r] as Record<string, unknown>;
@@ -169,9 +191,11 @@ export function renderTableFrom(
       tag = last!.sourceTags[k];
       from = last!.starts[k];
       to = last!.ends[k];
+      reusedFrom[r] = k;
       k += 1;
     } else {
       same = false;
+      reusedFrom[r] = -1;
       let rendered = cache.get(record);
       if (rendered === undefined || !unchanged(rendered, table, record)) {
         rendered = renderLine(table, record, r + 2);
@@ -198,10 +222,11 @@ export function renderTableFrom(
   }
   endRun();
   if (same) return last!;
+  const change = last === undefined ? undefined : changeFrom(last, header, reusedFrom);
   if (pieces.length <= MAX_PIECES) {
     let text = '';
     for (const piece of pieces) text += piece;
-    return { records: records.slice(), text, sources, sourceTags, starts, ends };
+    return { records: records.slice(), text, sources, sourceTags, starts, ends, change };
   }
   // Many pieces: one flat text, which every line then points into.
   const text = pieces.join('');
@@ -215,5 +240,16 @@ export function renderTableFrom(
     ends[r] = at + length;
     at += length;
   }
-  return { records: records.slice(), text, sources, sourceTags, starts, ends };
+  return { records: records.slice(), text, sources, sourceTags, starts, ends, change };
+}
+
+function changeFrom(last: RenderedTable, header: string, reusedFrom: readonly number[]): RenderChange {
+  const n = reusedFrom.length;
+  const before = last.records.length;
+  let lead = 0;
+  while (lead < n && reusedFrom[lead] === lead) lead += 1;
+  let trail = 0;
+  while (trail < n - lead && trail < before - lead && reusedFrom[n - 1 - trail] === before - 1 - trail) trail += 1;
+  const { change: _, ...from } = last;
+  return { from, headerBytes: utf8Length(header), lead, trail };
 }

@@ -59,18 +59,25 @@ export function memoryFiles(initial: Record<string, string | Uint8Array> = {}, d
   };
 }
 
-/** Memory files that take patches as the desktop host does; `patches` lists those applied. */
-export function patchingFiles(files: MemoryFiles = memoryFiles()): MemoryFiles & { readonly patches: TextPatch[] } {
+/**
+ * Memory files that take patches as the desktop host does; `patches` lists those applied,
+ * `planned` those of them the caller gave (rather than found by comparing texts).
+ */
+export function patchingFiles(
+  files: MemoryFiles = memoryFiles(),
+): MemoryFiles & { readonly patches: TextPatch[]; readonly planned: TextPatch[] } {
   const patches: TextPatch[] = [];
+  const planned: TextPatch[] = [];
   const { entries } = files;
   return {
     ...files,
     patches,
+    planned,
     // Applied only to the bytes the base describes, else the text is written whole.
-    async replaceText(name: string, text: string, base?: StampedText) {
+    async replaceText(name: string, text: string, base?: StampedText, given?: TextPatch | null) {
       const value = entries.get(name);
       const bytes = typeof value === 'string' ? new TextEncoder().encode(value) : value;
-      const patch = base === undefined ? null : planPatch(base.text, base.stamp.size, text);
+      const patch = base === undefined ? null : (given ?? planPatch(base.text, base.stamp.size, text));
       const seen =
         bytes !== undefined &&
         base !== undefined &&
@@ -78,6 +85,7 @@ export function patchingFiles(files: MemoryFiles = memoryFiles()): MemoryFiles &
         contentHash(bytes) === base.stamp.hash;
       if (patch !== null && bytes !== undefined && seen) {
         patches.push(patch);
+        if (patch === given) planned.push(patch);
         entries.set(name, new TextDecoder().decode(applyPatch(bytes, patch)));
       } else entries.set(name, text);
       return stampOf(entries.get(name) as string);

@@ -1,0 +1,51 @@
+// A table's save as a patch of the file its last render wrote, found from the
+// lines the two renders share rather than from their texts.
+import type { TextPatch } from '../filePatch';
+import { utf8Length } from '../utf8';
+import type { RenderedTable } from './tableRender';
+
+/** One record's line (line end included) in UTF-8 bytes, read from the flat string it lies in. */
+function lineBytes(table: RenderedTable, index: number): number {
+  return utf8Length(table.sources[index], table.starts[index], table.ends[index]);
+}
+
+function lineChars(table: RenderedTable, from: number, to: number): number {
+  let chars = 0;
+  for (let i = from; i < to; i += 1) chars += table.ends[i] - table.starts[i];
+  return chars;
+}
+
+/**
+ * The patch that turns the text `next` was made from (a file of `beforeSize`
+ * bytes) into `next`'s text, or null when `next` was not made from a render
+ * or `beforeSize` cannot be that text's size. The records `next` shares with
+ * that render at its start and end are kept; their lines are measured only
+ * on the shorter side, and only line by line, so neither text is ever read
+ * whole.
+ */
+export function renderPatch(next: RenderedTable, beforeSize: number): TextPatch | null {
+  const change = next.change;
+  if (change === undefined) return null;
+  const { from: last, headerBytes, lead, trail } = change;
+  const lastEnd = last.records.length - trail;
+  const nextEnd = next.records.length - trail;
+
+  let oldMiddle = 0;
+  for (let i = lead; i < lastEnd; i += 1) oldMiddle += lineBytes(last, i);
+  let middle = '';
+  for (let i = lead; i < nextEnd; i += 1) middle += next.sources[i].slice(next.starts[i], next.ends[i]);
+
+  let head: number;
+  let tail: number;
+  if (lineChars(last, lastEnd, last.records.length) <= lineChars(last, 0, lead)) {
+    tail = 0;
+    for (let i = lastEnd; i < last.records.length; i += 1) tail += lineBytes(last, i);
+    head = beforeSize - oldMiddle - tail;
+  } else {
+    head = headerBytes;
+    for (let i = 0; i < lead; i += 1) head += lineBytes(last, i);
+    tail = beforeSize - head - oldMiddle;
+  }
+  if (head < 0 || tail < 0) return null;
+  return { head, tail, middle, size: head + utf8Length(middle) + tail };
+}
