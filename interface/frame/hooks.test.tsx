@@ -2,7 +2,7 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAfterPaint, useAutosave, useKeydown, useNow, useTicking } from './hooks';
+import { useAutosave, useKeydown, useNow, useTicking } from './hooks';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -211,26 +211,5 @@ describe('useKeydown', () => {
     view.unmount();
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'b' }));
     expect(seen).toEqual(['second:a']);
-  });
-});
-
-describe('useAfterPaint', () => {
-  it('keeps the painted value until the frame after a change, then shows the latest one only', async () => {
-    const seen: string[] = [];
-    const hook = renderHook(
-      ({ value }) => {
-        const shown = useAfterPaint(value);
-        seen.push(shown);
-        return shown;
-      },
-      { initialProps: { value: 'a' } },
-    );
-    hook.rerender({ value: 'ab' });
-    expect(hook.result.current).toBe('a');
-    // A second key press before the frame: the first one's update is never shown.
-    hook.rerender({ value: 'abc' });
-    await act(() => vi.advanceTimersByTimeAsync(100));
-    expect(hook.result.current).toBe('abc');
-    expect(new Set(seen)).toEqual(new Set(['a', 'abc']));
   });
 });

@@ -1,5 +1,5 @@
 'use client';
-import { startTransition, useEffect, useMemo, useRef, useState, type DependencyList } from 'react';
+import { useEffect, useMemo, useRef, useState, type DependencyList } from 'react';
 import { sharedTicker } from './ticker';
 
 /**
@@ -37,29 +37,6 @@ export function useTicking<T>(
     [interval, group],
   );
   return value;
-}
-
-/**
- * `value` as it was when the last frame was painted: a change shows here only after the frame
- * that follows it, and then as an interruptible update. What reads the input (the typed letter,
- * the chosen option) is painted first; what is derived from it (a list filtered over thousands of
- * trades) follows, and a next key press before then skips the stale work.
- */
-export function useAfterPaint<T>(value: T): T {
-  const [shown, setShown] = useState(value);
-  useEffect(() => {
-    if (Object.is(value, shown)) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    // The frame's callbacks run before its paint; a task queued from them runs after it.
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => startTransition(() => setShown(value)), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      if (timer !== undefined) clearTimeout(timer);
-    };
-  }, [value, shown]);
-  return shown;
 }
 
 /** Calls the latest handler for every key press on the window. */

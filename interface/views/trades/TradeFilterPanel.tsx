@@ -3,10 +3,11 @@
 //
 // Every control is drawn again only when its own value changes: React writes an input's `type`
 // again each time it draws it, and WebKit rebuilds the field for that.
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useCallback, useState } from 'react';
 import { useUiActions } from '@/frame/UiProvider';
 import { Icon, Segmented } from '@/frame/kit';
 import { classNames } from '@/frame/format';
+import { SearchBox } from './SearchBox';
 import { filtersChanged, plural, rangePreset, type RangePreset, type TradeFilters } from './tradeFilters';
 
 type FilterPatch = Partial<TradeFilters>;
@@ -14,8 +15,6 @@ type Options = ReadonlyArray<readonly [string, string]>;
 
 export interface TradeFilterPanelProps {
   filters: TradeFilters;
-  /** What the list shows now (it follows `filters` after a frame). */
-  shownFilters: TradeFilters;
   accountOptions: Options;
   instrumentOptions: Options;
   /** Imported trades of the shown account still waiting for their log. */
@@ -109,48 +108,6 @@ const DateFilter = memo(function DateFilter({
   );
 });
 
-/**
- * The search box keeps its own text: typing draws the box alone. A search cleared from outside
- * (its clear button, "Reset filters") starts a fresh box. It listens to the native input event
- * and keeps it to itself: React answers each change event by writing the field's `type` again,
- * which WebKit takes for a new field, tens of milliseconds for each letter typed here.
- */
-const SearchBox = memo(function SearchBox({
-  cleared,
-  onFilter,
-}: {
-  cleared: number;
-  onFilter: (patch: FilterPatch) => void;
-}) {
-  const box = useRef<HTMLInputElement>(null);
-  useEffect(() => {
-    const input = box.current;
-    if (!input) return;
-    // Kept from React's own listener, which would write the field's type again after each key.
-    const typed = (event: Event) => {
-      event.stopPropagation();
-      if (event.type === 'input') onFilter({ q: input.value });
-    };
-    input.addEventListener('input', typed);
-    input.addEventListener('change', typed);
-    return () => {
-      input.removeEventListener('input', typed);
-      input.removeEventListener('change', typed);
-    };
-  }, [onFilter, cleared]);
-  return (
-    <input
-      key={cleared}
-      ref={box}
-      type="search"
-      className="field pl-8 pr-8"
-      aria-label="Search trades"
-      placeholder="Search entry reasons, reflections, notes, mistake tags..."
-      defaultValue=""
-    />
-  );
-});
-
 const PageButtons = memo(function PageButtons() {
   const { openDialog } = useUiActions();
   return (
@@ -169,19 +126,18 @@ const PageButtons = memo(function PageButtons() {
 
 export function TradeFilterPanel({
   filters,
-  shownFilters,
   accountOptions,
   instrumentOptions,
   waiting,
   onFilter,
   onReset,
 }: TradeFilterPanelProps) {
-  // Bumped when the search is emptied from outside the box, which then starts afresh.
+  // Bumped when the search is emptied (its clear button, "Reset filters"): the box starts afresh.
   const [cleared, setCleared] = useState(0);
-  const clearSearch = () => {
+  const clearSearch = useCallback(() => {
     setCleared((n) => n + 1);
     onFilter({ q: '' });
-  };
+  }, [onFilter]);
 
   return (
     <div className="panel flex flex-col gap-space-md">
@@ -189,23 +145,12 @@ export function TradeFilterPanel({
       <div className="flex flex-wrap items-center gap-space-md">
         <div className="flex items-center gap-2 flex-1 min-w-[16rem] relative">
           <Icon name="search" size={18} className="text-outline absolute left-2 pointer-events-none" />
-          <SearchBox cleared={cleared} onFilter={onFilter} />
-          {filters.q && (
-            <button
-              type="button"
-              className="absolute right-2 text-outline hover:text-on-surface"
-              aria-label="Clear search"
-              title="Clear search"
-              onClick={clearSearch}
-            >
-              <Icon name="close" size={16} />
-            </button>
-          )}
+          <SearchBox key={cleared} onFilter={onFilter} onClear={clearSearch} />
         </div>
         <PageButtons />
       </div>
 
-      {waiting > 0 && shownFilters.rules !== 'needs' && (
+      {waiting > 0 && filters.rules !== 'needs' && (
         <button
           type="button"
           className="chip self-start px-space-md py-1 bg-warn/10 text-warn shadow-[inset_0_0_0_1px_rgba(255,157,0,.45)] hover:bg-warn/20"
@@ -258,7 +203,7 @@ export function TradeFilterPanel({
           value={null}
           onChange={(preset) => preset && onFilter(rangePreset(preset, new Date()))}
         />
-        {filtersChanged(shownFilters) && (
+        {filtersChanged(filters) && (
           <button
             type="button"
             className="font-mono text-[11px] text-primary underline underline-offset-2 hover:text-on-surface"

@@ -6,7 +6,6 @@ import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
 import { TradeFilterPanel } from './TradeFilterPanel';
-import { useAfterPaint } from '@/frame/hooks';
 import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
 import {
   DASH,
@@ -46,16 +45,14 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   const { data, accountsById, instrumentsById } = useData();
   const { openDialog } = useUiActions();
 
-  // Sorted once per journal version. A letter typed in the search shows in the next frame; the
-  // list, its figures and its curve follow once that frame is painted, so typing never waits
-  // for the list. Any other filter redraws the list in the same frame as its control: a second
-  // frame would only add one more paint of the page before the list shows.
+  // Sorted once per journal version. A letter typed in the search shows in its own frame: the
+  // box hands its text over once that frame is painted (see the search box), so typing never
+  // waits for the list. Any other filter redraws the list in the same frame as its control: a
+  // second frame would only add one more paint of the page before the list shows.
   const zone = displayTz;
-  // A new object only when what the list shows changes: a letter typed leaves it as it is until
-  // its frame is painted, so the keystroke's own render does not filter the list again.
-  // Keyed by its texts (every filter is one), so a filter added later is never left out.
-  const shownQ = useAfterPaint(filters.q);
-  const shownKey = JSON.stringify({ ...filters, q: shownQ });
+  // A new object only when what the list shows changes. Keyed by its texts (every filter is
+  // one), so a filter added later is never left out.
+  const shownKey = JSON.stringify(filters);
   const shownFilters = useMemo<TradeFilters>(() => JSON.parse(shownKey) as TradeFilters, [shownKey]);
   // Kept per trade list by sortNewestFirst itself.
   const sorted = sortNewestFirst(trades);
@@ -121,8 +118,7 @@ export function TradesList({ trades, filters, setFilters, selectedId, onSelect }
   return (
     <div className="flex flex-col gap-space-lg">
       <TradeFilterPanel
-        filters={filters}
-        shownFilters={shownFilters}
+        filters={shownFilters}
         accountOptions={accountOptions}
         instrumentOptions={instrumentOptions}
         waiting={waiting}
