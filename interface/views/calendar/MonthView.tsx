@@ -1,6 +1,6 @@
 'use client';
 import { memo, useEffect, useMemo, useRef, type KeyboardEvent, type ReactNode } from 'react';
-import { weekdayOf, type Account, type ConsistencyResult, type Trade } from '../../domain';
+import { weekdayOf, type Account, type ConsistencyResult, type DaySummary, type Trade } from '../../domain';
 import {
   Icon,
   Metric,
@@ -228,123 +228,41 @@ export const MonthView = memo(function MonthView({
               WEEK TOTAL
             </div>
           </div>
+          {/*
+            Rows and cells are keyed by their place in the grid, not by date: a month change
+            rewrites the texts and colours of the same elements instead of building a new grid.
+          */}
           {weeks.map((row, wi) => {
             const wt = weekTotal(row, ym, days, today, fig.net);
             return (
-              <div role="row" key={row[0]} className="contents">
-                {row.slice(0, columns).map((key) => {
-                  const entry = days.get(key);
-                  const own = key.startsWith(inMonth);
-                  if (!own) {
+              <div role="row" key={wi} className="contents">
+                {row.slice(0, columns).map((key, ci) => {
+                  if (!key.startsWith(inMonth)) {
                     return (
-                      <div role="gridcell" key={key} className="min-h-[92px] p-2 opacity-30" aria-hidden="true">
+                      <div role="gridcell" key={ci} className="min-h-[92px] p-2 opacity-30" aria-hidden="true">
                         <span className="font-label-data text-label-data">{key.slice(8)}</span>
                       </div>
                     );
                   }
-                  const isToday = key === today;
-                  const isSel = key === selected;
-                  const breach = entry?.trades.some((t) => t.followed_rules === false) ?? false;
+                  const entry = days.get(key);
                   const star = bestStar === key && (entry?.pnl ?? 0) > 0;
-                  const noted = notedDays.has(key);
-                  const pnl = entry?.pnl ?? 0;
-                  const label = [
-                    formatDayLabel(key, LONG_DAY),
-                    entry ? signed(entry.pnl, prefix) : null,
-                    entry ? plural(entry.count, 'trade') : null,
-                    breach ? 'rule break' : null,
-                    noted ? 'daily note' : null,
-                  ]
-                    .filter(Boolean)
-                    .join(' · ');
                   return (
-                    <div role="gridcell" key={key} className="contents">
-                      <button
-                        type="button"
-                        data-day={key}
-                        aria-pressed={isSel}
-                        tabIndex={key === tabKey ? 0 : -1}
-                        onClick={() => onSelect(key)}
-                        className={classNames(
-                          'min-h-[92px] p-2 text-left flex flex-col gap-1 bg-surface-container-low transition-colors focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary',
-                          isSel
-                            ? 'border border-primary ring-2 ring-primary/40'
-                            : isToday
-                              ? 'border border-secondary'
-                              : 'border border-transparent',
-                        )}
-                        style={entry ? { background: monthHeatColour(entry.pnl, fig.max) } : undefined}
-                      >
-                        {/* Named by its full day line; what the cell draws is the same told in short. */}
-                        <span className="sr-only">{label}</span>
-                        <span aria-hidden="true" className="contents">
-                          <div className="flex items-center gap-1">
-                            <span
-                              className={classNames(
-                                'font-label-data text-label-data font-bold',
-                                isToday && 'text-secondary',
-                              )}
-                            >
-                              {key.slice(8)}
-                            </span>
-                            {star && <Icon name="star" fill size={13} className="text-primary" />}
-                            {noted && <Icon name="sticky_note_2" size={13} className="text-outline" />}
-                            <span className="ml-auto">
-                              {isToday ? (
-                                <span className="chip px-1 text-[10px] bg-secondary/10 text-secondary">TODAY</span>
-                              ) : breach ? (
-                                <span className="chip px-1 text-[10px] bg-tertiary-container/15 text-tertiary">
-                                  <Icon name="warning" size={11} /> BREACH
-                                </span>
-                              ) : entry ? (
-                                <span
-                                  className={classNames(
-                                    'chip px-1 text-[10px]',
-                                    pnl >= 0
-                                      ? 'bg-secondary/10 text-secondary'
-                                      : 'bg-tertiary-container/15 text-tertiary',
-                                  )}
-                                >
-                                  {plural(entry.count, 'trade')}
-                                </span>
-                              ) : null}
-                            </span>
-                          </div>
-                          {entry ? (
-                            <>
-                              <span
-                                className={classNames(
-                                  'font-label-data text-[15px] font-bold',
-                                  pnl > 0 ? 'text-secondary' : pnl < 0 ? 'text-tertiary-container' : 'text-on-surface',
-                                )}
-                              >
-                                {signed(entry.pnl, prefix)}
-                              </span>
-                              <span className="font-label-micro text-label-micro text-outline">
-                                {formatR(sumR(entry.trades))} · {entry.wins}W - {entry.losses}L
-                                {entry.breakevens > 0 ? ` - ${entry.breakevens}BE` : ''}
-                              </span>
-                              {star && consistency.totalProfit > 0 && (
-                                <span
-                                  className={classNames(
-                                    'chip px-1 text-[10px] self-start',
-                                    consistency.ok
-                                      ? 'bg-primary/10 text-primary'
-                                      : 'bg-tertiary-container/15 text-tertiary',
-                                  )}
-                                >
-                                  <Icon name="star" fill size={10} /> {pctOfProfit(entry.pnl)}
-                                </span>
-                              )}
-                            </>
-                          ) : (
-                            <span className="font-label-micro text-label-micro text-outline mt-auto">
-                              {key > today ? 'Upcoming' : isWeekday(key) ? 'No trades' : 'Weekend'}
-                            </span>
-                          )}
-                        </span>
-                      </button>
-                    </div>
+                    <DayCell
+                      key={ci}
+                      day={key}
+                      entry={entry}
+                      isToday={key === today}
+                      isSel={key === selected}
+                      future={key > today}
+                      tabbable={key === tabKey}
+                      star={star}
+                      noted={notedDays.has(key)}
+                      heat={entry ? monthHeatColour(entry.pnl, fig.max) : undefined}
+                      prefix={prefix}
+                      share={star && entry && consistency.totalProfit > 0 ? pctOfProfit(entry.pnl) : null}
+                      ok={consistency.ok}
+                      onSelect={onSelect}
+                    />
                   );
                 })}
                 <div role="gridcell" className="min-h-[92px] p-2 flex flex-col gap-1 bg-black/30" data-week={wi + 1}>
@@ -406,6 +324,138 @@ export const MonthView = memo(function MonthView({
           </div>
         </div>
       </div>
+    </div>
+  );
+});
+
+interface DayCellProps {
+  day: string;
+  entry: DaySummary<Trade> | undefined;
+  isToday: boolean;
+  isSel: boolean;
+  /** After today: an empty day is upcoming. */
+  future: boolean;
+  tabbable: boolean;
+  /** The consistency's best day, in profit. */
+  star: boolean;
+  noted: boolean;
+  heat: string | undefined;
+  prefix: string;
+  /** The day's share of total profit, shown on the star day. */
+  share: string | null;
+  ok: boolean;
+  onSelect: (day: string) => void;
+}
+
+/**
+ * A day of the shown month: a button that selects the day, drawn with its results. It has no
+ * colour transition: the same button shows another day after a month change, and fading every
+ * cell's heat into the next month's would redraw the whole grid for frames after the change.
+ */
+const DayCell = memo(function DayCell({
+  day,
+  entry,
+  isToday,
+  isSel,
+  future,
+  tabbable,
+  star,
+  noted,
+  heat,
+  prefix,
+  share,
+  ok,
+  onSelect,
+}: DayCellProps) {
+  const breach = entry?.trades.some((t) => t.followed_rules === false) ?? false;
+  const pnl = entry?.pnl ?? 0;
+  const label = [
+    formatDayLabel(day, LONG_DAY),
+    entry ? signed(entry.pnl, prefix) : null,
+    entry ? plural(entry.count, 'trade') : null,
+    breach ? 'rule break' : null,
+    noted ? 'daily note' : null,
+  ]
+    .filter(Boolean)
+    .join(' · ');
+  return (
+    <div role="gridcell" className="contents">
+      <button
+        type="button"
+        data-day={day}
+        aria-pressed={isSel}
+        tabIndex={tabbable ? 0 : -1}
+        onClick={() => onSelect(day)}
+        className={classNames(
+          'min-h-[92px] p-2 text-left flex flex-col gap-1 bg-surface-container-low focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary',
+          isSel
+            ? 'border border-primary ring-2 ring-primary/40'
+            : isToday
+              ? 'border border-secondary'
+              : 'border border-transparent',
+        )}
+        style={heat === undefined ? undefined : { background: heat }}
+      >
+        {/* Named by its full day line; what the cell draws is the same told in short. */}
+        <span className="sr-only">{label}</span>
+        <span aria-hidden="true" className="contents">
+          <div className="flex items-center gap-1">
+            <span className={classNames('font-label-data text-label-data font-bold', isToday && 'text-secondary')}>
+              {day.slice(8)}
+            </span>
+            {star && <Icon name="star" fill size={13} className="text-primary" />}
+            {noted && <Icon name="sticky_note_2" size={13} className="text-outline" />}
+            <span className="ml-auto">
+              {isToday ? (
+                <span className="chip px-1 text-[10px] bg-secondary/10 text-secondary">TODAY</span>
+              ) : breach ? (
+                <span className="chip px-1 text-[10px] bg-tertiary-container/15 text-tertiary">
+                  <Icon name="warning" size={11} /> BREACH
+                </span>
+              ) : entry ? (
+                <span
+                  className={classNames(
+                    'chip px-1 text-[10px]',
+                    pnl >= 0 ? 'bg-secondary/10 text-secondary' : 'bg-tertiary-container/15 text-tertiary',
+                  )}
+                >
+                  {plural(entry.count, 'trade')}
+                </span>
+              ) : null}
+            </span>
+          </div>
+          {entry ? (
+            <>
+              <span
+                className={classNames(
+                  'font-label-data text-[15px] font-bold',
+                  pnl > 0 ? 'text-secondary' : pnl < 0 ? 'text-tertiary-container' : 'text-on-surface',
+                )}
+              >
+                {signed(entry.pnl, prefix)}
+              </span>
+              <span className="font-label-micro text-label-micro text-outline">
+                {formatR(sumR(entry.trades))} · {entry.wins}W - {entry.losses}L
+                {entry.breakevens > 0 ? ` - ${entry.breakevens}BE` : ''}
+              </span>
+              {share && (
+                <span
+                  className={classNames(
+                    'chip px-1 text-[10px] self-start',
+                    ok ? 'bg-primary/10 text-primary' : 'bg-tertiary-container/15 text-tertiary',
+                  )}
+                >
+                  <Icon name="star" fill size={10} /> {share}
+                </span>
+              )}
+            </>
+          ) : (
+            <span className="font-label-micro text-label-micro text-outline mt-auto">
+              {future ? 'Upcoming' : isWeekday(day) ? 'No trades' : 'Weekend'}
+            </span>
+          )}
+        </span>
+      </button>
     </div>
   );
 });
