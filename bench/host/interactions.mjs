@@ -185,6 +185,14 @@ if (!window.__bench) {
     }
   };
   for (const type of INPUTS) window.addEventListener(type, onInput, true);
+  /** A change as DEBUG prints it: its kind, its element, the nodes it added or removed, the attribute it set. */
+  const describeChange = (r, target) => {
+    const nodes = [...r.addedNodes, ...r.removedNodes].map((n) => (n.outerHTML || n.nodeName).slice(0, 120));
+    let text = r.type + ' ' + (target ? target.tagName + '.' + String(target.className).slice(0, 60) : '?');
+    if (nodes.length) text += ' [' + nodes.join(', ') + ']';
+    if (r.attributeName && target) text += ' @' + r.attributeName + '=' + String(target.getAttribute(r.attributeName)).slice(0, 60);
+    return text;
+  };
   const observer = new MutationObserver((records) => {
     if (!run || run.t0 === null) return;
     for (const r of records) {
@@ -194,8 +202,12 @@ if (!window.__bench) {
       // A chart's entry animation redraws inside its drawing; the drawing put in place counts.
       const target = r.target.nodeType === 1 ? r.target : r.target.parentElement;
       if (target && target.closest('svg')) continue;
+      // Nothing in the head is drawn, nor anything hidden: the router's scripts and the page's
+      // metadata (which it puts in a hidden box in the body, then in the head) are no answer.
+      if (target && target.closest('head, [hidden]')) continue;
+      if (r.type === 'childList' && [...r.addedNodes, ...r.removedNodes].every((n) => n.nodeType === 1 && n.hidden)) continue;
       run.dirty = true;
-      if (window.__benchDebug) run.lastChange = r.type + ' ' + (target ? target.tagName + '.' + String(target.className).slice(0, 60) : '?');
+      if (window.__benchDebug) run.lastChange = describeChange(r, target);
       return;
     }
   });
