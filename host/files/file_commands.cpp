@@ -165,15 +165,22 @@ bool is_header_text(const std::string& value) {
 
 // The bytes of a file, or nullopt when it (or a folder on its path) is missing. Within
 // `max_bytes`, a larger file is refused before it is read, not after.
-std::optional<std::string> read_file(const std::string& name, const JournalName& target,
-                                     std::optional<std::uint64_t> max_bytes) {
+// The file opened for reading beneath the data folder; an empty Fd when it (or a folder
+// on its path) is missing.
+Fd open_for_reading(const std::string& name, const JournalName& target) {
   const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
   if (opened == -ELOOP) throw link_refusal(name, target);
   if (opened < 0) {
-    if (is_not_found(-opened)) return std::nullopt;
+    if (is_not_found(-opened)) return Fd();
     throw named_failure(name, -opened);
   }
-  Fd fd(opened);
+  return Fd(opened);
+}
+
+std::optional<std::string> read_file(const std::string& name, const JournalName& target,
+                                     std::optional<std::uint64_t> max_bytes) {
+  const Fd fd = open_for_reading(name, target);
+  if (!fd) return std::nullopt;
   std::string bytes;
   struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -324,9 +331,8 @@ std::uint64_t patch_count(const nlohmann::json& patch, const char* key) {
   return found->get<std::uint64_t>();
 }
 
-nlohmann::json stamp_of(const std::string& bytes) {
-  return {{"size", bytes.size()}, {"hash", files::content_hash(bytes)}};
-}
+// The reply's stamp of bytes that went through `hashed`.
+nlohmann::json stamp_of(const ContentHasher& hashed) { return {{"size", hashed.size()}, {"hash", hashed.finish()}}; }
 
 }  // namespace
 
@@ -358,7 +364,7 @@ CommandReply local_patch(const CommandRequest& req) {
 
     if (head == 0 && tail == 0) {
       replace_file(name, target, parent.get(), *req.raw_body);
-      return CommandReply::json(stamp_of(*req.raw_body));
+      return CommandReply::json(stamp_of(ContentHasher().feed(*req.raw_body)));
     }
     if (!patch.contains("size") || !patch.contains("hash")) throw Failure("invalid x-patch header");
     const std::uint64_t size = patch_count(patch, "size");
@@ -367,13 +373,8 @@ CommandReply local_patch(const CommandRequest& req) {
     // Kept bytes are only ever those of the file the page last saw: anything else
     // (the file edited, replaced or removed meanwhile) is refused, and the page
     // writes its whole text instead.
-    const int opened = files::open_beneath(target.folder.get(), target.relative, O_RDONLY);
-    if (opened == -ELOOP) throw link_refusal(name, target);
-    if (opened < 0) {
-      if (is_not_found(-opened)) throw Failure("ESTALE");
-      throw named_failure(name, -opened);
-    }
-    const Fd current(opened);
+    const Fd current = open_for_reading(name, target);
+    if (!current) throw Failure("ESTALE");
     struct stat st {};
     if (::fstat(current.get(), &st) != 0) throw named_failure(name, errno);
     if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != size) throw Failure("ESTALE");
@@ -381,7 +382,7 @@ CommandReply local_patch(const CommandRequest& req) {
     ContentHasher written;
     replace_file(name, target, parent.get(),
                  [&](int out) { return copy_patched(current.get(), out, keep, *req.raw_body, written); });
-    return CommandReply::json({{"size", written.size()}, {"hash", written.finish()}});
+    return CommandReply::json(stamp_of(written));
   });
 }
 
