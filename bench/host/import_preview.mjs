@@ -6,8 +6,9 @@
 //   node bench/host/import_preview.mjs [runs] [rows]      (after ./scripts/build.sh)
 //   e.g. node bench/host/import_preview.mjs 5 5000
 //
-// The program runs as the desktop tests start it (Xvfb, WebKit's compositing off); the
-// machine may be shared, so read the figures beside the load it was under.
+// The program runs under Xvfb with WebKit's compositing as a user's machine has it;
+// COMPOSITING=off starts it as the desktop tests do. The machine may be shared, so read the
+// figures beside the load it was under.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -20,6 +21,7 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 process.env.QUILLARY_BINARY ||= join(root, 'build', 'host', 'Quillary');
 const runs = Number(process.argv[2] || 5);
 const rows = Number(process.argv[3] || 5000);
+const programEnv = process.env.COMPOSITING === 'off' ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 const median = (xs) => {
@@ -67,7 +69,7 @@ box.scrollTop = 0;
 requestAnimationFrame(next);`;
 
 async function oneRun(kit, work, file) {
-  const app = await startOnJournal(kit, mkdtempSync(join(work, 'run-')));
+  const app = await startOnJournal(kit, mkdtempSync(join(work, 'run-')), undefined, { env: programEnv });
   try {
     await app.clickOn({ role: 'link', name: /^Trades\b/ });
     await app.clickOn({ role: 'button', name: 'Import CSV' });

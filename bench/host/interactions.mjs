@@ -11,6 +11,10 @@
 // sampled at rest; COMPOSITING=off starts the program as the desktop tests do (WebKit's
 // compositing switched off), which a user's machine does not.
 //
+// Each timed input starts from a page at rest: its document still and every entrance
+// animation (a page's fade, a panel's rise, a dialog's pop) ended. WAIT_ENTRANCES=0 starts it
+// as soon as the document is still, as a trader does who clicks on through an entrance.
+//
 // Times are read inside the page. Each timed input arms a listener first; the input's own
 // event time (pointer press or key press, as the window system delivered it) is the start.
 // The end is the settled paint: the page shows the expected state and its document has
@@ -53,6 +57,7 @@ const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => nam
 const bareComposited = process.env.COMPOSITING !== 'off' && gpu;
 const bareEnv = bareComposited ? programEnv : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 const REPEATS = Number(process.env.REPEATS || 3); // timed inputs of one kind per run
+const WAIT_ENTRANCES = process.env.WAIT_ENTRANCES !== '0'; // timed inputs start once entrances have ended
 const DEBUG = process.env.DEBUG === '1'; // prints each timed input and the last change it waited for
 
 const work = mkdtempSync(join(tmpdir(), 'quill-interactions-'));
@@ -243,7 +248,8 @@ if (!window.__bench) {
       if (index >= drawn && run.quiet >= run.quietFrames && now - run.frames[drawn] >= run.quietMs) {
         const done = run;
         run = null;
-        done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.frames[drawn] - done.t0, lastChange: done.lastChange });
+        done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.frames[drawn] - done.t0, lastChange: done.lastChange,
+          frames: window.__benchDebug ? done.frames.map((t, i) => (i === drawn ? "*" : "") + Math.round(t - done.t0)).join(" ") : undefined });
         return;
       }
     }
@@ -306,6 +312,7 @@ async function typeInto(app, id, text) {
  * performs the input through the driver. Resolves to { echo, settled } in ms, or throws.
  */
 async function timed(app, expect, act, { echo = null, ...options } = {}) {
+  if (WAIT_ENTRANCES) await entrancesEnded(app);
   const echoed = echo ? `, () => { ${echo} }` : '';
   await app.execute(`window.__benchDebug = ${DEBUG}; window.__bench.arm(() => { ${expect} }, arguments[0]${echoed}); return true;`, [
     options,
@@ -318,8 +325,23 @@ async function timed(app, expect, act, { echo = null, ...options } = {}) {
       .catch(() => '?');
     throw new Error(`${result.why} (started by ${result.startedBy}): ${expect}\n  the page shows: ${seen}`);
   }
-  if (DEBUG) console.log(`  ${result.settled.toFixed(0)} ms (echo ${result.echo.toFixed(0)}), last change: ${result.lastChange}`);
+  if (DEBUG) console.log(`  ${result.settled.toFixed(0)} ms (echo ${result.echo.toFixed(0)}), last change: ${result.lastChange}\n    frames: ${result.frames}`);
   return result;
+}
+
+/**
+ * Waits until no finite animation or transition runs in the page (a page's or a panel's
+ * entrance, a dialog's pop): the endless decorations and the clocks go on. Without
+ * compositing each entrance frame repaints the page, so an input made during one is
+ * answered more slowly; that is timed separately (WAIT_ENTRANCES=0).
+ */
+async function entrancesEnded(app, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  const running = `return document.getAnimations().filter((a) => a.playState === 'running' && a.effect && a.effect.getComputedTiming().iterations !== Infinity).length;`;
+  while ((await app.execute(running)) > 0) {
+    if (Date.now() > until) return;
+    await sleep(50);
+  }
 }
 
 /** Waits until the page settles with no timing: a state to start the next input from. */
@@ -671,6 +693,7 @@ for (const trades of sizes) {
 }
 
 say(`\nmedians of ${runs} runs (ms from the input to the settled paint; "echo": to the first frame showing the key)`);
+say(WAIT_ENTRANCES ? 'each input made once the page\'s entrance animations had ended' : 'each input made as soon as the page was still, entrance animations running or not');
 const names = [...new Set([...results.values()].flatMap((r) => Object.keys(r.figures)))];
 say(`${''.padEnd(30)}${sizes.map((n) => `${n} trades`.padStart(14)).join('')}`);
 for (const name of names)
