@@ -395,9 +395,23 @@ async function largeExportFile() {
   return file;
 }
 
+/**
+ * Scrolls the preview until the row of `line` is drawn. A row on one line is 28 px; one whose
+ * notes wrap is taller and pushes the rows after it down, so the aim is taken again from a
+ * drawn row, as often as it takes.
+ */
 async function scrollToLine(box, line) {
-  await box.evaluate((el, index) => {
+  await box.evaluate(async (el, index) => {
+    const frames = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     el.scrollTop = Math.max(0, index * 28 - el.clientHeight / 2);
+    for (let tries = 0; tries < 50 && !el.querySelector(`tbody tr[data-index="${index}"]`); tries++) {
+      await frames();
+      const drawn = [...el.querySelectorAll('tbody tr[data-index]')];
+      if (drawn.length === 0) continue;
+      const near = drawn[drawn.length >> 1];
+      const top = near.offsetTop + (index - Number(near.dataset.index)) * 28;
+      el.scrollTop = Math.max(0, top - el.clientHeight / 2);
+    }
   }, line - 2);
   await box.locator(`tbody tr[data-index="${line - 2}"]`).waitFor();
 }
