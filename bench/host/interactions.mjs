@@ -30,7 +30,7 @@
 // keystroke in a plain text field (appending a letter, and the search step's keys: a letter
 // into an empty field and the Backspace that empties it). The machine may be shared; compare
 // with that reference.
-import { cpSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -38,6 +38,7 @@ import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
+import { programTree } from './process_tree.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
@@ -78,42 +79,6 @@ const median = (xs) => {
 };
 
 // ---------- CPU of a process tree, from /proc ----------
-
-function processes() {
-  const found = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const fields = stat.slice(close + 2).split(' ');
-      found.push({
-        pid: Number(entry),
-        comm: stat.slice(stat.indexOf('(') + 1, close),
-        ppid: Number(fields[1]),
-        cpuMs: ((Number(fields[11]) + Number(fields[12])) / 100) * 1000, // user + system, USER_HZ 100
-      });
-    } catch {
-      // gone already
-    }
-  }
-  return found;
-}
-
-/** The program (the driver's child) and everything below it, by pid. */
-function programTree(driverPid) {
-  const all = processes();
-  const tree = new Map();
-  const walk = (pid) => {
-    for (const p of all)
-      if (p.ppid === pid && !tree.has(p.pid)) {
-        tree.set(p.pid, p);
-        walk(p.pid);
-      }
-  };
-  walk(driverPid);
-  return tree;
-}
 
 /** CPU share of one core used by the program's processes over `ms`, in total and by process name. */
 async function restingShare(driverPid, ms) {

@@ -14,7 +14,7 @@
 //   cpu      milliseconds of CPU the program's processes used per change (pauses included).
 // The references change every day cell's background, or every text of the grid, by script:
 // what a change of that size costs to paint, with none of the page's own work.
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -22,6 +22,7 @@ import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
+import { programTree } from './process_tree.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
@@ -39,26 +40,8 @@ const median = (xs) => {
 
 /** CPU milliseconds used so far by the driver's children (the program and its WebKit processes). */
 function programCpuMs(driverPid) {
-  const all = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      all.push({ pid: Number(entry), ppid: Number(fields[1]), ms: ((Number(fields[11]) + Number(fields[12])) / 100) * 1000 });
-    } catch {
-      // gone already
-    }
-  }
   let total = 0;
-  const walk = (pid) => {
-    for (const p of all)
-      if (p.ppid === pid) {
-        total += p.ms;
-        walk(p.pid);
-      }
-  };
-  walk(driverPid);
+  for (const p of programTree(driverPid).values()) total += p.cpuMs;
   return total;
 }
 

@@ -163,8 +163,6 @@ bool is_header_text(const std::string& value) {
   return true;
 }
 
-// The bytes of a file, or nullopt when it (or a folder on its path) is missing. Within
-// `max_bytes`, a larger file is refused before it is read, not after.
 // The file opened for reading beneath the data folder; an empty Fd when it (or a folder
 // on its path) is missing.
 Fd open_for_reading(const std::string& name, const JournalName& target) {
@@ -177,6 +175,8 @@ Fd open_for_reading(const std::string& name, const JournalName& target) {
   return Fd(opened);
 }
 
+// The bytes of a file, or nullopt when it (or a folder on its path) is missing. Within
+// `max_bytes`, a larger file is refused before it is read, not after.
 std::optional<std::string> read_file(const std::string& name, const JournalName& target,
                                      std::optional<std::uint64_t> max_bytes) {
   const Fd fd = open_for_reading(name, target);

@@ -4,11 +4,14 @@ import type { TextPatch } from '../filePatch';
 import { utf8Length } from '../utf8';
 import type { RenderedTable } from './tableRender';
 
-/** One record's line (line end included) in UTF-8 bytes, read from the flat string it lies in. */
-function lineBytes(table: RenderedTable, index: number): number {
-  return utf8Length(table.sources[index], table.starts[index], table.ends[index]);
+/** Records `from` to `to`'s lines (line ends included) in UTF-8 bytes, each read from the flat string it lies in. */
+function linesBytes(table: RenderedTable, from: number, to: number): number {
+  let bytes = 0;
+  for (let i = from; i < to; i += 1) bytes += utf8Length(table.sources[i], table.starts[i], table.ends[i]);
+  return bytes;
 }
 
+/** The same lines' length in UTF-16 units: which side is cheaper to measure. */
 function lineChars(table: RenderedTable, from: number, to: number): number {
   let chars = 0;
   for (let i = from; i < to; i += 1) chars += table.ends[i] - table.starts[i];
@@ -30,20 +33,17 @@ export function renderPatch(next: RenderedTable, beforeSize: number): TextPatch 
   const lastEnd = last.records.length - trail;
   const nextEnd = next.records.length - trail;
 
-  let oldMiddle = 0;
-  for (let i = lead; i < lastEnd; i += 1) oldMiddle += lineBytes(last, i);
+  const oldMiddle = linesBytes(last, lead, lastEnd);
   let middle = '';
   for (let i = lead; i < nextEnd; i += 1) middle += next.sources[i].slice(next.starts[i], next.ends[i]);
 
   let head: number;
   let tail: number;
   if (lineChars(last, lastEnd, last.records.length) <= lineChars(last, 0, lead)) {
-    tail = 0;
-    for (let i = lastEnd; i < last.records.length; i += 1) tail += lineBytes(last, i);
+    tail = linesBytes(last, lastEnd, last.records.length);
     head = beforeSize - oldMiddle - tail;
   } else {
-    head = headerBytes;
-    for (let i = 0; i < lead; i += 1) head += lineBytes(last, i);
+    head = headerBytes + linesBytes(last, 0, lead);
     tail = beforeSize - head - oldMiddle;
   }
   if (head < 0 || tail < 0) return null;
