@@ -23,6 +23,13 @@
 // that shows the typed character. A clock's tick (HH:MM:SS, or any text in a clock's box) does
 // not count as a change. Each dialog is opened REPEATS times (3), its first open included.
 //
+// "On screen": for keys and the month change, the time from the input to the moment the display
+// itself shows the answer, read from Xvfb's framebuffer (bench/host/screen_watch.mjs): the
+// field's or the month heading's box on the screen changing. The in-page figures end at the
+// next animation frame, which is neither before nor after the window drawing the frame in
+// general: the program's window draws its web view's update on its own clock, and the page may
+// run work of its own before its next frame.
+//
 // At rest: the program and all its processes (web, network and any other WebKit helper)
 // are sampled from /proc for SAMPLE_MS after REST_MS without input, as a share of one core.
 // A bare WebKitGTK window (WebKit's own MiniBrowser, same size, same display server) is
@@ -39,6 +46,7 @@ import { fileURLToPath } from 'node:url';
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
 import { programTree } from './process_tree.mjs';
+import { openScreen } from './screen_watch.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
@@ -204,7 +212,8 @@ if (!window.__bench) {
     if (run.shownOnly && run.echo !== null) {
       const done = run;
       run = null;
-      done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.echo - done.t0, lastChange: null });
+      done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.echo - done.t0, lastChange: null,
+        inputAt: performance.timeOrigin + done.t0 });
       return;
     }
     if (ok) {
@@ -214,6 +223,7 @@ if (!window.__bench) {
         const done = run;
         run = null;
         done.finish({ ok: true, startedBy: done.startedBy, echo: done.echo - done.t0, settled: done.frames[drawn] - done.t0, lastChange: done.lastChange,
+          inputAt: performance.timeOrigin + done.t0,
           frames: window.__benchDebug ? done.frames.map((t, i) => (i === drawn ? "*" : "") + Math.round(t - done.t0)).join(" ") : undefined });
         return;
       }
@@ -274,23 +284,35 @@ async function typeInto(app, id, text) {
 
 /**
  * Times one input: `expect` (page script returning a boolean) must hold at the end; `act`
- * performs the input through the driver. Resolves to { echo, settled } in ms, or throws.
+ * performs the input through the driver. Resolves to { echo, settled, onScreen } in ms, or
+ * throws. With `screen` (a page script returning an element), onScreen is the time to the
+ * first change of that element's box on the display.
  */
-async function timed(app, expect, act, { echo = null, ...options } = {}) {
+async function timed(app, expect, act, { echo = null, screen = null, ...options } = {}) {
   if (WAIT_ENTRANCES) await entrancesEnded(app);
   const echoed = echo ? `, () => { ${echo} }` : '';
   await app.execute(`window.__benchDebug = ${DEBUG}; window.__bench.arm(() => { ${expect} }, arguments[0]${echoed}); return true;`, [
     options,
   ]);
+  let watch = null;
+  if (screen && app.screen) {
+    const box = await app.execute(`const b = (() => { ${screen} })().getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height };`);
+    watch = app.screen.watch({ x: box.x + app.screen.dx, y: box.y + app.screen.dy, w: box.w, h: box.h });
+    await watch.ready;
+  }
   await act();
   const result = await app.executeAsync(`const done = arguments[arguments.length - 1]; window.__benchResult.then(done);`);
+  if (watch) {
+    const at = await watch.changed;
+    result.onScreen = at === null ? NaN : at - result.inputAt;
+  }
   if (!result.ok) {
     const seen = await app
       .execute(`return document.body.innerText.replace(/\\s+/g, ' ').slice(0, 400);`)
       .catch(() => '?');
     throw new Error(`${result.why} (started by ${result.startedBy}): ${expect}\n  the page shows: ${seen}`);
   }
-  if (DEBUG) console.log(`  ${result.settled.toFixed(0)} ms (echo ${result.echo.toFixed(0)}), last change: ${result.lastChange}\n    frames: ${result.frames}`);
+  if (DEBUG) console.log(`  ${result.settled.toFixed(0)} ms (echo ${result.echo.toFixed(0)}, on screen ${result.onScreen?.toFixed(0)}), last change: ${result.lastChange}\n    frames: ${result.frames}`);
   return result;
 }
 
@@ -307,6 +329,45 @@ async function entrancesEnded(app, timeoutMs = 10000) {
     if (Date.now() > until) return;
     await sleep(50);
   }
+}
+
+/**
+ * Starts a program on a display whose screen the bench reads. Once its page is loaded,
+ * `watchScreen` places the page on that screen for the "on screen" figures.
+ */
+async function startWatched(options) {
+  const framebufferDir = mkdtempSync(join(work, 'screen-'));
+  const app = await startDesktop({ ...options, framebufferDir });
+  running.add(app);
+  const stop = app.stop;
+  app.stop = async () => {
+    await app.screen?.close();
+    await stop();
+    rmSync(framebufferDir, { recursive: true, force: true });
+  };
+  app.framebufferDir = framebufferDir;
+  return app;
+}
+
+/** Finds the page's top-left corner on the screen from a marker square drawn over everything. */
+async function watchScreen(app) {
+  const MARK = 0xff00ff;
+  const screen = openScreen(app.framebufferDir);
+  await app.execute(`const d = document.createElement('div'); d.id = '__benchMark';
+    d.style.cssText = 'position:fixed;left:40px;top:30px;width:12px;height:12px;background:#ff00ff;z-index:2147483647;pointer-events:none';
+    document.body.appendChild(d); return true;`);
+  let found = null;
+  for (let i = 0; i < 40 && !found; i++) {
+    await sleep(50);
+    found = screen.find(MARK);
+  }
+  await app.execute(`document.getElementById('__benchMark').remove(); return true;`);
+  if (!found) {
+    await screen.close();
+    throw new Error('the page was not found on the screen');
+  }
+  app.screen = Object.assign(screen, { dx: found.x - 40, dy: found.y - 30 });
+  await sleep(200);
 }
 
 /** Waits until the page settles with no timing: a state to start the next input from. */
@@ -368,8 +429,7 @@ async function restOn(app, page, resting) {
 }
 
 async function runOnce(dataDir, profile, figures, resting) {
-  const app = await startDesktop({ binary, root: profile, dataDir, env: programEnv });
-  running.add(app);
+  const app = await startWatched({ binary, root: profile, dataDir, env: programEnv });
   try {
     // A slow frame must not end a timed wait early: the page's own timeout ends it.
     await app.driver.request('POST', app.driver.s('/timeouts'), { script: 180000 });
@@ -377,6 +437,7 @@ async function runOnce(dataDir, profile, figures, resting) {
     await settle(app, `return performance.getEntriesByName('journal-painted').length > 0;`, 180000);
     await installHelper(app);
     await settle(app, ON_PAGE.dashboard);
+    await watchScreen(app);
 
     if (IDLE && PAGES.includes('dashboard')) await restOn(app, 'dashboard', resting);
 
@@ -384,8 +445,11 @@ async function runOnce(dataDir, profile, figures, resting) {
     if (IDLE && PAGES.includes('trades')) await restOn(app, 'trades', resting);
 
     // Search: one letter found only in some trades' notes, then its removal; both redraw the list.
+    // These two keys take the box from empty to filled and back, for which WebKit (without
+    // compositing) repaints the whole window; the letters typed after the first are timed after.
     const everything = await app.execute(`return ${SHOWING};`);
     const search = await element(app, `return __bench.field('Search trades');`);
+    const searchBox = { screen: `return __bench.field('Search trades');` };
     await typeInto(app, search, 'q');
     await settle(app, `return ${SHOWING} !== ${JSON.stringify(everything)};`);
     const narrowed = await app.execute(`return ${SHOWING};`);
@@ -396,19 +460,39 @@ async function runOnce(dataDir, profile, figures, resting) {
         app,
         `return __bench.field('Search trades').value === 'q' && ${SHOWING} === ${JSON.stringify(narrowed)};`,
         () => typeInto(app, search, 'q'),
-        { echo: `return __bench.field('Search trades').value === 'q';` },
+        { echo: `return __bench.field('Search trades').value === 'q';`, ...searchBox },
       );
       record(figures, 'search keystroke', typed);
       record(figures, 'search keystroke (echo)', typed, 'echo');
+      record(figures, 'search keystroke (on screen)', typed, 'onScreen');
       const erased = await timed(
         app,
         `return __bench.field('Search trades').value === '' && ${SHOWING} === ${JSON.stringify(everything)};`,
         () => typeInto(app, search, '\uE003'),
-        { echo: `return __bench.field('Search trades').value === '';` },
+        { echo: `return __bench.field('Search trades').value === '';`, ...searchBox },
       );
       record(figures, 'search keystroke', erased);
       record(figures, 'search keystroke (echo)', erased, 'echo');
+      record(figures, 'search keystroke (on screen)', erased, 'onScreen');
     }
+
+    // A letter added to a search already typed, and its removal: most of what a trader types.
+    await typeInto(app, search, 'q');
+    await settle(app, `return ${SHOWING} === ${JSON.stringify(narrowed)};`);
+    for (let i = 0; i < REPEATS; i++)
+      for (const [key, value] of [['u', 'qu'], ['\uE003', 'q']]) {
+        const typed = await timed(
+          app,
+          `return __bench.field('Search trades').value === '${value}' && ${SHOWING} !== ${JSON.stringify(everything)};`,
+          () => typeInto(app, search, key),
+          { echo: `return __bench.field('Search trades').value === '${value}';`, ...searchBox },
+        );
+        record(figures, 'search, letter added', typed);
+        record(figures, 'search, letter added (echo)', typed, 'echo');
+        record(figures, 'search, added (on screen)', typed, 'onScreen');
+      }
+    await typeInto(app, search, '\uE003');
+    await settle(app, `return ${SHOWING} === ${JSON.stringify(everything)};`);
 
     // Filter: the outcome select, by typing the option's first letter as a user does on a closed list.
     const outcome = await element(app, `return __bench.field('Outcome');`);
@@ -504,11 +588,16 @@ async function runOnce(dataDir, profile, figures, resting) {
       await settle(app, `return __bench.all('dialog').length === 0;`);
     }
     const pnl = await element(app, `return __bench.field(/^Net P&L/);`);
+    // Focused first, so that the timed keys change nothing but the field's text.
+    await app.execute(`__bench.field(/^Net P&L/).focus(); return true;`);
     for (const [i, key] of ['5', '2', '.'].entries()) {
       const expected = '52.'.slice(0, i + 1);
-      const typed = await timed(app, `return __bench.field(/^Net P&L/).value === ${JSON.stringify(expected)};`, () => typeInto(app, pnl, key));
+      const typed = await timed(app, `return __bench.field(/^Net P&L/).value === ${JSON.stringify(expected)};`, () => typeInto(app, pnl, key), {
+        screen: `return __bench.field(/^Net P&L/);`,
+      });
       record(figures, 'close form keystroke', typed);
       record(figures, 'close form keystroke (echo)', typed, 'echo');
+      record(figures, 'close form key (on screen)', typed, 'onScreen');
     }
     await app.execute(
       `const d = document.querySelector('[role="dialog"]');
@@ -537,7 +626,11 @@ async function runOnce(dataDir, profile, figures, resting) {
     for (let i = 0; i < REPEATS; i++) {
       const shown = await app.execute(`return ${MONTH};`);
       const previous = await element(app, `return __bench.one('button', 'Previous month');`);
-      record(figures, 'previous month', await timed(app, `const m = ${MONTH}; return m && m !== ${JSON.stringify(shown)};`, () => clickElement(app, previous)));
+      const changed = await timed(app, `const m = ${MONTH}; return m && m !== ${JSON.stringify(shown)};`, () => clickElement(app, previous), {
+        screen: `return __bench.all('heading', /^(January|February|March|April|May|June|July|August|September|October|November|December) \\d{4}$/i)[0];`,
+      });
+      record(figures, 'previous month', changed);
+      record(figures, 'previous month (on screen)', changed, 'onScreen');
     }
 
     record(figures, 'page change: analytics', await goTo(app, 'analytics'));
@@ -568,8 +661,7 @@ const barePage = (clock) => `<!doctype html><meta charset="utf-8"><body style="b
 const bareUrl = (clock) => 'data:text/html;charset=utf-8,' + encodeURIComponent(barePage(clock));
 
 async function bareWindow(size) {
-  const app = await startDesktop({ binary: bareBinary, env: bareEnv });
-  running.add(app);
+  const app = await startWatched({ binary: bareBinary, env: bareEnv });
   try {
     await app.driver.request('POST', app.driver.s('/window/rect'), size);
     const out = {};
@@ -580,20 +672,29 @@ async function bareWindow(size) {
     await sleep(REST_MS);
     out.clock = (await restingShare(app.driverPid, SAMPLE_MS)).total;
     await installHelper(app);
+    await watchScreen(app);
     const input = await element(app, `return __bench.field('Text');`);
+    const onScreen = { screen: `return __bench.field('Text');` };
     out.keystroke = [];
+    out.keystrokeOnScreen = [];
+    await app.execute(`__bench.field('Text').focus(); return true;`);
     for (let i = 0; i < 5; i++) {
       const text = 'x'.repeat(i + 1);
-      out.keystroke.push((await timed(app, `return __bench.field('Text').value === ${JSON.stringify(text)};`, () => typeInto(app, input, 'x'))).settled);
+      const typed = await timed(app, `return __bench.field('Text').value === ${JSON.stringify(text)};`, () => typeInto(app, input, 'x'), onScreen);
+      out.keystroke.push(typed.settled);
+      out.keystrokeOnScreen.push(typed.onScreen);
     }
     // The search step's own keys: a letter into an empty box, then the Backspace that empties
     // it. WebKit without compositing repaints the whole window for these two.
     await app.execute(`__bench.field('Text').value = ''; return true;`);
     out.emptying = [];
-    for (let i = 0; i < REPEATS; i++) {
-      out.emptying.push((await timed(app, `return __bench.field('Text').value === 'q';`, () => typeInto(app, input, 'q'))).settled);
-      out.emptying.push((await timed(app, `return __bench.field('Text').value === '';`, () => typeInto(app, input, '\uE003'))).settled);
-    }
+    out.emptyingOnScreen = [];
+    for (let i = 0; i < REPEATS; i++)
+      for (const [key, value] of [['q', 'q'], ['\uE003', '']]) {
+        const typed = await timed(app, `return __bench.field('Text').value === '${value}';`, () => typeInto(app, input, key), onScreen);
+        out.emptying.push(typed.settled);
+        out.emptyingOnScreen.push(typed.onScreen);
+      }
     return out;
   } finally {
     await app.stop();
@@ -632,8 +733,10 @@ if (bare)
   say(
     `bare WebKitGTK window ${windowSize.width}x${windowSize.height}, ${bareComposited ? 'GL compositing' : 'no compositing'}: ` +
       `at rest ${pct(bare.blank)} of one core blank, ` +
-      `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms, ` +
-      `${median(bare.emptying).toFixed(0)} ms for a letter into an empty field or the Backspace that empties it (the search step's keys)`,
+      `${pct(bare.clock)} with a one-second clock; keystroke to paint ${median(bare.keystroke).toFixed(0)} ms ` +
+      `(on screen ${median(bare.keystrokeOnScreen).toFixed(0)}), ` +
+      `${median(bare.emptying).toFixed(0)} ms (on screen ${median(bare.emptyingOnScreen).toFixed(0)}) ` +
+      `for a letter into an empty field or the Backspace that empties it (the search step's keys)`,
   );
 else say(`no bare window for reference (${bareBinary} not found)`);
 

@@ -77,12 +77,17 @@ function collect(child) {
   return out;
 }
 
-/** Starts Xvfb on a free display number; resolves to { display, stop }. */
-export async function startXvfb() {
+/**
+ * Starts Xvfb on a free display number; resolves to { display, stop }. With `framebufferDir`,
+ * Xvfb keeps its screen in that folder as an XWD file (Xvfb_screen0) that others can read
+ * while it runs: what the display shows, pixel for pixel.
+ */
+export async function startXvfb({ framebufferDir } = {}) {
   for (let attempt = 0; attempt < 20; attempt++) {
     const n = 100 + Math.floor(Math.random() * 800);
     if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    const fb = framebufferDir ? ['-fbdir', framebufferDir] : [];
+    const xvfb = spawn('Xvfb', [`:${n}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', ...fb], {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     const log = collect(xvfb);
@@ -150,7 +155,7 @@ export async function startDesktop(options = {}) {
   for (const d of [home, xdgDataHome, join(root, 'xdg-cache'), join(root, 'xdg-config'), join(root, 'run')])
     mkdirSync(d, { recursive: true, mode: 0o700 });
 
-  const x = await startXvfb();
+  const x = await startXvfb({ framebufferDir: options.framebufferDir });
   const port = await freePort();
   const env = {
     PATH: process.env.PATH,
