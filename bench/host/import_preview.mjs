@@ -7,21 +7,23 @@
 //   e.g. node bench/host/import_preview.mjs 5 5000
 //
 // The program runs under Xvfb with WebKit's compositing as a user's machine has it;
-// COMPOSITING=off starts it as the desktop tests do. The machine may be shared, so read the
-// figures beside the load it was under.
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+// COMPOSITING=off starts it as the desktop tests do. The machine may be shared: for reference,
+// a bare WebKitGTK window (WebKit's own MiniBrowser) scrolls a plain table of the same rows,
+// in a box of the preview's size and every row in the page, the same way in the same run.
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { largeExport } from '../../interface/e2e/support/largeExport.mjs';
+import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { loadKit, startOnJournal, until } from '../../tests/desktop/journalKit.mjs';
+import { bareBinary, bareEnv, programEnv } from './bare_window.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 process.env.QUILLARY_BINARY ||= join(root, 'build', 'host', 'Quillary');
 const runs = Number(process.argv[2] || 5);
 const rows = Number(process.argv[3] || 5000);
-const programEnv = process.env.COMPOSITING === 'off' ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
 const median = (xs) => {
@@ -93,13 +95,48 @@ async function oneRun(kit, work, file) {
     );
     const scroll = await app.executeAsync(SCROLL);
     const frames = scroll.intervals;
+    // The preview's box and rows as shown, for the bare window's table.
+    const shape = await app.execute(`const box = document.querySelector('[data-testid="import-preview"]');
+      return { width: box.clientWidth, height: box.clientHeight,
+        headers: [...box.querySelectorAll('th')].map((th) => th.textContent),
+        rows: [...box.querySelectorAll('tbody tr[data-index]')].map((tr) => [...tr.cells].map((td) => td.textContent)) };`);
     return {
+      shape,
       firstRows: mark.firstRows - mark.start,
       checked: mark.checked - mark.start,
       drawn: Math.max(drawnAtRest, scroll.drawn),
       fps: 1000 / median(frames),
       slowest: Math.max(...frames),
     };
+  } finally {
+    await app.stop();
+  }
+}
+
+// A plain table of the preview's rows, every one in the page, in a box of the preview's size.
+const PLAIN_TABLE = `
+const [shape, rows] = arguments;
+document.body.style.cssText = 'margin:0;background:#060608;color:#f1f0e8;font:12px monospace';
+const box = document.createElement('div');
+box.dataset.testid = 'import-preview';
+box.style.cssText = 'overflow:auto;width:' + shape.width + 'px;height:' + shape.height + 'px';
+const head = '<thead style="position:sticky;top:0;background:#060608"><tr>' + shape.headers.map((h) => '<th>' + h + '</th>').join('') + '</tr></thead>';
+const body = [];
+for (let i = 0; i < rows; i++)
+  body.push('<tr data-index="' + i + '">' + shape.rows[i % shape.rows.length].map((c) => '<td style="padding:4px 10px">' + c + '</td>').join('') + '</tr>');
+box.innerHTML = '<table style="width:100%;min-width:840px;table-layout:fixed;border-collapse:collapse">' + head + '<tbody>' + body.join('') + '</tbody></table>';
+document.body.appendChild(box);
+return true;`;
+
+/** Frames a second for the bare window scrolling the plain table, one figure a run. */
+async function bareScroll(shape, count) {
+  const app = await startDesktop({ binary: bareBinary, env: bareEnv });
+  try {
+    await app.navigate('data:text/html;charset=utf-8,<!doctype html><title>table</title>');
+    await app.execute(PLAIN_TABLE, [shape, rows]);
+    const fps = [];
+    for (let run = 0; run < count; run++) fps.push(1000 / median((await app.executeAsync(SCROLL)).intervals));
+    return fps;
   } finally {
     await app.stop();
   }
@@ -121,6 +158,13 @@ async function main() {
     console.log(
       `  scrolling a screenful a frame (${FRAMES} frames at most): ${of('fps').toFixed(0)} frames a second (goal 60), slowest frame ${of('slowest').toFixed(0)} ms`,
     );
+    if (existsSync(bareBinary)) {
+      const shape = results[0].shape;
+      const fps = await bareScroll(shape, runs);
+      console.log(
+        `  bare WebKitGTK window, a plain table of the same ${rows} rows in a ${shape.width}x${shape.height} box, scrolled the same way: ${median(fps).toFixed(0)} frames a second`,
+      );
+    }
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

@@ -37,7 +37,7 @@
 // keystroke in a plain text field (appending a letter, and the search step's keys: a letter
 // into an empty field and the Backspace that empties it). The machine may be shared; compare
 // with that reference.
-import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -45,12 +45,12 @@ import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
+import { bareBinary, bareComposited, bareEnv, programEnv } from './bare_window.mjs';
 import { programTree } from './process_tree.mjs';
 import { openScreen } from './screen_watch.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
-const bareBinary = process.env.BARE_BINARY || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const runs = Number(process.argv[2] || 3);
 const sizes = (process.argv[3] || '1000,10000,50000').split(',').map(Number);
 const REST_MS = Number(process.env.REST_MS || 6000);
@@ -58,13 +58,6 @@ const SAMPLE_MS = Number(process.env.SAMPLE_MS || 10000);
 const IDLE = process.env.IDLE !== '0';
 const ALL_PAGES = ['dashboard', 'trades', 'calendar', 'analytics', 'chart', 'library', 'settings'];
 const PAGES = process.env.PAGES ? process.env.PAGES.split(',') : ALL_PAGES;
-// The program as a user starts it: the harness switches WebKit's compositing off for the
-// tests; the program decides for itself (off where the machine has no GPU render node).
-const programEnv = process.env.COMPOSITING === 'off' ? {} : { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
-// The bare window makes the program's choice, so both draw the same way.
-const gpu = existsSync('/dev/dri') && readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
-const bareComposited = process.env.COMPOSITING !== 'off' && gpu;
-const bareEnv = bareComposited ? programEnv : { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
 const REPEATS = Number(process.env.REPEATS || 3); // timed inputs of one kind per run
 const WAIT_ENTRANCES = process.env.WAIT_ENTRANCES !== '0'; // timed inputs start once entrances have ended
 const DEBUG = process.env.DEBUG === '1'; // prints each timed input and the last change it waited for
