@@ -404,7 +404,8 @@ async function goTo(app, page) {
 }
 
 const SHOWING = `(/Showing \\d+-\\d+ of \\d+ trades/.exec(document.body.innerText) || [''])[0]`;
-const MONTH = `(__bench.all('heading', /^(January|February|March|April|May|June|July|August|September|October|November|December) \\d{4}$/i)[0] || {}).textContent`;
+const MONTH_HEADING = `__bench.all('heading', /^(January|February|March|April|May|June|July|August|September|October|November|December) \\d{4}$/i)[0]`;
+const MONTH = `(${MONTH_HEADING} || {}).textContent`;
 
 // A closed list reads the letters typed within a second as one name: keys further apart start anew.
 const TYPE_AHEAD_MS = 1100;
@@ -413,6 +414,13 @@ const TYPE_AHEAD_MS = 1100;
 
 function record(figures, name, result, key = 'settled') {
   (figures[name] ||= []).push(result[key]);
+}
+
+/** A key's three figures: to the settled page, to the page's frame after the echo, to the screen. */
+function recordKey(figures, name, result) {
+  record(figures, name, result);
+  record(figures, `${name} (echo)`, result, 'echo');
+  record(figures, `${name} (on screen)`, result, 'onScreen');
 }
 
 async function restOn(app, page, resting) {
@@ -442,48 +450,33 @@ async function runOnce(dataDir, profile, figures, resting) {
     // compositing) repaints the whole window; the letters typed after the first are timed after.
     const everything = await app.execute(`return ${SHOWING};`);
     const search = await element(app, `return __bench.field('Search trades');`);
-    const searchBox = { screen: `return __bench.field('Search trades');` };
+    /** One timed key in the search box, recorded under `name` to the settled list, the echo and the screen. */
+    const searchKey = async (name, key, value, showing) => {
+      const typed = await timed(
+        app,
+        `return __bench.field('Search trades').value === '${value}' && ${showing};`,
+        () => typeInto(app, search, key),
+        { echo: `return __bench.field('Search trades').value === '${value}';`, screen: `return __bench.field('Search trades');` },
+      );
+      recordKey(figures, name, typed);
+    };
     await typeInto(app, search, 'q');
     await settle(app, `return ${SHOWING} !== ${JSON.stringify(everything)};`);
     const narrowed = await app.execute(`return ${SHOWING};`);
     await typeInto(app, search, '\uE003'); // Backspace
     await settle(app, `return ${SHOWING} === ${JSON.stringify(everything)};`);
     for (let i = 0; i < REPEATS; i++) {
-      const typed = await timed(
-        app,
-        `return __bench.field('Search trades').value === 'q' && ${SHOWING} === ${JSON.stringify(narrowed)};`,
-        () => typeInto(app, search, 'q'),
-        { echo: `return __bench.field('Search trades').value === 'q';`, ...searchBox },
-      );
-      record(figures, 'search keystroke', typed);
-      record(figures, 'search keystroke (echo)', typed, 'echo');
-      record(figures, 'search keystroke (on screen)', typed, 'onScreen');
-      const erased = await timed(
-        app,
-        `return __bench.field('Search trades').value === '' && ${SHOWING} === ${JSON.stringify(everything)};`,
-        () => typeInto(app, search, '\uE003'),
-        { echo: `return __bench.field('Search trades').value === '';`, ...searchBox },
-      );
-      record(figures, 'search keystroke', erased);
-      record(figures, 'search keystroke (echo)', erased, 'echo');
-      record(figures, 'search keystroke (on screen)', erased, 'onScreen');
+      await searchKey('search keystroke', 'q', 'q', `${SHOWING} === ${JSON.stringify(narrowed)}`);
+      await searchKey('search keystroke', '\uE003', '', `${SHOWING} === ${JSON.stringify(everything)}`);
     }
 
     // A letter added to a search already typed, and its removal: most of what a trader types.
     await typeInto(app, search, 'q');
     await settle(app, `return ${SHOWING} === ${JSON.stringify(narrowed)};`);
-    for (let i = 0; i < REPEATS; i++)
-      for (const [key, value] of [['u', 'qu'], ['\uE003', 'q']]) {
-        const typed = await timed(
-          app,
-          `return __bench.field('Search trades').value === '${value}' && ${SHOWING} !== ${JSON.stringify(everything)};`,
-          () => typeInto(app, search, key),
-          { echo: `return __bench.field('Search trades').value === '${value}';`, ...searchBox },
-        );
-        record(figures, 'search, letter added', typed);
-        record(figures, 'search, letter added (echo)', typed, 'echo');
-        record(figures, 'search, added (on screen)', typed, 'onScreen');
-      }
+    for (let i = 0; i < REPEATS; i++) {
+      await searchKey('search, letter added', 'u', 'qu', `${SHOWING} !== ${JSON.stringify(everything)}`);
+      await searchKey('search, letter added', '\uE003', 'q', `${SHOWING} !== ${JSON.stringify(everything)}`);
+    }
     await typeInto(app, search, '\uE003');
     await settle(app, `return ${SHOWING} === ${JSON.stringify(everything)};`);
 
@@ -588,9 +581,7 @@ async function runOnce(dataDir, profile, figures, resting) {
       const typed = await timed(app, `return __bench.field(/^Net P&L/).value === ${JSON.stringify(expected)};`, () => typeInto(app, pnl, key), {
         screen: `return __bench.field(/^Net P&L/);`,
       });
-      record(figures, 'close form keystroke', typed);
-      record(figures, 'close form keystroke (echo)', typed, 'echo');
-      record(figures, 'close form key (on screen)', typed, 'onScreen');
+      recordKey(figures, 'close form keystroke', typed);
     }
     await app.execute(
       `const d = document.querySelector('[role="dialog"]');
@@ -620,7 +611,7 @@ async function runOnce(dataDir, profile, figures, resting) {
       const shown = await app.execute(`return ${MONTH};`);
       const previous = await element(app, `return __bench.one('button', 'Previous month');`);
       const changed = await timed(app, `const m = ${MONTH}; return m && m !== ${JSON.stringify(shown)};`, () => clickElement(app, previous), {
-        screen: `return __bench.all('heading', /^(January|February|March|April|May|June|July|August|September|October|November|December) \\d{4}$/i)[0];`,
+        screen: `return ${MONTH_HEADING};`,
       });
       record(figures, 'previous month', changed);
       record(figures, 'previous month (on screen)', changed, 'onScreen');
@@ -756,10 +747,10 @@ for (const trades of sizes) {
 say(`\nmedians of ${runs} runs (ms from the input to the settled paint; "echo": to the first frame showing the key)`);
 say(WAIT_ENTRANCES ? 'each input made once the page\'s entrance animations had ended' : 'each input made as soon as the page was still, entrance animations running or not');
 const names = [...new Set([...results.values()].flatMap((r) => Object.keys(r.figures)))];
-say(`${''.padEnd(30)}${sizes.map((n) => `${n} trades`.padStart(14)).join('')}`);
+say(`${''.padEnd(34)}${sizes.map((n) => `${n} trades`.padStart(14)).join('')}`);
 for (const name of names)
   say(
-    `${name.padEnd(30)}${sizes
+    `${name.padEnd(34)}${sizes
       .map((n) => {
         const xs = results.get(n).figures[name] || [];
         return (xs.length ? `${median(xs).toFixed(0)} (${xs.length})` : '-').padStart(14);
@@ -770,7 +761,7 @@ if (IDLE) {
   say(`\nat rest: ${REST_MS / 1000} s after the last input, ${SAMPLE_MS / 1000} s sampled, % of one core (program + its WebKit processes; web process in brackets)`);
   for (const page of [...PAGES, ...(PAGES.includes('dashboard') ? ['dashboard, minimised'] : [])])
     say(
-      `${page.padEnd(30)}${sizes
+      `${page.padEnd(34)}${sizes
         .map((n) => {
           const xs = results.get(n).resting[page] || [];
           if (!xs.length) return '-'.padStart(14);
@@ -778,5 +769,5 @@ if (IDLE) {
         })
         .join('')}`,
     );
-  if (bare) say(`${'bare window, one-second clock'.padEnd(30)}${pct(bare.clock).padStart(14)}`);
+  if (bare) say(`${'bare window, one-second clock'.padEnd(34)}${pct(bare.clock).padStart(14)}`);
 }

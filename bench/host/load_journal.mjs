@@ -26,6 +26,7 @@ import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
+import { processes } from './process_tree.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
@@ -49,25 +50,8 @@ function folderBytes(folder) {
   return readdirSync(folder).reduce((sum, name) => sum + statSync(join(folder, name)).size, 0);
 }
 
-function children(pid) {
-  const found = [];
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const close = stat.lastIndexOf(')');
-      const ppid = Number(stat.slice(close + 2).split(' ')[1]);
-      if (ppid === pid)
-        found.push({
-          pid: Number(entry),
-          comm: stat.slice(stat.indexOf('(') + 1, close),
-        });
-    } catch {
-      // gone already
-    }
-  }
-  return found;
-}
+/** The processes whose parent is `pid`. */
+const children = (pid) => processes().filter((p) => p.ppid === pid);
 
 function webProcess(driverPid) {
   const program = children(driverPid).find((p) => p.comm === 'Quillary');

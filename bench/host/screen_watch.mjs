@@ -29,13 +29,16 @@ function readHeader(fd) {
   return { dataOffset: headerSize + colormapEntries * 12, bytesPerLine, width: field(4), height: field(5) };
 }
 
+/** Rows y to y + h - 1 of the screen, whole, in one read: a box's columns are picked from them. */
+function readRows(fd, { dataOffset, bytesPerLine }, y, h, into = Buffer.alloc(bytesPerLine * h)) {
+  readSync(fd, into, 0, bytesPerLine * h, dataOffset + y * bytesPerLine);
+  return into;
+}
+
 if (!isMainThread && workerData?.screenWatch) {
   const fd = openSync(workerData.file, 'r');
-  const { dataOffset, bytesPerLine } = readHeader(fd);
-  const read = ({ x, y, w, h }, into) => {
-    readSync(fd, into, 0, bytesPerLine * h, dataOffset + y * bytesPerLine);
-    return into;
-  };
+  const header = readHeader(fd);
+  const { bytesPerLine } = header;
   /** Pixels of the rectangle that differ between two reads of its rows. */
   const differing = ({ x, w, h }, a, b) => {
     let count = 0;
@@ -47,12 +50,12 @@ if (!isMainThread && workerData?.screenWatch) {
   };
   const pause = new Int32Array(new SharedArrayBuffer(4));
   parentPort.on('message', ({ id, rect, threshold, timeoutMs }) => {
-    const base = read(rect, Buffer.alloc(bytesPerLine * rect.h));
-    const now = Buffer.alloc(bytesPerLine * rect.h);
+    const base = readRows(fd, header, rect.y, rect.h);
+    const now = Buffer.alloc(base.length);
     parentPort.postMessage({ id, ready: true });
     const until = performance.now() + timeoutMs;
     for (;;) {
-      read(rect, now);
+      readRows(fd, header, rect.y, rect.h, now);
       const t = performance.timeOrigin + performance.now();
       if (differing(rect, base, now) >= threshold) return parentPort.postMessage({ id, at: t });
       if (performance.now() > until) return parentPort.postMessage({ id, at: null });
@@ -84,9 +87,9 @@ export function openScreen(dir) {
     find(rgb) {
       const fd = openSync(file, 'r');
       try {
-        const { dataOffset, bytesPerLine } = readHeader(fd);
-        const pixels = Buffer.alloc(bytesPerLine * height);
-        readSync(fd, pixels, 0, pixels.length, dataOffset);
+        const header = readHeader(fd);
+        const { bytesPerLine } = header;
+        const pixels = readRows(fd, header, 0, height);
         for (let y = 0; y < height; y++)
           for (let x = 0; x < width; x++) if ((pixels.readUInt32LE(y * bytesPerLine + x * 4) & 0xffffff) === rgb) return { x, y };
         return null;
