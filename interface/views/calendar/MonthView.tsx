@@ -379,7 +379,9 @@ const DayCell = memo(function DayCell({
     .filter(Boolean)
     .join(' · ');
   return (
-    <div role="gridcell" className="contents">
+    // The cell, not the button, is the grid's item: with the buttons themselves as items,
+    // WebKit took twice as long to lay out the grid after a month change.
+    <div role="gridcell">
       <button
         type="button"
         data-day={day}
@@ -387,7 +389,7 @@ const DayCell = memo(function DayCell({
         tabIndex={tabbable ? 0 : -1}
         onClick={() => onSelect(day)}
         className={classNames(
-          'min-h-[92px] p-2 text-left flex flex-col gap-1 bg-surface-container-low focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary',
+          'w-full h-full min-h-[92px] p-2 text-left flex flex-col gap-1 bg-surface-container-low focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary',
           isSel
             ? 'border border-primary ring-2 ring-primary/40'
             : isToday
