@@ -23,10 +23,10 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
 
 import { startDesktop, startXvfb } from '../../tests/desktop/harness.mjs';
+import { bareBinary } from './bare_window.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quillary');
-const bareBinary = process.env.BARE_BINARY || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 const generated = join(root, 'build', 'host', 'generated', 'embedded_files.cpp');
 const runs = Number(process.argv[2] || 5);
 

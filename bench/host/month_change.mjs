@@ -14,6 +14,7 @@
 //   cpu      milliseconds of CPU the program's processes used per change (pauses included).
 // The references change every day cell's background, or every text of the grid, by script:
 // what a change of that size costs to paint, with none of the page's own work.
+// The program starts as a user's machine starts it; COMPOSITING=off as the desktop tests do.
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -22,6 +23,7 @@ import { fileURLToPath } from 'node:url';
 
 import { startDesktop } from '../../tests/desktop/harness.mjs';
 import { makeJournalFolder } from './journal_folder.mjs';
+import { programEnv } from './bare_window.mjs';
 import { programTree } from './process_tree.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -29,8 +31,6 @@ const binary = process.env.QUILLARY_BINARY || join(root, 'build', 'host', 'Quill
 const changes = Number(process.argv[2] || 12);
 const trades = Number(process.argv[3] || 10000);
 const ROUNDS = Number(process.env.ROUNDS || 3);
-// The program as a user starts it (see interactions.mjs).
-const programEnv = { WEBKIT_DISABLE_COMPOSITING_MODE: undefined };
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
