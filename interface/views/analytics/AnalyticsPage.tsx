@@ -9,15 +9,16 @@ import { useNow } from '@/frame/hooks';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
 import { useData } from '@/storage/DataProvider';
+import { cutoffIso, eligibleAccounts, RANGE_OPTIONS, type AnalyticsMode, type AnalyticsRange } from './analyticsModel';
 import {
-  cutoffIso,
-  eligibleAccounts,
-  perList,
-  tradesInView,
-  RANGE_OPTIONS,
-  type AnalyticsMode,
-  type AnalyticsRange,
-} from './analyticsModel';
+  closedOf,
+  enabledItems,
+  needsLogOf,
+  OPENING_BREAKDOWN,
+  openingChoice,
+  pickedAccount,
+  viewTrades,
+} from './figures';
 import { ChecklistPanel } from './panels/ChecklistPanel';
 import { EdgeByConditionPanel } from './panels/EdgeByConditionPanel';
 import { EquityAndPayouts } from './panels/EquityAndPayouts';
@@ -25,9 +26,6 @@ import { ExcursionPanel } from './panels/ExcursionPanel';
 import { MistakeCostPanel } from './panels/MistakeCostPanel';
 import { RecordsPanel } from './panels/RecordsPanel';
 import { RuleDisciplinePanel } from './panels/RuleDisciplinePanel';
-
-const closedOf = perList((trades) => trades.filter((t) => t.status === 'closed'));
-const needsLogOf = perList((trades) => trades.filter((t) => t.needs_reflection).length);
 
 export function AnalyticsPage() {
   const { data } = useData();
@@ -38,29 +36,24 @@ export function AnalyticsPage() {
 export function AnalyticsView() {
   useTourAutoStart('analytics');
   const { data, activeAccount } = useData();
-  const [mode, setModeState] = useState<AnalyticsMode>(() =>
-    activeAccount?.type === 'backtest' ? 'backtest' : 'live',
-  );
-  const [filter, setFilter] = useState<string>(() => activeAccount?.id ?? 'all');
+  const [mode, setModeState] = useState<AnalyticsMode>(() => openingChoice(activeAccount).mode);
+  const [filter, setFilter] = useState<string>(() => openingChoice(activeAccount).filter);
   const [range, setRange] = useState<AnalyticsRange>('ALL');
-  const [breakdown, setBreakdown] = useState('session');
+  const [breakdown, setBreakdown] = useState(OPENING_BREAKDOWN);
   const now = useNow(60_000);
 
   const eligible = useMemo(() => eligibleAccounts(data.accounts, mode), [data.accounts, mode]);
-  const selected = filter === 'all' ? null : (eligible.find((a) => a.id === filter) ?? null);
+  const selected = pickedAccount(eligible, filter);
   const prefix = currencySymbol(selected ?? eligible[0] ?? null);
   // The cut-off moves by the minute, so the memo below is not redone every second.
   const cutoff = cutoffIso(range, Math.floor(now.getTime() / 60_000) * 60_000);
-  const filtered = useMemo(() => {
-    const ids = new Set(selected ? [selected.id] : eligible.map((a) => a.id));
-    return tradesInView(data.trades, ids, cutoff);
-  }, [data.trades, selected, eligible, cutoff]);
+  const filtered = useMemo(
+    () => viewTrades(data.trades, eligible, selected, cutoff),
+    [data.trades, selected, eligible, cutoff],
+  );
   const closed = closedOf(filtered);
   const needsLog = needsLogOf(filtered);
-  const checklistItems = useMemo(
-    () => data.settings.checklist_items.filter((i) => i.enabled),
-    [data.settings.checklist_items],
-  );
+  const checklistItems = useMemo(() => enabledItems(data.settings.checklist_items), [data.settings.checklist_items]);
 
   function setMode(next: AnalyticsMode) {
     setModeState(next);

@@ -1,12 +1,9 @@
 'use client';
 import { memo } from 'react';
-import { checklistStats, type ChecklistItem, type ChecklistStatRow, type Trade } from '@/domain';
+import type { ChecklistItem, Trade } from '@/domain';
 import { classNames, formatR, pnlClass } from '@/frame/format';
-import { perList } from '../analyticsModel';
+import { checklistRowsOf } from '../figures';
 import { PanelTitle, pctOrDash } from './panelParts';
-
-// Per trade list, the rows for each set of items (by their content).
-const rowsByItems = perList(() => new Map<string, ChecklistStatRow[]>());
 
 /** Each enabled checklist item: trades with it ticked against trades without. */
 export const ChecklistPanel = memo(function ChecklistPanel({
@@ -16,10 +13,7 @@ export const ChecklistPanel = memo(function ChecklistPanel({
   trades: readonly Trade[];
   checklistItems: readonly ChecklistItem[];
 }) {
-  const byItems = rowsByItems(trades);
-  const checklistKey = JSON.stringify(checklistItems);
-  let checklist = byItems.get(checklistKey);
-  if (!checklist) byItems.set(checklistKey, (checklist = checklistStats(trades, checklistItems)));
+  const checklist = checklistRowsOf(trades, checklistItems);
   return (
     <section className="panel overflow-x-auto" aria-label="Checklist items">
       <PanelTitle icon="fact_check" title="Checklist items: ticked vs not" />

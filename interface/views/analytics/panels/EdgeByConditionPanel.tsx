@@ -1,9 +1,10 @@
 'use client';
-import { memo, useMemo } from 'react';
+import { memo } from 'react';
 import type { GroupRow, Trade } from '@/domain';
 import { EmptyState, Segmented } from '@/frame/kit';
 import { classNames, formatR, pnlClass } from '@/frame/format';
-import { BREAKDOWN_OPTIONS, breakdownOption, breakdownRows, groupLabel } from '../analyticsModel';
+import { BREAKDOWN_OPTIONS, breakdownOption, groupLabel } from '../analyticsModel';
+import { breakdownRowsOf } from '../figures';
 import { PanelTitle, pctOrDash, signed } from './panelParts';
 
 /** Results grouped by one condition at a time; the page keeps which one. */
@@ -18,8 +19,8 @@ export const EdgeByConditionPanel = memo(function EdgeByConditionPanel({
   breakdown: string;
   setBreakdown: (v: string) => void;
 }) {
-  // A breakdown switch redraws the page; only this table needs computing again.
-  const rows = useMemo(() => breakdownRows(trades, breakdown), [trades, breakdown]);
+  // Each breakdown's rows are kept per list: switching back reads them again.
+  const rows = breakdownRowsOf(trades, breakdown);
   const option = breakdownOption(breakdown);
   return (
     <section className="panel" aria-label="Edge by condition">

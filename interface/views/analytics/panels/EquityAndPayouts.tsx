@@ -1,32 +1,17 @@
 'use client';
-import { memo, useMemo } from 'react';
-import { equityCurve, type Account } from '@/domain';
+import { memo } from 'react';
+import type { Account } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';
 import { PanelTitle } from './panelParts';
 import { PayoutsPanel } from './PayoutsPanel';
 import { accountTradesOf } from '@/storage/accountTrades';
+import { equityPointsOf } from '../figures';
 
 /** One account's equity curve with its floor and payout marks, beside its payouts ledger. */
 export const EquityAndPayouts = memo(function EquityAndPayouts({ acc, prefix }: { acc: Account; prefix: string }) {
   const { data } = useData();
-  const points = useMemo(() => {
-    const trades = accountTradesOf(data.trades, acc.id);
-    let curve: ReturnType<typeof equityCurve> = [];
-    try {
-      curve = equityCurve(trades, acc);
-    } catch {
-      curve = [];
-    }
-    return curve.map((p, i) => ({
-      i,
-      t: p.t,
-      equity: p.equity,
-      floor: acc.type === 'prop' ? p.floor : null,
-      pnl: p.pnl,
-      r: p.r,
-    }));
-  }, [data.trades, acc]);
+  const points = equityPointsOf(accountTradesOf(data.trades, acc.id), acc);
   const payouts = data.payouts.filter((p) => p.account_id === acc.id);
   const markers = payoutMarkers(points, payouts, prefix);
   return (

@@ -1,13 +1,11 @@
 'use client';
 import { memo } from 'react';
 import Link from 'next/link';
-import { excursionStats, type Trade } from '@/domain';
+import type { Trade } from '@/domain';
 import { Chip, EmptyState } from '@/frame/kit';
 import { classNames, formatPct, formatR } from '@/frame/format';
-import { perList } from '../analyticsModel';
+import { excursionsOf } from '../figures';
 import { PanelTitle, Tile } from './panelParts';
-
-const excursionsOf = perList(excursionStats);
 
 /** How far closed trades ran against and for the trader: stops and targets. */
 export const ExcursionPanel = memo(function ExcursionPanel({ closed }: { closed: readonly Trade[] }) {

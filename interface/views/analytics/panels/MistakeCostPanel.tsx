@@ -1,12 +1,10 @@
 'use client';
 import { memo } from 'react';
-import { mistakeStats, type Trade } from '@/domain';
+import type { Trade } from '@/domain';
 import { EmptyState } from '@/frame/kit';
 import { formatR, pnlClass } from '@/frame/format';
-import { perList } from '../analyticsModel';
+import { mistakesOf } from '../figures';
 import { PanelTitle, signed } from './panelParts';
-
-const mistakesOf = perList(mistakeStats);
 
 /** Each mistake tag with what it cost, costliest first. */
 export const MistakeCostPanel = memo(function MistakeCostPanel({

@@ -1,11 +1,10 @@
 'use client';
 import { memo } from 'react';
-import { streakStats, type Trade } from '@/domain';
+import type { Trade } from '@/domain';
 import { formatMoney, formatR } from '@/frame/format';
-import { holdText, perList, streakText } from '../analyticsModel';
+import { holdText, streakText } from '../analyticsModel';
+import { streaksOf } from '../figures';
 import { PanelTitle, signed, Tile } from './panelParts';
-
-const streaksOf = perList(streakStats);
 
 /** Streaks, the largest win and loss and hold times. */
 export const RecordsPanel = memo(function RecordsPanel({

@@ -1,11 +1,9 @@
 'use client';
 import { memo } from 'react';
-import { rulesAdherence, type Trade, type TradeSummary } from '@/domain';
+import type { Trade, TradeSummary } from '@/domain';
 import { classNames, formatR, pnlClass } from '@/frame/format';
-import { perList } from '../analyticsModel';
+import { adherenceOf } from '../figures';
 import { PanelTitle, pctOrDash, signed } from './panelParts';
-
-const adherenceOf = perList(rulesAdherence);
 
 /** Followed against broken: what keeping to the rules made and what breaking them cost. */
 export const RuleDisciplinePanel = memo(function RuleDisciplinePanel({
