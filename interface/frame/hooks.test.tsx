@@ -2,7 +2,7 @@
 import { act, cleanup, render, renderHook } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useAutosave, useKeydown, useNow, useTicking } from './hooks';
+import { useAutosave, useKeydown, useNow, usePaintedValue, useTicking } from './hooks';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -211,5 +211,21 @@ describe('useKeydown', () => {
     view.unmount();
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 'b' }));
     expect(seen).toEqual(['second:a']);
+  });
+});
+
+describe('usePaintedValue', () => {
+  it('hands on a value after the next frame, only the latest of quick changes, and nothing after unmount', async () => {
+    const hook = renderHook(({ value }) => usePaintedValue(value), { initialProps: { value: '' } });
+    expect(hook.result.current).toBe('');
+    hook.rerender({ value: '5' });
+    expect(hook.result.current).toBe('');
+    hook.rerender({ value: '52' });
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    expect(hook.result.current).toBe('52');
+
+    hook.rerender({ value: '52.' });
+    hook.unmount();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -1,5 +1,6 @@
 'use client';
 import { useEffect, useMemo, useRef, useState, type DependencyList } from 'react';
+import { afterPaint } from './afterPaint';
 import { sharedTicker } from './ticker';
 
 /**
@@ -115,4 +116,18 @@ export function useAutosave<T>(value: T, save: (value: T) => unknown, delay = 80
   }, [text, enabled, delay]);
 
   return status;
+}
+
+/**
+ * `value` once the frame that shows the input behind it has been painted: for figures that
+ * take a pass over many trades, so a typed character is drawn before they are worked out
+ * again. While keys come faster than frames, only the last value is worked out.
+ */
+export function usePaintedValue<T>(value: T): T {
+  const [painted, setPainted] = useState(value);
+  useEffect(() => {
+    if (Object.is(painted, value)) return;
+    return afterPaint(() => setPainted(() => value));
+  }, [painted, value]);
+  return painted;
 }

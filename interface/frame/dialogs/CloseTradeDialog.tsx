@@ -7,6 +7,7 @@ import { currencySymbol, formatFixed2, formatMoney, fromLocalInput, parseNumberI
 import { ScreenshotsNotSaved, useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
 import { Modal, ModalHeader } from '../Modal';
+import { usePaintedValue } from '../hooks';
 import { useToast } from '../toast';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
 import {
@@ -53,10 +54,14 @@ export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & Dia
   const peak = parseNumberInput(texts.peak);
   const closeInstant = fromLocalInput(closeText);
 
+  // The buffer after the close goes over all of the account's trades: it follows the typed
+  // figures a frame later, so that each key is drawn first.
+  const settlement = useMemo(() => ({ pnl, closeTime: closeInstant, peak }), [pnl, closeInstant, peak]);
+  const previewed = usePaintedValue(settlement);
   const preview = useMemo(() => {
     if (!trade || !account || account.type !== 'prop') return null;
-    return drawdownPreview(account, accountTrades, trade.id, { pnl, closeTime: closeInstant, peak }, new Date());
-  }, [trade, account, accountTrades, pnl, closeInstant, peak]);
+    return drawdownPreview(account, accountTrades, trade.id, previewed, new Date());
+  }, [trade, account, accountTrades, previewed]);
 
   if (!trade || !account) {
     return (
