@@ -3,7 +3,6 @@
 // ahead of the page's first opening.
 import {
   checklistStats,
-  equityCurve,
   equityCurveClock,
   excursionStats,
   mistakeStats,
@@ -15,6 +14,7 @@ import {
   type GroupRow,
   type Trade,
 } from '../../domain';
+import { accountSeries, type ChartPoint } from '../shared/equityPoints';
 import { breakdownRows, perList, tradesInView, type AnalyticsMode } from './analyticsModel';
 
 /** The breakdown the page opens with. */
@@ -74,40 +74,23 @@ export function checklistRowsOf(trades: readonly Trade[], items: readonly Checkl
   return rows;
 }
 
-export interface EquityPoint {
-  i: number;
-  t: string | null;
-  equity: number;
-  floor: number | null;
-  pnl: number;
-  r: number | null;
-}
-
-const pointsByAccount = perList(() => new WeakMap<Account, { clock: string | null; points: EquityPoint[] }>());
+const pointsByAccount = perList(() => new WeakMap<Account, { clock: string | null; points: ChartPoint[] }>());
 
 /**
  * One account's equity curve as chart points, from that account's own trades. Kept while
  * the curve's clock (its trading day, under end-of-day trailing) reads the same.
  */
-export function equityPointsOf(accountTrades: readonly Trade[], acc: Account, now = Date.now()): EquityPoint[] {
+export function equityPointsOf(accountTrades: readonly Trade[], acc: Account, now = Date.now()): ChartPoint[] {
   const kept = pointsByAccount(accountTrades);
   const clock = equityCurveClock(acc, now);
   let entry = kept.get(acc);
   if (!entry || entry.clock !== clock) {
-    let curve: ReturnType<typeof equityCurve> = [];
+    let points: ChartPoint[] = [];
     try {
-      curve = equityCurve(accountTrades, acc, now);
+      points = accountSeries(accountTrades, acc, now);
     } catch {
-      curve = [];
+      points = [];
     }
-    const points = curve.map((p, i) => ({
-      i,
-      t: p.t,
-      equity: p.equity,
-      floor: acc.type === 'prop' ? p.floor : null,
-      pnl: p.pnl,
-      r: p.r,
-    }));
     kept.set(acc, (entry = { clock, points }));
   }
   return entry.points;

@@ -1,7 +1,7 @@
-// The equity chart's points and what is drawn from them: payout markers, the y scale, the
-// dots rule, axis labels and the thinning of long curves. Pure; shared by the pages that draw
-// an equity curve.
-import type { Payout } from '@/domain';
+// The equity chart's points and what is drawn from them: an account's curve as points, payout
+// markers, the y scale, the dots rule, axis labels and the thinning of long curves. Pure;
+// shared by the pages that draw an equity curve.
+import { equityCurve, type Account, type InstantInput, type Payout, type Trade } from '@/domain';
 
 export interface ChartPoint {
   i: number;
@@ -10,6 +10,19 @@ export interface ChartPoint {
   floor: number | null;
   pnl: number;
   r: number | null;
+}
+
+/** One account's curve as chart points; the floor is drawn only for prop accounts. */
+export function accountSeries(trades: readonly Trade[], account: Account, now: InstantInput): ChartPoint[] {
+  const prop = account.type === 'prop';
+  return equityCurve(trades, account, now).map((p, i) => ({
+    i,
+    t: p.t,
+    equity: p.equity,
+    floor: prop ? p.floor : null,
+    pnl: p.pnl,
+    r: p.r,
+  }));
 }
 
 export interface PayoutMarker {

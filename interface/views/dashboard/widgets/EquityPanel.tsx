@@ -6,8 +6,8 @@ import { currencySymbol, formatMoney, formatPct, formatR } from '@/frame/format'
 import { accountTradesOf } from '@/storage/accountTrades';
 import { useData } from '@/storage/DataProvider';
 import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';
+import { accountSeries } from '@/views/shared/equityPoints';
 import {
-  accountSeries,
   chartWindow,
   combinedSeries,
   distinctDays,

@@ -1,16 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { type Account, type Trade } from '@/domain';
 import { testAccount, testTrade } from '@/storage/testing/journalFixture';
-import type { ChartPoint } from '@/views/shared/equityPoints';
-import {
-  accountSeries,
-  chartWindow,
-  combinedSeries,
-  distinctDays,
-  inScope,
-  rangeStart,
-  windowTrades,
-} from './equitySeries';
+import { accountSeries, type ChartPoint } from '@/views/shared/equityPoints';
+import { chartWindow, combinedSeries, distinctDays, inScope, rangeStart, windowTrades } from './equitySeries';
 
 const account = (fields: Partial<Account> = {}) => testAccount('acc-1', fields);
 

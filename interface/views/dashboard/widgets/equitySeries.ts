@@ -1,6 +1,6 @@
 // The equity panel's figures: scope, range window and chart series.
 // Pure: the numbers come from the rules engine's curve; this only shapes them for the chart.
-import { equityCurve, roundCents, type Account, type InstantInput, type Trade } from '@/domain';
+import { roundCents, type Account, type InstantInput, type Trade } from '@/domain';
 import type { ChartPoint } from '@/views/shared/equityPoints';
 
 export type Scope = 'live' | 'backtest';
@@ -29,19 +29,6 @@ export function windowTrades<T extends Pick<Trade, 'close_time' | 'open_time' | 
 ): readonly T[] {
   if (start == null) return trades;
   return trades.filter((t) => (t.status === 'open' ? t.open_time : (t.close_time ?? t.open_time)) >= start);
-}
-
-/** One account's curve as chart points; the floor is drawn only for prop accounts. */
-export function accountSeries(trades: readonly Trade[], account: Account, now: InstantInput): ChartPoint[] {
-  const prop = account.type === 'prop';
-  return equityCurve(trades, account, now).map((p, i) => ({
-    i,
-    t: p.t,
-    equity: p.equity,
-    floor: prop ? p.floor : null,
-    pnl: p.pnl,
-    r: p.r,
-  }));
 }
 
 /** Several accounts' P&L added from zero, closed trades in close order. */
