@@ -47,16 +47,14 @@ export function displayDayOf(instant: InstantInput, zone: string = displayTz): s
   return dayKey(zonedParts(ms, zone));
 }
 
-// What the list needs of each trade beyond its fields, worked out once per stored record:
-// the open instant, and on first need the search text and the opening day in the display
-// zone. Records are replaced, never changed, when the journal reloads or a trade is
-// patched, so a record object is a safe key.
+// What search and the date filters need of each trade beyond its fields, worked out on
+// first need and kept per stored record. Records are replaced, never changed, when the
+// journal reloads or a trade is patched, so a record object is a safe key. The order and
+// the curve read instants straight from the texts (a few arithmetic steps each): keeping
+// them per record cost a large journal's first opening more than reading them again.
 interface Prepared {
   /** Read on the first search: a page opened without one never builds ten thousand texts. */
   text: string | undefined;
-  openMs: number;
-  /** Read on first use: only the curve needs it. */
-  closeMs: number | undefined;
   zone: string;
   day: string;
 }
@@ -81,7 +79,7 @@ export function searchTextOf(t: Trade): string {
 function prep(t: Trade): Prepared {
   let p = prepared.get(t);
   if (!p) {
-    p = { text: undefined, openMs: instantOrNaN(t.open_time), closeMs: undefined, zone: '', day: '' };
+    p = { text: undefined, zone: '', day: '' };
     prepared.set(t, p);
   }
   return p;
@@ -93,16 +91,11 @@ function textOf(t: Trade): string {
   return p.text;
 }
 
-function closeMsOf(t: Trade): number {
-  const p = prep(t);
-  if (p.closeMs === undefined) p.closeMs = instantOrNaN(t.close_time);
-  return p.closeMs;
-}
-
 function dayOf(t: Trade, zone: string): string {
   const p = prep(t);
   if (p.zone !== zone) {
-    p.day = Number.isNaN(p.openMs) ? '' : dayKey(zonedParts(p.openMs, zone));
+    const openMs = instantOrNaN(t.open_time);
+    p.day = Number.isNaN(openMs) ? '' : dayKey(zonedParts(openMs, zone));
     p.zone = zone;
   }
   return p.day;
@@ -110,7 +103,7 @@ function dayOf(t: Trade, zone: string): string {
 
 /** An open instant as the order reads it: an unreadable one after every other. */
 const openKey = (t: Trade) => {
-  const ms = prep(t).openMs;
+  const ms = instantOrNaN(t.open_time);
   return Number.isNaN(ms) ? -Infinity : ms;
 };
 
@@ -134,7 +127,12 @@ export function sortNewestFirst(trades: readonly Trade[]): readonly Trade[] {
 function orderByOpen(trades: readonly Trade[]): Trade[] {
   // The journal hands its trades over latest first already: one pass finds that out.
   let ordered = true;
-  for (let i = 1; i < trades.length && ordered; i++) ordered = openKey(trades[i - 1]) >= openKey(trades[i]);
+  let previous = trades.length ? openKey(trades[0]) : 0;
+  for (let i = 1; i < trades.length && ordered; i++) {
+    const key = openKey(trades[i]);
+    ordered = previous >= key;
+    previous = key;
+  }
   if (ordered) return trades.slice();
   const keyed = trades.map((t, i) => ({ t, i, ms: openKey(t) }));
   keyed.sort((a, b) => (a.ms === b.ms ? a.i - b.i : b.ms - a.ms));
@@ -208,7 +206,7 @@ export function pageSlice<T>(rows: readonly T[], page: number, size: number = PA
 
 // The closed trades of a list in close order, worked out once per list: the search and
 // the filters only pick from it, so a keystroke reads no close time; a saved trade makes a
-// new list, whose order reads only the changed record's close time afresh.
+// new list, ordered afresh.
 const closeOrders = new WeakMap<readonly Trade[], readonly Trade[]>();
 
 /**
@@ -218,7 +216,7 @@ const closeOrders = new WeakMap<readonly Trade[], readonly Trade[]>();
 export function closedByCloseTime(trades: readonly Trade[]): readonly Trade[] {
   let order = closeOrders.get(trades);
   if (!order) {
-    const keyed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: closeMsOf(t) }));
+    const keyed = trades.filter((t) => t.status === 'closed').map((t, i) => ({ t, i, ms: instantOrNaN(t.close_time) }));
     keyed.sort((a, b) => {
       const am = Number.isNaN(a.ms) ? -Infinity : a.ms;
       const bm = Number.isNaN(b.ms) ? -Infinity : b.ms;
