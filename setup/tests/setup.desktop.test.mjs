@@ -13,7 +13,14 @@ const SHOTS = process.env.QUILL_SHOTS_DIR || join(dirname(fileURLToPath(import.m
 
 async function startSetup(t, prepare) {
   const app = await startDesktop({ binary: SETUP, bridge: 'setupBridge' });
-  t.after(() => app.stop());
+  // Programs the test starts from the setup write into the same temporary home: they are
+  // stopped before the home is removed.
+  const launched = new Set();
+  app.stopsWith = (exe) => launched.add(exe);
+  t.after(async () => {
+    for (const exe of launched) await stopAll(exe);
+    await app.stop();
+  });
   if (prepare) prepare(app);
   await app.waitForBridge();
   await waitUntil('the welcome page', async () => (await pageShown(app)) === 'welcome');
@@ -87,7 +94,7 @@ function running(exe) {
   return pids;
 }
 
-function stopAll(exe) {
+async function stopAll(exe) {
   for (const pid of running(exe)) {
     try {
       process.kill(pid, 'SIGKILL');
@@ -95,6 +102,9 @@ function stopAll(exe) {
       /* already gone */
     }
   }
+  // A killed process lingers in /proc until it is reaped; its web process ends with it.
+  const until = Date.now() + 5000;
+  while (running(exe).length > 0 && Date.now() < until) await sleep(50);
 }
 
 test('a first install through the four pages, then launch', { skip: !SETUP && 'QUILLARY_SETUP_BINARY not set' }, async (t) => {
@@ -103,7 +113,7 @@ test('a first install through the four pages, then launch', { skip: !SETUP && 'Q
   const desktop = join(app.home, 'Schreibtisch');
   const folder = join(app.root, 'My Apps', 'Quillary');
   const exe = join(folder, 'Quillary');
-  t.after(() => stopAll(exe));
+  app.stopsWith(exe);
 
   // The reply's keys in their order, as the page receives them.
   const keys = await app.executeAsync(
@@ -180,7 +190,7 @@ test('refusals, then an update over a running copy', { skip: !SETUP && 'QUILLARY
   const app = await startSetup(t);
   const folder = join(app.root, 'apps', 'Quillary');
   const exe = join(folder, 'Quillary');
-  t.after(() => stopAll(exe));
+  app.stopsWith(exe);
 
   // A blank folder keeps the wizard on the location page; a relative one is refused.
   await app.click('#to-location');

@@ -189,7 +189,8 @@ export async function startDesktop(options = {}) {
       if (driverProc.exitCode === null) driverProc.kill('SIGKILL');
     }
     await x.stop();
-    if (ownRoot) rmSync(root, { recursive: true, force: true });
+    // A web process of the closed window may still be writing its cache as it ends.
+    if (ownRoot) rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   };
 
   try {
