@@ -5,7 +5,7 @@
  */
 
 /** Inputs after which background steps hold off. */
-export const BUSY_EVENTS = ['pointerdown', 'keydown', 'wheel'] as const;
+const BUSY_EVENTS = ['pointerdown', 'keydown', 'wheel'] as const;
 
 export interface QuietClock {
   now: () => number;
