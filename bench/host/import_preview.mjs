@@ -1,7 +1,7 @@
 // The import preview in the real program on a generated 5,000-row export: the time from the
 // press on "Preview" to the painted first rows, then to every row checked; the rows the
-// preview draws; and scrolling the preview from top to bottom a screenful a frame, as frames
-// per second and the slowest frame. Prints figures; asserts nothing.
+// preview draws; and scrolling the preview from top to bottom a screenful a frame, then at a
+// wheel's pace, as frames per second and the slowest frame. Prints figures; asserts nothing.
 //
 //   node bench/host/import_preview.mjs [runs] [rows]      (after ./scripts/build.sh)
 //   e.g. node bench/host/import_preview.mjs 5 5000
@@ -49,10 +49,13 @@ seen('[data-testid="import-counts"]', 'checked');`;
 // Scrolls the preview from top to bottom in FRAMES steps, one a frame, so every frame shows
 // rows it had not drawn before; gives the frame intervals.
 const FRAMES = 180;
-const SCROLL = `
+// Or a wheel's pace: WebKit's smooth scrolling moves a box about this far a frame, so most
+// frames bring in no new row.
+const WHEEL_STEP = 20;
+const scrollScript = (stepPx) => `
 const done = arguments[arguments.length - 1];
 const box = document.querySelector('[data-testid="import-preview"]');
-const step = (box.scrollHeight - box.clientHeight) / ${FRAMES};
+const step = ${stepPx} || (box.scrollHeight - box.clientHeight) / ${FRAMES};
 const intervals = [];
 let drawn = 0;
 let last = 0;
@@ -69,6 +72,8 @@ const next = () => {
 };
 box.scrollTop = 0;
 requestAnimationFrame(next);`;
+const SCROLL = scrollScript(0);
+const WHEEL = scrollScript(WHEEL_STEP);
 
 async function oneRun(kit, work, file) {
   const app = await startOnJournal(kit, mkdtempSync(join(work, 'run-')), undefined, { env: programEnv });
@@ -95,6 +100,7 @@ async function oneRun(kit, work, file) {
     );
     const scroll = await app.executeAsync(SCROLL);
     const frames = scroll.intervals;
+    const wheel = (await app.executeAsync(WHEEL)).intervals;
     // The preview's box and rows as shown, for the bare window's table.
     const shape = await app.execute(`const box = document.querySelector('[data-testid="import-preview"]');
       return { width: box.clientWidth, height: box.clientHeight,
@@ -107,6 +113,8 @@ async function oneRun(kit, work, file) {
       drawn: Math.max(drawnAtRest, scroll.drawn),
       fps: 1000 / median(frames),
       slowest: Math.max(...frames),
+      wheelFps: 1000 / median(wheel),
+      wheelSlowest: Math.max(...wheel),
     };
   } finally {
     await app.stop();
@@ -128,15 +136,19 @@ box.innerHTML = '<table style="width:100%;min-width:840px;table-layout:fixed;bor
 document.body.appendChild(box);
 return true;`;
 
-/** Frames a second for the bare window scrolling the plain table, one figure a run. */
+/** Frames a second for the bare window scrolling the plain table, a screenful and at a wheel's pace, one figure a run. */
 async function bareScroll(shape, count) {
   const app = await startDesktop({ binary: bareBinary, env: bareEnv });
   try {
     await app.navigate('data:text/html;charset=utf-8,<!doctype html><title>table</title>');
     await app.execute(PLAIN_TABLE, [shape, rows]);
     const fps = [];
-    for (let run = 0; run < count; run++) fps.push(1000 / median((await app.executeAsync(SCROLL)).intervals));
-    return fps;
+    const wheelFps = [];
+    for (let run = 0; run < count; run++) {
+      fps.push(1000 / median((await app.executeAsync(SCROLL)).intervals));
+      wheelFps.push(1000 / median((await app.executeAsync(WHEEL)).intervals));
+    }
+    return { fps, wheelFps };
   } finally {
     await app.stop();
   }
@@ -158,11 +170,14 @@ async function main() {
     console.log(
       `  scrolling a screenful a frame (${FRAMES} frames at most): ${of('fps').toFixed(0)} frames a second (goal 60), slowest frame ${of('slowest').toFixed(0)} ms`,
     );
+    console.log(
+      `  scrolling ${WHEEL_STEP} px a frame, a wheel's pace (${FRAMES} frames): ${of('wheelFps').toFixed(0)} frames a second (goal 60), slowest frame ${of('wheelSlowest').toFixed(0)} ms`,
+    );
     if (existsSync(bareBinary)) {
       const shape = results[0].shape;
-      const fps = await bareScroll(shape, runs);
+      const { fps, wheelFps } = await bareScroll(shape, runs);
       console.log(
-        `  bare WebKitGTK window, a plain table of the same ${rows} rows in a ${shape.width}x${shape.height} box, scrolled the same way: ${median(fps).toFixed(0)} frames a second`,
+        `  bare WebKitGTK window, a plain table of the same ${rows} rows in a ${shape.width}x${shape.height} box, scrolled the same ways: ${median(fps).toFixed(0)} and ${median(wheelFps).toFixed(0)} frames a second`,
       );
     }
   } finally {

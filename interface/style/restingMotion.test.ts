@@ -5,13 +5,14 @@ import {
   isAtRest,
   msUntilRest,
   REST_CLASS,
+  SCROLL_STILL_MS,
   takesText,
   watchRestingMotion,
   type MotionState,
 } from './restingMotion';
 
 describe('isAtRest', () => {
-  const awake: MotionState = { hidden: false, focused: true, lastInputMs: 10_000, typing: false };
+  const awake: MotionState = { hidden: false, focused: true, lastInputMs: 10_000, typing: false, stillUntilMs: 0 };
   it.each([
     ['just after an input', awake, 10_000, false],
     ['a moment before the time is up', awake, 10_000 + AWAKE_MS - 1, false],
@@ -19,6 +20,8 @@ describe('isAtRest', () => {
     ['hidden, right after an input', { ...awake, hidden: true }, 10_000, true],
     ['unfocused, right after an input', { ...awake, focused: false }, 10_000, true],
     ['typing in a field, right after an input', { ...awake, typing: true }, 10_000, true],
+    ['scrolled a moment ago, right after an input', { ...awake, stillUntilMs: 10_001 }, 10_000, true],
+    ['once the scroll is over, within the awake time', { ...awake, stillUntilMs: 10_000 }, 10_000, false],
   ])('%s', (_, state, now, resting) => {
     expect(isAtRest(state, now)).toBe(resting);
   });
@@ -97,16 +100,38 @@ describe('watchRestingMotion', () => {
     expect(resting()).toBe(true);
   });
 
-  it('wakes on a press or a wheel turn after resting, not on typing', () => {
-    for (const type of ['pointerdown', 'wheel']) {
+  it('wakes on a press or a pointer moving after resting, not on typing or a wheel turn', () => {
+    for (const type of ['pointerdown', 'pointermove']) {
       vi.advanceTimersByTime(AWAKE_MS);
       expect(resting()).toBe(true);
       window.dispatchEvent(new Event(type));
       expect(resting(), type).toBe(false);
     }
-    vi.advanceTimersByTime(AWAKE_MS);
-    window.dispatchEvent(new Event('keydown'));
+    for (const type of ['keydown', 'wheel']) {
+      vi.advanceTimersByTime(AWAKE_MS);
+      window.dispatchEvent(new Event(type));
+      expect(resting(), type).toBe(true);
+    }
+  });
+
+  it('rests at once when a box scrolls, stays so while it scrolls, and wakes on an input after', () => {
+    const box = document.createElement('div');
+    document.body.append(box);
+    box.dispatchEvent(new Event('scroll')); // as the engine sends it: no bubbling
     expect(resting()).toBe(true);
+    for (let frame = 0; frame < 10; frame++) {
+      vi.advanceTimersByTime(SCROLL_STILL_MS / 2);
+      window.dispatchEvent(new Event('pointermove'));
+      box.dispatchEvent(new Event('scroll'));
+      expect(resting()).toBe(true);
+    }
+    vi.advanceTimersByTime(SCROLL_STILL_MS - 1);
+    window.dispatchEvent(new Event('pointermove'));
+    expect(resting()).toBe(true);
+    vi.advanceTimersByTime(1);
+    window.dispatchEvent(new Event('pointermove'));
+    expect(resting()).toBe(false);
+    box.remove();
   });
 
   it('rests while a text field has the focus, and moves again when the focus goes to a button', () => {
@@ -152,6 +177,7 @@ describe('watchRestingMotion', () => {
     expect(resting()).toBe(false);
     expect(vi.getTimerCount()).toBe(0);
     window.dispatchEvent(new Event('pointerdown'));
+    document.dispatchEvent(new Event('scroll'));
     vi.advanceTimersByTime(AWAKE_MS);
     expect(resting()).toBe(false);
     stop = () => {};

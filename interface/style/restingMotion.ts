@@ -9,14 +9,22 @@
 /** How long the decorations keep moving after the last input. */
 export const AWAKE_MS = 4000;
 
+/**
+ * How long the decorations stay still after the last scroll of the page or of a box in it. A
+ * scrolled frame repaints the box's area, and without a GPU every decoration under or beside
+ * it that moved is painted again in that frame; while the rows pass, the eyes are on them.
+ */
+export const SCROLL_STILL_MS = 1000;
+
 export const REST_CLASS = 'at-rest';
 
 /**
  * Inputs that count as the trader being at the window. Typing is not among them, and a text
  * field with the focus keeps the decorations still: the eyes are on the field then, and every
- * moving decoration would be drawn again with each letter typed.
+ * moving decoration would be drawn again with each letter typed. Nor is the wheel: it scrolls,
+ * and a scroll keeps them still for a moment (`SCROLL_STILL_MS`).
  */
-export const WAKING_EVENTS = ['pointerdown', 'pointermove', 'wheel', 'touchstart'] as const;
+export const WAKING_EVENTS = ['pointerdown', 'pointermove', 'touchstart'] as const;
 
 export interface MotionState {
   /** The document is hidden (minimised window, another workspace). */
@@ -27,6 +35,8 @@ export interface MotionState {
   lastInputMs: number;
   /** A text field has the keyboard focus: the trader is typing. */
   typing: boolean;
+  /** Until when a scroll keeps the decorations still, in the clock's milliseconds. */
+  stillUntilMs: number;
 }
 
 // Controls that take a key press as a command rather than as text.
@@ -53,7 +63,13 @@ export function takesText(element: Element | null): boolean {
 
 /** Whether the decorations rest now. */
 export function isAtRest(state: MotionState, nowMs: number): boolean {
-  return state.hidden || !state.focused || state.typing || nowMs - state.lastInputMs >= AWAKE_MS;
+  return (
+    state.hidden ||
+    !state.focused ||
+    state.typing ||
+    nowMs < state.stillUntilMs ||
+    nowMs - state.lastInputMs >= AWAKE_MS
+  );
 }
 
 /** Milliseconds until a state that is awake now comes to rest without further input. */
@@ -85,6 +101,7 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     focused: doc.hasFocus(),
     lastInputMs: clock.now(),
     typing: takesText(doc.activeElement),
+    stillUntilMs: 0,
   };
   let timer: unknown = null;
 
@@ -103,6 +120,12 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     state.lastInputMs = clock.now();
     // While awake the pending timer reads the new time when it fires.
     if (root.classList.contains(REST_CLASS)) update();
+  };
+  // Scroll events come once a frame while a box moves: after the first, each only moves the
+  // time on. The next input after the still time wakes the decorations.
+  const onScroll = () => {
+    state.stillUntilMs = clock.now() + SCROLL_STILL_MS;
+    if (!root.classList.contains(REST_CLASS)) update();
   };
   const onVisibility = () => {
     state.hidden = doc.hidden;
@@ -130,6 +153,8 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
 
   const passive = { capture: true, passive: true } as const;
   for (const type of WAKING_EVENTS) win.addEventListener(type, onInput, passive);
+  // A box's scroll does not bubble; the document sees it while capturing.
+  doc.addEventListener('scroll', onScroll, passive);
   win.addEventListener('focus', onFocus);
   win.addEventListener('blur', onBlur);
   doc.addEventListener('visibilitychange', onVisibility);
@@ -139,6 +164,7 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
 
   return () => {
     for (const type of WAKING_EVENTS) win.removeEventListener(type, onInput, passive);
+    doc.removeEventListener('scroll', onScroll, passive);
     win.removeEventListener('focus', onFocus);
     win.removeEventListener('blur', onBlur);
     doc.removeEventListener('visibilitychange', onVisibility);
