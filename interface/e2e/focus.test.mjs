@@ -153,6 +153,8 @@ describe('resting decorations', () => {
     assert.equal(await animation('#dot'), 'none');
     assert.equal(await sheen(), 'none');
     await page.mouse.move(620, 620);
+    // They wake once the frame that answers the pointer is painted.
+    await page.waitForFunction(() => !document.documentElement.classList.contains('at-rest'), null, { timeout: 5000 });
     assert.equal(await animation('#dot'), 'pulse');
     assert.equal(await sheen(), 'sheen');
     await page.context().close();

@@ -64,6 +64,11 @@ describe('watchRestingMotion', () => {
   let focused = true;
   let stop: () => void;
   const resting = () => document.documentElement.classList.contains(REST_CLASS);
+  // An input, then the frame that answers it painted.
+  const input = (type: string) => {
+    window.dispatchEvent(new Event(type));
+    vi.advanceTimersByTime(0);
+  };
 
   beforeEach(() => {
     vi.useFakeTimers();
@@ -75,6 +80,10 @@ describe('watchRestingMotion', () => {
       now: () => Date.now(),
       setTimeout: (run, ms) => setTimeout(run, ms),
       clearTimeout: (handle) => clearTimeout(handle as number),
+      afterPaint: (run) => {
+        const painted = setTimeout(run, 0);
+        return () => clearTimeout(painted);
+      },
     });
   });
   afterEach(() => {
@@ -104,14 +113,32 @@ describe('watchRestingMotion', () => {
     for (const type of ['pointerdown', 'pointermove']) {
       vi.advanceTimersByTime(AWAKE_MS);
       expect(resting()).toBe(true);
-      window.dispatchEvent(new Event(type));
+      input(type);
       expect(resting(), type).toBe(false);
     }
     for (const type of ['keydown', 'wheel']) {
       vi.advanceTimersByTime(AWAKE_MS);
-      window.dispatchEvent(new Event(type));
+      input(type);
       expect(resting(), type).toBe(true);
     }
+  });
+
+  it('wakes once the frame that answers the input is painted, and not after being stopped', () => {
+    vi.advanceTimersByTime(AWAKE_MS);
+    window.dispatchEvent(new Event('pointerdown'));
+    window.dispatchEvent(new Event('pointermove'));
+    expect(resting()).toBe(true);
+    expect(vi.getTimerCount()).toBe(1);
+    vi.advanceTimersByTime(0);
+    expect(resting()).toBe(false);
+
+    vi.advanceTimersByTime(AWAKE_MS);
+    window.dispatchEvent(new Event('pointerdown'));
+    stop();
+    vi.advanceTimersByTime(AWAKE_MS);
+    expect(resting()).toBe(false);
+    expect(vi.getTimerCount()).toBe(0);
+    stop = () => {};
   });
 
   it('rests at once when a box scrolls, stays so while it scrolls, and wakes on an input after', () => {
@@ -126,10 +153,10 @@ describe('watchRestingMotion', () => {
       expect(resting()).toBe(true);
     }
     vi.advanceTimersByTime(SCROLL_STILL_MS - 1);
-    window.dispatchEvent(new Event('pointermove'));
+    input('pointermove');
     expect(resting()).toBe(true);
     vi.advanceTimersByTime(1);
-    window.dispatchEvent(new Event('pointermove'));
+    input('pointermove');
     expect(resting()).toBe(false);
     box.remove();
   });

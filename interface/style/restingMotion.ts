@@ -6,6 +6,8 @@
  * `at-rest` on the root element switches them off (globals.css).
  */
 
+import { afterPaint } from '../frame/afterPaint';
+
 /** How long the decorations keep moving after the last input. */
 export const AWAKE_MS = 4000;
 
@@ -81,12 +83,15 @@ export interface MotionClock {
   now: () => number;
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Runs `run` once the next frame is painted; returns the cancel. */
+  afterPaint: (run: () => void) => () => void;
 }
 
 const systemClock: MotionClock = {
   now: () => performance.now(),
   setTimeout: (run, ms) => window.setTimeout(run, ms),
   clearTimeout: (handle) => window.clearTimeout(handle as number),
+  afterPaint,
 };
 
 /**
@@ -116,10 +121,16 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     timer = null;
     update();
   };
+  // Waking restyles every decoration: that waits for the frame that answers the input.
+  let cancelWake: (() => void) | null = null;
+  const wake = () => {
+    cancelWake = null;
+    update();
+  };
   const onInput = () => {
     state.lastInputMs = clock.now();
     // While awake the pending timer reads the new time when it fires.
-    if (root.classList.contains(REST_CLASS)) update();
+    if (root.classList.contains(REST_CLASS) && !cancelWake) cancelWake = clock.afterPaint(wake);
   };
   // Scroll events come once a frame while a box moves: after the first, each only moves the
   // time on. The next input after the still time wakes the decorations.
@@ -171,6 +182,7 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     doc.removeEventListener('focusin', onFieldFocus);
     doc.removeEventListener('focusout', onFieldFocus);
     if (timer !== null) clock.clearTimeout(timer);
+    cancelWake?.();
     root.classList.remove(REST_CLASS);
   };
 }

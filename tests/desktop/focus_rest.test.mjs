@@ -119,7 +119,7 @@ test('Tab shows a ring inside the cut controls: a sidebar link, the header’s T
   });
 });
 
-test('the endless decorations stop a few seconds after the last pointer input, stay still while typing, and stop at once when the window is minimised', async (t) => {
+test('the endless decorations stop a few seconds after the last pointer input, stay still while typing or scrolling, and stop at once when the window is minimised', async (t) => {
   const app = await openDashboard(t, 'rest');
   const running = `return [...new Set(document.getAnimations()
     .filter((a) => a.playState === 'running' && a.effect.getTiming().iterations === Infinity)
@@ -131,15 +131,32 @@ test('the endless decorations stop a few seconds after the last pointer input, s
      probe.innerHTML = '<span class="animate-pulse">·</span><div class="sheen" style="width:80px;height:4px"></div>';
      document.body.append(probe); return true;`,
   );
-  await movePointer(app);
-  assert.ok(moving(await app.execute(running)));
+  // The pointer wakes them once the frame that answers it is painted.
+  const wakeThem = async () => {
+    await movePointer(app);
+    await until('the decorations moving', async () => moving(await app.execute(running)), 5000);
+  };
+  await wakeThem();
   await until('the rest', () => app.execute(`return document.documentElement.classList.contains('at-rest');`), 15000);
   assert.deepEqual(await app.execute(running), []);
   await pressKeys(app, '\uE008'); // Shift: typing leaves them still
   assert.deepEqual(await app.execute(running), []);
 
-  await movePointer(app);
-  assert.ok(moving(await app.execute(running)));
+  // A box scrolling keeps them still: each scrolled frame would paint them again.
+  await wakeThem();
+  await app.execute(
+    `const box = document.createElement('div');
+     box.id = 'scroll-probe';
+     box.style.cssText = 'height:60px;overflow:auto';
+     box.innerHTML = '<div style="height:600px"></div>';
+     document.body.append(box); box.scrollTop = 120; return true;`,
+  );
+  // Well within the awake time after the pointer: it is the scroll that stills them.
+  await until('the rest while scrolling', async () => (await app.execute(running)).length === 0, 2000);
+  await app.execute(`document.getElementById('scroll-probe').remove(); return true;`);
+
+  await sleep(1100); // the still time after a scroll
+  await wakeThem();
   await app.driver.request('POST', app.driver.s('/window/minimize'), {});
   await until('the hidden document', () => app.execute(`return document.visibilityState === 'hidden';`), 10000);
   assert.deepEqual(await app.execute(running), []);
