@@ -22,6 +22,7 @@ namespace quill::setup {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 using testing_support::EnvScope;
 using testing_support::slurp;
 using testing_support::spit;
@@ -176,10 +177,10 @@ TEST_F(Install, ARerunRemovesThePackagesThatStoppedSetupsLeft) {
   fs::create_directory_symlink(home.root / "elsewhere", cache / ("quillary-setup-" + dead + "-linked"));
 
   ASSERT_TRUE(install_with_stub({(home.root / "q").string(), true, false}).outcome.ok);
-  std::vector<std::string> left = leftovers();
-  std::sort(left.begin(), left.end());
-  EXPECT_THAT(left, ElementsAre("quillary-setup-" + alive + "-live01", "quillary-setup-" + dead + "-extra1",
-                                "quillary-setup-" + dead + "-linked", "quillary-setup-webview"));
+  // The names hold process ids, so their sorted order varies from run to run.
+  EXPECT_THAT(leftovers(),
+              UnorderedElementsAre("quillary-setup-" + alive + "-live01", "quillary-setup-" + dead + "-extra1",
+                                   "quillary-setup-" + dead + "-linked", "quillary-setup-webview"));
   EXPECT_FALSE(fs::exists(cache / ("quillary-setup-" + dead + "-extra1") / "quillary-installer"));
   EXPECT_TRUE(fs::exists(cache / ("quillary-setup-" + dead + "-extra1") / "notes"));
   EXPECT_TRUE(fs::exists(cache / ("quillary-setup-" + alive + "-live01") / "quillary-installer"));
