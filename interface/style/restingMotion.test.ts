@@ -167,9 +167,11 @@ describe('watchRestingMotion', () => {
     document.body.append(field, button);
     field.focus();
     expect(resting()).toBe(true);
-    window.dispatchEvent(new Event('pointermove'));
+    input('pointermove');
     expect(resting()).toBe(true);
     button.focus();
+    expect(resting(), 'until the frame that answers the focus is painted').toBe(true);
+    vi.advanceTimersByTime(0);
     expect(resting()).toBe(false);
     field.remove();
     button.remove();

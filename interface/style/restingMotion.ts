@@ -121,16 +121,19 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     timer = null;
     update();
   };
-  // Waking restyles every decoration: that waits for the frame that answers the input.
-  let cancelWake: (() => void) | null = null;
-  const wake = () => {
-    cancelWake = null;
-    update();
+  // Waking restyles every decoration: a wake that follows an input waits for the frame that
+  // answers the input.
+  let cancelPending: (() => void) | null = null;
+  const updateAfterPaint = () => {
+    cancelPending ??= clock.afterPaint(() => {
+      cancelPending = null;
+      update();
+    });
   };
   const onInput = () => {
     state.lastInputMs = clock.now();
     // While awake the pending timer reads the new time when it fires.
-    if (root.classList.contains(REST_CLASS) && !cancelWake) cancelWake = clock.afterPaint(wake);
+    if (root.classList.contains(REST_CLASS)) updateAfterPaint();
   };
   // Scroll events come once a frame while a box moves: after the first, each only moves the
   // time on. The next input after the still time wakes the decorations.
@@ -159,7 +162,9 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     if (typing === state.typing) return;
     state.typing = typing;
     state.lastInputMs = clock.now();
-    update();
+    // Into a field they stop at once, before the first key; out of one they wake as from a press.
+    if (typing) update();
+    else updateAfterPaint();
   };
 
   const passive = { capture: true, passive: true } as const;
@@ -182,7 +187,7 @@ export function watchRestingMotion(doc: Document, win: Window, clock: MotionCloc
     doc.removeEventListener('focusin', onFieldFocus);
     doc.removeEventListener('focusout', onFieldFocus);
     if (timer !== null) clock.clearTimeout(timer);
-    cancelWake?.();
+    cancelPending?.();
     root.classList.remove(REST_CLASS);
   };
 }
