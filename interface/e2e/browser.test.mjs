@@ -394,7 +394,10 @@ describe('stylesheet rules', () => {
       );
       assert.deepEqual([duration, count, delay], ['0.001s', '1', '0s'], selector);
     }
-    // Its one run over, the band is hidden: no highlight stands still on the bar.
+    // Its one run over, the band is hidden: no highlight stands still on the bar. The run may
+    // have just started again (the decorations wake when the window gets the focus), so the
+    // check waits for it to end.
+    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
     assert.deepEqual(await style(page, '.sheen::after', 'opacity'), ['0']);
     await context.close();
   });
