@@ -513,7 +513,9 @@ TEST_F(FileCommands, DataFolderFailureReachesEveryCommand) {
 TEST_F(FileCommands, OpenDirStartsTheFileManagerWithoutWaiting) {
   ScratchDir bin;
   const std::string marker = bin / "opened";
-  spit(bin / "xdg-open", "#!/bin/sh\nsleep 2\nprintf '%s' \"$1\" > '" + marker + "'\n");
+  // Written aside and renamed, so the marker is never seen between its creation and its text.
+  spit(bin / "xdg-open",
+       "#!/bin/sh\nsleep 2\nprintf '%s' \"$1\" > '" + marker + ".part' && mv '" + marker + ".part' '" + marker + "'\n");
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   EnvOverride path("PATH", bin.path() + ":/usr/bin:/bin");
 
