@@ -12,6 +12,7 @@ import {
   cutTexts,
   describeFindings,
   dialogOverruns,
+  headerOverruns,
   wrappedNumbers,
 } from './support/screenChecks.mjs';
 
@@ -111,10 +112,35 @@ async function screenProblems(page, within = null) {
   if (wrapped.length) problems.push(`figures wrapped in table cells: ${wrapped.join(' | ')}`);
   const overruns = await dialogOverruns(page);
   if (overruns.length) problems.push(`dialogs past the window: ${overruns.join('; ')}`);
+  const header = within ? [] : await headerOverruns(page);
+  if (header.length) problems.push(`header controls not whole: ${header.join('; ')}`);
   const findings = await accessibilityFindings(page, within);
   if (findings.length) problems.push(`accessibility:\n${describeFindings(findings)}`);
   return problems;
 }
+
+// At 1280 px the header shows every label: on a page without a scroll bar the window's whole width
+// is the breakpoint's, with the least room for them.
+describe('the header at 1280 x 800', () => {
+  it('keeps every control whole on each page', async () => {
+    const { page } = await suite.openJournal({
+      journal: seededJournal(),
+      now: NOW,
+      viewport: { width: 1280, height: 800 },
+    });
+    page.setDefaultTimeout(90_000);
+    const problems = [];
+    for (const screen of PAGES) {
+      await page.goto(suite.url(screen.path));
+      await page.locator(screen.ready).first().waitFor();
+      await settle(page);
+      if (screen.name === 'chart') await suite.shot(page, 'screens-1280x800-chart');
+      const found = await headerOverruns(page);
+      if (found.length) problems.push(`${screen.name}: ${found.join('; ')}`);
+    }
+    assert.deepEqual(problems, []);
+  });
+});
 
 for (const size of SIZES) {
   const tag = `${size.width}x${size.height}`;

@@ -15,7 +15,7 @@ import { useCloseOnEscape } from './useCloseOnEscape';
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
 
-const BlownChip = () => <span className="chip bg-danger-fill text-white font-bold">BLOWN</span>;
+const BlownChip = () => <span className="chip shrink-0 bg-danger-fill text-white font-bold">BLOWN</span>;
 
 /** `answer` worked out once per key while the returned function lives. */
 function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
@@ -67,7 +67,7 @@ export function AccountSwitcher() {
         aria-haspopup="true"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
-        className="h-9 cut-sm bg-black/50 shadow-[inset_0_0_0_1px_#2a2a35] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,0.6)] flex items-center gap-2 px-3 font-label-data text-label-data transition-shadow focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
+        className="h-9 max-w-full cut-sm bg-black/50 shadow-[inset_0_0_0_1px_#2a2a35] hover:shadow-[inset_0_0_0_1px_rgba(252,238,10,0.6)] flex items-center gap-2 px-3 font-label-data text-label-data transition-shadow focus-visible:outline focus-visible:outline-2 focus-visible:outline-primary"
       >
         <span
           className={classNames('w-2 h-2 rotate-45 shrink-0', ACCOUNT_TYPE_COLORS[activeAccount.type])}
@@ -197,7 +197,7 @@ function ClockChip() {
   const zone = displayTz;
   return (
     <div
-      className="hidden lg:flex h-9 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_#24232e] items-center gap-2 px-3 font-label-data text-label-data"
+      className="hidden lg:flex shrink-0 whitespace-nowrap h-9 cut-sm bg-black/40 shadow-[inset_0_0_0_1px_#24232e] items-center gap-2 px-3 font-label-data text-label-data"
       data-testid="clock-chip"
     >
       <span className="text-outline">{tzLabel(zone).toUpperCase()}</span>
@@ -218,14 +218,15 @@ export function AppHeader() {
         aria-hidden="true"
       />
       <ClockChip />
-      {/* Below the xl width two buttons show their icons only, so the row fits the smallest window. */}
-      <div className="flex items-center gap-2 ml-auto">
-        <div data-tour="account-switcher">
+      {/* Below the xl width two buttons show their icons only, so the row fits the smallest window.
+          The buttons keep their one line; where the row is short of room, the account's name gives way. */}
+      <div className="flex items-center gap-2 ml-auto min-w-0">
+        <div data-tour="account-switcher" className="min-w-0">
           <AccountSwitcher />
         </div>
         <button
           type="button"
-          className="btn-go h-9"
+          className="btn-go h-9 shrink-0 whitespace-nowrap"
           title="Open a trade"
           data-tour="new-trade"
           onClick={() => openDialog('openTrade')}
@@ -234,7 +235,7 @@ export function AppHeader() {
         </button>
         <button
           type="button"
-          className="btn-ghost h-9"
+          className="btn-ghost h-9 shrink-0 whitespace-nowrap"
           title="Log a trade that already happened"
           data-tour="past-trade"
           onClick={() => openDialog('logPast')}
@@ -243,7 +244,7 @@ export function AppHeader() {
         </button>
         <button
           type="button"
-          className="btn-primary h-9"
+          className="btn-primary h-9 shrink-0 whitespace-nowrap"
           title="Lot Calculator"
           data-tour="calculator"
           onClick={() => openDialog('calculator')}
@@ -252,7 +253,10 @@ export function AppHeader() {
         </button>
         <button
           type="button"
-          className={classNames('btn-ghost h-9', quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]')}
+          className={classNames(
+            'btn-ghost h-9 shrink-0 whitespace-nowrap',
+            quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]',
+          )}
           title="Quick Reference (F1)"
           aria-pressed={quickRef}
           data-tour="quickref"

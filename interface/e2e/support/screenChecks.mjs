@@ -1,6 +1,6 @@
 // Checks that a screen reads right as drawn: no visible text cut by a box that hides its
-// overflow, no number broken over two lines in a table cell, dialogs inside the window, and
-// an accessibility run of axe-core (its serious and critical findings).
+// overflow, no number broken over two lines in a table cell, dialogs and the header's controls
+// inside the window, and an accessibility run of axe-core (its serious and critical findings).
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -81,6 +81,42 @@ export async function dialogOverruns(page) {
         if (box.bottom > innerHeight + 0.5) over.push(`bottom ${Math.round(box.bottom)} > ${innerHeight}`);
         if (box.right > innerWidth + 0.5) over.push(`right ${Math.round(box.right)} > ${innerWidth}`);
         return over.length ? `${name}: ${over.join(', ')}` : null;
+      })
+      .filter(Boolean),
+  );
+}
+
+/**
+ * The header's controls that do not stand whole in the window: past its right edge, an icon
+ * narrowed, or a label broken over two lines.
+ */
+export async function headerOverruns(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('header button, header a')]
+      .filter((control) => control.getClientRects().length > 0)
+      .map((control) => {
+        const label = [...control.childNodes]
+          .filter((node) => node.nodeType === Node.TEXT_NODE || !node.matches('.sr-only, .msym'))
+          .map((node) => node.textContent.trim())
+          .join(' ')
+          .trim();
+        const name = control.getAttribute('title') || label || control.getAttribute('aria-label') || 'control';
+        const box = control.getBoundingClientRect();
+        if (box.right > document.documentElement.clientWidth + 0.5) return `${name}: right ${Math.round(box.right)}`;
+        const squeezed = [...control.querySelectorAll('.msym')].some(
+          (icon) => icon.getBoundingClientRect().width < parseFloat(getComputedStyle(icon).fontSize) - 0.5,
+        );
+        if (squeezed) return `${name}: icon narrowed`;
+        // Each shown text on one line (a screen-reader-only label is laid out in a 1 px box).
+        const walker = document.createTreeWalker(control, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (!node.textContent.trim() || node.parentElement.closest('.sr-only')) continue;
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+          if (tops.size > 1) return `${name}: "${node.textContent.trim()}" on ${tops.size} lines`;
+        }
+        return null;
       })
       .filter(Boolean),
   );
