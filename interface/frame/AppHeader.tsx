@@ -15,6 +15,9 @@ import { useCloseOnEscape } from './useCloseOnEscape';
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
 
+// The header's buttons keep one line and their size; the account's name gives way instead.
+const HEADER_BUTTON = 'h-9 shrink-0 whitespace-nowrap';
+
 const BlownChip = () => <span className="chip shrink-0 bg-danger-fill text-white font-bold">BLOWN</span>;
 
 /** `answer` worked out once per key while the returned function lives. */
@@ -218,15 +221,14 @@ export function AppHeader() {
         aria-hidden="true"
       />
       <ClockChip />
-      {/* Below the xl width two buttons show their icons only, so the row fits the smallest window.
-          The buttons keep their one line; where the row is short of room, the account's name gives way. */}
+      {/* Below the xl width two buttons show their icons only, so the row fits the smallest window. */}
       <div className="flex items-center gap-2 ml-auto min-w-0">
         <div data-tour="account-switcher" className="min-w-0">
           <AccountSwitcher />
         </div>
         <button
           type="button"
-          className="btn-go h-9 shrink-0 whitespace-nowrap"
+          className={classNames('btn-go', HEADER_BUTTON)}
           title="Open a trade"
           data-tour="new-trade"
           onClick={() => openDialog('openTrade')}
@@ -235,7 +237,7 @@ export function AppHeader() {
         </button>
         <button
           type="button"
-          className="btn-ghost h-9 shrink-0 whitespace-nowrap"
+          className={classNames('btn-ghost', HEADER_BUTTON)}
           title="Log a trade that already happened"
           data-tour="past-trade"
           onClick={() => openDialog('logPast')}
@@ -244,7 +246,7 @@ export function AppHeader() {
         </button>
         <button
           type="button"
-          className="btn-primary h-9 shrink-0 whitespace-nowrap"
+          className={classNames('btn-primary', HEADER_BUTTON)}
           title="Lot Calculator"
           data-tour="calculator"
           onClick={() => openDialog('calculator')}
@@ -254,7 +256,8 @@ export function AppHeader() {
         <button
           type="button"
           className={classNames(
-            'btn-ghost h-9 shrink-0 whitespace-nowrap',
+            'btn-ghost',
+            HEADER_BUTTON,
             quickRef && 'text-primary shadow-[inset_0_0_0_1px_#fcee0a]',
           )}
           title="Quick Reference (F1)"

@@ -95,12 +95,7 @@ export async function headerOverruns(page) {
     [...document.querySelectorAll('header button, header a')]
       .filter((control) => control.getClientRects().length > 0)
       .map((control) => {
-        const label = [...control.childNodes]
-          .filter((node) => node.nodeType === Node.TEXT_NODE || !node.matches('.sr-only, .msym'))
-          .map((node) => node.textContent.trim())
-          .join(' ')
-          .trim();
-        const name = control.getAttribute('title') || label || control.getAttribute('aria-label') || 'control';
+        const name = control.getAttribute('title') || control.textContent.trim().slice(0, 40);
         const box = control.getBoundingClientRect();
         if (box.right > document.documentElement.clientWidth + 0.5) return `${name}: right ${Math.round(box.right)}`;
         const squeezed = [...control.querySelectorAll('.msym')].some(
