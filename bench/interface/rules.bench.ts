@@ -1,6 +1,7 @@
 // Rules engine over large journals: the account status snapshot (17:00 New
-// York reset, end-of-day and real-time peaks), the equity curve and the trade
-// summary, cold (no trading day read yet) and warm, at 1k, 10k and 50k trades
+// York reset, end-of-day and real-time peaks), the close form's drawdown
+// preview (cold: its first figure; warm: each typed figure after), the equity
+// curve and the trade summary, cold (no trading day read yet) and warm, at 1k, 10k and 50k trades
 // side by side with the growth. Prints figures only; the last lines set the
 // status's growth from 10k to 50k trades against its budget (at most 6x for 5x
 // the trades, warm 10k under 50 ms), for plain lists, lists of frozen records
@@ -14,6 +15,7 @@ import {
 } from "../../interface/domain";
 import type { Account, Trade } from "../../interface/domain";
 import { clearDayMemo } from "../../interface/domain/ledger";
+import { drawdownPreview } from "../../interface/frame/trade/tradeForms";
 import { median, time } from './measure';
 
 const SIZES = [1_000, 10_000, 50_000];
@@ -172,6 +174,8 @@ const STATUS_CASES = [
   "status rt page",
 ];
 
+const closing = { pnl: 123.45, closeTime: NOW, peak: null };
+
 for (const size of SIZES) {
   const trades = journal(size);
   const page = asPage(trades);
@@ -186,6 +190,9 @@ for (const size of SIZES) {
     ["status eod page", () => accountStatus(eod, page, NOW)],
     ["status rt page", () => accountStatus(rt, page, NOW)],
     ["read fields (floor)", () => readFields(trades)],
+    // The close form's buffer after the close, worked out again for each typed figure.
+    ["close preview eod page", () => drawdownPreview(eod, page, `trade-${size}`, closing, new Date(NOW))],
+    ["close preview rt page", () => drawdownPreview(rt, page, `trade-${size}`, closing, new Date(NOW))],
     ["equityCurve eod", () => equityCurve(trades, eod, NOW)],
     ["equityCurve realtime", () => equityCurve(trades, rt, NOW)],
     ["summarizeTrades", () => summarizeTrades(trades)],

@@ -383,7 +383,8 @@ export function settleList<T>(list: T[]): readonly T[] {
   return list;
 }
 
-function cannotChange(list: readonly unknown[]): boolean {
+/** Whether `list` is settled (`settleList`) or frozen: what is derived from it holds while it lives. */
+export function cannotChange(list: readonly unknown[]): boolean {
   return promised.has(list) || Object.isFrozen(list);
 }
 

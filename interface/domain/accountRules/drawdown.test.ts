@@ -1,6 +1,16 @@
 import { describe, expect, it, test } from 'vitest';
 import { account, win, openTrade } from '../testing/accountFixture';
-import { accountStatus, dailyLossStatus, dayStartBalance, ddBuffer, ddFloor, firstBreach, peakEquity } from '.';
+import type { Trade } from '../records';
+import {
+  accountStatus,
+  closingPeakReader,
+  dailyLossStatus,
+  dayStartBalance,
+  ddBuffer,
+  ddFloor,
+  firstBreach,
+  peakEquity,
+} from '.';
 
 describe('drawdown floor and buffer', () => {
   test.each([
@@ -206,5 +216,98 @@ describe('firstBreach', () => {
     expect(
       firstBreach([openTrade('2024-03-04T10:00:00.000Z', { current_floating_pnl_usd: -5000 })], account()),
     ).toBeNull();
+  });
+});
+
+describe('the peak once an open trade is closed, read from the other trades', () => {
+  // A journal in no particular order: close times on a coarse grid (so that several trades
+  // share one, and the list's order decides between them), a few closed trades whose close
+  // time is missing or unreadable, open trades with and without floating figures.
+  function journal(seed: number) {
+    let state = seed;
+    const random = () => (state = (state * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648;
+    const cents = (range: number) => Math.round((random() - 0.45) * range * 100) / 100;
+    const closeAt = () =>
+      `2024-03-${String(4 + Math.floor(random() * 6)).padStart(2, '0')}T${['13', '21', '22'][Math.floor(random() * 3)]}:00:00.000Z`;
+    const trades = Array.from({ length: 40 }, (_, i) => {
+      const odd = random();
+      const floating = random() < 0.4 ? Math.round(random() * 30_000) / 100 : null;
+      if (i % 9 === 4)
+        return openTrade('2024-03-04T10:00:00.000Z', {
+          peak_floating_profit_usd: floating,
+          current_floating_pnl_usd: cents(200),
+        });
+      const close_time = odd < 0.05 ? null : odd < 0.1 ? 'not a time' : closeAt();
+      return win(close_time as string, cents(400), { peak_floating_profit_usd: floating });
+    });
+    const closing = openTrade('2024-03-04T09:00:00.000Z', {
+      peak_floating_profit_usd: 80,
+      current_floating_pnl_usd: 40,
+    });
+    trades.splice(Math.floor(random() * trades.length), 0, closing);
+    return { trades, closing, closeAt, cents };
+  }
+  const accounts = [
+    account({ trailing_basis: 'realtime' }),
+    account({ trailing_basis: 'eod' }),
+    account({ trailing_basis: 'realtime', peak_equity_usd: 10_150 }),
+    account({ trailing_basis: 'eod', day_reset_time: '17:00', day_reset_tz: 'America/New_York' }),
+  ];
+
+  it.each(
+    accounts.map((acc) => [
+      `${acc.trailing_basis} ${acc.day_reset_time} ${acc.day_reset_tz} override ${acc.peak_equity_usd}`,
+      acc,
+    ]),
+  )('%s: the same as the peak of the closed list, wherever the close falls', (_name, acc) => {
+    for (let seed = 1; seed <= 12; seed++) {
+      const { trades, closing, closeAt, cents } = journal(seed);
+      const peakAfter = closingPeakReader(trades, closing.id, acc);
+      const times = [closeAt(), closeAt(), '2024-03-01T00:00:00.000Z', '2024-03-20T00:00:00.000Z', null, 'not a time'];
+      // Times shared with trades before and after it in the list: the list's order puts the
+      // closing trade among them.
+      const at = trades.indexOf(closing);
+      const shared = (t: Trade) => t.status === 'closed' && !!t.close_time?.startsWith('2024');
+      times.push(trades.slice(0, at).reverse().find(shared)?.close_time ?? null);
+      times.push(trades.slice(at + 1).find(shared)?.close_time ?? null);
+      for (const closeTime of times)
+        for (const [peak, pnl] of [
+          [null, cents(500)],
+          [0, cents(500)],
+          [250, cents(500)],
+          [null, 450],
+        ] as const) {
+          const closed = trades.map((t) =>
+            t.id === closing.id
+              ? {
+                  ...t,
+                  status: 'closed' as const,
+                  pnl_usd: pnl,
+                  close_time: closeTime,
+                  peak_floating_profit_usd: peak,
+                  current_floating_pnl_usd: null,
+                }
+              : t,
+          );
+          expect([seed, closeTime, peak, pnl, peakAfter({ pnl, closeTime, peak })]).toEqual([
+            seed,
+            closeTime,
+            peak,
+            pnl,
+            peakEquity(closed, acc).used,
+          ]);
+        }
+    }
+  });
+
+  it('changes nothing for a trade the list does not hold', () => {
+    const trades = [win('2024-03-04T13:00:00.000Z', 300)];
+    expect(
+      closingPeakReader(
+        trades,
+        'elsewhere',
+        account(),
+      )({ pnl: 900, closeTime: '2024-03-05T13:00:00.000Z', peak: null }),
+    ).toBe(peakEquity(trades, account()).used);
   });
 });

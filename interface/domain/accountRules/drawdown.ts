@@ -2,7 +2,7 @@
 // maximum-loss floor and the room above it, the day's loss allowance, and the
 // first closed trade that reached either line.
 import { roundCents } from '../records';
-import { buildLedger, type Ledger, type LedgerTrade } from '../ledger';
+import { buildLedger, dayReader, type Ledger, type LedgerTrade } from '../ledger';
 import { isFiniteNumber } from '../values';
 import {
   TOLERANCE,
@@ -120,6 +120,123 @@ export function peakEquity<T extends PeakTrade>(
   upToDay?: string | null,
 ): PeakEquityResult {
   return peakFromLedger(buildLedger(trades, account), trades, account, upToDay);
+}
+
+/** How an open trade is closed: its net P&L, close instant and peak floating profit. */
+export interface ClosingFigures {
+  pnl: number;
+  closeTime: string | null;
+  peak: number | null;
+}
+
+/**
+ * `peakEquity(...).used` of `trades` once the open trade `tradeId` is closed with the given
+ * figures, for figures asked about again and again (the close form's preview follows each typed
+ * key). The other trades' history is read once; each closing then costs a search in it, where
+ * a fresh `peakEquity` sorts tens of thousands of trades. The closing trade's P&L moves every
+ * balance after it by the same amount, so the peaks before and after its place are kept apart.
+ * Figures in cents give the same answer as `peakEquity`; finer ones may differ by a cent.
+ */
+export function closingPeakReader<T extends PeakTrade>(
+  trades: readonly T[],
+  tradeId: string,
+  account: PeakRules,
+): (close: ClosingFigures) => number {
+  const S = account.starting_balance;
+  const at = trades.findIndex((t) => t.id === tradeId);
+  if (at < 0) {
+    // Nothing of this list closes.
+    const unchanged = peakEquity(trades, account).used;
+    return () => unchanged;
+  }
+  const others = [...trades.slice(0, at), ...trades.slice(at + 1)];
+  const ledger = buildLedger(others, account);
+  const m = ledger.size;
+  const dayOf = dayReader(account);
+  const override = numberOrNull(account.peak_equity_usd);
+  const used = (history: number) => roundCents(override != null && override > history ? override : history);
+  const settled = (close: ClosingFigures) =>
+    Number.isFinite(close.pnl) && !!close.closeTime ? dayOf(close.closeTime) : null;
+
+  if (isEod(account)) {
+    // End-of-day balances: the closing trade's day moves, and every day after it.
+    const days = [...ledger.daily.keys()].sort();
+    const after = new Float64Array(days.length);
+    let balance = S;
+    days.forEach((day, j) => (after[j] = balance = roundCents(balance + (ledger.daily.get(day) as number))));
+    const before = maxima(after, S);
+    const from = maxima(after.slice().reverse(), -Infinity).reverse();
+    return (close) => {
+      const day = settled(close);
+      if (day == null) return used(before[days.length]);
+      const j = lowerBound(days.length, (k) => days[k] < day);
+      const later = Number.isFinite(from[j]) ? roundCents(from[j] + close.pnl) : -Infinity;
+      if (days[j] === day) return used(Math.max(before[j], later));
+      const own = roundCents((j > 0 ? after[j - 1] : S) + close.pnl);
+      return used(Math.max(before[j], own, later));
+    };
+  }
+
+  // Real time: each closed trade in close order may raise the mark by its peak floating profit
+  // on the balance before it, and by the balance after it.
+  const closes: string[] = [];
+  const inputAt = new Int32Array(m);
+  const balances = new Float64Array(m + 1);
+  const marks = new Float64Array(m);
+  balances[0] = S;
+  for (let k = 0; k < m; k++) {
+    const trade = others[ledger.order[k]];
+    closes.push(trade.close_time as string);
+    inputAt[k] = ledger.order[k];
+    const floating = positiveOrZero(trade.peak_floating_profit_usd);
+    balances[k + 1] = roundCents(balances[k] + ledger.pnl[k]);
+    marks[k] = Math.max(floating > 0 ? roundCents(balances[k] + floating) : -Infinity, balances[k + 1]);
+  }
+  const before = maxima(marks, S);
+  const from = maxima(marks.slice().reverse(), -Infinity).reverse();
+  let floating = 0;
+  for (const t of others) {
+    if (t.status !== 'open') continue;
+    floating += Math.max(
+      positiveOrZero(t.peak_floating_profit_usd),
+      isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0,
+      0,
+    );
+  }
+  const withFloating = (history: number, balance: number) =>
+    floating > 0 ? Math.max(history, roundCents(balance + floating)) : history;
+  return (close) => {
+    if (settled(close) == null) return used(withFloating(before[m], balances[m]));
+    const time = close.closeTime as string;
+    // Its place in close order; among equal close times the list's order holds.
+    let p = lowerBound(m, (k) => closes[k] < time);
+    while (p < m && closes[p] === time && inputAt[p] < at) p++;
+    const peak = positiveOrZero(close.peak);
+    const own = Math.max(peak > 0 ? roundCents(balances[p] + peak) : -Infinity, roundCents(balances[p] + close.pnl));
+    const later = Number.isFinite(from[p]) ? roundCents(from[p] + close.pnl) : -Infinity;
+    const history = Math.max(before[p], own, later);
+    return used(withFloating(history, roundCents(balances[m] + close.pnl)));
+  };
+}
+
+/** Running maxima: entry k is the largest of `start` and the first k values (length + 1 entries). */
+function maxima(values: Float64Array, start: number): Float64Array {
+  const out = new Float64Array(values.length + 1);
+  out[0] = start;
+  for (let k = 0; k < values.length; k++) out[k + 1] = Math.max(out[k], values[k]);
+  return out;
+}
+
+/** The first index in [0, n) for which `below` is false, `below` holding for a leading run. */
+function lowerBound(n: number, below: (k: number) => boolean): number {
+  let lo = 0;
+  let hi = n;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (below(mid)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 /** Maximum-loss floor: static, or trailing the peak and optionally locking at the starting balance. */

@@ -4,6 +4,7 @@
 // (dayGate.ts) and the equity curve (equityCurve.ts) — with the snapshot that
 // gathers them apart (status.ts). All pure; inputs.ts holds what they share.
 export {
+  closingPeakReader,
   dailyLossStatus,
   dayStartBalance,
   ddBuffer,
@@ -11,6 +12,7 @@ export {
   firstBreach,
   peakEquity,
   type Breach,
+  type ClosingFigures,
   type DailyLossResult,
   type DdBufferResult,
   type DdFloorResult,

@@ -2,12 +2,13 @@
 // comes from the domain; this module only feeds it and turns the answers into the dialogs' texts.
 import {
   accountStatus,
+  cannotChange,
   classifyResult,
+  closingPeakReader,
   ddBuffer,
   ddFloor,
   directionFromStop,
   distanceUnitLabel,
-  peakEquity,
   plannedR,
   rMultiple,
   roundCents,
@@ -15,6 +16,7 @@ import {
   validateClose,
   validateTrade,
   type Account,
+  type ClosingFigures,
   type Direction,
   type Instrument,
   type Trade,
@@ -293,9 +295,32 @@ export function editErrors(candidate: EditCandidate, trade: Pick<Trade, 'status'
 
 type PreviewAccount = Parameters<typeof accountStatus>[0];
 
+interface Closing {
+  account: PreviewAccount;
+  tradeId: string;
+  peakAfter: (close: ClosingFigures) => number;
+  /** The other trades' closed P&L and open floating P&L. */
+  othersSum: number;
+}
+// Per trade list that cannot change (the store's settled lists): the trade being closed and what its preview
+// keeps of the others.
+const closings = new WeakMap<readonly Trade[], Closing>();
+
+function closingOf(account: PreviewAccount, trades: readonly Trade[], tradeId: string): Closing {
+  const kept = closings.get(trades);
+  if (kept && kept.account === account && kept.tradeId === tradeId) return kept;
+  let othersSum = 0;
+  for (const t of trades)
+    if (t.id !== tradeId) othersSum += (t.status === 'closed' ? t.pnl_usd : t.current_floating_pnl_usd) ?? 0;
+  const closing = { account, tradeId, peakAfter: closingPeakReader(trades, tradeId, account), othersSum };
+  if (cannotChange(trades)) closings.set(trades, closing);
+  return closing;
+}
+
 /**
  * The drawdown buffer before and after closing the trade with the typed P&L, close time and
- * peak; after is null while the P&L cannot be read.
+ * peak; after is null while the P&L cannot be read. Asked again for each typed figure: the
+ * account's other trades are gone over once per trade list.
  */
 export function drawdownPreview(
   account: PreviewAccount,
@@ -306,23 +331,13 @@ export function drawdownPreview(
 ): { before: number; after: number | null } {
   const before = accountStatus(account, trades, now).buffer.buffer;
   if (close.pnl === null) return { before, after: null };
-  const next = trades.map((t) =>
-    t.id === tradeId
-      ? {
-          ...t,
-          status: 'closed' as const,
-          pnl_usd: close.pnl,
-          close_time: close.closeTime,
-          peak_floating_profit_usd: close.peak,
-          current_floating_pnl_usd: null,
-        }
-      : t,
-  );
-  const peak = peakEquity(next, account);
-  const floor = ddFloor(account, peak.used);
-  let sum = 0;
-  for (const t of next) sum += (t.status === 'closed' ? t.pnl_usd : t.current_floating_pnl_usd) ?? 0;
-  const after = ddBuffer(account.starting_balance + sum, floor.floor, floor.maxDdAmount).buffer;
+  const closing = closingOf(account, trades, tradeId);
+  const floor = ddFloor(account, closing.peakAfter({ pnl: close.pnl, closeTime: close.closeTime, peak: close.peak }));
+  const after = ddBuffer(
+    account.starting_balance + closing.othersSum + close.pnl,
+    floor.floor,
+    floor.maxDdAmount,
+  ).buffer;
   return { before, after: Number.isFinite(after) ? after : null };
 }
 
