@@ -87,15 +87,7 @@ export function peakFromLedger<T extends PeakTrade>(
       closedOnly = Math.max(closedOnly, balance);
       history = Math.max(history, balance);
     }
-    let floating = 0;
-    for (const t of trades) {
-      if (t.status !== 'open') continue;
-      floating += Math.max(
-        positiveOrZero(t.peak_floating_profit_usd),
-        isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0,
-        0,
-      );
-    }
+    const floating = openFloatingHigh(trades);
     if (floating > 0) history = Math.max(history, roundCents(balance + floating));
   }
   const override = numberOrNull(account.peak_equity_usd);
@@ -108,6 +100,20 @@ export function peakFromLedger<T extends PeakTrade>(
     source: useOverride ? 'override' : 'history',
     balance: roundCents(balance),
   };
+}
+
+/** What the open trades have floated to at best together: each one's peak or current profit, at least 0. */
+function openFloatingHigh(trades: readonly PeakTrade[]): number {
+  let floating = 0;
+  for (const t of trades) {
+    if (t.status !== 'open') continue;
+    floating += Math.max(
+      positiveOrZero(t.peak_floating_profit_usd),
+      isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0,
+      0,
+    );
+  }
+  return floating;
 }
 
 /**
@@ -194,15 +200,7 @@ export function closingPeakReader<T extends PeakTrade>(
   }
   const before = maxima(marks, S);
   const from = maxima(marks.slice().reverse(), -Infinity).reverse();
-  let floating = 0;
-  for (const t of others) {
-    if (t.status !== 'open') continue;
-    floating += Math.max(
-      positiveOrZero(t.peak_floating_profit_usd),
-      isFiniteNumber(t.current_floating_pnl_usd) ? t.current_floating_pnl_usd : 0,
-      0,
-    );
-  }
+  const floating = openFloatingHigh(others);
   const withFloating = (history: number, balance: number) =>
     floating > 0 ? Math.max(history, roundCents(balance + floating)) : history;
   return (close) => {
