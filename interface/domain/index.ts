@@ -12,5 +12,5 @@ export * from './tradeRules';
 export * from './tradeStats';
 export * from './symbols';
 export * from './accountRules';
-export { cannotChange, settleList } from './ledger';
+export { settleList } from './ledger';
 export { freezeRecord, isFrozenRecord } from './frozen';

@@ -383,8 +383,7 @@ export function settleList<T>(list: T[]): readonly T[] {
   return list;
 }
 
-/** Whether `list` is settled (`settleList`) or frozen: what is derived from it holds while it lives. */
-export function cannotChange(list: readonly unknown[]): boolean {
+function cannotChange(list: readonly unknown[]): boolean {
   return promised.has(list) || Object.isFrozen(list);
 }
 

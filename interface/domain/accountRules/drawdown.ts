@@ -2,7 +2,7 @@
 // maximum-loss floor and the room above it, the day's loss allowance, and the
 // first closed trade that reached either line.
 import { roundCents } from '../records';
-import { buildLedger, dayReader, type Ledger, type LedgerTrade } from '../ledger';
+import { buildLedger, dayReader, remember, settledMemo, type Ledger, type LedgerTrade } from '../ledger';
 import { isFiniteNumber } from '../values';
 import {
   TOLERANCE,
@@ -138,12 +138,30 @@ export interface ClosingFigures {
 /**
  * `peakEquity(...).used` of `trades` once the open trade `tradeId` is closed with the given
  * figures, for figures asked about again and again (the close form's preview follows each typed
- * key). The other trades' history is read once; each closing then costs a search in it, where
- * a fresh `peakEquity` sorts tens of thousands of trades. The closing trade's P&L moves every
- * balance after it by the same amount, so the peaks before and after its place are kept apart.
- * Figures in cents give the same answer as `peakEquity`; finer ones may differ by a cent.
+ * key). The other trades' history is read once and kept with the list while it stays unchanged;
+ * each closing then costs a search in it, where a fresh `peakEquity` sorts tens of thousands of
+ * trades. The closing trade's P&L moves every balance after it by the same amount, so the peaks
+ * before and after its place are kept apart. Figures in cents give the same answer as
+ * `peakEquity`; finer ones may differ by a cent.
  */
 export function closingPeakReader<T extends PeakTrade>(
+  trades: readonly T[],
+  tradeId: string,
+  account: PeakRules,
+): (close: ClosingFigures) => number {
+  const kept = settledMemo(trades);
+  const key =
+    `closing|${tradeId}|${account.day_reset_time}|${account.day_reset_tz}|${account.starting_balance}|` +
+    `${account.trailing_basis}|${account.peak_equity_usd}`;
+  let reader = kept?.get(key) as ((close: ClosingFigures) => number) | undefined;
+  if (!reader) {
+    reader = readClosings(trades, tradeId, account);
+    if (kept) remember(kept, key, reader);
+  }
+  return reader;
+}
+
+function readClosings<T extends PeakTrade>(
   trades: readonly T[],
   tradeId: string,
   account: PeakRules,
@@ -161,7 +179,8 @@ export function closingPeakReader<T extends PeakTrade>(
   const dayOf = dayReader(account);
   const override = numberOrNull(account.peak_equity_usd);
   const used = (history: number) => roundCents(override != null && override > history ? override : history);
-  const settled = (close: ClosingFigures) =>
+  // The closing trade's trading day; null leaves it out of the history, as `buildLedger` would.
+  const closeDay = (close: ClosingFigures) =>
     Number.isFinite(close.pnl) && !!close.closeTime ? dayOf(close.closeTime) : null;
 
   if (isEod(account)) {
@@ -173,7 +192,7 @@ export function closingPeakReader<T extends PeakTrade>(
     const before = maxima(after, S);
     const from = maxima(after.slice().reverse(), -Infinity).reverse();
     return (close) => {
-      const day = settled(close);
+      const day = closeDay(close);
       if (day == null) return used(before[days.length]);
       const j = lowerBound(days.length, (k) => days[k] < day);
       const later = Number.isFinite(from[j]) ? roundCents(from[j] + close.pnl) : -Infinity;
@@ -204,7 +223,7 @@ export function closingPeakReader<T extends PeakTrade>(
   const withFloating = (history: number, balance: number) =>
     floating > 0 ? Math.max(history, roundCents(balance + floating)) : history;
   return (close) => {
-    if (settled(close) == null) return used(withFloating(before[m], balances[m]));
+    if (closeDay(close) == null) return used(withFloating(before[m], balances[m]));
     const time = close.closeTime as string;
     // Its place in close order; among equal close times the list's order holds.
     let p = lowerBound(m, (k) => closes[k] < time);

@@ -2,7 +2,6 @@
 // comes from the domain; this module only feeds it and turns the answers into the dialogs' texts.
 import {
   accountStatus,
-  cannotChange,
   classifyResult,
   closingPeakReader,
   ddBuffer,
@@ -16,7 +15,6 @@ import {
   validateClose,
   validateTrade,
   type Account,
-  type ClosingFigures,
   type Direction,
   type Instrument,
   type Trade,
@@ -295,32 +293,10 @@ export function editErrors(candidate: EditCandidate, trade: Pick<Trade, 'status'
 
 type PreviewAccount = Parameters<typeof accountStatus>[0];
 
-interface Closing {
-  account: PreviewAccount;
-  tradeId: string;
-  peakAfter: (close: ClosingFigures) => number;
-  /** The other trades' closed P&L and open floating P&L. */
-  othersSum: number;
-}
-// Per trade list that cannot change (the store's settled lists): the trade being closed and what its preview
-// keeps of the others.
-const closings = new WeakMap<readonly Trade[], Closing>();
-
-function closingOf(account: PreviewAccount, trades: readonly Trade[], tradeId: string): Closing {
-  const kept = closings.get(trades);
-  if (kept && kept.account === account && kept.tradeId === tradeId) return kept;
-  let othersSum = 0;
-  for (const t of trades)
-    if (t.id !== tradeId) othersSum += (t.status === 'closed' ? t.pnl_usd : t.current_floating_pnl_usd) ?? 0;
-  const closing = { account, tradeId, peakAfter: closingPeakReader(trades, tradeId, account), othersSum };
-  if (cannotChange(trades)) closings.set(trades, closing);
-  return closing;
-}
-
 /**
  * The drawdown buffer before and after closing the trade with the typed P&L, close time and
- * peak; after is null while the P&L cannot be read. Asked again for each typed figure: the
- * account's other trades are gone over once per trade list.
+ * peak; after is null while the P&L cannot be read. Asked again for each typed figure, it goes
+ * over no list of trades: the account's status and the peak after the close are kept per list.
  */
 export function drawdownPreview(
   account: PreviewAccount,
@@ -329,15 +305,15 @@ export function drawdownPreview(
   close: { pnl: number | null; closeTime: string | null; peak: number | null },
   now: Date,
 ): { before: number; after: number | null } {
-  const before = accountStatus(account, trades, now).buffer.buffer;
+  const status = accountStatus(account, trades, now);
+  const before = status.buffer.buffer;
   if (close.pnl === null) return { before, after: null };
-  const closing = closingOf(account, trades, tradeId);
-  const floor = ddFloor(account, closing.peakAfter({ pnl: close.pnl, closeTime: close.closeTime, peak: close.peak }));
-  const after = ddBuffer(
-    account.starting_balance + closing.othersSum + close.pnl,
-    floor.floor,
-    floor.maxDdAmount,
-  ).buffer;
+  const floor = ddFloor(account, closingPeakReader(trades, tradeId, account)({ ...close, pnl: close.pnl }));
+  // The equity with this trade's own part (its floating profit while open) given to the typed P&L.
+  const closing = status.open.find((t) => t.id === tradeId) ?? status.closed.find((t) => t.id === tradeId);
+  const own = (closing?.status === 'open' ? closing.current_floating_pnl_usd : closing?.pnl_usd) ?? 0;
+  const equity = status.equity - (Number.isFinite(own) ? own : 0) + close.pnl;
+  const after = ddBuffer(equity, floor.floor, floor.maxDdAmount).buffer;
   return { before, after: Number.isFinite(after) ? after : null };
 }
 
