@@ -147,6 +147,8 @@ describe('resting decorations', () => {
     });
     const sheen = () => page.evaluate(() => getComputedStyle(document.getElementById('bar'), '::after').animationName);
     await page.mouse.move(600, 600);
+    // A page that took longer than the awake spell to open is at rest already: the move wakes it a frame later.
+    await page.waitForFunction(() => !document.documentElement.classList.contains('at-rest'), null, { timeout: 5000 });
     assert.equal(await animation('#dot'), 'pulse');
     assert.equal(await sheen(), 'sheen');
     await page.waitForFunction(() => document.documentElement.classList.contains('at-rest'), null, { timeout: 10000 });
