@@ -34,18 +34,24 @@ class FileCommands : public ::testing::Test {
   ScratchDir dir;
   EnvOverride data{"FH_DATA_DIR", dir.path()};
 
+  // Runs the request as the dispatcher does: the host table's row of its name, under the guard.
+  static CommandReply run_request(const CommandRequest& req) {
+    const Command* command = find_command(host_commands(), req.name);
+    if (!command) return CommandReply::fail("no command " + req.name);
+    return run_guarded(command->body, req);
+  }
   static CommandReply call(const std::string& name, nlohmann::json args) {
     CommandRequest req;
     req.name = name;
     req.args = std::move(args);
-    return run_command(find_command(name), req);
+    return run_request(req);
   }
   static CommandReply write(const std::string& name, std::string bytes) {
     CommandRequest req;
     req.name = "local_write";
     req.raw_body = std::move(bytes);
     req.headers["x-name"] = name;
-    return run_command(find_command("local_write"), req);
+    return run_request(req);
   }
   static std::string raw_of(const CommandReply& r) { return std::get<RawBytes>(r.value).bytes; }
   static nlohmann::json json_of(const CommandReply& r) { return std::get<nlohmann::json>(r.value); }
@@ -71,7 +77,7 @@ class FilePatch : public FileCommands {
     req.raw_body = std::move(body);
     req.headers["x-name"] = name;
     req.headers["x-patch"] = how.dump();
-    return run_command(find_command("local_patch"), req);
+    return run_request(req);
   }
   static nlohmann::json base(const std::string& bytes, nlohmann::json more) {
     more["size"] = bytes.size();
@@ -176,13 +182,13 @@ TEST_F(FilePatch, RefusesAMalformedPatch) {
     req.raw_body = "x";
     req.headers["x-name"] = "trades.csv";
     req.headers["x-patch"] = header;
-    EXPECT_EQ(run_command(local_patch, req).error, "invalid x-patch header") << header;
+    EXPECT_EQ(run_request(req).error, "invalid x-patch header") << header;
   }
   CommandRequest no_patch;
   no_patch.name = "local_patch";
   no_patch.raw_body = "x";
   no_patch.headers["x-name"] = "trades.csv";
-  EXPECT_EQ(run_command(local_patch, no_patch).error, "invalid x-patch header");
+  EXPECT_EQ(run_request(no_patch).error, "invalid x-patch header");
   EXPECT_EQ(slurp(dir / "trades.csv"), seen);
 }
 
@@ -252,7 +258,7 @@ TEST_F(FileCommands, WriteChecksHeaderBodyAndName) {
   CommandRequest no_header;
   no_header.name = "local_write";
   no_header.raw_body = "x";
-  EXPECT_EQ(run_command(local_write, no_header).error, "missing x-name header");
+  EXPECT_EQ(run_request(no_header).error, "missing x-name header");
   EXPECT_EQ(write("caf\xC3\xA9.csv", "x").error, "missing x-name header");
   EXPECT_EQ(write("line\nbreak", "x").error, "missing x-name header");
   EXPECT_TRUE(write("tab\tname", "x").ok());
@@ -261,7 +267,7 @@ TEST_F(FileCommands, WriteChecksHeaderBodyAndName) {
   json_body.name = "local_write";
   json_body.headers["x-name"] = "a.csv";
   json_body.args = {{"bytes", "x"}};
-  EXPECT_EQ(run_command(local_write, json_body).error, "expected raw bytes");
+  EXPECT_EQ(run_request(json_body).error, "expected raw bytes");
 
   EnvOverride nested("FH_DATA_DIR", dir / "data");
   EXPECT_EQ(write("../x", "x").error, "invalid path: ../x");
@@ -579,8 +585,7 @@ TEST_F(FileCommands, RawBodyWhereArgumentsAreExpected) {
   CommandRequest req;
   req.name = "local_read";
   req.raw_body = "name=trades.csv";
-  EXPECT_THAT(*run_command(local_read, req).error,
-              ::testing::StartsWith("invalid args `name` for command `local_read`"));
+  EXPECT_THAT(*run_request(req).error, ::testing::StartsWith("invalid args `name` for command `local_read`"));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 import { EARLY_READS_GLOBAL } from './earlyReads';
 import { STORAGE_MODE_KEY } from './files';
 import { JOURNAL_FILES, MARKER_FILE } from './folderFormat';
+import type { HostCommand } from './hostCommands';
+
+const READ: HostCommand = 'local_read';
 
 /**
  * The files read early: [name, compressed] as the first load reads them. The record of an
@@ -22,7 +25,7 @@ export function earlyReadsScript(): string {
     `(function(){try{var b=window.hostBridge;` +
     `if(!b||localStorage.getItem(${JSON.stringify(STORAGE_MODE_KEY)})!=='local')return;var r={};` +
     `${JSON.stringify(EARLY_READS)}.forEach(function(f){` +
-    `var p=b.invoke('local_read',{name:f[0]},f[1]?{compress:true}:undefined);` +
+    `var p=b.invoke('${READ}',{name:f[0]},f[1]?{compress:true}:undefined);` +
     `p.catch(function(){});r[f[0]+(f[1]?'|c':'|b')]=p;});window.${EARLY_READS_GLOBAL}=r;}catch(e){}})();`
   );
 }

@@ -3,6 +3,7 @@
 // and vault alike) goes through `invokeHost`, and every failure arrives as
 // `HostCommandError`.
 import { errorMessage } from './errors';
+import type { HostCommand } from './hostCommands';
 
 export interface HostCallOptions {
   /** Request headers for a command that takes a raw body (`local_write`'s `x-name`). */
@@ -29,7 +30,7 @@ export const HOST_UNAVAILABLE = 'The desktop host is not available';
  */
 export class HostCommandError extends Error {
   constructor(
-    readonly command: string,
+    readonly command: HostCommand,
     message: string,
   ) {
     super(message);
@@ -51,7 +52,7 @@ export function isDesktop(): boolean {
 
 /** Runs one host command and resolves to its JSON value or raw bytes. */
 export async function invokeHost<T = unknown>(
-  command: string,
+  command: HostCommand,
   payload?: HostPayload,
   options?: HostCallOptions,
 ): Promise<T> {
