@@ -2,63 +2,86 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace quill {
 
-CommandReply run_shell_command(const ShellSettings& settings, GtkWidget* widget, std::string_view name) {
-  GtkWindow* window = GTK_WINDOW(widget);
+namespace {
+
+// A row that answers with what `read` gives.
+template <class Read>
+Command answer(std::string_view name, Read read) {
+  return {name, [read](const CommandRequest&) { return CommandReply::json(read()); }, RunOn::now};
+}
+
+// A row that does something to the window and answers null.
+template <class Act>
+Command act(std::string_view name, Act action) {
+  return {name,
+          [action](const CommandRequest&) {
+            action();
+            return CommandReply::json(nullptr);
+          },
+          RunOn::now};
+}
+
+bool in_state(GtkWidget* widget, GdkWindowState bit) {
   GdkWindow* gdk = gtk_widget_get_window(widget);
-  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
-  const auto has = [&](GdkWindowState bit) { return (state & bit) != 0; };
-  using nlohmann::json;
-  if (name == "plugin:app|version") return CommandReply::json(settings.app_version);
-  if (name == "plugin:app|name") return CommandReply::json(settings.app_name);
-  if (name == "plugin:app|identifier") return CommandReply::json(settings.identifier);
-  if (name == "plugin:app|shell_version")
-    return CommandReply::json(std::to_string(webkit_get_major_version()) + "." +
-                              std::to_string(webkit_get_minor_version()) + "." +
-                              std::to_string(webkit_get_micro_version()));
-  if (name == "plugin:window|title") return CommandReply::json(gtk_window_get_title(window));
-  if (name == "plugin:window|is_maximized") return CommandReply::json(bool(gtk_window_is_maximized(window)));
-  if (name == "plugin:window|is_minimized") return CommandReply::json(has(GDK_WINDOW_STATE_ICONIFIED));
-  if (name == "plugin:window|is_fullscreen") return CommandReply::json(has(GDK_WINDOW_STATE_FULLSCREEN));
-  if (name == "plugin:window|is_focused") return CommandReply::json(bool(gtk_window_is_active(window)));
-  if (name == "plugin:window|is_visible") return CommandReply::json(bool(gtk_widget_get_visible(widget)));
-  if (name == "plugin:window|is_resizable") return CommandReply::json(bool(gtk_window_get_resizable(window)));
-  if (name == "plugin:window|is_decorated") return CommandReply::json(bool(gtk_window_get_decorated(window)));
-  if (name == "plugin:window|scale_factor") return CommandReply::json(gtk_widget_get_scale_factor(widget));
-  if (name == "plugin:window|inner_size") {
-    const int scale = gtk_widget_get_scale_factor(widget);
-    return CommandReply::json(json{{"width", gtk_widget_get_allocated_width(widget) * scale},
-                                   {"height", gtk_widget_get_allocated_height(widget) * scale}});
-  }
-  if (name == "plugin:window|internal_toggle_maximize") {
-    if (!settings.window.maximizable) return CommandReply::json(nullptr);
-    if (gtk_window_is_maximized(window))
-      gtk_window_unmaximize(window);
-    else
-      gtk_window_maximize(window);
-    return CommandReply::json(nullptr);
-  }
-  // The page's own window (granted only to programs that draw their own title bar).
-  if (name == "plugin:window|minimize") {
-    gtk_window_iconify(window);
-    return CommandReply::json(nullptr);
-  }
-  if (name == "plugin:window|close") {
-    gtk_window_close(window);
-    return CommandReply::json(nullptr);
-  }
-  if (name == "plugin:window|start_dragging") {
-    // The press that asked for the drag is still held: move from where the pointer is.
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer) return CommandReply::fail("no pointer to drag with");
-    int x = 0, y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
-    return CommandReply::json(nullptr);
-  }
-  return CommandReply::fail(std::string(name) + " is not available in this shell");
+  return gdk && (gdk_window_get_state(gdk) & bit) != 0;
+}
+
+}  // namespace
+
+std::vector<Command> shell_commands(const ShellSettings& settings, GtkWidget* widget) {
+  GtkWindow* window = GTK_WINDOW(widget);
+  return {
+      answer("plugin:app|version", [&settings] { return settings.app_version; }),
+      answer("plugin:app|name", [&settings] { return settings.app_name; }),
+      answer("plugin:app|identifier", [&settings] { return settings.identifier; }),
+      answer("plugin:app|shell_version",
+             [] {
+               return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+                      "." + std::to_string(webkit_get_micro_version());
+             }),
+      answer("plugin:window|title", [window] { return gtk_window_get_title(window); }),
+      answer("plugin:window|is_maximized", [window] { return bool(gtk_window_is_maximized(window)); }),
+      answer("plugin:window|is_minimized", [widget] { return in_state(widget, GDK_WINDOW_STATE_ICONIFIED); }),
+      answer("plugin:window|is_fullscreen", [widget] { return in_state(widget, GDK_WINDOW_STATE_FULLSCREEN); }),
+      answer("plugin:window|is_focused", [window] { return bool(gtk_window_is_active(window)); }),
+      answer("plugin:window|is_visible", [widget] { return bool(gtk_widget_get_visible(widget)); }),
+      answer("plugin:window|is_resizable", [window] { return bool(gtk_window_get_resizable(window)); }),
+      answer("plugin:window|is_decorated", [window] { return bool(gtk_window_get_decorated(window)); }),
+      answer("plugin:window|scale_factor", [widget] { return gtk_widget_get_scale_factor(widget); }),
+      answer("plugin:window|inner_size",
+             [widget] {
+               const int scale = gtk_widget_get_scale_factor(widget);
+               return nlohmann::json{{"width", gtk_widget_get_allocated_width(widget) * scale},
+                                     {"height", gtk_widget_get_allocated_height(widget) * scale}};
+             }),
+      act("plugin:window|internal_toggle_maximize",
+          [&settings, window] {
+            if (!settings.window.maximizable) return;
+            if (gtk_window_is_maximized(window))
+              gtk_window_unmaximize(window);
+            else
+              gtk_window_maximize(window);
+          }),
+      // The page's own window (granted only to programs that draw their own title bar).
+      act("plugin:window|minimize", [window] { gtk_window_iconify(window); }),
+      act("plugin:window|close", [window] { gtk_window_close(window); }),
+      {"plugin:window|start_dragging",
+       [widget, window](const CommandRequest&) {
+         // The press that asked for the drag is still held: move from where the pointer is.
+         GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+         GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+         if (!pointer) return CommandReply::fail("no pointer to drag with");
+         int x = 0, y = 0;
+         gdk_device_get_position(pointer, nullptr, &x, &y);
+         gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
+         return CommandReply::json(nullptr);
+       },
+       RunOn::now},
+  };
 }
 
 }  // namespace quill

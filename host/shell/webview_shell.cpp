@@ -36,7 +36,8 @@ struct Shell {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool view_handed_to_automation = false;
-  bool closed = false;  // the window has been destroyed
+  bool closed = false;            // the window has been destroyed
+  std::vector<Command> commands;  // the shell's own, over the window
 };
 
 // ---- Replies: built on any thread, delivered to WebKit on the main loop. ----
@@ -222,16 +223,17 @@ void dispatch_call(PendingCall& pending) {
                    (origin_header == headers.end() || origin_header->second == shell.origin);
   if (!own) return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
 
-  if (call->name.rfind("plugin:", 0) == 0) {
-    if (!is_granted(shell.settings.capabilities, shell.settings.window.label, own, call->name))
-      return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
-    return reply_now(request, run_shell_command(shell.settings, shell.window, call->name));
-  }
+  const bool shell_command = call->name.rfind("plugin:", 0) == 0;
+  if (shell_command && !is_granted(shell.settings.capabilities, shell.settings.window.label, own, call->name))
+    return reply_now(request, CommandReply::fail("Command " + call->name + " not allowed by ACL"));
 
   Invoke invoke{std::move(call->request), shell.settings.window.label,
                 make_responder(request, call->name, call->accepts_deflate)};
-  if (!shell.invoke_handler(invoke)) {
-    // Only the responder knows the request; answering through it releases it.
+  // Only the responder knows the request; answering through it releases it.
+  if (shell_command) {
+    if (!dispatch(shell.commands, invoke, shell.pool))
+      invoke.responder(CommandReply::fail(call->name + " is not available in this shell"));
+  } else if (!shell.invoke_handler(invoke)) {
     invoke.responder(CommandReply::fail("Command " + call->name + " not found"));
   }
 }
@@ -493,6 +495,7 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
 
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!shell.window) throw ShellSetupError("the window could not be created");
+  shell.commands = shell_commands(settings, shell.window);
   GtkWindow* window = GTK_WINDOW(shell.window);
   gtk_widget_set_name(shell.window, w.label.c_str());
   gtk_window_set_title(window, w.title.c_str());

@@ -164,6 +164,30 @@ describe('host spine', () => {
     // what matters is that the granted query and toggle answer.
     assert.equal(typeof (await app.invoke('plugin:window|is_maximized')).value, 'boolean');
     assert.deepEqual(await app.invoke('plugin:window|internal_toggle_maximize'), { ok: true, value: null });
+
+    // Every other row of the shell's table that the page is granted answers with its value.
+    const answers = {
+      'plugin:app|identifier': (v) => v === 'com.pellux.fernhollow',
+      'plugin:app|shell_version': (v) => /^\d+\.\d+\.\d+$/.test(v),
+      'plugin:window|title': (v) => v === 'Quillary',
+      'plugin:window|is_minimized': (v) => v === false,
+      'plugin:window|is_fullscreen': (v) => v === false,
+      'plugin:window|is_focused': (v) => typeof v === 'boolean',
+      'plugin:window|is_visible': (v) => v === true,
+      'plugin:window|is_resizable': (v) => v === true,
+      'plugin:window|is_decorated': (v) => v === true,
+      'plugin:window|scale_factor': (v) => Number.isInteger(v) && v >= 1,
+      'plugin:window|inner_size': (v) => v.width > 0 && v.height > 0,
+    };
+    for (const [name, fits] of Object.entries(answers)) {
+      const reply = await app.invoke(name);
+      assert.ok(reply.ok && fits(reply.value), `${name}: ${JSON.stringify(reply)}`);
+    }
+    // Granted, but not one this shell carries.
+    assert.deepEqual(await app.invoke('plugin:menu|new'), {
+      ok: false,
+      error: 'plugin:menu|new is not available in this shell',
+    });
   });
 
   test('the embedded files resolve by path with their content types', async () => {
