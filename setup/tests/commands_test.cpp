@@ -350,14 +350,15 @@ TEST_F(Commands, PickDirStartsNearTheCurrentFolderAndEndsInQuillary) {
   EXPECT_TRUE(pick("/").is_null());
 }
 
-TEST(Dispatcher, KnowsFiveNamesExactly) {
+TEST(Dispatcher, KnowsItsNamesExactly) {
   TaskPool pool(2);
   SetupContext ctx{
       .version = "0.9.3", .installed_size_text = "1", .package = {}, .emit_step = [](int) {}, .choose_folder = {}};
+  const std::vector<Command> table = setup_commands(ctx);
   for (const char* name :
        {"uninstall", "INFO", "inf", "info ", "launc", "pick_dirs", "free-space", "plugin:app|version", ""}) {
     Invoke call{{.name = name}, "main", [](CommandReply) {}};
-    EXPECT_FALSE(setup_invoke_handler(call, ctx, pool)) << name;
+    EXPECT_FALSE(dispatch(table, call, pool)) << name;
   }
   // A missing argument is refused before the procedure starts: no step is sent.
   std::promise<CommandReply> reply;
@@ -366,7 +367,7 @@ TEST(Dispatcher, KnowsFiveNamesExactly) {
   Invoke call{{.name = "install", .args = {{"dir", "/tmp/x"}, {"desktop", true}}}, "main", [&](CommandReply r) {
                 reply.set_value(std::move(r));
               }};
-  ASSERT_TRUE(setup_invoke_handler(call, ctx, pool));
+  ASSERT_TRUE(dispatch(table, call, pool));
   EXPECT_EQ(reply.get_future().get().error,
             "invalid args `startup` for command `install`: command install missing required key startup");
   EXPECT_FALSE(stepped);

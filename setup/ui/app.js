@@ -1,5 +1,5 @@
 // The setup wizard: welcome, location, install and done, driven by the setup's
-// five commands and its install-step event.
+// commands and its install-step event.
 'use strict';
 (() => {
   const ORDER = ['welcome', 'location', 'install', 'done'];

@@ -117,9 +117,4 @@ std::vector<Command> setup_commands(const SetupContext& ctx) {
   };
 }
 
-bool setup_invoke_handler(Invoke& call, const SetupContext& ctx, TaskPool& pool) {
-  const std::vector<Command> table = setup_commands(ctx);
-  return dispatch(table, call, pool);
-}
-
 }  // namespace quill::setup

@@ -1,5 +1,5 @@
-// The setup's five commands and their table. `info`, `launch` and `free_space`
-// answer at once; `pick_dir` and `install` run as tasks and answer when done.
+// The setup's commands and their table. `info`, `launch` and `free_space` answer at
+// once; `pick_dir` and `install` run as tasks and answer when done.
 #pragma once
 
 #include <functional>
@@ -10,8 +10,6 @@
 
 #include "shell/command.hpp"
 #include "shell/command_table.hpp"
-#include "shell/invoke.hpp"
-#include "shell/task_pool.hpp"
 #include "wizard/install.hpp"
 
 namespace quill::setup {
@@ -35,8 +33,5 @@ CommandReply install(const SetupContext& ctx, const CommandRequest& req);
 
 // The command table over `ctx`, which must outlive it.
 std::vector<Command> setup_commands(const SetupContext& ctx);
-
-// The dispatcher over that table; false (call untouched) for any other name.
-bool setup_invoke_handler(Invoke& call, const SetupContext& ctx, TaskPool& pool);
 
 }  // namespace quill::setup
