@@ -1,4 +1,5 @@
-import { blankTrade, validateClose, validateTrade, type Account, type Trade } from '../domain';
+import { blankTrade, validateClose, validateTrade, type Account, type Screenshot, type Trade } from '../domain';
+import type { ImageFile } from './adapter';
 import type {
   AddReasonFields,
   CloseLog,
@@ -22,6 +23,7 @@ import { UserError } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';
 import { checkRecord } from './recordCheck';
+import { storeScreenshotImage } from './storeRecords';
 import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreContext } from './storeContext';
 
 export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
@@ -76,10 +78,16 @@ function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
 
 /** The trade life cycle: opening, closing, corrections, imports and broker closes. */
 export function tradeOperations(ctx: StoreContext) {
-  async function openTrade(fields: OpenTradeFields): Promise<Trade> {
+  async function openTrade(fields: OpenTradeFields, screenshots: readonly ImageFile[] = []): Promise<Trade> {
     const j = await ctx.journal();
     const trade = finished(j, buildOpenTrade(fields, nowIso()));
+    // The images first; the trade and their rows then go into the journal together, for
+    // the one save after this: a stop anywhere leaves the trade out, or in with every
+    // screenshot. An image written before a failure stays unused.
+    const shots: Screenshot[] = [];
+    for (const file of screenshots) shots.push(await storeScreenshotImage(ctx.adapter, trade.id, file, 'open'));
     j.trades.unshift(trade);
+    j.shots.push(...shots);
     return detached(trade);
   }
 
