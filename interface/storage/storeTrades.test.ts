@@ -67,7 +67,10 @@ describe('openTrade', () => {
       await put(path, file);
     };
     const files = [imageFile('a.png'), imageFile('b.png'), imageFile('c.png')];
-    await expect(store.openTrade(openFields(account.id), files)).rejects.toThrow('disk full');
+    const failure = await refusal(store.openTrade(openFields(account.id), files));
+    expect(failure.message).toMatch(
+      /^Trade not opened: could not save the screenshot b\.png \(screenshots\/.+: disk full\)$/,
+    );
     expect(written).toHaveLength(1); // left unused, as an interrupted save may leave one
     const refused = store.openTrade(openFields(account.id, { entry_reason: ' ' }), files);
     expect((await refusal(refused)).message).toBe('Reason for entry is required');

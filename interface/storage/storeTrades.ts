@@ -19,7 +19,7 @@ import {
 } from './backend';
 import { IMPORT_FILLED_FIELDS, type NewTradeRecord } from '../domain/import';
 import { deriveTradeFields } from './derive';
-import { UserError } from './errors';
+import { UserError, errorMessage } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';
 import { checkRecord } from './recordCheck';
@@ -28,6 +28,8 @@ import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreCont
 
 export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
 export const REASON_REQUIRED = 'Reason for entry is required';
+/** Followed by the file's name and why: the open form stays, its trade not opened. */
+export const SCREENSHOT_NOT_STORED = 'Trade not opened: could not save the screenshot';
 
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
@@ -85,7 +87,13 @@ export function tradeOperations(ctx: StoreContext) {
     // the one save after this: a stop anywhere leaves the trade out, or in with every
     // screenshot. An image written before a failure stays unused.
     const shots: Screenshot[] = [];
-    for (const file of screenshots) shots.push(await storeScreenshotImage(ctx.adapter, trade.id, file, 'open'));
+    for (const file of screenshots) {
+      try {
+        shots.push(await storeScreenshotImage(ctx.adapter, trade.id, file, 'open'));
+      } catch (failure) {
+        throw new UserError(`${SCREENSHOT_NOT_STORED} ${file.name} (${errorMessage(failure)})`);
+      }
+    }
     j.trades.unshift(trade);
     j.shots.push(...shots);
     return detached(trade);
