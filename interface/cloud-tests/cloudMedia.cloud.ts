@@ -5,6 +5,7 @@ import { UserError } from '../storage/errors';
 import { DEMO_ALREADY_LOADED, makeDemoData } from '../storage/demo';
 import { CLOUD_NOT_CONFIGURED, configureCloud, getCloudClient } from '../storage/cloud/client';
 import { cloudStore } from '../storage/cloud/cloudStore';
+import { ScreenshotsNotSaved } from '../storage/screenshotUploads';
 import type { CloudService } from './service/server';
 import { imageFile, instrument, newAccount, newUser, openFields, startService, tableRequests } from './cloudFixture';
 
@@ -61,6 +62,36 @@ describe('screenshots', () => {
     ]);
     expect(await user.store.listScreenshots([t1.id])).toEqual([]);
     expect((await user.client.storage.from('screenshots').list(`${user.userId}/${t1.id}`)).data ?? []).toEqual([]);
+  });
+
+  it("opens a trade with the form's screenshots, and names those not saved when an upload fails after the trade", async () => {
+    const user = await newUser(svc, 'open-shots');
+    const account = await newAccount(user.store);
+    const xau = await instrument(user.store);
+    const t = await user.store.openTrade(openFields(account.id, xau.id), [
+      imageFile([1], 'entry.png'),
+      imageFile([2], 'zoom.png'),
+    ]);
+    const shots = await user.store.listScreenshots([t.id]);
+    expect(shots.map((s) => s.stage)).toEqual(['open', 'open']);
+    expect(await Promise.all(shots.map((s) => bytesAt(s.url)))).toEqual([[1], [2]]);
+
+    const unreadable = {
+      name: 'gone.png',
+      type: 'image/png',
+      arrayBuffer: () => Promise.reject(new Error('file gone')),
+    };
+    const failure = await user.store
+      .openTrade(openFields(account.id, xau.id), [imageFile([3], 'first.png'), unreadable, imageFile([4], 'last.png')])
+      .catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ScreenshotsNotSaved);
+    expect((failure as ScreenshotsNotSaved).notSaved.map((f) => f.name)).toEqual(['gone.png', 'last.png']);
+    expect((failure as ScreenshotsNotSaved).message).toBe('file gone');
+    // The trade is stored, with the screenshot uploaded before the failure.
+    const trades = (await user.store.loadAll()).trades;
+    expect(trades).toHaveLength(2);
+    const second = trades.find((x) => x.id !== t.id)!;
+    expect((await user.store.listScreenshots([second.id])).map((s) => s.stage)).toEqual(['open']);
   });
 
   it('sends the file type, or image/png when the file has none', async () => {

@@ -257,6 +257,56 @@ describe('import dialog', () => {
     await context.close();
   });
 
+  it('finds a trade logged by hand in the statement, though the statement closes it minutes later at another price', async () => {
+    const { page, context, errors } = await openSettings({ journal: journalWith(suite.kit) });
+    // Logged by hand during the day: the close typed three minutes before the broker's, 30 cents off.
+    await page.locator('header').getByRole('button', { name: 'Past trade' }).click();
+    const form = page.getByRole('dialog').filter({ has: page.getByRole('heading', { name: 'Log Past Trade' }) });
+    const instrument = form.getByLabel('Instrument / direction');
+    await instrument.selectOption(await instrument.locator('option', { hasText: 'XAUUSD' }).getAttribute('value'));
+    await form.getByLabel(/^Open time/).fill('2024-03-04T10:01');
+    await form.getByLabel(/^Close time/).fill('2024-03-04T11:12');
+    await form.getByLabel('Entry', { exact: true }).fill('2010.5');
+    await form.getByLabel('Stop', { exact: true }).fill('2005');
+    await form.getByLabel('Exit', { exact: true }).fill('2015.2');
+    await form.getByLabel('Lots', { exact: true }).fill('0.1');
+    await form.getByLabel('Fees $').fill('0.7');
+    await form.getByLabel(/^Net P&L/).fill('47.30');
+    await form.getByLabel(/^Reason for entry/).fill('Sweep and BOS');
+    await form.getByRole('button', { name: 'YES', exact: true }).click();
+    await form
+      .getByLabel(/· required$/)
+      .last()
+      .fill('Patient');
+    await form.getByRole('button', { name: /Save trade/ }).click();
+    await expectToast(page, 'Past trade logged (+$47.30).', 'ok');
+    await form.waitFor({ state: 'detached' });
+
+    // The evening's statement holds it (line 2), closed at 11:15 at 2,015.50.
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    await chooseFile(page, MT5);
+    await dialog.getByRole('button', { name: 'Preview' }).click();
+    assert.deepEqual(await chipTexts(page), ['to import: 2', 'duplicate: 1', 'skipped: 1', 'error: 1']);
+    const [line2] = await previewRows(page);
+    assert.deepEqual(
+      [line2[0], line2[1], line2[6], line2[8]],
+      ['2', 'duplicate', '2,010.50 → 2,015.50', 'Already in this account'],
+    );
+    await dialog.getByRole('button', { name: 'Import 2 trades' }).click();
+    await expectToast(page, 'Imported 2 trades. Complete their logs from the Trades page.', 'ok');
+
+    const stored = await suite.storedTable(page, 'trades.csv');
+    const held = stored.filter((t) => t.open_time.startsWith('2024-03-04T08:01'));
+    assert.deepEqual(
+      held.map((t) => [t.source, t.close_time, t.exit]),
+      [['manual', '2024-03-04T09:12:00.000Z', 2015.2]],
+    );
+    assert.equal(stored.length, 3);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('imports every part of a partly closed position and every grid position; a second import finds them all', async () => {
     const { page, context } = await openSettings({ journal: journalWith(suite.kit) });
     await page.getByRole('button', { name: 'Import CSV' }).click();

@@ -127,7 +127,7 @@ describe('opening a trade', () => {
     await context.close();
   });
 
-  it('a failing screenshot upload closes the form with an error naming the file; the trade is saved once', async () => {
+  it('a screenshot that cannot be stored keeps the form open and opens nothing; saved again, the trade is stored once with it', async () => {
     const { page, context } = await openApp();
     await page.locator('header').getByRole('button', { name: 'Trade', exact: true }).click();
     const form = dialog(page, 'Open Trade');
@@ -135,20 +135,34 @@ describe('opening a trade', () => {
     await form.getByLabel('Lot Size').fill('0.01');
     await pasteImage(page, 'too-big.png');
     await form.getByTitle('Remove').waitFor();
-    // Browser storage refuses every image from here on.
+    // Browser storage refuses every image until told otherwise.
     await page.evaluate(() => {
       const setItem = Storage.prototype.setItem;
+      window.roomAgain = () => (Storage.prototype.setItem = setItem);
       Storage.prototype.setItem = function (key, value) {
         if (String(key).endsWith(':b64')) throw new DOMException('quota', 'QuotaExceededError');
         return setItem.call(this, key, value);
       };
     });
     await form.getByRole('button', { name: /OPEN TRADE/ }).click();
-    const failure = toast(page).filter({ hasText: 'these screenshots were not saved: too-big.png' });
-    await failure.waitFor();
-    assert.equal(await failure.getAttribute('data-toast-kind'), 'err');
+    await form
+      .getByRole('alert')
+      .filter({ hasText: /^Trade not opened: could not save the screenshot too-big\.png \(.*browser storage is full/ })
+      .waitFor();
+    assert.equal((await suite.storedTable(page, 'trades.csv')).length, 1);
+    assert.equal(await form.getByLabel('Reason for Entry').inputValue(), 'Asia low swept, M5 BOS up');
+
+    await page.evaluate(() => window.roomAgain());
+    await form.getByRole('button', { name: /OPEN TRADE/ }).click();
+    await toast(page).filter({ hasText: 'Trade opened. Entry reason and checklist are now locked.' }).waitFor();
     assert.equal(await form.count(), 0);
-    assert.equal((await suite.storedTable(page, 'trades.csv')).length, 2);
+    const trades = await suite.storedTable(page, 'trades.csv');
+    assert.equal(trades.length, 2);
+    const shots = await suite.storedTable(page, 'screenshots.csv');
+    assert.deepEqual(
+      shots.map((s) => s.trade_id),
+      [trades.find((t) => t.id !== 'old-1').id],
+    );
     await context.close();
   });
 });

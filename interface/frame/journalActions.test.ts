@@ -5,6 +5,7 @@ import type { Journal, JournalData } from '../storage/journal';
 import { makeStore } from '../storage/store';
 import { testAccount, testInstrument, testTrade } from '../storage/testing/journalFixture';
 import { makeMemoryAdapter } from '../storage/testing/memoryAdapter';
+import { openFields } from '../storage/testing/storeFixture';
 import { journalActions, ScreenshotsNotSaved, type JournalActions } from './journalActions';
 
 function journal(): Journal {
@@ -51,6 +52,7 @@ const png = (name: string) => ({ name, type: 'image/png', arrayBuffer: async () 
 
 describe('how each change reaches the pages', () => {
   const cases: [string, (a: JournalActions) => Promise<unknown>, 'reload' | 'patch' | 'neither'][] = [
+    ['opening a trade with screenshots', (a) => a.openTrade(openFields('acc-1'), [png('a.png')]), 'reload'],
     ['editing a trade', (a) => a.editTrade('t-1', { lots: 0.2 }), 'reload'],
     ['deleting a trade', (a) => a.deleteTrade('t-1'), 'reload'],
     ['linking a trade to an entry', (a) => a.linkTrade('t-1', 'e-1'), 'reload'],
@@ -100,6 +102,32 @@ describe('a failed import', () => {
     }));
     await expect(actions.importTrades([])).rejects.toThrow('batch 2 failed');
     expect(seen.reloads).toBe(1);
+  });
+});
+
+describe('opening a trade with screenshots', () => {
+  it('reloads when the trade was stored but an upload after it failed, and hands the failure on', async () => {
+    const { actions, seen, loaded } = setup((b) => ({
+      ...b,
+      // As the cloud does: the trade stored, then an upload refused.
+      openTrade: async (fields, files = []) => {
+        await b.openTrade(fields);
+        throw new ScreenshotsNotSaved(files, new Error('quota exceeded'));
+      },
+    }));
+    const failure = await actions.openTrade(openFields('acc-1'), [png('a.png')]).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ScreenshotsNotSaved);
+    expect((failure as ScreenshotsNotSaved).notSaved.map((f) => f.name)).toEqual(['a.png']);
+    expect(seen.reloads).toBe(1);
+    expect(loaded()?.trades).toHaveLength(3);
+  });
+
+  it('reloads nothing when the trade was refused', async () => {
+    const { actions, seen } = setup();
+    await expect(actions.openTrade(openFields('acc-1', { entry_reason: '' }), [png('a.png')])).rejects.toThrow(
+      'Reason for entry is required',
+    );
+    expect(seen.reloads).toBe(0);
   });
 });
 

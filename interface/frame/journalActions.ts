@@ -11,7 +11,7 @@ import type { Account, Breach, LibraryEntry, LibraryLink, Trade } from '../domai
 import type { ImageFile } from '../storage/adapter';
 import type { DailyNoteFields, JournalBackend, ScreenshotStage } from '../storage/backend';
 import { useData, type DataContextValue } from '../storage/DataProvider';
-import { errorMessage } from '../storage/errors';
+import { ScreenshotsNotSaved, uploadInTurn } from '../storage/screenshotUploads';
 import { resetBlownAccount, type ResetProgress } from './onboarding/blownReset';
 import { createAccountOnce, type CreationMemo } from './onboarding/blownReset';
 import type { NewAccount } from './onboarding/wizardModel';
@@ -20,15 +20,7 @@ type Backend = JournalBackend;
 type Args<K extends keyof Backend> = Backend[K] extends (...args: infer A) => unknown ? A : never;
 type Result<K extends keyof Backend> = Backend[K] extends (...args: never[]) => Promise<infer R> ? R : never;
 
-/** A screenshot upload stopped at a failure: the files from the failing one on were not saved. */
-export class ScreenshotsNotSaved extends Error {
-  constructor(
-    readonly notSaved: readonly ImageFile[],
-    cause: unknown,
-  ) {
-    super(errorMessage(cause));
-  }
-}
+export { ScreenshotsNotSaved } from '../storage/screenshotUploads';
 
 export interface JournalHooks {
   mutate: DataContextValue['mutate'];
@@ -57,7 +49,19 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
 
   return {
     // The trade's life: the journal reloads after each.
-    openTrade: reloading('openTrade', true),
+    /**
+     * The trade with the form's screenshots. Where the trade was stored but an upload
+     * failed after it (the cloud's uploads are requests of their own), the journal
+     * reloads all the same, so that the trade shows.
+     */
+    openTrade: async (...args: Args<'openTrade'>): Promise<Trade> => {
+      try {
+        return await mutate((b) => b.openTrade(...args), { paintFirst: true });
+      } catch (failure) {
+        if (failure instanceof ScreenshotsNotSaved) await reload();
+        throw failure;
+      }
+    },
     closeTrade: reloading('closeTrade', true),
     logClosedTrade: reloading('logClosedTrade', true),
     completeImport: reloading('completeImport'),
@@ -137,15 +141,8 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
     saveDailyNote: (accountId: string, day: string, fields: DailyNoteFields) =>
       backend.upsertDailyNote(accountId, day, fields),
     /** One file after another; the first failure stops the rest. */
-    uploadScreenshots: async (tradeId: string, files: readonly ImageFile[], stage: ScreenshotStage): Promise<void> => {
-      for (let at = 0; at < files.length; at++) {
-        try {
-          await backend.uploadScreenshot(tradeId, files[at], stage);
-        } catch (failure) {
-          throw new ScreenshotsNotSaved(files.slice(at), failure);
-        }
-      }
-    },
+    uploadScreenshots: (tradeId: string, files: readonly ImageFile[], stage: ScreenshotStage): Promise<void> =>
+      uploadInTurn((id, file, at) => backend.uploadScreenshot(id, file, at), tradeId, files, stage),
     deleteScreenshot: (shot: Parameters<Backend['deleteScreenshot']>[0]) => backend.deleteScreenshot(shot),
     uploadLibraryImage: (file: ImageFile) => backend.uploadLibraryImage(file),
   };

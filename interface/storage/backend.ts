@@ -136,7 +136,13 @@ export interface JournalBackend {
   deleteInstrument(id: string): Promise<void>;
   updateSettings(patch: Partial<Settings>): Promise<void>;
 
-  openTrade(fields: OpenTradeFields): Promise<Trade>;
+  /**
+   * The open form's trade, with its chart screenshots (stage "open"). The local
+   * journal writes the images first and then saves the trade with their rows, all
+   * or nothing; the cloud stores the trade and then uploads each image, and when
+   * one fails throws `ScreenshotsNotSaved` with the trade already stored.
+   */
+  openTrade(fields: OpenTradeFields, screenshots?: readonly ImageFile[]): Promise<Trade>;
   closeTrade(id: string, close: CloseLog): Promise<Trade>;
   logClosedTrade(open: OpenTradeFields, close: CloseLog): Promise<Trade>;
   editTrade(id: string, patch: TradeCorrection): Promise<Trade>;

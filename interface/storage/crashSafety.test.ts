@@ -6,6 +6,7 @@ import { FileTooLargeError, type FileAdapter, type ReadOptions } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
 import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
+import { imageFile, openFields } from './testing/storeFixture';
 import { JOURNAL_FILES, MARKER_FILE, parseJournalTexts, renderMarker, serializeJournal } from './folderFormat';
 import { makeLocalAdapter } from './localBackend';
 import { PENDING_SAVE_FILE, RECORD_ALLOWANCE, recordSizeLimit } from './pendingSave';
@@ -155,7 +156,20 @@ const backupOfAnother = () => {
   return other;
 };
 
-const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][] = [
+/** The trade the open form saved, with every screenshot it was given. */
+function openedWithShots(after: Journal): void {
+  const opened = after.trades.find((t) => t.entry_reason === 'Opened with two charts');
+  expect(opened).toBeDefined();
+  expect(after.shots.filter((s) => s.trade_id === opened!.id).map((s) => s.stage)).toEqual(['open', 'open']);
+}
+
+const OPERATIONS: [
+  name: string,
+  initial: () => Journal | null,
+  op: Operation,
+  /** What the journal holds once the operation has run to its end, beyond differing from before. */
+  holds?: (after: Journal) => void,
+][] = [
   ['delete an account with trades', richJournal, (s) => s.deleteAccount('acc-2')],
   ['delete a trade', richJournal, (s) => s.deleteTrade('tr-3')],
   [
@@ -178,6 +192,16 @@ const OPERATIONS: [name: string, initial: () => Journal | null, op: Operation][]
     },
   ],
   ['first start', () => null, (s) => s.ensureSeed()],
+  [
+    'open a trade with screenshots',
+    richJournal,
+    (s) =>
+      s.openTrade(openFields('acc-1', { instrument_id: 'ins-1', entry_reason: 'Opened with two charts' }), [
+        imageFile('entry.png'),
+        imageFile('higher-frame.jpg', 'image/jpeg', [4, 5]),
+      ]),
+    openedWithShots,
+  ],
   [
     'import trades',
     richJournal,
@@ -212,7 +236,7 @@ describe('a save stopped after any file change', () => {
 
   it.each(OPERATIONS)(
     '%s: the next start shows the journal before or after, whole',
-    async (_name, initial, op) => {
+    async (_name, initial, op, holds) => {
       // A first start writes a starter journal, which never holds screenshots.
       const starter = () => ({ ...richJournal(), shots: [] });
       const start = folderOf(initial());
@@ -230,6 +254,7 @@ describe('a save stopped after any file change', () => {
       expect(imagesWithoutRow(after, afterFiles)).toEqual([]);
       // A first start ends as it began (the starter journal); every other operation changes something.
       if (initial()) expect(comparable(after)).not.toBe(comparable(before));
+      holds?.(after);
 
       let sawBefore = false;
       let sawAfter = false;

@@ -47,6 +47,30 @@ export function removeAccount(ctx: StoreContext, j: Journal, id: string): void {
   j.payouts = j.payouts.filter((p) => p.account_id !== id);
 }
 
+/**
+ * A screenshot's image written, and the row that will name it (not yet in the
+ * journal): the image goes first, so no saved row is ever without its image.
+ */
+export async function storeScreenshotImage(
+  adapter: StoreContext['adapter'],
+  tradeId: string,
+  file: ImageFile,
+  stage: ScreenshotStage,
+): Promise<Screenshot> {
+  const id = newId();
+  const path = `screenshots/${tradeId}/${id}.${imageExtension(file)}`;
+  const shot = checkRecord('screenshots', {
+    id,
+    trade_id: tradeId,
+    path,
+    stage,
+    caption: null,
+    created_at: nowIso(),
+  });
+  await adapter.images.put(path, file);
+  return shot;
+}
+
 /** Accounts, instruments, settings, screenshots, daily notes, the library and payouts. */
 export function recordOperations(ctx: StoreContext) {
   const { adapter } = ctx;
@@ -131,17 +155,7 @@ export function recordOperations(ctx: StoreContext) {
     stage: ScreenshotStage,
   ): Promise<ScreenshotWithUrl> {
     const j = await ctx.journal();
-    const id = newId();
-    const path = `screenshots/${tradeId}/${id}.${imageExtension(file)}`;
-    const shot = checkRecord('screenshots', {
-      id,
-      trade_id: tradeId,
-      path,
-      stage,
-      caption: null,
-      created_at: nowIso(),
-    });
-    await adapter.images.put(path, file);
+    const shot = await storeScreenshotImage(adapter, tradeId, file, stage);
     j.shots.push(shot);
     return withUrl(shot);
   }

@@ -40,6 +40,46 @@ describe('openTrade', () => {
     expect((await store.loadAll()).trades.map((t) => t.id)).toEqual([trade.id, first.id]);
   });
 
+  it("stores the form's screenshots with the trade, in one save after their images", async () => {
+    const { store, adapter, account } = await storeWithAccount();
+    const savesBefore = adapter.persisted.length;
+    const trade = await store.openTrade(openFields(account.id), [
+      imageFile('entry.png'),
+      imageFile('zoom.JPG', 'image/jpeg', [9]),
+    ]);
+    expect(adapter.persisted.length - savesBefore).toBe(1);
+    const saved = adapter.base.stored()!;
+    expect(saved.trades.map((t) => t.id)).toEqual([trade.id]);
+    expect(saved.shots.map((s) => [s.trade_id, s.stage, s.path.split('.').pop()])).toEqual([
+      [trade.id, 'open', 'png'],
+      [trade.id, 'open', 'jpg'],
+    ]);
+    expect(saved.shots.map((s) => [...(adapter.base.imageBytes(s.path) ?? [])])).toEqual([[1, 2, 3], [9]]);
+  });
+
+  it('opens nothing when an image cannot be written, and writes no image for a refused trade', async () => {
+    const { store, adapter, account } = await storeWithAccount();
+    const put = adapter.images.put;
+    const written: string[] = [];
+    adapter.images.put = async (path, file) => {
+      if (file.name === 'b.png') throw new Error(`${path}: disk full`);
+      written.push(path);
+      await put(path, file);
+    };
+    const files = [imageFile('a.png'), imageFile('b.png'), imageFile('c.png')];
+    const failure = await refusal(store.openTrade(openFields(account.id), files));
+    expect(failure.message).toMatch(
+      /^Trade not opened: could not save the screenshot b\.png \(screenshots\/.+: disk full\)$/,
+    );
+    expect(written).toHaveLength(1); // left unused, as an interrupted save may leave one
+    const refused = store.openTrade(openFields(account.id, { entry_reason: ' ' }), files);
+    expect((await refusal(refused)).message).toBe('Reason for entry is required');
+    expect(written).toHaveLength(1);
+    const data = await store.loadAll();
+    expect(data.trades).toEqual([]);
+    expect(adapter.base.stored()!.shots).toEqual([]);
+  });
+
   it.each([[''], ['   '], [undefined]])('refuses the reason %j', async (reason) => {
     const { store, account } = await storeWithAccount();
     const err = await refusal(store.openTrade(openFields(account.id, { entry_reason: reason as string })));

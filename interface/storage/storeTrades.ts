@@ -1,4 +1,5 @@
-import { blankTrade, validateClose, validateTrade, type Account, type Trade } from '../domain';
+import { blankTrade, validateClose, validateTrade, type Account, type Screenshot, type Trade } from '../domain';
+import type { ImageFile } from './adapter';
 import type {
   AddReasonFields,
   CloseLog,
@@ -18,14 +19,17 @@ import {
 } from './backend';
 import { IMPORT_FILLED_FIELDS, type NewTradeRecord } from '../domain/import';
 import { deriveTradeFields } from './derive';
-import { UserError } from './errors';
+import { UserError, errorMessage } from './errors';
 import { newId, nowIso } from './ids';
 import type { Journal } from './journal';
 import { checkRecord } from './recordCheck';
+import { storeScreenshotImage } from './storeRecords';
 import { detached, indexOfId, isBlank, pickPresent, requireFound, type StoreContext } from './storeContext';
 
 export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
 export const REASON_REQUIRED = 'Reason for entry is required';
+/** Followed by the file's name and why: the open form stays, its trade not opened. */
+export const SCREENSHOT_NOT_STORED = 'Trade not opened: could not save the screenshot';
 
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
@@ -76,10 +80,22 @@ function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
 
 /** The trade life cycle: opening, closing, corrections, imports and broker closes. */
 export function tradeOperations(ctx: StoreContext) {
-  async function openTrade(fields: OpenTradeFields): Promise<Trade> {
+  async function openTrade(fields: OpenTradeFields, screenshots: readonly ImageFile[] = []): Promise<Trade> {
     const j = await ctx.journal();
     const trade = finished(j, buildOpenTrade(fields, nowIso()));
+    // The images first; the trade and their rows then go into the journal together, for
+    // the one save after this: a stop anywhere leaves the trade out, or in with every
+    // screenshot. An image written before a failure stays unused.
+    const shots: Screenshot[] = [];
+    for (const file of screenshots) {
+      try {
+        shots.push(await storeScreenshotImage(ctx.adapter, trade.id, file, 'open'));
+      } catch (failure) {
+        throw new UserError(`${SCREENSHOT_NOT_STORED} ${file.name} (${errorMessage(failure)})`);
+      }
+    }
     j.trades.unshift(trade);
+    j.shots.push(...shots);
     return detached(trade);
   }
 

@@ -6,6 +6,11 @@
 // exit price). Partial closes of one position and grid positions opened in the
 // same second share their opening but not their close, so each is a trade of its
 // own; an open trade of the account has no close yet and stands for any.
+//
+// The account's trades that did not come from a file are known by their shape
+// alone: a close typed by hand, or timed by the broker's synchronisation, never
+// equals a statement's to the minute and the cent, and matching on it would bring
+// the same trade in twice.
 
 export interface KeyedTrade {
   open_time?: string | null;
@@ -14,15 +19,23 @@ export interface KeyedTrade {
   external_id?: string | null;
   close_time?: string | null;
   exit?: number | null;
+  source?: string | null;
 }
 
-/** What stands in a key for the close of a trade that has none (an open one): any close. */
+/** What stands in a key for any close: an open trade's, or one logged by hand or synchronised. */
 const ANY_CLOSE = '*';
+
+const BROKER_ID_PREFIX = 'tl:';
 
 /** The broker synchronisation's ids are not file tickets. */
 function rowTicketOf(trade: KeyedTrade): string | null {
   const id = (trade.external_id ?? '').trim();
-  return id !== '' && !id.startsWith('tl:') ? id : null;
+  return id !== '' && !id.startsWith(BROKER_ID_PREFIX) ? id : null;
+}
+
+/** Logged by hand or synchronised from the broker: its close is not a file's. */
+function closedOutsideAFile(trade: KeyedTrade): boolean {
+  return trade.source === 'manual' || (trade.external_id ?? '').trim().startsWith(BROKER_ID_PREFIX);
 }
 
 function minuteOf(instant: string | null | undefined): string | null {
@@ -50,10 +63,23 @@ function closeKey(trade: KeyedTrade): string | null {
  * so that rows with two different tickets never collide on shape alone.
  */
 export function duplicateKeys(trade: KeyedTrade, symbol: string): string[] {
+  return keysWith(trade, symbol, closeKey(trade) ?? ANY_CLOSE, rowTicketOf(trade) != null ? 'kt' : 'k');
+}
+
+/**
+ * The keys of a trade the account holds: those of a file's row (`duplicateKeys`)
+ * for a trade imported from a file; for one logged by hand or synchronised from
+ * the broker, its shape and id with any close, so that a row of that shape is
+ * that trade whatever its close and its ticket.
+ */
+export function accountKeys(trade: KeyedTrade, symbol: string): string[] {
+  return closedOutsideAFile(trade) ? keysWith(trade, symbol, ANY_CLOSE, 'k') : duplicateKeys(trade, symbol);
+}
+
+function keysWith(trade: KeyedTrade, symbol: string, close: string, shapeKind: 'k' | 'kt'): string[] {
   const keys: string[] = [];
-  const close = closeKey(trade) ?? ANY_CLOSE;
   const shape = shapeKey(trade, symbol);
-  if (shape != null) keys.push(`${rowTicketOf(trade) != null ? 'kt' : 'k'}:${shape}@${close}`);
+  if (shape != null) keys.push(`${shapeKind}:${shape}@${close}`);
   const id = (trade.external_id ?? '').trim();
   if (id !== '') keys.push(`id:${id}@${close}`);
   return keys;

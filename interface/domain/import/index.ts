@@ -9,6 +9,6 @@ export { parseImportNumber } from './numbers';
 export { parseImportDate } from './dates';
 export { parseImportDirection } from './direction';
 export { matchInstrument } from './instruments';
-export { duplicateKeys } from './duplicates';
+export { accountKeys, duplicateKeys } from './duplicates';
 export * from './rows';
 export * from './tradeRecord';

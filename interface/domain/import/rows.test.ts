@@ -6,8 +6,8 @@ import {
   DUPLICATE_IN_FILE,
   WARN_NO_STOP,
   WARN_STOP_PAST_ENTRY,
+  accountKeys,
   autoMapColumns,
-  duplicateKeys,
   parseImportRows,
   type ImportMapping,
   type ImportOptions,
@@ -213,6 +213,7 @@ describe('parseImportRows', () => {
   });
 
   // The account's trades as the dialog knows them: the keys of each, with its instrument's symbol.
+  // Imported from a file unless the case says otherwise.
   const accountTrade = (over: Record<string, unknown> = {}) => ({
     open_time: '2026-01-05T09:00:00.000Z',
     lots: 1,
@@ -220,10 +221,11 @@ describe('parseImportRows', () => {
     close_time: '2026-01-05T10:00:00.000Z',
     exit: 2350,
     external_id: null as string | null,
+    source: 'import',
     ...over,
   });
   const holding = (...trades: ReturnType<typeof accountTrade>[]) =>
-    new Set(trades.flatMap((t) => duplicateKeys(t, 'XAUUSD')));
+    new Set(trades.flatMap((t) => accountKeys(t, 'XAUUSD')));
 
   test.each([
     [
@@ -231,8 +233,22 @@ describe('parseImportRows', () => {
       { 'Open time': '2026.01.04 23:00' },
       accountTrade({ external_id: '1001' }),
     ],
-    ['a trade logged by hand with that shape and close', { Ticket: '555' }, accountTrade()],
-    ['an open trade logged by hand with that shape', { Ticket: '555' }, accountTrade({ close_time: null, exit: null })],
+    ['a trade logged by hand with that shape and close', { Ticket: '555' }, accountTrade({ source: 'manual' })],
+    [
+      'a trade logged by hand with that shape, closed by hand minutes before the statement and at another price',
+      { Ticket: '555' },
+      accountTrade({ source: 'manual', close_time: '2026-01-05T09:57:00.000Z', exit: 2349.1 }),
+    ],
+    [
+      'a synchronised trade with that shape, closed a minute apart',
+      { Ticket: '555' },
+      accountTrade({ external_id: 'tl:1:77', close_time: '2026-01-05T09:59:00.000Z' }),
+    ],
+    [
+      'an open trade logged by hand with that shape',
+      { Ticket: '555' },
+      accountTrade({ source: 'manual', close_time: null, exit: null }),
+    ],
     [
       'an open synchronised position of that shape',
       { Ticket: '555' },
@@ -254,7 +270,16 @@ describe('parseImportRows', () => {
       { 'Close time': '2026.01.05 10:30:00', 'Close price': '2352' },
       accountTrade({ external_id: '1001' }),
     ],
-    ['a trade of that shape closed at another price', { Ticket: '' }, accountTrade({ exit: 2348 })],
+    [
+      'a trade imported from a file, of that shape, closed at another price',
+      { Ticket: '' },
+      accountTrade({ exit: 2348 }),
+    ],
+    [
+      'a trade logged by hand, opened a minute apart',
+      { Ticket: '' },
+      accountTrade({ source: 'manual', open_time: '2026-01-05T09:01:00.000Z' }),
+    ],
     [
       'a ticketed trade of that shape and close, row with its own ticket',
       { Ticket: '10' },
@@ -379,7 +404,7 @@ describe('partial closes and grid positions of one MT5 export', () => {
       ['8803', '2024-03-04T10:40:10.000Z', 2004.8, -28.95],
       ['8810', '2024-03-05T08:15:00.000Z', 1.083, 193],
     ]);
-    const held = new Set(imported.flatMap((c) => duplicateKeys(c.trade!, c.symbol!)));
+    const held = new Set(imported.flatMap((c) => accountKeys(c.trade!, c.symbol!)));
     expect(outcome(columns, held)).toEqual(rows.map((_, i) => [i + 2, 'duplicate', DUPLICATE_IN_ACCOUNT]));
   });
 });

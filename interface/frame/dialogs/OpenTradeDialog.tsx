@@ -48,13 +48,13 @@ export function OpenTradeDialog({ prefill = NO_PREFILL, onClose }: OpenTradeDial
     const fields = open.fields();
     if (!fields) return;
     await run(async () => {
-      const trade = await actions.openTrade(fields);
       try {
-        await actions.uploadScreenshots(trade.id, open.files, 'open');
+        // The screenshots are saved with the trade; the toast says so once they are.
+        await actions.openTrade(fields, open.files);
         toast('Trade opened. Entry reason and checklist are now locked.', 'ok');
       } catch (failure) {
         if (!(failure instanceof ScreenshotsNotSaved)) throw failure;
-        // The trade is saved: staying open would let the same trade be opened twice.
+        // The trade is saved without some of them: staying open would let it be opened twice.
         const names = failure.notSaved.map((f) => f.name).join(', ');
         toast(`Trade opened, but these screenshots were not saved: ${names} (${failure.message})`, 'err');
       }

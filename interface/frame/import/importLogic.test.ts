@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { duplicateKeys, parseImportRows, unknownSymbolMessage, type ImportCandidate } from '../../domain/import';
+import { accountKeys, parseImportRows, unknownSymbolMessage, type ImportCandidate } from '../../domain/import';
 import { defaultSessionWindows } from '../../domain';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import {
@@ -131,7 +131,29 @@ describe('import options', () => {
       testTrade('t2', { account_id: 'acc-2', instrument_id: 'ins-1', external_id: '8' }),
     ];
     const keys = existingKeys(trades, 'acc-1', (id) => (id === 'ins-1' ? 'XAUUSD' : undefined));
-    expect(keys).toEqual(new Set(duplicateKeys(trades[0], 'XAUUSD')));
+    expect(keys).toEqual(new Set(accountKeys(trades[0], 'XAUUSD')));
+  });
+
+  it('takes a row for a trade logged by hand or synchronised whatever its close, for an imported one only at that close', () => {
+    const opened = (minute: number) => ({
+      open_time: `2024-03-04T10:0${minute}:00.000Z`,
+      lots: 0.1,
+      entry: 2000,
+      // Closed minutes before the statement's 11:0<minute>, at another price.
+      close_time: `2024-03-04T10:5${minute}:00.000Z`,
+      exit: 2009.4,
+    });
+    const trades = [
+      testTrade('by-hand', { ...opened(1), source: 'manual' }),
+      testTrade('synchronised', { ...opened(2), source: 'import', external_id: 'tl:1:9' }),
+      testTrade('from-a-file', { ...opened(3), source: 'import', external_id: '3' }),
+    ];
+    const rows = [row('1', 1), row('2', 2), row('3', 3)];
+    expect(parseImportRows(rows, mapping, options(trades)).map((c) => [c.status, c.message])).toEqual([
+      ['duplicate', 'Already in this account'],
+      ['duplicate', 'Already in this account'],
+      ['ok', undefined],
+    ]);
   });
 
   it('defaults to the active account, else the first unarchived one, never an archived one', () => {

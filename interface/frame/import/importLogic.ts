@@ -2,7 +2,7 @@
 // preview itself in slices (so a file of thousands of rows keeps the window
 // responsive and can show progress), and the dialog's texts.
 import {
-  duplicateKeys,
+  accountKeys,
   importFields,
   importRowReader,
   type ImportCandidate,
@@ -32,7 +32,7 @@ export function importTargets(
   return { choices, initial };
 }
 
-/** The duplicate keys of every trade of the account, whatever its status or source. */
+/** The duplicate keys of every trade of the account, whatever its status; how a trade is keyed depends on its source. */
 export function existingKeys(
   trades: readonly Trade[],
   accountId: string,
@@ -41,7 +41,7 @@ export function existingKeys(
   const keys = new Set<string>();
   for (const t of trades) {
     if (t.account_id !== accountId) continue;
-    for (const key of duplicateKeys(t, symbolOf(t.instrument_id) ?? '')) keys.add(key);
+    for (const key of accountKeys(t, symbolOf(t.instrument_id) ?? '')) keys.add(key);
   }
   return keys;
 }

@@ -20,6 +20,7 @@ import type { ImageFile } from '../adapter';
 import type { JournalBackend, ScreenshotWithUrl } from '../backend';
 import { DEMO_ALREADY_LOADED, makeDemoData } from '../demo';
 import { UserError } from '../errors';
+import { uploadInTurn } from '../screenshotUploads';
 import type { JournalData } from '../journal';
 import { BATCH_SIZE, chunk } from './bulk';
 import { getCloudClient } from './client';
@@ -162,7 +163,13 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       await done(() => c.from('user_settings').upsert({ ...patch, user_id: userId }, { onConflict: 'user_id' }));
     },
 
-    openTrade: (fields) => insertOne<Trade>('trades', { ...fields, status: 'open' }),
+    async openTrade(fields, screenshots = []) {
+      const trade = await insertOne<Trade>('trades', { ...fields, status: 'open' });
+      // Each upload is a request of its own, made once the trade is stored: a failure
+      // leaves the trade (ScreenshotsNotSaved says which images were not saved).
+      await uploadInTurn((id, file, stage) => store.uploadScreenshot(id, file, stage), trade.id, screenshots, 'open');
+      return trade;
+    },
     closeTrade: (id, close) => updateOne<Trade>('trades', id, { ...close, status: 'closed' }),
     logClosedTrade: (open, close) => insertOne<Trade>('trades', { ...open, ...close, status: 'closed' }),
     editTrade: (id, patch) => updateOne<Trade>('trades', id, patch as Row),
