@@ -7,7 +7,16 @@ import { CLOUD_NOT_CONFIGURED, configureCloud, getCloudClient } from '../storage
 import { cloudStore } from '../storage/cloud/cloudStore';
 import { ScreenshotsNotSaved } from '../storage/screenshotUploads';
 import type { CloudService } from './service/server';
-import { imageFile, instrument, newAccount, newUser, openFields, startService, tableRequests } from './cloudFixture';
+import {
+  closeLog,
+  imageFile,
+  instrument,
+  newAccount,
+  newUser,
+  openFields,
+  startService,
+  tableRequests,
+} from './cloudFixture';
 
 let svc: CloudService;
 beforeAll(async () => {
@@ -92,6 +101,18 @@ describe('screenshots', () => {
     expect(trades).toHaveLength(2);
     const second = trades.find((x) => x.id !== t.id)!;
     expect((await user.store.listScreenshots([second.id])).map((s) => s.stage)).toEqual(['open']);
+  });
+
+  it("closes a trade with the form's proof screenshots", async () => {
+    const user = await newUser(svc, 'close-shots');
+    const account = await newAccount(user.store);
+    const xau = await instrument(user.store);
+    const t = await user.store.openTrade(openFields(account.id, xau.id));
+    const closed = await user.store.closeTrade(t.id, closeLog(), [imageFile([7], 'exit.png')]);
+    expect(closed.status).toBe('closed');
+    const shots = await user.store.listScreenshots([t.id]);
+    expect(shots.map((s) => s.stage)).toEqual(['close']);
+    expect(await Promise.all(shots.map((s) => bytesAt(s.url)))).toEqual([[7]]);
   });
 
   it('sends the file type, or image/png when the file has none', async () => {

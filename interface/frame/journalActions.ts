@@ -40,6 +40,17 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
     (...args: Args<K>): Promise<Result<K>> =>
       mutate((b) => (b[name] as (...a: Args<K>) => Promise<Result<K>>)(...args), { paintFirst });
 
+  const withScreenshots =
+    <K extends 'openTrade' | 'closeTrade'>(name: K) =>
+    async (...args: Args<K>): Promise<Result<K>> => {
+      try {
+        return await reloading(name, true)(...args);
+      } catch (failure) {
+        if (failure instanceof ScreenshotsNotSaved) await reload();
+        throw failure;
+      }
+    };
+
   /** A trade's fields written and the loaded trade replaced by the stored one. */
   const tradeInPlace = async (tradeId: string, patch: Partial<Trade>) => {
     const stored = await backend.updateTrade(tradeId, patch);
@@ -50,19 +61,12 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
   return {
     // The trade's life: the journal reloads after each.
     /**
-     * The trade with the form's screenshots. Where the trade was stored but an upload
-     * failed after it (the cloud's uploads are requests of their own), the journal
-     * reloads all the same, so that the trade shows.
+     * The trade opened or closed with the form's screenshots. Where the trade was stored
+     * but an upload failed after it (the cloud's uploads are requests of their own), the
+     * journal reloads all the same, so that the change shows.
      */
-    openTrade: async (...args: Args<'openTrade'>): Promise<Trade> => {
-      try {
-        return await mutate((b) => b.openTrade(...args), { paintFirst: true });
-      } catch (failure) {
-        if (failure instanceof ScreenshotsNotSaved) await reload();
-        throw failure;
-      }
-    },
-    closeTrade: reloading('closeTrade', true),
+    openTrade: withScreenshots('openTrade'),
+    closeTrade: withScreenshots('closeTrade'),
     logClosedTrade: reloading('logClosedTrade', true),
     completeImport: reloading('completeImport'),
     addReason: reloading('addReason'),

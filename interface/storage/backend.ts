@@ -143,7 +143,7 @@ export interface JournalBackend {
    * one fails throws `ScreenshotsNotSaved` with the trade already stored.
    */
   openTrade(fields: OpenTradeFields, screenshots?: readonly ImageFile[]): Promise<Trade>;
-  closeTrade(id: string, close: CloseLog): Promise<Trade>;
+  closeTrade(id: string, close: CloseLog, screenshots?: readonly ImageFile[]): Promise<Trade>;
   logClosedTrade(open: OpenTradeFields, close: CloseLog): Promise<Trade>;
   editTrade(id: string, patch: TradeCorrection): Promise<Trade>;
   updateTrade(id: string, patch: Partial<Trade>): Promise<Trade>;

@@ -6,7 +6,7 @@ import { FileTooLargeError, type FileAdapter, type ReadOptions } from './files';
 import { memoryFiles, type MemoryFiles } from './testing/memoryFiles';
 import type { Journal } from './journal';
 import { testAccount, testJournal, testTrade, T0 } from './testing/journalFixture';
-import { imageFile, openFields } from './testing/storeFixture';
+import { closeLog, imageFile, openFields } from './testing/storeFixture';
 import { JOURNAL_FILES, MARKER_FILE, parseJournalTexts, renderMarker, serializeJournal } from './folderFormat';
 import { makeLocalAdapter } from './localBackend';
 import { PENDING_SAVE_FILE, RECORD_ALLOWANCE, recordSizeLimit } from './pendingSave';
@@ -163,6 +163,30 @@ function openedWithShots(after: Journal): void {
   expect(after.shots.filter((s) => s.trade_id === opened!.id).map((s) => s.stage)).toEqual(['open', 'open']);
 }
 
+/** The trade the close form closed, with every proof screenshot it was given. */
+function closedWithShots(after: Journal): void {
+  expect(after.trades.find((t) => t.id === 'tr-open')?.status).toBe('closed');
+  expect(after.shots.filter((s) => s.trade_id === 'tr-open').map((s) => s.stage)).toEqual(['close', 'close']);
+}
+
+/** The rich journal with an open trade to close. */
+function withOpenTrade(): Journal {
+  const j = richJournal();
+  j.trades.unshift(
+    testTrade('tr-open', {
+      status: 'open',
+      close_time: null,
+      exit: null,
+      pnl_usd: null,
+      result: null,
+      r_multiple: null,
+      reflection: null,
+      followed_rules: null,
+    }),
+  );
+  return j;
+}
+
 const OPERATIONS: [
   name: string,
   initial: () => Journal | null,
@@ -201,6 +225,16 @@ const OPERATIONS: [
         imageFile('higher-frame.jpg', 'image/jpeg', [4, 5]),
       ]),
     openedWithShots,
+  ],
+  [
+    'close a trade with screenshots',
+    withOpenTrade,
+    (s) =>
+      s.closeTrade('tr-open', closeLog({ close_time: '2024-03-04T10:00:00.000Z', exit: 2058.25, pnl_usd: 76.8 }), [
+        imageFile('exit.png'),
+        imageFile('after.jpg', 'image/jpeg', [4, 5]),
+      ]),
+    closedWithShots,
   ],
   [
     'import trades',

@@ -98,6 +98,41 @@ describe('closeTrade', () => {
     expect(again).toMatchObject({ result: 'loss', r_multiple: -1 });
   });
 
+  it("stores the form's proof screenshots with the close, in one save after their images", async () => {
+    const { store, adapter, account } = await storeWithAccount();
+    const open = await store.openTrade(openFields(account.id));
+    const savesBefore = adapter.persisted.length;
+    await store.closeTrade(open.id, closeLog(), [imageFile('exit.png')]);
+    expect(adapter.persisted.length - savesBefore).toBe(1);
+    const saved = adapter.base.stored()!;
+    expect(saved.trades[0].status).toBe('closed');
+    expect(saved.shots.map((s) => [s.trade_id, s.stage])).toEqual([[open.id, 'close']]);
+    expect([...(adapter.base.imageBytes(saved.shots[0].path) ?? [])]).toEqual([1, 2, 3]);
+  });
+
+  it('leaves the trade open when an image cannot be written, and writes none for a refused close', async () => {
+    const { store, adapter, account } = await storeWithAccount();
+    const open = await store.openTrade(openFields(account.id));
+    const put = adapter.images.put;
+    const written: string[] = [];
+    adapter.images.put = async (path, file) => {
+      if (file.name === 'b.png') throw new Error(`${path}: disk full`);
+      written.push(path);
+      await put(path, file);
+    };
+    const files = [imageFile('a.png'), imageFile('b.png')];
+    const failure = await refusal(store.closeTrade(open.id, closeLog(), files));
+    expect(failure.message).toMatch(
+      /^Trade not closed: could not save the screenshot b\.png \(screenshots\/.+: disk full\)$/,
+    );
+    expect(written).toHaveLength(1);
+    const refused = store.closeTrade(open.id, closeLog({ reflection: ' ' }), files);
+    expect((await refusal(refused)).message).toBe('Reflection is required to close the trade');
+    expect(written).toHaveLength(1);
+    expect(adapter.base.stored()!.trades[0].status).toBe('open');
+    expect(adapter.base.stored()!.shots).toEqual([]);
+  });
+
   it('takes only close-log fields from the close, so the reason stays locked', async () => {
     const { store, account } = await storeWithAccount();
     const open = await store.openTrade(openFields(account.id));

@@ -5,6 +5,7 @@ import type {
   CloseLog,
   CompleteImportFields,
   OpenTradeFields,
+  ScreenshotStage,
   SyncCloseFields,
   TradeCorrection,
 } from './backend';
@@ -30,6 +31,8 @@ export const LOCKED_REASON = 'entry_reason is locked after the trade is opened';
 export const REASON_REQUIRED = 'Reason for entry is required';
 /** Followed by the file's name and why: the open form stays, its trade not opened. */
 export const SCREENSHOT_NOT_STORED = 'Trade not opened: could not save the screenshot';
+/** The same for the close form: the trade stays open. */
+export const CLOSE_SCREENSHOT_NOT_STORED = 'Trade not closed: could not save the screenshot';
 
 /** Price and size checks that every way a finished trade comes in must pass. */
 const PRICE_AND_LOT_FIELDS = ['entry', 'lots', 'take_profit', 'exit'];
@@ -80,32 +83,47 @@ function withCloseLog(trade: Trade, close: CloseLog, now: string): Trade {
 
 /** The trade life cycle: opening, closing, corrections, imports and broker closes. */
 export function tradeOperations(ctx: StoreContext) {
+  /**
+   * A form's images, written before its trade changes: the trade and their rows then go
+   * into the journal together, for the one save after the operation, so a stop anywhere
+   * leaves the change out, or in with every screenshot. An image written before a
+   * failure stays unused.
+   */
+  async function imagesFirst(
+    tradeId: string,
+    files: readonly ImageFile[],
+    stage: ScreenshotStage,
+    refused: string,
+  ): Promise<Screenshot[]> {
+    const shots: Screenshot[] = [];
+    for (const file of files) {
+      try {
+        shots.push(await storeScreenshotImage(ctx.adapter, tradeId, file, stage));
+      } catch (failure) {
+        throw new UserError(`${refused} ${file.name} (${errorMessage(failure)})`);
+      }
+    }
+    return shots;
+  }
+
   async function openTrade(fields: OpenTradeFields, screenshots: readonly ImageFile[] = []): Promise<Trade> {
     const j = await ctx.journal();
     const trade = finished(j, buildOpenTrade(fields, nowIso()));
-    // The images first; the trade and their rows then go into the journal together, for
-    // the one save after this: a stop anywhere leaves the trade out, or in with every
-    // screenshot. An image written before a failure stays unused.
-    const shots: Screenshot[] = [];
-    for (const file of screenshots) {
-      try {
-        shots.push(await storeScreenshotImage(ctx.adapter, trade.id, file, 'open'));
-      } catch (failure) {
-        throw new UserError(`${SCREENSHOT_NOT_STORED} ${file.name} (${errorMessage(failure)})`);
-      }
-    }
+    const shots = await imagesFirst(trade.id, screenshots, 'open', SCREENSHOT_NOT_STORED);
     j.trades.unshift(trade);
     j.shots.push(...shots);
     return detached(trade);
   }
 
-  async function closeTrade(id: string, close: CloseLog): Promise<Trade> {
+  async function closeTrade(id: string, close: CloseLog, screenshots: readonly ImageFile[] = []): Promise<Trade> {
     const j = await ctx.journal();
+    failOnFirst(closeCheck(close, j.trades[requireFound(j.trades, id, 'Trade')].open_time));
+    const shots = await imagesFirst(id, screenshots, 'close', CLOSE_SCREENSHOT_NOT_STORED);
+    // Found again: the list may have moved while the images were written.
     const at = requireFound(j.trades, id, 'Trade');
-    const trade = j.trades[at];
-    failOnFirst(closeCheck(close, trade.open_time));
-    const closed = finished(j, withCloseLog(trade, close, nowIso()));
+    const closed = finished(j, withCloseLog(j.trades[at], close, nowIso()));
     j.trades[at] = closed;
+    j.shots.push(...shots);
     return detached(closed);
   }
 

@@ -92,9 +92,9 @@ export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & Dia
     if (errors.length > 0 || exit === null || pnl === null || !closeInstant || !answers) return;
     const close = { exit, close_time: closeInstant, pnl_usd: pnl, fees, peak_floating_profit_usd: peak, ...answers };
     await run(async () => {
-      await actions.closeTrade(trade.id, close);
       try {
-        await actions.uploadScreenshots(trade.id, files, 'close');
+        // The screenshots are saved with the close; the toast says so once they are.
+        await actions.closeTrade(trade.id, close, files);
         toast('Trade closed and logged.', 'ok');
       } catch (failure) {
         if (!(failure instanceof ScreenshotsNotSaved)) throw failure;

@@ -10,6 +10,7 @@ import { testAccount, testInstrument, testTrade } from '../../storage/testing/jo
 import type { Journal } from '../../storage/journal';
 import { makeMemoryAdapter } from '../../storage/testing/memoryAdapter';
 import { makeStore } from '../../storage/store';
+import { uploadInTurn } from '../../storage/screenshotUploads';
 import { useToastList } from '../toast';
 import { UiProvider, useUi, type UiContextValue } from '../UiProvider';
 import { TradeScreenshots } from '../trade/screenshots';
@@ -119,7 +120,7 @@ async function mount(patch: (b: JournalBackend) => JournalBackend = (b) => b, ex
   await screen.findByTestId('ready');
   const stored = async (id: string): Promise<Trade | undefined> =>
     (await backend.loadAll()).trades.find((t) => t.id === id);
-  return { backend, stored };
+  return { backend, adapter, stored };
 }
 
 const type = (label: string | RegExp, text: string) =>
@@ -172,15 +173,8 @@ describe('closing and logging an open trade', () => {
     });
   });
 
-  it('a failed screenshot upload after the close toasts the files and never closes the trade twice', async () => {
-    let uploads = 0;
-    const { stored } = await mount((b) => ({
-      ...b,
-      uploadScreenshot: async () => {
-        uploads += 1;
-        throw new Error('disk full');
-      },
-    }));
+  /** Fills the close form of "open-1" with three picked files (one of them no image) and presses close. */
+  async function closeWithShots() {
     act(() => ui.openDialog('closeTrade', { tradeId: 'open-1' }));
     await screen.findByText('Close & Log Trade', { selector: 'h2' });
     const input = document.querySelector('input[type=file]') as HTMLInputElement;
@@ -196,6 +190,26 @@ describe('closing and logging an open trade', () => {
     type('How did I get this win?', 'ok');
     fireEvent.click(button('YES · FULL PLAN'));
     fireEvent.click(button(/Close & Log Trade/));
+  }
+
+  it('a screenshot upload failing after the close is stored (the cloud) toasts the files and never closes the trade twice', async () => {
+    let uploads = 0;
+    const { stored } = await mount((b) => {
+      const failing = async () => {
+        uploads += 1;
+        throw new Error('disk full');
+      };
+      // The cloud's order: the close is stored, then each image is its own request.
+      return {
+        ...b,
+        closeTrade: async (id, close, files = []) => {
+          const trade = await b.closeTrade(id, close);
+          await uploadInTurn(failing, id, files, 'close');
+          return trade;
+        },
+      };
+    });
+    await closeWithShots();
     await waitFor(() =>
       expect(toasts()).toEqual([
         ['Trade closed and logged, but these screenshots were not saved: entry.png, exit.png (disk full)', 'err'],
@@ -204,6 +218,23 @@ describe('closing and logging an open trade', () => {
     expect(uploads).toBe(1);
     expect(screen.queryByText('Close & Log Trade', { selector: 'h2' })).toBeNull();
     expect((await stored('open-1'))?.status).toBe('closed');
+  });
+
+  it('an image the local journal cannot write leaves the trade open and the form showing why', async () => {
+    const { adapter, stored } = await mount();
+    const written: string[] = [];
+    adapter.images.put = async (path, file) => {
+      if (file.name === 'exit.png') throw new Error('disk full');
+      written.push(file.name);
+    };
+    await closeWithShots();
+    expect(
+      await screen.findByText(/^Trade not closed: could not save the screenshot exit\.png \(disk full\)$/),
+    ).toBeTruthy();
+    expect(screen.getByText('Close & Log Trade', { selector: 'h2' })).toBeTruthy();
+    expect(toasts()).toEqual([]);
+    expect(written).toEqual(['entry.png']);
+    expect((await stored('open-1'))?.status).toBe('open');
   });
 
   it('shows "Trade not found" for a trade that is gone', async () => {

@@ -170,7 +170,16 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       await uploadInTurn((id, file, stage) => store.uploadScreenshot(id, file, stage), trade.id, screenshots, 'open');
       return trade;
     },
-    closeTrade: (id, close) => updateOne<Trade>('trades', id, { ...close, status: 'closed' }),
+    async closeTrade(id, close, screenshots = []) {
+      const trade = await updateOne<Trade>('trades', id, { ...close, status: 'closed' });
+      await uploadInTurn(
+        (tradeId, file, stage) => store.uploadScreenshot(tradeId, file, stage),
+        id,
+        screenshots,
+        'close',
+      );
+      return trade;
+    },
     logClosedTrade: (open, close) => insertOne<Trade>('trades', { ...open, ...close, status: 'closed' }),
     editTrade: (id, patch) => updateOne<Trade>('trades', id, patch as Row),
     updateTrade: (id, patch) => updateOne<Trade>('trades', id, patch as Row),
