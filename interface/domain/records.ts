@@ -2,7 +2,8 @@
 // whole, with the two rounding rules every value follows. Records are plain
 // data; the store, the back-ends and the rules engine give them behaviour.
 // Defaults of new records live in defaults.ts, instrument presets and their
-// check in instruments.ts, the storage columns with the folder format.
+// check in instruments.ts; how each field is stored (files, backup, export,
+// cloud) is declared once in storage/schema/journalTables.ts.
 
 // ---------------------------------------------------------------------------
 // Value vocabularies

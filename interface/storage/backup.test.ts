@@ -10,6 +10,7 @@ import { testInstrument, testJournal, testTrade } from './testing/journalFixture
 import { accountFields, closeLog, openFields } from './testing/storeFixture';
 import type { Backup } from './backend';
 import { BACKUP_KEYS, exportJournal } from './journalBackup';
+import { TRADES, type TableShape } from './schema';
 
 /** Tests run without a page: the day's backup waits one turn, as for a page that shows the journal at once. */
 const showNow = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
@@ -68,7 +69,7 @@ describe('validateBackup', () => {
 });
 
 describe('tradesToCsv', () => {
-  it('writes the 34 columns, oldest first, with tags joined and awkward cells quoted', () => {
+  it('writes the declared columns, oldest first, with tags joined and awkward cells quoted', () => {
     const trades = [
       testTrade('late', {
         open_time: '2024-03-05T10:00:00.000Z',
@@ -85,11 +86,24 @@ describe('tradesToCsv', () => {
     );
     expect(text.endsWith('\r\n')).toBe(false);
     const { headers, rows } = parseCsv(text);
+    // The header line as exports have always written it: a column moved or renamed shows here.
+    expect(text.slice(0, text.indexOf('\r\n'))).toBe(
+      'id,account,symbol,direction,status,open_time_utc,close_time_utc,entry,stop,take_profit,exit,lots,fees,' +
+        'pnl_usd,result,r_multiple,session,h1_bias,had_sweep,setup,entry_reason,checklist_inside_session,' +
+        'checklist_sweep,checklist_bos,checklist_fvg,reflection,followed_rules,mistake_tags,rule_break_notes,notes,' +
+        'peak_floating_profit_usd,max_adverse_price,max_favorable_price,source',
+    );
     expect(headers).toEqual([...TRADE_EXPORT_COLUMNS]);
-    expect(headers).toHaveLength(34);
     expect(rows.map((r) => r[0])).toEqual(['early', 'same', 'late']);
     const cell = (row: string[], column: string) => row[headers.indexOf(column)];
     const [early, same, late] = rows;
+    // Each field the declaration exports as it is stands under its header, written as the export writes values.
+    const declared: TableShape = TRADES;
+    for (const { field, export: header } of declared.columns) {
+      if (typeof header !== 'string') continue;
+      const value = (trades[0] as unknown as Record<string, unknown>)[field];
+      expect(cell(late, header), header).toBe(value === null ? '' : String(value));
+    }
     expect(cell(late, 'account')).toBe('Main, 10k');
     expect(cell(late, 'symbol')).toBe('XAUUSD');
     expect(cell(late, 'mistake_tags')).toBe('revenge|oversized');

@@ -4,6 +4,7 @@
 import { isRecord, type Trade } from '../domain';
 import type { Backup } from './backend';
 import { toCsv } from './csv';
+import { TRADES, type AnyColumn, type ExportCell, type ExportNames, type TableDeclaration } from './schema';
 import { BACKUP_APP, BACKUP_LISTS, BACKUP_VERSION } from './journalBackup';
 
 export { BACKUP_LISTS, BACKUP_VERSION };
@@ -34,43 +35,34 @@ function fieldOf(row: unknown, key: string): unknown {
   return typeof row === 'object' && row !== null ? (row as Record<string, unknown>)[key] : undefined;
 }
 
-/** The columns of the trades CSV export, in order. */
-export const TRADE_EXPORT_COLUMNS = [
-  'id',
-  'account',
-  'symbol',
-  'direction',
-  'status',
-  'open_time_utc',
-  'close_time_utc',
-  'entry',
-  'stop',
-  'take_profit',
-  'exit',
-  'lots',
-  'fees',
-  'pnl_usd',
-  'result',
-  'r_multiple',
-  'session',
-  'h1_bias',
-  'had_sweep',
-  'setup',
-  'entry_reason',
-  'checklist_inside_session',
-  'checklist_sweep',
-  'checklist_bos',
-  'checklist_fvg',
-  'reflection',
-  'followed_rules',
-  'mistake_tags',
-  'rule_break_notes',
-  'notes',
-  'peak_floating_profit_usd',
-  'max_adverse_price',
-  'max_favorable_price',
-  'source',
-] as const;
+/**
+ * A table's export columns, in the export's order: each field's in column order,
+ * except those declared to stand after another field's.
+ */
+export function exportColumns<R>(table: TableDeclaration<R>): readonly ExportCell<R>[] {
+  const cellsOf = (column: AnyColumn<R>): readonly ExportCell<R>[] => {
+    const declared = column.export;
+    if (typeof declared !== 'string') return declared ?? [];
+    return [{ header: declared, cell: (record) => record[column.field] }];
+  };
+  const placedAfter = new Map<string, ExportCell<R>[]>();
+  for (const column of table.columns) {
+    if (column.exportAfter !== undefined) {
+      placedAfter.set(column.exportAfter, [...(placedAfter.get(column.exportAfter) ?? []), ...cellsOf(column)]);
+    }
+  }
+  const cells: ExportCell<R>[] = [];
+  for (const column of table.columns) {
+    if (column.exportAfter === undefined) cells.push(...cellsOf(column));
+    cells.push(...(placedAfter.get(column.field) ?? []));
+  }
+  return Object.freeze(cells);
+}
+
+const TRADE_EXPORT = exportColumns<Trade>(TRADES);
+
+/** The headers of the trades CSV export, in order. */
+export const TRADE_EXPORT_COLUMNS: readonly string[] = Object.freeze(TRADE_EXPORT.map((c) => c.header));
 
 /** All trades as a CSV file for a spreadsheet, oldest first. */
 export function tradesToCsv(
@@ -78,46 +70,9 @@ export function tradesToCsv(
   accountName: (accountId: string) => string,
   symbolOf: (instrumentId: string) => string,
 ): string {
+  const names: ExportNames = { accountName, symbolOf };
   const sorted = trades.slice().sort((a, b) => (a.open_time < b.open_time ? -1 : a.open_time > b.open_time ? 1 : 0));
-  const rows = sorted.map((t) => {
-    const checklist = (t.checklist ?? {}) as Record<string, unknown>;
-    return [
-      t.id,
-      accountName(t.account_id),
-      symbolOf(t.instrument_id),
-      t.direction,
-      t.status,
-      t.open_time,
-      t.close_time,
-      t.entry,
-      t.stop,
-      t.take_profit,
-      t.exit,
-      t.lots,
-      t.fees,
-      t.pnl_usd,
-      t.result,
-      t.r_multiple,
-      t.session,
-      t.h1_bias,
-      t.had_sweep,
-      t.setup,
-      t.entry_reason,
-      checklist.inside_session,
-      checklist.sweep,
-      checklist.bos,
-      checklist.fvg,
-      t.reflection,
-      t.followed_rules,
-      Array.isArray(t.mistake_tags) ? t.mistake_tags : null,
-      t.rule_break_notes,
-      t.notes,
-      t.peak_floating_profit_usd,
-      t.max_adverse_price,
-      t.max_favorable_price,
-      t.source,
-    ];
-  });
+  const rows = sorted.map((t) => TRADE_EXPORT.map((column) => column.cell(t, names)));
   return toCsv(TRADE_EXPORT_COLUMNS, rows);
 }
 

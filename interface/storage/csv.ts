@@ -1,6 +1,6 @@
 // CSV text in both directions: the generic codec used by exports and imports,
 // and the typed cell codec of the journal's own tables.
-import type { TypeCode } from './folderFormat/columns';
+import type { TypeCode } from './schema';
 
 const QUOTE = 34; // "
 const CR = 13;

@@ -15,6 +15,7 @@ import {
   type Trade,
   type TradeLibraryLink,
 } from '../domain';
+import { JOURNAL_TABLES, type JournalTable } from './schema';
 
 export type { JournalData };
 
@@ -34,21 +35,18 @@ export interface Journal {
   payouts: Payout[];
 }
 
-/** The list-valued keys of a `Journal`, in storage order. */
-export const JOURNAL_LIST_KEYS = [
-  'accounts',
-  'instruments',
-  'trades',
-  'notes',
-  'payouts',
-  'categories',
-  'entries',
-  'links',
-  'tradeLinks',
-  'shots',
-] as const;
+export type JournalListKey = JournalTable['key'];
 
-export type JournalListKey = (typeof JOURNAL_LIST_KEYS)[number];
+/** The list-valued keys of a `Journal`, in storage order: one per declared table. */
+export const JOURNAL_LIST_KEYS: readonly JournalListKey[] = Object.freeze(JOURNAL_TABLES.map((t) => t.key));
+
+// Compile-time guard: every list of the journal has its table, and every table its list.
+const listsMatchTables: [Exclude<keyof Journal, 'settings'>] extends [JournalListKey]
+  ? [JournalListKey] extends [keyof Journal]
+    ? true
+    : false
+  : false = true;
+void listsMatchTables;
 
 /**
  * A view of the journal as it stands now: fresh lists over the same records.

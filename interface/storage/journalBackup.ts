@@ -6,29 +6,25 @@ import {
   type Trade,
   type TradeLibraryLink,
 } from '../domain';
-import type { TableName } from './folderFormat';
 import type { Backup, RestoreCounts } from './backend';
 import { UserError } from './errors';
-import { copyJson, type Journal } from './journal';
+import { copyJson, type Journal, type JournalListKey } from './journal';
 import { checkRecord } from './recordCheck';
+import { JOURNAL_TABLES, type BackupList, type TableShape } from './schema';
 import { STARTER_CATEGORIES, STARTER_ENTRY_TITLE } from './starter';
 
 export const BACKUP_APP = 'fernhollow';
 export const BACKUP_VERSION = 1;
 
+export type { BackupList } from './schema';
+
+/** The tables a backup holds, in document order. */
+const BACKED_UP = JOURNAL_TABLES.filter((t): t is Extract<(typeof JOURNAL_TABLES)[number], { backup: BackupList }> =>
+  Boolean(t.backup),
+);
+
 /** The record lists of a backup, in document order; every one must be present. */
-export const BACKUP_LISTS = [
-  'accounts',
-  'instruments',
-  'trades',
-  'daily_notes',
-  'payouts',
-  'categories',
-  'entries',
-  'links',
-  'trade_links',
-] as const satisfies readonly (keyof Backup)[];
-export type BackupList = (typeof BACKUP_LISTS)[number];
+export const BACKUP_LISTS: readonly BackupList[] = Object.freeze(BACKED_UP.map((t) => t.backup));
 
 /** A backup document's keys, in document order. */
 export const BACKUP_KEYS = [
@@ -45,21 +41,10 @@ void backupKeysCover;
 
 /** The whole journal but screenshots, as a detached backup document. */
 export function exportJournal(j: Journal, exportedAt: string): Backup {
-  return copyJson({
-    app: BACKUP_APP,
-    version: BACKUP_VERSION,
-    exported_at: exportedAt,
-    accounts: j.accounts,
-    instruments: j.instruments,
-    trades: j.trades,
-    daily_notes: j.notes,
-    payouts: j.payouts,
-    categories: j.categories,
-    entries: j.entries,
-    links: j.links,
-    trade_links: j.tradeLinks,
-    settings: j.settings,
-  });
+  const doc: Record<string, unknown> = { app: BACKUP_APP, version: BACKUP_VERSION, exported_at: exportedAt };
+  for (const table of BACKED_UP) doc[table.backup] = j[table.key];
+  doc.settings = j.settings;
+  return copyJson(doc) as unknown as Backup;
 }
 
 type IdRecord = { id: string };
@@ -115,17 +100,6 @@ export function pointedThrough<T extends Record<string, unknown>>(
   return moved === undefined ? row : { ...row, [field]: moved };
 }
 
-/** The id lists that a restore fills, with the journal key and table each goes to. */
-const RESTORED_LISTS = [
-  { key: 'accounts', from: 'accounts', table: 'accounts' },
-  { key: 'trades', from: 'trades', table: 'trades' },
-  { key: 'notes', from: 'daily_notes', table: 'daily_notes', count: 'daily_notes' },
-  { key: 'payouts', from: 'payouts', table: 'payouts' },
-  { key: 'categories', from: 'categories', table: 'library_categories' },
-  { key: 'entries', from: 'entries', table: 'library_entries' },
-  { key: 'links', from: 'links', table: 'library_links' },
-] as const satisfies readonly { key: keyof Journal; from: keyof Backup; table: TableName; count?: string }[];
-
 function recordOf(list: string, row: unknown, n: number): Record<string, unknown> {
   if (!isRecord(row)) {
     throw new UserError(`Backup ${list} item ${n} is not a record`);
@@ -134,7 +108,7 @@ function recordOf(list: string, row: unknown, n: number): Record<string, unknown
 }
 
 /** A detached copy of a backup row that is about to be added, checked like any record entering the journal. */
-function rowOf(table: TableName, list: string, row: unknown, n: number): Record<string, unknown> {
+function rowOf(table: TableShape, list: string, row: unknown, n: number): Record<string, unknown> {
   try {
     return checkRecord(table, copyJson(recordOf(list, row, n)));
   } catch (err) {
@@ -155,14 +129,20 @@ function requireId(row: Record<string, unknown>, list: string, n: number): strin
  * left as they are. Rows are copied as they come (not derived); settings are
  * never restored.
  */
-export function restoreJournal(j: Journal, backup: Backup, makeId: () => string): RestoreCounts {
+export function restoreJournal(
+  j: Journal,
+  backup: Backup,
+  makeId: () => string,
+  tables: readonly TableShape[] = JOURNAL_TABLES,
+): RestoreCounts {
+  const tableOf = (key: JournalListKey) => tables.find((t) => t.key === key)!;
   // Instruments are matched by symbol in any letter case; a new one whose id is taken gets a fresh id.
   const idBySymbol = new Map<string, string>(j.instruments.map((i) => [i.symbol.toUpperCase(), i.id]));
   const takenInstrumentIds = new Set(j.instruments.map((i) => i.id));
   const newInstruments: Instrument[] = [];
   const instrumentIdMap = new Map<string, string>();
   (backup.instruments ?? []).forEach((raw, i) => {
-    const row = rowOf('instruments', 'instruments', raw, i + 1) as unknown as Instrument;
+    const row = rowOf(tableOf('instruments'), 'instruments', raw, i + 1) as unknown as Instrument;
     requireId(row as unknown as Record<string, unknown>, 'instruments', i + 1);
     const symbol = row.symbol.toUpperCase();
     if (!idBySymbol.has(symbol)) {
@@ -177,7 +157,11 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
   const twins = starterTwins(j.categories, j.entries, backup);
   const additions = new Map<keyof Journal, IdRecord[]>();
   const counts: RestoreCounts = { instruments: newInstruments.length };
-  for (const { key, from, table, ...rest } of RESTORED_LISTS) {
+  // Every other list the backup holds is matched by id, in table order; the trade links are matched by both ends below.
+  for (const table of tables) {
+    if (table.backup === null || table.key === 'instruments' || table.key === 'tradeLinks') continue;
+    const key = table.key as JournalListKey;
+    const from = table.backup as BackupList;
     const present = new Set((j[key] as IdRecord[]).map((r) => r.id));
     // The backup's starter records that the journal holds under its own ids count as present.
     if (key === 'categories') for (const id of twins.categories.keys()) present.add(id);
@@ -195,7 +179,7 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
       added.push(row as IdRecord);
     });
     additions.set(key, added);
-    counts['count' in rest ? rest.count : from] = added.length;
+    counts[from] = added.length;
   }
 
   // A trade must name an instrument, or the pages could not show it.
@@ -209,7 +193,7 @@ export function restoreJournal(j: Journal, backup: Backup, makeId: () => string)
   const links = ((backup.trade_links ?? []) as unknown[]).map(
     (raw, i) =>
       pointedThrough(
-        rowOf('trade_library_links', 'trade_links', raw, i + 1),
+        rowOf(tableOf('tradeLinks'), 'trade_links', raw, i + 1),
         'entry_id',
         twins.entries,
       ) as unknown as TradeLibraryLink,

@@ -1,19 +1,5 @@
-import { TABLE_COLUMNS, type TableName } from './folderFormat';
+import { TABLES, type TableName, type TableShape } from './schema';
 import { UserError } from './errors';
-
-/** How each table's records are named in messages. */
-const RECORD_LABELS: Record<TableName, string> = {
-  accounts: 'Account',
-  instruments: 'Instrument',
-  trades: 'Trade',
-  daily_notes: 'Daily note',
-  payouts: 'Payout',
-  library_categories: 'Library category',
-  library_entries: 'Library entry',
-  library_links: 'Library link',
-  trade_library_links: 'Trade link',
-  screenshots: 'Screenshot',
-};
 
 /**
  * The record as the journal's files will hold it, or a `UserError` when a value
@@ -23,10 +9,10 @@ const RECORD_LABELS: Record<TableName, string> = {
  * as ("" and null, a missing `b0` flag false, an empty nullable text null); fields
  * outside the table are kept.
  */
-export function checkRecord<T extends object>(table: TableName, record: T): T {
+export function checkRecord<T extends object>(table: TableName | TableShape, record: T): T {
   const out: Record<string, unknown> = { ...(record as Record<string, unknown>) };
-  const label = RECORD_LABELS[table];
-  for (const [field, code] of TABLE_COLUMNS[table]) {
+  const { label, columns } = typeof table === 'string' ? TABLES[table] : table;
+  for (const { field, kind: code } of columns) {
     const value = out[field];
     const missing = value === undefined || value === null;
     switch (code) {

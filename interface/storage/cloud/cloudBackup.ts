@@ -4,7 +4,8 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Settings } from '../../domain';
 import type { Backup, RestoreCounts } from '../backend';
-import { BACKUP_APP, BACKUP_VERSION, pointedThrough, starterTwins } from '../journalBackup';
+import { BACKUP_APP, BACKUP_LISTS, BACKUP_VERSION, pointedThrough, starterTwins } from '../journalBackup';
+import { JOURNAL_TABLES, TABLES, type BackupList } from '../schema';
 import { newId } from '../ids';
 import { BATCH_SIZE, chunk } from './bulk';
 import { checkCloudResult } from './errors';
@@ -23,35 +24,37 @@ export async function exportCloudJournal(client: SupabaseClient, now: () => Date
   const settingsRow = checkCloudResult(
     await client.from('user_settings').select(SETTINGS_COLUMNS.join(',')).maybeSingle(),
   );
-  const doc = {
-    app: BACKUP_APP,
-    version: BACKUP_VERSION,
-    exported_at: now().toISOString(),
-    accounts: lists.accounts,
-    instruments: lists.instruments,
-    trades: lists.trades,
-    daily_notes: lists.daily_notes,
-    payouts: lists.payouts,
-    categories: lists.categories,
-    entries: lists.entries,
-    links: lists.links,
-    trade_links: lists.trade_links,
-    settings: normalizeSettings(settingsRow as Partial<Record<keyof Settings, unknown>> | null),
-  };
+  const doc: Record<string, unknown> = { app: BACKUP_APP, version: BACKUP_VERSION, exported_at: now().toISOString() };
+  for (const list of BACKUP_LISTS) doc[list] = lists[list];
+  doc.settings = normalizeSettings(settingsRow as Partial<Record<keyof Settings, unknown>> | null);
   return doc as unknown as Backup;
 }
 
-/** Which backup list goes to which table, in restore order, and the key that makes a row "existing". */
-const RESTORED_TABLES = [
-  { count: 'categories', from: 'categories', table: 'library_categories', key: 'id' },
-  { count: 'accounts', from: 'accounts', table: 'accounts', key: 'id' },
-  { count: 'trades', from: 'trades', table: 'trades', key: 'id' },
-  { count: 'daily_notes', from: 'daily_notes', table: 'daily_notes', key: 'id' },
-  { count: 'payouts', from: 'payouts', table: 'payouts', key: 'id' },
-  { count: 'entries', from: 'entries', table: 'library_entries', key: 'id' },
-  { count: 'links', from: 'links', table: 'library_links', key: 'id' },
-  { count: 'trade_links', from: 'trade_links', table: 'trade_library_links', key: 'trade_id,entry_id' },
-] as const satisfies readonly { count: string; from: keyof Backup; table: string; key: string }[];
+const INSTRUMENTS_TABLE = TABLES.instruments.cloud.table;
+
+/** The backup lists a restore sends after the instruments, in this order: a row's parents before it. */
+const RESTORE_ORDER = [
+  'categories',
+  'accounts',
+  'trades',
+  'daily_notes',
+  'payouts',
+  'entries',
+  'links',
+  'trade_links',
+] as const satisfies readonly BackupList[];
+
+// Compile-time guard: a list added to the backup but not to the restore order fails here.
+const restoreOrderCovers: [Exclude<BackupList, 'instruments' | (typeof RESTORE_ORDER)[number]>] extends [never]
+  ? true
+  : false = true;
+void restoreOrderCovers;
+
+/** Each restored list with its table and the key that makes a row "existing", from the tables' declarations. */
+const RESTORED_TABLES = RESTORE_ORDER.map((from) => {
+  const { cloud } = JOURNAL_TABLES.find((t) => t.backup === from)!;
+  return { from, table: cloud.table, key: cloud.key };
+});
 
 /** A copy of a backup row without its owner: the database gives it to the signed-in user. */
 function withoutOwner(row: unknown): Row {
@@ -86,7 +89,7 @@ async function userRows<T>(client: SupabaseClient, table: string, columns: strin
 
 async function instrumentsBySymbol(client: SupabaseClient): Promise<Map<string, string>> {
   const read = await readTable<{ id: string; symbol: string }>(client, {
-    table: 'instruments',
+    table: TABLES.instruments.cloud.table,
     columns: 'id,symbol',
     order: [['id', true]],
   });
@@ -115,12 +118,13 @@ export async function restoreCloudJournal(client: SupabaseClient, backup: Backup
     for (const r of rows) bySymbol.set(r.symbol as string, r.id as string);
     return rows.length;
   };
-  let instrumentCount = learn(await insertMissing(client, 'instruments', 'id', wanted, 'id,symbol'));
+  let instrumentCount = learn(await insertMissing(client, INSTRUMENTS_TABLE, 'id', wanted, 'id,symbol'));
   for (const [symbol, id] of await instrumentsBySymbol(client)) bySymbol.set(symbol, id);
 
   // Neither inserted nor found by symbol: the id exists under another symbol. Such rows get new ids.
   const clashed = wanted.filter((row) => !bySymbol.has(row.symbol as string)).map((row) => ({ ...row, id: newId() }));
-  if (clashed.length) instrumentCount += learn(await insertMissing(client, 'instruments', 'id', clashed, 'id,symbol'));
+  if (clashed.length)
+    instrumentCount += learn(await insertMissing(client, INSTRUMENTS_TABLE, 'id', clashed, 'id,symbol'));
 
   const instrumentIds = new Map<string, string>();
   for (const raw of backup.instruments ?? []) {
@@ -131,13 +135,13 @@ export async function restoreCloudJournal(client: SupabaseClient, backup: Backup
 
   // The user's own starter categories and template entry stand for the backup's.
   const twins = starterTwins(
-    await userRows(client, 'library_categories', 'id,name'),
-    await userRows(client, 'library_entries', 'id,title,body_md'),
+    await userRows(client, TABLES.library_categories.cloud.table, 'id,name'),
+    await userRows(client, TABLES.library_entries.cloud.table, 'id,title,body_md'),
     backup,
   );
 
   const counts: RestoreCounts = { instruments: instrumentCount };
-  for (const { count, from, table, key } of RESTORED_TABLES) {
+  for (const { from, table, key } of RESTORED_TABLES) {
     let rows = ((backup[from] ?? []) as unknown[]).map(withoutOwner);
     if (from === 'trades') rows = rows.map((t) => pointedThrough(t, 'instrument_id', instrumentIds));
     if (from === 'categories') rows = rows.filter((c) => !twins.categories.has(c.id as string));
@@ -148,7 +152,7 @@ export async function restoreCloudJournal(client: SupabaseClient, backup: Backup
     }
     if (from === 'links' || from === 'trade_links')
       rows = rows.map((l) => pointedThrough(l, 'entry_id', twins.entries));
-    counts[count] = (await insertMissing(client, table, key, rows)).length;
+    counts[from] = (await insertMissing(client, table, key, rows)).length;
   }
   return counts;
 }

@@ -40,7 +40,8 @@ import {
 } from './paths';
 import { normalizeAccountRow, normalizeSettings, SETTINGS_COLUMNS } from './settings';
 import { CLOUD_KIND } from './kind';
-import { checkRead, JOURNAL_READS, readTable, type Row } from './tables';
+import { checkRead, CLOUD_TABLE, cloudColumns, JOURNAL_READS, readTable, type Row } from './tables';
+import { TABLES } from '../schema';
 
 export { CLOUD_KIND } from './kind';
 
@@ -146,16 +147,16 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     async createAccount(fields) {
-      return normalizeAccountRow(await insertOne<Account>('accounts', fields as Row));
+      return normalizeAccountRow(await insertOne<Account>(CLOUD_TABLE.accounts, fields as Row));
     },
     async updateAccount(id, patch) {
-      return normalizeAccountRow(await updateOne<Account>('accounts', id, patch as Row));
+      return normalizeAccountRow(await updateOne<Account>(CLOUD_TABLE.accounts, id, patch as Row));
     },
-    deleteAccount: (id) => deleteById('accounts', id),
+    deleteAccount: (id) => deleteById(CLOUD_TABLE.accounts, id),
 
-    createInstrument: (fields) => insertOne<Instrument>('instruments', fields as Row),
-    updateInstrument: (id, patch) => updateOne<Instrument>('instruments', id, patch as Row),
-    deleteInstrument: (id) => deleteById('instruments', id),
+    createInstrument: (fields) => insertOne<Instrument>(CLOUD_TABLE.instruments, fields as Row),
+    updateInstrument: (id, patch) => updateOne<Instrument>(CLOUD_TABLE.instruments, id, patch as Row),
+    deleteInstrument: (id) => deleteById(CLOUD_TABLE.instruments, id),
 
     async updateSettings(patch) {
       const c = db();
@@ -164,14 +165,14 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     },
 
     async openTrade(fields, screenshots = []) {
-      const trade = await insertOne<Trade>('trades', { ...fields, status: 'open' });
+      const trade = await insertOne<Trade>(CLOUD_TABLE.trades, { ...fields, status: 'open' });
       // Each upload is a request of its own, made once the trade is stored: a failure
       // leaves the trade (ScreenshotsNotSaved says which images were not saved).
       await uploadInTurn((id, file, stage) => store.uploadScreenshot(id, file, stage), trade.id, screenshots, 'open');
       return trade;
     },
     async closeTrade(id, close, screenshots = []) {
-      const trade = await updateOne<Trade>('trades', id, { ...close, status: 'closed' });
+      const trade = await updateOne<Trade>(CLOUD_TABLE.trades, id, { ...close, status: 'closed' });
       await uploadInTurn(
         (tradeId, file, stage) => store.uploadScreenshot(tradeId, file, stage),
         id,
@@ -180,30 +181,30 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       );
       return trade;
     },
-    logClosedTrade: (open, close) => insertOne<Trade>('trades', { ...open, ...close, status: 'closed' }),
-    editTrade: (id, patch) => updateOne<Trade>('trades', id, patch as Row),
-    updateTrade: (id, patch) => updateOne<Trade>('trades', id, patch as Row),
+    logClosedTrade: (open, close) => insertOne<Trade>(CLOUD_TABLE.trades, { ...open, ...close, status: 'closed' }),
+    editTrade: (id, patch) => updateOne<Trade>(CLOUD_TABLE.trades, id, patch as Row),
+    updateTrade: (id, patch) => updateOne<Trade>(CLOUD_TABLE.trades, id, patch as Row),
 
     async deleteTrade(id) {
       const c = db();
-      const shots = checkCloudResult(await c.from('trade_screenshots').select('path').eq('trade_id', id)) as {
+      const shots = checkCloudResult(await c.from(CLOUD_TABLE.screenshots).select('path').eq('trade_id', id)) as {
         path: string;
       }[];
-      await deleteById('trades', id);
+      await deleteById(CLOUD_TABLE.trades, id);
       const paths = (shots ?? []).map((s) => s.path);
       if (paths.length) await removeObjects(c, SCREENSHOTS_BUCKET, paths);
     },
 
     async importTrades(list) {
-      return insertInBatches(db(), 'trades', list as unknown as Row[]);
+      return insertInBatches(db(), CLOUD_TABLE.trades, list as unknown as Row[]);
     },
     completeImport: (id, fields) =>
-      updateOne<Trade>('trades', id, { ...fields, needs_reflection: false, reason_pending: false }),
-    addReason: (id, fields) => updateOne<Trade>('trades', id, { ...fields, reason_pending: false }),
+      updateOne<Trade>(CLOUD_TABLE.trades, id, { ...fields, needs_reflection: false, reason_pending: false }),
+    addReason: (id, fields) => updateOne<Trade>(CLOUD_TABLE.trades, id, { ...fields, reason_pending: false }),
     syncClose: (id, close) =>
       single<Trade>(() =>
         db()
-          .from('trades')
+          .from(CLOUD_TABLE.trades)
           .update({ ...close, status: 'closed', current_floating_pnl_usd: null })
           .eq('id', id)
           .eq('status', 'open')
@@ -217,7 +218,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       const rows: ScreenshotWithUrl[] = [];
       for (const ids of chunk([...new Set(tradeIds)], IDS_PER_READ)) {
         const got = await readTable<ScreenshotWithUrl>(c, {
-          table: 'trade_screenshots',
+          table: CLOUD_TABLE.screenshots,
           order: [
             ['created_at', true],
             ['id', true],
@@ -240,7 +241,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       await uploadImage(c, SCREENSHOTS_BUCKET, path, file);
       let row: ScreenshotWithUrl;
       try {
-        row = await insertOne<ScreenshotWithUrl>('trade_screenshots', { trade_id: tradeId, path, stage });
+        row = await insertOne<ScreenshotWithUrl>(CLOUD_TABLE.screenshots, { trade_id: tradeId, path, stage });
       } catch (failure) {
         // No record points at the object, so nothing would ever remove it.
         await removeObjects(c, SCREENSHOTS_BUCKET, [path]);
@@ -251,14 +252,14 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
 
     async deleteScreenshot(shot) {
       // The row first: a failure or a stop between the two leaves an unused object, never a row without its image.
-      await deleteById('trade_screenshots', shot.id);
+      await deleteById(CLOUD_TABLE.screenshots, shot.id);
       await removeObjects(db(), SCREENSHOTS_BUCKET, [shot.path]);
     },
 
     async listDailyNotes(accountId) {
       return checkRead(
         await readTable<DailyNote>(db(), {
-          table: 'daily_notes',
+          table: CLOUD_TABLE.daily_notes,
           eq: { account_id: accountId },
           order: [
             ['trading_day', true],
@@ -271,7 +272,7 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
     upsertDailyNote: (accountId, day, fields) =>
       single<DailyNote>(() =>
         db()
-          .from('daily_notes')
+          .from(CLOUD_TABLE.daily_notes)
           .upsert({ ...fields, account_id: accountId, trading_day: day }, { onConflict: 'account_id,trading_day' })
           .select()
           .single(),
@@ -279,27 +280,31 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
 
     createCategory: (name, sortOrder) =>
       single<LibraryCategory>(() =>
-        db().from('library_categories').insert({ name, sort_order: sortOrder }).select('id,name,sort_order').single(),
+        db()
+          .from(CLOUD_TABLE.library_categories)
+          .insert({ name, sort_order: sortOrder })
+          .select(cloudColumns(TABLES.library_categories))
+          .single(),
       ),
-    updateCategory: (id, patch) => done(() => db().from('library_categories').update(patch).eq('id', id)),
-    deleteCategory: (id) => deleteById('library_categories', id),
-    createEntry: (fields) => insertOne<LibraryEntry>('library_entries', fields as Row),
-    updateEntry: (id, patch) => updateOne<LibraryEntry>('library_entries', id, patch as Row),
-    deleteEntry: (id) => deleteById('library_entries', id),
-    createLink: (fields) => insertOne<LibraryLink>('library_links', fields as Row),
-    updateLink: (id, patch) => done(() => db().from('library_links').update(patch).eq('id', id)),
-    deleteLink: (id) => deleteById('library_links', id),
+    updateCategory: (id, patch) => done(() => db().from(CLOUD_TABLE.library_categories).update(patch).eq('id', id)),
+    deleteCategory: (id) => deleteById(CLOUD_TABLE.library_categories, id),
+    createEntry: (fields) => insertOne<LibraryEntry>(CLOUD_TABLE.library_entries, fields as Row),
+    updateEntry: (id, patch) => updateOne<LibraryEntry>(CLOUD_TABLE.library_entries, id, patch as Row),
+    deleteEntry: (id) => deleteById(CLOUD_TABLE.library_entries, id),
+    createLink: (fields) => insertOne<LibraryLink>(CLOUD_TABLE.library_links, fields as Row),
+    updateLink: (id, patch) => done(() => db().from(CLOUD_TABLE.library_links).update(patch).eq('id', id)),
+    deleteLink: (id) => deleteById(CLOUD_TABLE.library_links, id),
     linkTrade: (tradeId, entryId) =>
       done(() =>
         db()
-          .from('trade_library_links')
+          .from(CLOUD_TABLE.trade_library_links)
           .upsert(
             { trade_id: tradeId, entry_id: entryId },
-            { onConflict: 'trade_id,entry_id', ignoreDuplicates: true },
+            { onConflict: TABLES.trade_library_links.cloud.key, ignoreDuplicates: true },
           ),
       ),
     unlinkTrade: (tradeId, entryId) =>
-      done(() => db().from('trade_library_links').delete().eq('trade_id', tradeId).eq('entry_id', entryId)),
+      done(() => db().from(CLOUD_TABLE.trade_library_links).delete().eq('trade_id', tradeId).eq('entry_id', entryId)),
 
     async uploadLibraryImage(file) {
       const c = db();
@@ -315,16 +320,18 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       return parsed ? signedUrl(db(), parsed.bucket, parsed.path) : null;
     },
 
-    createPayout: (fields) => insertOne<Payout>('payouts', fields as Row),
-    deletePayout: (id) => deleteById('payouts', id),
+    createPayout: (fields) => insertOne<Payout>(CLOUD_TABLE.payouts, fields as Row),
+    deletePayout: (id) => deleteById(CLOUD_TABLE.payouts, id),
 
     async loadDemo() {
       const c = db();
       const userId = await requireUserId(c);
-      const loaded = checkCloudResult(await c.from('accounts').select('id').eq('is_demo', true).limit(1)) as unknown[];
+      const loaded = checkCloudResult(
+        await c.from(CLOUD_TABLE.accounts).select('id').eq('is_demo', true).limit(1),
+      ) as unknown[];
       if (loaded?.length) throw new UserError(DEMO_ALREADY_LOADED);
       const instruments = await readTable<Instrument>(c, {
-        table: 'instruments',
+        table: CLOUD_TABLE.instruments,
         order: [
           ['symbol', true],
           ['id', true],
@@ -335,12 +342,12 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       const stored = (windowsRow.data as { session_windows?: unknown } | null)?.session_windows;
       const windows = Array.isArray(stored) && stored.length ? (stored as SessionWindow[]) : defaultSessionWindows;
       const demo = await demoForUser(makeDemoData(Date.now(), instruments.data ?? [], windows), userId);
-      checkCloudResult(await c.from('accounts').insert(demo.accounts));
-      await insertInBatches(c, 'trades', demo.trades as unknown as Row[]);
-      if (demo.notes.length) checkCloudResult(await c.from('daily_notes').insert(demo.notes));
+      checkCloudResult(await c.from(CLOUD_TABLE.accounts).insert(demo.accounts));
+      await insertInBatches(c, CLOUD_TABLE.trades, demo.trades as unknown as Row[]);
+      if (demo.notes.length) checkCloudResult(await c.from(CLOUD_TABLE.daily_notes).insert(demo.notes));
     },
 
-    clearDemo: () => done(() => db().from('accounts').delete().eq('is_demo', true)),
+    clearDemo: () => done(() => db().from(CLOUD_TABLE.accounts).delete().eq('is_demo', true)),
 
     exportAll: async () => exportCloudJournal(db()),
     restore: async (backup) => restoreCloudJournal(db(), backup),

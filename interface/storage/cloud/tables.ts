@@ -3,7 +3,7 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 import { readAllPages } from './bulk';
 import { checkCloudResult, type CloudFailure } from './errors';
-import type { BackupList } from '../journalBackup';
+import { JOURNAL_TABLES, TABLES, type BackupList, type TableName, type TableShape } from '../schema';
 
 export type Row = Record<string, unknown>;
 export type ReadOutcome<T = Row> = { data: T[]; error: null } | { data: null; error: CloudFailure };
@@ -19,6 +19,16 @@ export interface TableRead {
   within?: readonly [column: string, values: readonly string[]];
 }
 
+/** Each journal table's table in the cloud, by the journal table's name. */
+export const CLOUD_TABLE = Object.freeze(Object.fromEntries(JOURNAL_TABLES.map((t) => [t.name, t.cloud.table]))) as {
+  readonly [N in TableName]: string;
+};
+
+/** A table's declared columns as a read names them: the cloud's own columns (its owner, say) left out. */
+export function cloudColumns(table: TableShape): string {
+  return table.columns.map((c) => c.field).join(',');
+}
+
 /** Every row of the read, however many pages it takes. */
 export function readTable<T = Row>(client: SupabaseClient, read: TableRead): Promise<ReadOutcome<T>> {
   return readAllPages<T>((from, to) => {
@@ -30,127 +40,44 @@ export function readTable<T = Row>(client: SupabaseClient, read: TableRead): Pro
   });
 }
 
+type Order = TableRead['order'];
+
+/** A whole-table read of a declared table, in the given order. */
+function readOf(table: TableShape, order: Order, columns?: string): TableRead {
+  return columns === undefined ? { table: table.cloud.table, order } : { table: table.cloud.table, columns, order };
+}
+
+const BY_ID: Order = [['id', true]];
+const BY_PAIR: Order = [
+  ['trade_id', true],
+  ['entry_id', true],
+];
+const ascending = (column: string): Order => [[column, true], ...BY_ID];
+const descending = (column: string): Order => [[column, false], ...BY_ID];
+
 /** The journal's tables as `loadAll` reads them: the order each list is shown in, then a tie-breaker. */
 export const JOURNAL_READS = {
-  accounts: {
-    table: 'accounts',
-    order: [
-      ['created_at', true],
-      ['id', true],
-    ],
-  },
-  instruments: {
-    table: 'instruments',
-    order: [
-      ['symbol', false],
-      ['id', true],
-    ],
-  },
-  trades: {
-    table: 'trades',
-    order: [
-      ['open_time', false],
-      ['id', true],
-    ],
-  },
-  categories: {
-    table: 'library_categories',
-    columns: 'id,name,sort_order',
-    order: [
-      ['sort_order', true],
-      ['id', true],
-    ],
-  },
-  entries: {
-    table: 'library_entries',
-    order: [
-      ['updated_at', false],
-      ['id', true],
-    ],
-  },
-  links: {
-    table: 'library_links',
-    order: [
-      ['created_at', false],
-      ['id', true],
-    ],
-  },
-  tradeLinks: {
-    table: 'trade_library_links',
-    columns: 'trade_id,entry_id',
-    order: [
-      ['trade_id', true],
-      ['entry_id', true],
-    ],
-  },
-  payouts: {
-    table: 'payouts',
-    order: [
-      ['date', true],
-      ['id', true],
-    ],
-  },
+  accounts: readOf(TABLES.accounts, ascending('created_at')),
+  instruments: readOf(TABLES.instruments, descending('symbol')),
+  trades: readOf(TABLES.trades, descending('open_time')),
+  categories: readOf(TABLES.library_categories, ascending('sort_order'), cloudColumns(TABLES.library_categories)),
+  entries: readOf(TABLES.library_entries, descending('updated_at')),
+  links: readOf(TABLES.library_links, descending('created_at')),
+  tradeLinks: readOf(TABLES.trade_library_links, BY_PAIR, cloudColumns(TABLES.trade_library_links)),
+  payouts: readOf(TABLES.payouts, ascending('date')),
 } as const satisfies Record<string, TableRead>;
 
 /** The nine backup tables, read whole with all columns; ordered only so that paging is stable. */
 export const BACKUP_READS = {
-  accounts: {
-    table: 'accounts',
-    order: [
-      ['created_at', true],
-      ['id', true],
-    ],
-  },
-  instruments: { table: 'instruments', order: [['id', true]] },
-  trades: {
-    table: 'trades',
-    order: [
-      ['open_time', true],
-      ['id', true],
-    ],
-  },
-  daily_notes: {
-    table: 'daily_notes',
-    order: [
-      ['trading_day', true],
-      ['id', true],
-    ],
-  },
-  payouts: {
-    table: 'payouts',
-    order: [
-      ['date', true],
-      ['id', true],
-    ],
-  },
-  categories: {
-    table: 'library_categories',
-    order: [
-      ['sort_order', true],
-      ['id', true],
-    ],
-  },
-  entries: {
-    table: 'library_entries',
-    order: [
-      ['created_at', true],
-      ['id', true],
-    ],
-  },
-  links: {
-    table: 'library_links',
-    order: [
-      ['created_at', true],
-      ['id', true],
-    ],
-  },
-  trade_links: {
-    table: 'trade_library_links',
-    order: [
-      ['trade_id', true],
-      ['entry_id', true],
-    ],
-  },
+  accounts: readOf(TABLES.accounts, ascending('created_at')),
+  instruments: readOf(TABLES.instruments, BY_ID),
+  trades: readOf(TABLES.trades, ascending('open_time')),
+  daily_notes: readOf(TABLES.daily_notes, ascending('trading_day')),
+  payouts: readOf(TABLES.payouts, ascending('date')),
+  categories: readOf(TABLES.library_categories, ascending('sort_order')),
+  entries: readOf(TABLES.library_entries, ascending('created_at')),
+  links: readOf(TABLES.library_links, ascending('created_at')),
+  trade_links: readOf(TABLES.trade_library_links, BY_PAIR),
 } as const satisfies Record<BackupList, TableRead>;
 
 /** The rows of a whole-table read, or a `UserError` with the mapped text. */

@@ -2,19 +2,8 @@
 // the journal.json marker, and what the readers of all of them share.
 import { quoteCsvCell } from '../csv';
 import type { JournalListKey } from '../journal';
-import {
-  ACCOUNT_COLUMNS,
-  DAILY_NOTE_COLUMNS,
-  INSTRUMENT_COLUMNS,
-  LIBRARY_CATEGORY_COLUMNS,
-  LIBRARY_ENTRY_COLUMNS,
-  LIBRARY_LINK_COLUMNS,
-  PAYOUT_COLUMNS,
-  SCREENSHOT_COLUMNS,
-  TRADE_COLUMNS,
-  TRADE_LIBRARY_LINK_COLUMNS,
-  type ColumnSchema,
-} from './columns';
+import { JOURNAL_TABLES, type TableShape } from '../schema';
+import { columnSchema, type ColumnSchema } from './columns';
 
 export interface LocalTable {
   key: JournalListKey;
@@ -24,24 +13,20 @@ export interface LocalTable {
   added: Readonly<Record<string, unknown>>;
 }
 
+/** A table's file and columns as the folder's reader and writer use them. */
+export function localTable(table: TableShape): LocalTable {
+  const added: Record<string, unknown> = {};
+  for (const column of table.columns) if ('older' in column) added[column.field] = column.older;
+  return Object.freeze({
+    key: table.key as JournalListKey,
+    file: `${table.name}.csv`,
+    columns: columnSchema(table),
+    added: Object.freeze(added),
+  });
+}
+
 /** The tables in reading, writing and backup order. */
-export const LOCAL_TABLES: readonly LocalTable[] = Object.freeze([
-  {
-    key: 'accounts',
-    file: 'accounts.csv',
-    columns: ACCOUNT_COLUMNS,
-    added: { consistency_basis: 'total_profit', daily_dd_basis: 'day_start', phase: 'funded' },
-  },
-  { key: 'instruments', file: 'instruments.csv', columns: INSTRUMENT_COLUMNS, added: {} },
-  { key: 'trades', file: 'trades.csv', columns: TRADE_COLUMNS, added: {} },
-  { key: 'notes', file: 'daily_notes.csv', columns: DAILY_NOTE_COLUMNS, added: {} },
-  { key: 'payouts', file: 'payouts.csv', columns: PAYOUT_COLUMNS, added: {} },
-  { key: 'categories', file: 'library_categories.csv', columns: LIBRARY_CATEGORY_COLUMNS, added: {} },
-  { key: 'entries', file: 'library_entries.csv', columns: LIBRARY_ENTRY_COLUMNS, added: {} },
-  { key: 'links', file: 'library_links.csv', columns: LIBRARY_LINK_COLUMNS, added: {} },
-  { key: 'tradeLinks', file: 'trade_library_links.csv', columns: TRADE_LIBRARY_LINK_COLUMNS, added: {} },
-  { key: 'shots', file: 'screenshots.csv', columns: SCREENSHOT_COLUMNS, added: {} },
-] satisfies LocalTable[]);
+export const LOCAL_TABLES: readonly LocalTable[] = Object.freeze(JOURNAL_TABLES.map(localTable));
 
 export const SETTINGS_FILE = 'settings.json';
 export const MARKER_FILE = 'journal.json';

@@ -64,58 +64,36 @@ function recordByName(names: readonly string[], values: readonly unknown[]): Rec
   return record;
 }
 
+type RecordBuilder = (values: readonly unknown[]) => Record<string, unknown>;
+
+const builders = new WeakMap<ColumnSchema, RecordBuilder>();
+
 /**
- * A trade from its values in column order, as one object literal. Fifty thousand
- * records of 37 fields each, set one by one under names that change at every step,
- * take the engine several times longer before it has compiled the reader; written
- * out, the fields are set as the literal lays them out.
+ * A function that makes a record from its values in column order, as one object
+ * literal written out from the columns' names. Fifty thousand records of 37
+ * fields each, set one by one under names that change at every step, take the
+ * engine several times longer before it has compiled the reader; from a literal,
+ * the fields are set as the literal lays them out. The names are the schema's own
+ * (each written as a JSON string), never a file's. Where the page may not make
+ * functions from text, the records are built field by field instead.
  */
-export function tradeRecord(v: readonly unknown[]): Record<string, unknown> {
-  return {
-    id: v[0],
-    account_id: v[1],
-    instrument_id: v[2],
-    direction: v[3],
-    status: v[4],
-    open_time: v[5],
-    close_time: v[6],
-    entry: v[7],
-    stop: v[8],
-    take_profit: v[9],
-    exit: v[10],
-    lots: v[11],
-    fees: v[12],
-    pnl_usd: v[13],
-    r_multiple: v[14],
-    result: v[15],
-    session: v[16],
-    h1_bias: v[17],
-    had_sweep: v[18],
-    setup: v[19],
-    entry_reason: v[20],
-    checklist: v[21],
-    reflection: v[22],
-    followed_rules: v[23],
-    mistake_tags: v[24],
-    rule_break_notes: v[25],
-    notes: v[26],
-    peak_floating_profit_usd: v[27],
-    current_floating_pnl_usd: v[28],
-    max_adverse_price: v[29],
-    max_favorable_price: v[30],
-    source: v[31],
-    needs_reflection: v[32],
-    reason_pending: v[33],
-    external_id: v[34],
-    created_at: v[35],
-    updated_at: v[36],
-  };
+export function recordBuilder(columns: ColumnSchema): RecordBuilder {
+  let build = builders.get(columns);
+  if (build === undefined) {
+    const names = columns.map(([name]) => name);
+    const fields = names.map((name, c) => `${JSON.stringify(name)}: v[${c}]`);
+    try {
+      build = new Function('v', `return { ${fields.join(', ')} };`) as RecordBuilder;
+    } catch {
+      build = (values) => recordByName(names, values);
+    }
+    builders.set(columns, build);
+  }
+  return build;
 }
 
-/** Tables large enough to have their records built field by field as written out. */
-const RECORD_BUILDERS: ReadonlyMap<ColumnSchema, (values: readonly unknown[]) => Record<string, unknown>> = new Map([
-  [TRADE_COLUMNS, tradeRecord],
-]);
+/** A trade from its values in column order. */
+export const tradeRecord: RecordBuilder = recordBuilder(TRADE_COLUMNS);
 
 // Exact powers of ten: an integer below 2^53 divided by one of them is the number
 // its decimal text reads as, rounded as the platform's own reading rounds it.
@@ -138,7 +116,6 @@ const EXACT_DIGITS = 15;
 export function readWrittenTable(columns: ColumnSchema, header: string, body: string): WrittenTable | null {
   if (!body.startsWith(header)) return null;
   const n = columns.length;
-  const names = new Array<string>(n);
   const codes = new Array<number>(n);
   // Per column: the texts handed out so far, and the last non-empty cell read (as
   // written, whether quoted, and its value): a cell written as the one above is then
@@ -148,7 +125,6 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
   const lastQuoted = new Array<boolean>(n);
   const lastValue = new Array<unknown>(n);
   for (let c = 0; c < n; c++) {
-    names[c] = columns[c][0];
     codes[c] = CODES.indexOf(columns[c][1]);
     shared[c] = new SharedTexts();
     lastRaw[c] = '';
@@ -157,7 +133,7 @@ export function readWrittenTable(columns: ColumnSchema, header: string, body: st
   }
   const records: Record<string, unknown>[] = [];
   const values = new Array<unknown>(n);
-  const build = RECORD_BUILDERS.get(columns) ?? ((cells: readonly unknown[]) => recordByName(names, cells));
+  const build = recordBuilder(columns);
   const starts: number[] = [];
   const ends: number[] = [];
   const len = body.length;
