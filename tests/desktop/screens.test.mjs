@@ -189,51 +189,63 @@ test('screens at the sizes of the real window', async (t) => {
     await app.clickOn({ role: 'button', name: 'Cancel' });
   });
 
-  await t.test('money figures whole on one line at every size: dashboard widgets, open and past forms', async () => {
-    await app.clickOn({ role: 'link', name: /Dashboard/ });
-    await until('the widgets', () => app.execute(`return document.querySelectorAll('[data-widget]').length > 0`));
-    const faults = [];
-    const check = async (where, root) => {
-      for (const fault of await inPage(app, moneyFigureFaults, root)) faults.push(`${where}: ${fault}`);
-    };
-    for (const [width, height] of SIZES) {
-      await resize(app, width, height);
-      await settle(app, width === SIZES[0][0] ? 800 : 150);
-      await check(`dashboard at ${width}`, '[data-widget]');
-    }
-    // XAUUSD at 100 $ a point a lot: the tiles' chips read -$5.50 and +$14.50, the feet -$55.00 and +$145.00.
-    await openDialog(app, 'Open Trade', () => inHeader(app, 'Trade'));
-    await app.clickOn({ role: 'button', name: /XAUUSD/, within: { role: 'dialog' } });
-    await fill(app, {
-      'Entry Price': '4320.50',
-      'Stop Loss (SL)': '4315',
-      'Take Profit (TP)': '4335',
-      'Lot Size': '0.10',
-    });
-    await app.waitForText('+$14.50', { within: { role: 'dialog' } });
-    for (const [width, height] of SIZES) {
-      await resize(app, width, height);
-      await settle(app);
-      await app.execute(`document.querySelector('[data-tour="tf-order"]').scrollIntoView({ block: 'nearest' })`);
-      await shot(app, `open-tiles-${width}`);
-      await check(`open form at ${width}`, '[role="dialog"]');
-    }
-    await closeDialog(app);
-    await openDialog(app, 'Log Past Trade', () => inHeader(app, 'Past trade'));
-    await app.choose({ role: 'combobox', name: 'Instrument / direction' }, 'XAUUSD · GOLD');
-    await fill(app, { Entry: '4320.50', Stop: '4315', 'TP (opt.)': '4335', Exit: '4335', Lots: '0.10', 'Fees $': '3' });
-    await app.waitForText(/Use \+\$142\.00 from prices/, { within: { role: 'dialog' } });
-    for (const [width, height] of SIZES) {
-      await resize(app, width, height);
-      await settle(app);
-      await check(`past form at ${width}`, '[role="dialog"]');
-    }
-    await shot(app, 'past-form-1600');
-    await closeDialog(app);
-    assert.deepEqual(faults, []);
-  });
+  await t.test(
+    'at every size the money figures of the dashboard and the trade forms are whole, and the forms keep their close control on the title row',
+    async () => {
+      await app.clickOn({ role: 'link', name: /Dashboard/ });
+      await until('the widgets', () => app.execute(`return document.querySelectorAll('[data-widget]').length > 0`));
+      const faults = [];
+      const check = async (where, root) => {
+        for (const fault of await inPage(app, moneyFigureFaults, root)) faults.push(`${where}: ${fault}`);
+        if (root === '[role="dialog"]')
+          for (const fault of await inPage(app, closeControlsOffTitleRow)) faults.push(`${where}: ${fault}`);
+      };
+      for (const [width, height] of SIZES) {
+        await resize(app, width, height);
+        await settle(app, width === SIZES[0][0] ? 800 : 150);
+        await check(`dashboard at ${width}`, '[data-widget]');
+      }
+      // XAUUSD at 100 $ a point a lot: the tiles' chips read -$5.50 and +$14.50, the feet -$55.00 and +$145.00.
+      await openDialog(app, 'Open Trade', () => inHeader(app, 'Trade'));
+      await app.clickOn({ role: 'button', name: /XAUUSD/, within: { role: 'dialog' } });
+      await fill(app, {
+        'Entry Price': '4320.50',
+        'Stop Loss (SL)': '4315',
+        'Take Profit (TP)': '4335',
+        'Lot Size': '0.10',
+      });
+      await app.waitForText('+$14.50', { within: { role: 'dialog' } });
+      for (const [width, height] of SIZES) {
+        await resize(app, width, height);
+        await settle(app);
+        await app.execute(`document.querySelector('[data-tour="tf-order"]').scrollIntoView({ block: 'nearest' })`);
+        await shot(app, `open-tiles-${width}`);
+        await check(`open form at ${width}`, '[role="dialog"]');
+      }
+      await closeDialog(app);
+      await openDialog(app, 'Log Past Trade', () => inHeader(app, 'Past trade'));
+      await app.choose({ role: 'combobox', name: 'Instrument / direction' }, 'XAUUSD · GOLD');
+      await fill(app, {
+        Entry: '4320.50',
+        Stop: '4315',
+        'TP (opt.)': '4335',
+        Exit: '4335',
+        Lots: '0.10',
+        'Fees $': '3',
+      });
+      await app.waitForText(/Use \+\$142\.00 from prices/, { within: { role: 'dialog' } });
+      for (const [width, height] of SIZES) {
+        await resize(app, width, height);
+        await settle(app);
+        await check(`past form at ${width}`, '[role="dialog"]');
+      }
+      await shot(app, 'past-form-1600');
+      await closeDialog(app);
+      assert.deepEqual(faults, []);
+    },
+  );
 
-  await t.test('every dialog keeps its close control on its title row at every size', async () => {
+  await t.test('the other dialogs keep their close control on the title row at every size', async () => {
     const inDetail = async (name) =>
       app.clickOn({
         role: 'button',
@@ -242,8 +254,6 @@ test('screens at the sizes of the real window', async (t) => {
       });
     await app.clickOn({ role: 'link', name: /Dashboard/ });
     const dialogs = [
-      ['Open Trade', () => inHeader(app, 'Trade')],
-      ['Log Past Trade', () => inHeader(app, 'Past trade')],
       ['Lot Size & Risk Calculator', () => inHeader(app, 'Lot Calculator')],
       ['Close & Log Trade', () => app.clickOn({ role: 'button', name: 'Close & Log' })],
       // A closed trade's correction: its sub-line names the account's long name and runs over two lines.
