@@ -49,6 +49,11 @@ const config: Config = {
     plugin(({ addBase }) => {
       addBase(Object.fromEntries(Object.entries(KEYFRAMES).map(([name, frames]) => [`@keyframes ${name}`, frames])));
     }),
+    // no-blur: where the web view paints without compositing (the host marks the root element):
+    // WebKit then draws no backdrop blur, so a translucent bar would let the page read through.
+    plugin(({ addVariant }) => {
+      addVariant('no-blur', 'html[data-compositing="off"] &');
+    }),
     plugin(({ addUtilities }) => {
       addUtilities({
         '.font-mono': { fontVariantNumeric: 'tabular-nums', letterSpacing: '0' },

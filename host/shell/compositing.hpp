@@ -14,6 +14,10 @@ enum class Compositing {
   off,        // WebKit paints without compositing
 };
 
+/// Marks the page's root element `data-compositing="off"` (run at document start where the web
+/// view paints without compositing): the page's own sign that backdrop blur is not drawn.
+inline constexpr const char* kNoCompositingScript = "document.documentElement.setAttribute('data-compositing', 'off');";
+
 /// `automatic` where `dri_dir` holds a GPU render node (renderD*), `off` otherwise: a
 /// missing folder, or display-only nodes (cardN) as a virtual machine's framebuffer offers.
 Compositing compositing_for(const std::filesystem::path& dri_dir = "/dev/dri");

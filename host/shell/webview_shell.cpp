@@ -482,9 +482,18 @@ void run_shell(const ShellSettings& settings, const InvokeHandler& invoke_handle
                                             content, "is-controlled-by-automation", settings.automation, nullptr));
   g_object_unref(content);
   if (!shell.view) throw ShellSetupError("the web view could not be created");
+  WebKitSettings* view_settings = webkit_web_view_get_settings(shell.view);
   if (compositing_for() == Compositing::off)
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(shell.view),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(view_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The policy WebKit reports is the one it paints with: ours, or its own
+  // WEBKIT_DISABLE_COMPOSITING_MODE. Without compositing it draws no backdrop blur, and the page
+  // is told before its first script runs, so that it draws opaque what it meant to blur.
+  if (webkit_settings_get_hardware_acceleration_policy(view_settings) == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER) {
+    WebKitUserScript* mark = webkit_user_script_new(kNoCompositingScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(shell.view), mark);
+    webkit_user_script_unref(mark);
+  }
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(shell.view, "script-dialog", G_CALLBACK(on_script_dialog), &shell);
 

@@ -151,6 +151,32 @@ describe('the frame over a seeded journal', () => {
     await context.close();
   });
 
+  it('the header and its menus blur the page under them; marked as painted without compositing, they are opaque', async () => {
+    const { context, page } = await suite.openJournal({ journal: seededJournal(), now: NOW });
+    await page.goto(suite.url('/'));
+    await waitForFrame(page);
+    // The account list and the user menu are one surface; the menu stands for both.
+    await page.getByRole('button', { name: 'User menu' }).click();
+    const looks = () =>
+      page.evaluate(() =>
+        ['header', '[role="menu"]'].map((selector) => {
+          const style = getComputedStyle(document.querySelector(selector));
+          return [style.backgroundColor, style.backdropFilter];
+        }),
+      );
+    assert.deepEqual(await looks(), [
+      ['rgba(8, 8, 11, 0.85)', 'blur(8px)'],
+      ['rgba(13, 13, 18, 0.95)', 'blur(8px)'],
+    ]);
+    // What the desktop host does where WebKit paints without compositing, and so without blur.
+    await page.evaluate(() => document.documentElement.setAttribute('data-compositing', 'off'));
+    assert.deepEqual(
+      (await looks()).map(([background]) => background),
+      ['rgb(8, 8, 11)', 'rgb(13, 13, 18)'],
+    );
+    await context.close();
+  });
+
   it('display zone New York: the clock chip names it and shows its time; UTC stays', async () => {
     const journal = seededJournal({ display_tz: 'America/New_York' });
     const { context, page } = await suite.openJournal({ journal, now: NOW });

@@ -1,6 +1,7 @@
 // Every page and dialog at the smallest window (1200 x 720) and a common one (1440 x 900) over a
-// seeded journal: no visible text cut, no figure broken over two lines in a table, dialogs inside
-// the window, and no serious or critical accessibility finding. Each page is loaded once per
+// seeded journal: no visible text cut, no figure broken over two lines in a table, every money
+// figure whole on one line, dialogs inside the window with their close control on the title row,
+// and no serious or critical accessibility finding. Each page is loaded once per
 // size and all checks run on it; screenshots land in test-results/screens-<size>-<page>.png.
 // Run: node --test e2e/screens.test.mjs   (after `npm run build`)
 import { after, before, describe, it } from 'node:test';
@@ -9,10 +10,12 @@ import { startSuite } from './support/journal.mjs';
 import { screensJournal } from './support/screensJournal.mjs';
 import {
   accessibilityFindings,
+  closeControlsOffTitleRow,
   cutTexts,
   describeFindings,
   dialogOverruns,
   headerOverruns,
+  moneyFigureFaults,
   wrappedNumbers,
 } from './support/screenChecks.mjs';
 
@@ -110,6 +113,10 @@ async function screenProblems(page, within = null) {
   if (cut.length) problems.push(`text cut:\n    ${cut.join('\n    ')}`);
   const wrapped = await wrappedNumbers(page);
   if (wrapped.length) problems.push(`figures wrapped in table cells: ${wrapped.join(' | ')}`);
+  const money = await page.evaluate(moneyFigureFaults, within ?? 'main');
+  if (money.length) problems.push(`money figures not whole: ${money.join(' | ')}`);
+  const closes = await page.evaluate(closeControlsOffTitleRow);
+  if (closes.length) problems.push(`close controls off the title row: ${closes.join('; ')}`);
   const overruns = await dialogOverruns(page);
   if (overruns.length) problems.push(`dialogs past the window: ${overruns.join('; ')}`);
   const header = within ? [] : await headerOverruns(page);

@@ -13,7 +13,7 @@ import { useClickOutside } from './useClickOutside';
 import { useCloseOnEscape } from './useCloseOnEscape';
 
 const DROPDOWN =
-  'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur border border-primary/25 shadow-modal animate-pop';
+  'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur no-blur:bg-[#0d0d12] border border-primary/25 shadow-modal animate-pop';
 
 // The header's buttons keep one line and their size; the account's name gives way instead.
 const HEADER_BUTTON = 'h-9 shrink-0 whitespace-nowrap';
@@ -215,7 +215,7 @@ function ClockChip() {
 export function AppHeader() {
   const { openDialog, quickRef, setQuickRef } = useUi();
   return (
-    <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur border-b border-primary/15">
+    <header className="fixed top-0 left-[220px] right-0 h-14 z-40 flex items-center justify-between px-space-lg bg-[#08080b]/85 backdrop-blur no-blur:bg-[#08080b] border-b border-primary/15">
       <div
         className="absolute left-0 right-0 -bottom-px h-px bg-gradient-to-r from-primary/70 via-tertiary-container/40 to-transparent"
         aria-hidden="true"

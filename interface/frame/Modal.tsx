@@ -140,11 +140,15 @@ export interface ModalHeaderProps {
   right?: ReactNode;
 }
 
+/**
+ * The dialog's title row. The close control keeps its place at the right of the title: the
+ * title and its sub-line take the room that is left, and a long sub-line wraps under the title.
+ */
 export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalHeaderProps) {
   const titleId = useModalTitleId();
   return (
-    <div className="flex flex-wrap items-center justify-between gap-[10px] px-5 py-[14px] border-b border-primary/15 bg-gradient-to-r from-primary/[.07] to-transparent to-55%">
-      <div className="flex items-center gap-[10px] min-w-0">
+    <div className="flex items-start justify-between gap-[10px] px-5 py-[14px] border-b border-primary/15 bg-gradient-to-r from-primary/[.07] to-transparent to-55%">
+      <div className="flex flex-1 items-center gap-[10px] min-w-0">
         {icon && (
           <div className="w-9 h-9 shrink-0 cut-sm bg-primary flex items-center justify-center">
             <Icon name={icon} size={20} className="text-[#060608]" />
@@ -160,7 +164,8 @@ export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalH
           {sub && <div className="font-label-micro text-label-micro text-on-surface-variant">{sub}</div>}
         </div>
       </div>
-      <div className="flex items-center gap-2">
+      {/* As high as the icon tile, so that the close control sits level with the title. */}
+      <div className="flex shrink-0 items-center gap-2 min-h-9">
         {right}
         <button
           type="button"

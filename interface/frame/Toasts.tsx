@@ -6,10 +6,13 @@ import type { IconName } from './kit/iconNames';
 
 const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
   err: { surface: 'bg-danger-fill text-white', icon: 'error' },
-  info: { surface: 'bg-[#0d0d12]/95 text-on-surface shadow-[inset_0_0_0_1px_#3a3946]', icon: 'info' },
+  info: {
+    surface: 'bg-[#0d0d12]/95 no-blur:bg-[#0d0d12] text-on-surface shadow-[inset_0_0_0_1px_#3a3946]',
+    icon: 'info',
+  },
   ok: {
     surface:
-      'bg-[#0d0d12]/95 text-secondary shadow-[inset_0_0_0_1px_rgba(0,255,159,0.5),0_0_24px_rgba(0,255,159,0.15)]',
+      'bg-[#0d0d12]/95 no-blur:bg-[#0d0d12] text-secondary shadow-[inset_0_0_0_1px_rgba(0,255,159,0.5),0_0_24px_rgba(0,255,159,0.15)]',
     icon: 'check_circle',
   },
 };

@@ -51,6 +51,114 @@ export async function cutTexts(page, allowed = '', within = null) {
   );
 }
 
+/**
+ * Page function: the money figures ("$1,234.50", "-€5.50", "+$14.50") inside `root` (a CSS
+ * selector) that are not shown whole on one line, each as "<figure>: <why>". A figure is taken
+ * as a text range, so one split over two lines or pushed past the edge of a box that clips it
+ * (overflow, or a clip-path such as a chip's cut corner) is found even when its own element is
+ * wider. Figures scrolled out of view are skipped. Self-contained, for page.evaluate and for the
+ * desktop driver alike.
+ */
+export function moneyFigureFaults(root) {
+  const MONEY = /[+\-\u2212]?[$€£¢]\d[\d,]*(?:\.\d+)?/g;
+  const faults = [];
+  const scrolls = (style) =>
+    ['auto', 'scroll'].includes(style.overflowX) || ['auto', 'scroll'].includes(style.overflowY);
+  const hides = (style) =>
+    ['hidden', 'clip'].includes(style.overflowX) ||
+    ['hidden', 'clip'].includes(style.overflowY) ||
+    style.clipPath !== 'none';
+  // The part of a box its content shows in (inside its borders).
+  const inner = (box) => {
+    const r = box.getBoundingClientRect();
+    const left = r.left + box.clientLeft;
+    const top = r.top + box.clientTop;
+    return { left, top, right: left + box.clientWidth, bottom: top + box.clientHeight };
+  };
+  for (const scope of document.querySelectorAll(root)) {
+    const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
+    const runs = [];
+    let run = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      // Text nodes side by side (React writes "-" and "$5.50" as two) read as one text.
+      if (run && run.nodes[run.nodes.length - 1].nextSibling === node) run.nodes.push(node);
+      else runs.push((run = { nodes: [node] }));
+    }
+    for (const { nodes } of runs) {
+      const owner = nodes[0].parentElement;
+      if (!owner || owner.closest('.sr-only, [aria-hidden="true"], script, style, option, select')) continue;
+      const text = nodes.map((n) => n.data).join('');
+      for (const match of text.matchAll(MONEY)) {
+        const at = (offset) => {
+          for (const node of nodes) {
+            if (offset <= node.data.length) return [node, offset];
+            offset -= node.data.length;
+          }
+          return [nodes[nodes.length - 1], nodes[nodes.length - 1].data.length];
+        };
+        const range = document.createRange();
+        range.setStart(...at(match.index));
+        range.setEnd(...at(match.index + match[0].length));
+        const rects = [...range.getClientRects()].filter((r) => r.width > 0 && r.height > 0);
+        if (rects.length === 0) continue;
+        const figure = match[0];
+        const tops = rects.map((r) => r.top).sort((a, b) => a - b);
+        if (tops[tops.length - 1] - tops[0] > rects[0].height / 2) {
+          faults.push(`${figure}: on two lines`);
+          continue;
+        }
+        const shown = range.getBoundingClientRect();
+        let verticalToo = true;
+        for (let box = owner; box && box !== document.documentElement; box = box.parentElement) {
+          const style = getComputedStyle(box);
+          const scroller = scrolls(style);
+          if (!scroller && !hides(style)) continue;
+          const limit = inner(box);
+          // Scrolled out of view: not shown, so not judged.
+          if (scroller && (shown.bottom <= limit.top || shown.top >= limit.bottom)) break;
+          // Only where the box's content runs over: a line's text box is taller than the glyphs
+          // drawn in it, and a figure that only touches an edge loses nothing.
+          const across =
+            box.scrollWidth > box.clientWidth + 1 && (shown.left < limit.left - 0.5 || shown.right > limit.right + 0.5);
+          const down =
+            verticalToo &&
+            !scroller &&
+            box.scrollHeight > box.clientHeight + 1 &&
+            (shown.top < limit.top - 0.5 || shown.bottom > limit.bottom + 0.5);
+          if (across || down) {
+            const name = `${box.tagName.toLowerCase()}.${[...box.classList].slice(0, 4).join('.')}`;
+            faults.push(`${figure}: cut ${across ? 'at the side' : 'at the top or bottom'} by <${name}>`);
+            break;
+          }
+          // Beyond a scrolling box the figure may lie below an edge it is scrolled past.
+          if (scroller) verticalToo = false;
+        }
+      }
+    }
+  }
+  return faults;
+}
+
+/**
+ * Page function: the dialogs whose close control ("Close (Esc)") is not on their title's row,
+ * each as "<title>: <why>".
+ */
+export function closeControlsOffTitleRow() {
+  return [...document.querySelectorAll('[role="dialog"]')]
+    .map((dialog) => {
+      const title = dialog.querySelector('h2');
+      const close = dialog.querySelector('button[title="Close (Esc)"]');
+      if (!title || !close) return null;
+      const t = title.getBoundingClientRect();
+      const c = close.getBoundingClientRect();
+      const name = title.textContent.trim();
+      if (c.bottom <= t.top || c.top >= t.bottom) return `${name}: the close control is not beside the title`;
+      if (c.left < t.right) return `${name}: the close control is not right of the title`;
+      return null;
+    })
+    .filter(Boolean);
+}
+
 /** Table cells whose figures break over more than one line. */
 export async function wrappedNumbers(page) {
   return page.evaluate(() => {

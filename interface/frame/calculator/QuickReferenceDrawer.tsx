@@ -226,7 +226,7 @@ export function QuickReferenceDrawer() {
       data-drawer-open={quickRef ? 'true' : 'false'}
       inert={!quickRef ? true : undefined}
       className={classNames(
-        'fixed top-14 right-0 bottom-0 z-[60] w-[640px] max-w-[calc(100vw-220px)] flex flex-col bg-[#0b0b10]/95 backdrop-blur-xl border-l border-primary/30 shadow-[-20px_0_60px_rgba(0,0,0,0.7)] transition-transform duration-300 ease-[cubic-bezier(0.2,0.8,0.2,1)]',
+        'fixed top-14 right-0 bottom-0 z-[60] w-[640px] max-w-[calc(100vw-220px)] flex flex-col bg-[#0b0b10]/95 backdrop-blur-xl no-blur:bg-[#0b0b10] border-l border-primary/30 shadow-[-20px_0_60px_rgba(0,0,0,0.7)] transition-transform duration-300 ease-[cubic-bezier(0.2,0.8,0.2,1)]',
         quickRef ? 'translate-x-0' : 'translate-x-full pointer-events-none',
       )}
     >

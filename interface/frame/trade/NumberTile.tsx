@@ -46,21 +46,28 @@ function Tile({
       className={look.input}
     />
   );
+  // A tag that does not fit beside the label moves under it, whole: a figure never breaks or
+  // runs under the tile's cut corner. The figure and foot sit at the bottom, so that tiles in a
+  // row keep their boxes level whatever their labels take.
   return (
-    <div className="bg-surface-container-lowest cut-sm p-3 focus-within:ring-1 focus-within:ring-primary">
-      <div className="flex items-center justify-between gap-1">
+    <div className="flex flex-col bg-surface-container-lowest cut-sm p-3 focus-within:ring-1 focus-within:ring-primary">
+      <div className="flex flex-wrap items-center justify-between gap-x-1 gap-y-0.5">
         <span className={look.label}>{label}</span>
-        {tag && <span className={look.tag}>{tag}</span>}
+        {tag && <span className={classNames('ml-auto whitespace-nowrap', look.tag)}>{tag}</span>}
       </div>
-      {look.row ? (
-        <div className="flex items-baseline gap-1">
-          {input}
-          {unit && <span className="font-label-micro text-label-micro text-outline">{unit}</span>}
+      <div className="mt-auto">
+        {look.row ? (
+          <div className="flex items-baseline gap-1">
+            {input}
+            {unit && <span className="font-label-micro text-label-micro text-outline">{unit}</span>}
+          </div>
+        ) : (
+          input
+        )}
+        <div className={classNames('font-label-micro text-label-micro text-outline min-h-[14px]', look.foot)}>
+          {foot}
         </div>
-      ) : (
-        input
-      )}
-      <div className={classNames('font-label-micro text-label-micro text-outline min-h-[14px]', look.foot)}>{foot}</div>
+      </div>
     </div>
   );
 }
@@ -86,11 +93,8 @@ const TONE_TEXT: Record<Tone | 'none', string> = {
 export function NumberTile({ tone, tag, unit, ...rest }: NumberTileProps) {
   const look: TileLook = {
     row: true,
-    // One line in the narrowest tile: the eyebrow's wide letter spacing is eased here.
-    label: classNames(
-      'eyebrow uppercase whitespace-nowrap !tracking-[0.04em]',
-      tone ? TONE_TEXT[tone] : 'text-outline',
-    ),
+    // The eyebrow's wide letter spacing is eased, so that a label keeps to one line where it can.
+    label: classNames('eyebrow uppercase !tracking-[0.04em]', tone ? TONE_TEXT[tone] : 'text-outline'),
     tag: classNames(
       'chip px-1 font-label-micro text-label-micro',
       tone === 'red' ? 'bg-tertiary-container/15 text-tertiary' : 'bg-secondary/10 text-secondary',
@@ -99,7 +103,8 @@ export function NumberTile({ tone, tag, unit, ...rest }: NumberTileProps) {
       'w-full bg-transparent text-right font-metric-display text-metric-display outline-none',
       TONE_TEXT[tone ?? 'none'],
     ),
-    foot: 'flex justify-between gap-1',
+    // Each part of the foot is a figure: a part that does not fit beside the other moves under it.
+    foot: 'flex flex-wrap justify-between gap-x-1',
   };
   return <Tile {...rest} tag={tag} unit={unit} look={look} />;
 }

@@ -84,12 +84,12 @@ export function AccountPanel({ open, money }: SectionProps) {
   );
 }
 
-/** A tile's foot of two parts, one at each end. */
+/** A tile's foot of two parts, one at each end, each kept whole. */
 function Foot({ left, right }: { left: React.ReactNode; right?: React.ReactNode }) {
   return (
     <>
-      <span>{left}</span>
-      {right ? <span>{right}</span> : null}
+      <span className="whitespace-nowrap">{left}</span>
+      {right ? <span className="ml-auto whitespace-nowrap">{right}</span> : null}
     </>
   );
 }
