@@ -45,7 +45,11 @@ export function ConfirmDialog({
     <Modal onClose={cancel} width="max-w-md">
       <ModalHeader icon={destructive ? 'warning' : 'info'} title="Confirm" onClose={cancel} />
       <div className="dialog-body p-5 flex flex-col gap-3">
-        <p id={questionId} className="whitespace-pre-line break-words font-body-dense text-body-dense text-on-surface">
+        <p
+          id={questionId}
+          data-testid="question"
+          className="whitespace-pre-line break-words font-body-dense text-body-dense text-on-surface"
+        >
           {question}
         </p>
         {typed && (
