@@ -50,8 +50,17 @@ test("removing a screenshot asks in the program's own dialog; no box of the web 
     );
 
   await app.clickOn({ role: 'link', name: /^Trades\b/ });
-  await app.clickOn({ role: 'row', name: /XAUUSD/ });
+  await app.waitForText(/Showing 1-1 of 1 trades/);
   const detail = { name: 'Trade detail' };
+  // A click that lands while the page is still sliding in selects nothing: click again.
+  await app.until(
+    'the trade selected',
+    async () => {
+      if (!(await app.has(detail))) await app.clickOn({ role: 'row', name: /XAUUSD/ });
+      return app.has(detail);
+    },
+    60000,
+  );
   await app.waitForText(/Chart Screenshots \(1\)/i, { within: detail });
 
   const question = { role: 'dialog', name: 'Confirm' };
