@@ -9,9 +9,9 @@ export interface Confirm {
    * True on OK; false on Cancel, Escape or the close button. A question is taken as leading to
    * something that cannot be undone (focus on Cancel) unless `destructive` is false.
    */
-  confirm: (question: string, options?: { destructive?: boolean }) => Promise<boolean>;
+  ask: (question: string, options?: { destructive?: boolean }) => Promise<boolean>;
   /** The typed answer, exactly as typed, on OK; null otherwise. */
-  prompt: (question: string) => Promise<string | null>;
+  askTyped: (question: string) => Promise<string | null>;
 }
 
 let requests = 0;
@@ -21,7 +21,7 @@ let pending: ((answer: string | null) => void) | null = null;
 export function useConfirm(): Confirm {
   const { openDialog } = useUiActions();
   return useMemo(() => {
-    const ask = (question: string, typed: boolean, destructive: boolean) =>
+    const put = (question: string, typed: boolean, destructive: boolean) =>
       new Promise<string | null>((resolve) => {
         pending?.(null);
         const answer = (value: string | null) => {
@@ -32,8 +32,8 @@ export function useConfirm(): Confirm {
         openDialog('confirm', { request: ++requests, question, typed, destructive, onAnswer: answer });
       });
     return {
-      confirm: async (question, { destructive = true } = {}) => (await ask(question, false, destructive)) !== null,
-      prompt: (question) => ask(question, true, true),
+      ask: async (question, { destructive = true } = {}) => (await put(question, false, destructive)) !== null,
+      askTyped: (question) => put(question, true, true),
     };
   }, [openDialog]);
 }

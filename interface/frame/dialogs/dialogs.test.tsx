@@ -527,7 +527,7 @@ describe("questions in the program's own dialog", () => {
     for (const [answer, expected] of answers) {
       let reply!: Promise<boolean>;
       act(() => {
-        reply = asks.confirm('Restore "a.json"?\n\n1 accounts, 2 trades.', { destructive: false });
+        reply = asks.ask('Restore "a.json"?\n\n1 accounts, 2 trades.', { destructive: false });
       });
       const dialog = await screen.findByRole('dialog');
       expect(within(dialog).getByText(/^Restore/).textContent).toBe('Restore "a.json"?\n\n1 accounts, 2 trades.');
@@ -540,9 +540,9 @@ describe("questions in the program's own dialog", () => {
   it('starts on Cancel for a delete, on OK otherwise and in the answer box for a typed answer', async () => {
     await mount(undefined, <Asker />);
     const cases: [() => Promise<unknown>, string][] = [
-      [() => asks.confirm('Delete this payout?'), 'Cancel'],
-      [() => asks.confirm('Restore?', { destructive: false }), 'OK'],
-      [() => asks.prompt('Type the account name to confirm.'), 'textbox'],
+      [() => asks.ask('Delete this payout?'), 'Cancel'],
+      [() => asks.ask('Restore?', { destructive: false }), 'OK'],
+      [() => asks.askTyped('Type the account name to confirm.'), 'textbox'],
     ];
     for (const [ask, focused] of cases) {
       let reply!: Promise<unknown>;
@@ -572,7 +572,7 @@ describe("questions in the program's own dialog", () => {
     for (const [typed, answer, expected] of answers) {
       let reply!: Promise<string | null>;
       act(() => {
-        reply = asks.prompt('Delete "Main"?\nType the account name to confirm.');
+        reply = asks.askTyped('Delete "Main"?\nType the account name to confirm.');
       });
       const box = await screen.findByRole('textbox', { name: /Type the account name to confirm/ });
       // Each question starts with an empty box.
@@ -600,7 +600,7 @@ describe("questions in the program's own dialog", () => {
     const opener = within(under).getByRole('button', { name: 'Cancel' });
     opener.focus();
     act(() => {
-      reply = asks.confirm('Delete this screenshot?');
+      reply = asks.ask('Delete this screenshot?');
     });
     await waitFor(() => expect(dialogs()).toHaveLength(2));
     const question = dialogs()[1];
@@ -624,11 +624,11 @@ describe("questions in the program's own dialog", () => {
     let first!: Promise<boolean>;
     let second!: Promise<boolean>;
     act(() => {
-      first = asks.confirm('Delete this payout?');
+      first = asks.ask('Delete this payout?');
     });
     await screen.findByText('Delete this payout?');
     act(() => {
-      second = asks.confirm('Delete this resource?');
+      second = asks.ask('Delete this resource?');
     });
     expect(await first).toBe(false);
     await screen.findByText('Delete this resource?');

@@ -212,7 +212,7 @@ export interface TradeScreenshotsProps {
 export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd = true }: TradeScreenshotsProps) {
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const { shots, loading, reload } = useScreenshots([tradeId]);
   const [uploading, setUploading] = useState(false);
   const [zoomed, setZoomed] = useState<string | null>(null);
@@ -232,7 +232,7 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
   };
 
   const remove = async (shot: ScreenshotWithUrl) => {
-    if (!(await confirm('Delete this screenshot?'))) return;
+    if (!(await ask('Delete this screenshot?'))) return;
     try {
       await actions.deleteScreenshot(shot);
       reload();

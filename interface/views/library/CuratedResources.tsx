@@ -12,7 +12,7 @@ export function CuratedResources() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const [status, setStatus] = useState<'all' | LinkStatus>('all');
   const [type, setType] = useState<LinkType>('article');
   const [url, setUrl] = useState('');
@@ -56,7 +56,7 @@ export function CuratedResources() {
   }
 
   async function remove(id: string) {
-    if (!(await confirm('Delete this resource?'))) return;
+    if (!(await ask('Delete this resource?'))) return;
     try {
       await actions.deleteLink(id);
     } catch (error) {

@@ -21,7 +21,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const [title, setTitle] = useState(entry.title);
   const [body, setBody] = useState(entry.body_md);
   const [tagsText, setTagsText] = useState((entry.tags ?? []).join(', '));
@@ -83,7 +83,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   }
 
   async function remove() {
-    if (!(await confirm(`Delete "${stored.title}"?`))) return;
+    if (!(await ask(`Delete "${stored.title}"?`))) return;
     try {
       // Nothing pending may be written back after the entry is gone.
       lastSaved.current = JSON.stringify(latestDraft.current);

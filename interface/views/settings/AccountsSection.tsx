@@ -23,7 +23,7 @@ export function AccountsSection() {
   const { data, activeAccountId, setActiveAccount } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { prompt } = useConfirm();
+  const { askTyped } = useConfirm();
   const [open, setOpen] = useState<null | 'new' | string>(() => (data.accounts.length === 0 ? 'new' : null));
 
   const archive = async (account: Account) => {
@@ -36,7 +36,7 @@ export function AccountsSection() {
 
   const remove = async (account: Account) => {
     const count = accountTradesOf(data.trades, account.id).length;
-    const answer = await prompt(deletePrompt(account.name, count));
+    const answer = await askTyped(deletePrompt(account.name, count));
     if (answer !== account.name) return;
     try {
       await actions.deleteAccount(account.id);

@@ -38,7 +38,7 @@ export function CategoriesSection() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const [input, setInput] = useState('');
   const sorted = sortCategories(data.categories);
 
@@ -59,7 +59,7 @@ export function CategoriesSection() {
   };
 
   const remove = async (category: LibraryCategory) => {
-    if (!(await confirm(`Delete category "${category.name}"? Its entries become uncategorized.`))) return;
+    if (!(await ask(`Delete category "${category.name}"? Its entries become uncategorized.`))) return;
     void run(() => actions.deleteCategory(category.id));
   };
 

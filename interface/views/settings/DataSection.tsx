@@ -41,7 +41,7 @@ export function DataSection() {
   const { backend, data, accountsById, instrumentsById } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const { openDialog } = useUi();
   const [busy, setBusy] = useState<Busy>(null);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -83,7 +83,7 @@ export function DataSection() {
       const parsed: unknown = JSON.parse(await file.text());
       const check = validateBackup(parsed);
       if (!check.ok) throw new Error(check.error);
-      if (!(await confirm(restoreQuestion(file.name, check.backup), { destructive: false }))) return;
+      if (!(await ask(restoreQuestion(file.name, check.backup), { destructive: false }))) return;
       const counts = await actions.restore(check.backup);
       const summary = restoreSummary(counts);
       toast(summary.text, summary.kind);

@@ -12,7 +12,7 @@ export function DemoDataSection() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const [busy, setBusy] = useState(false);
   const demo = data.accounts.filter((a) => a.is_demo).length;
 
@@ -50,7 +50,7 @@ export function DemoDataSection() {
           className="btn-danger"
           disabled={busy || demo === 0}
           onClick={async () => {
-            if (!(await confirm(`Remove ${demo} demo account(s) and all their trades?`))) return;
+            if (!(await ask(`Remove ${demo} demo account(s) and all their trades?`))) return;
             void run(() => actions.clearDemo(), 'Demo data cleared');
           }}
         >

@@ -18,7 +18,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
-  const { confirm } = useConfirm();
+  const { ask } = useConfirm();
   const prefix = currencySymbol(acc);
   const [date, setDate] = useState(todayKey);
   const [amount, setAmount] = useState('');
@@ -57,7 +57,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   }
 
   async function remove(id: string) {
-    if (!(await confirm('Delete this payout?'))) return;
+    if (!(await ask('Delete this payout?'))) return;
     try {
       await actions.deletePayout(id);
     } catch (error) {
