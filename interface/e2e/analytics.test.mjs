@@ -4,6 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { sequentialIds, startSuite } from './support/journal.mjs';
+import { answerQuestion } from './support/questions.mjs';
 
 let suite;
 /** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
@@ -147,12 +148,13 @@ describe('analytics', () => {
     assert.match(await panel.innerText(), /Total\s*\$1,500\.00/);
     await suite.shot(page, 'analytics-payouts');
 
-    page.once('dialog', (dialog) => {
-      assert.equal(dialog.message(), 'Delete this payout?');
-      void dialog.accept();
-    });
-    await panel.getByRole('listitem').hover();
-    await panel.getByRole('button', { name: 'Delete payout' }).click();
+    // Cancel keeps the payout; OK deletes it.
+    for (const answer of [false, true]) {
+      await panel.getByRole('listitem').hover();
+      await panel.getByRole('button', { name: 'Delete payout' }).click();
+      assert.equal(await answerQuestion(page, answer), 'Delete this payout?');
+      if (!answer) assert.equal((await suite.storedTable(page, 'payouts.csv')).length, 1);
+    }
     await panel.getByText('No payouts yet').waitFor();
     assert.equal((await suite.storedTable(page, 'payouts.csv')).length, 0);
   });

@@ -2,7 +2,7 @@
 // semicolons, day-first dates and decimal commas; a TradeLocker-style history with
 // quoted thousands and a trade already in the account.
 import assert from 'node:assert/strict';
-import { mkdtemp, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -211,6 +211,28 @@ describe('import dialog', () => {
     await dialog.getByRole('button', { name: 'Preview' }).click();
     const rows = await previewRows(page);
     assert.equal(rows[0][4], '03 Apr, 10:01');
+    await context.close();
+  });
+
+  it('refuses a file that is no text and stays on step 1; an export in UTF-16 with its byte-order mark reads', async () => {
+    const { page, context, errors } = await openSettings({ journal: journalWith(suite.kit) });
+    await page.getByRole('button', { name: 'Import CSV' }).click();
+    const dialog = page.getByRole('dialog');
+    // A PNG image renamed .csv.
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    await chooseFile(page, { name: 'chart.csv', mimeType: 'text/csv', buffer: png });
+    await expectToast(page, 'This file is not a CSV text file.', 'err');
+    await dialog.getByText('Drop a CSV here or click to choose').waitFor();
+    assert.equal(await dialog.getByRole('img', { name: 'Step 1 of 3' }).count(), 1);
+
+    const utf16 = Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(await readFile(MT5, 'utf8'), 'utf16le')]);
+    await chooseFile(page, { name: 'mt5-utf16.csv', mimeType: 'text/csv', buffer: utf16 });
+    await dialog.getByText('· 5 rows · 13 columns').waitFor();
+    assert.equal(await dialog.getByLabel('Close price').inputValue(), '9');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 

@@ -4,6 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
+import { answerQuestion, watchEngineDialogs } from './support/questions.mjs';
 
 let suite;
 /** Reduced motion: entrance animations and hover transitions end at once, so elements are steady to click. */
@@ -163,6 +164,34 @@ describe('library entries', () => {
     await page.waitForURL(/\/calendar\/$/);
     await page.waitForFunction(() => (window.__writes['fh_local:library_entries.csv'] ?? 0) >= 2);
     assert.equal((await entryRow(page, 'e-2')).body_md, 'Leaving the page');
+  });
+
+  it('deleting an entry or a resource asks first: Cancel keeps it, OK deletes it', async () => {
+    const { page } = await openLibrary('/library/?entry=e-2');
+    const engineDialogs = watchEngineDialogs(page);
+    const editor = page.getByRole('region', { name: 'Entry editor' });
+    for (const answer of [false, true]) {
+      await editor.getByRole('button', { name: 'Delete entry' }).click();
+      assert.equal(await answerQuestion(page, answer), 'Delete "Tilt rules"?');
+      if (!answer) assert.ok(await entryRow(page, 'e-2'));
+    }
+    await page.getByRole('button', { name: /Tilt rules/ }).waitFor({ state: 'detached' });
+    assert.equal(await entryRow(page, 'e-2'), undefined);
+    assert.ok(await entryRow(page, 'e-1'));
+
+    await page.getByRole('tab', { name: /Curated Resources/ }).click();
+    const link = page
+      .getByRole('region', { name: 'Curated Resources' })
+      .getByRole('row')
+      .filter({ hasText: 'Hostile link' });
+    for (const answer of [false, true]) {
+      await link.getByRole('button', { name: 'Delete' }).click();
+      assert.equal(await answerQuestion(page, answer), 'Delete this resource?');
+      if (!answer) assert.equal((await suite.storedTable(page, 'library_links.csv')).length, 1);
+    }
+    await link.waitFor({ state: 'detached' });
+    assert.deepEqual(await suite.storedTable(page, 'library_links.csv'), []);
+    assert.deepEqual(engineDialogs, []);
   });
 
   it('wraps long source lines, each number beside the first row of its line, with nothing scrolled sideways', async () => {

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, it } from 'node:test';
 import { startSuite } from './support/journal.mjs';
+import { answerQuestion, watchEngineDialogs } from './support/questions.mjs';
 
 let suite;
 before(async () => {
@@ -41,6 +42,7 @@ function seeded(kit, { trades = true } = {}) {
 async function openSettings(journal, options = {}) {
   // The clock stands still: toasts stay until read on a busy machine, and no tour starts by itself.
   const opened = await suite.openJournal({ journal, now: NOW, ...options });
+  opened.engineDialogs = watchEngineDialogs(opened.page);
   await opened.page.clock.pauseAt(new Date(Date.parse(NOW) + 5000));
   await opened.page.goto(suite.url('/settings/'));
   await opened.page.locator('#auth').waitFor();
@@ -56,18 +58,6 @@ async function expectToast(page, text, kind) {
   });
   await toast.first().waitFor();
   return (await toast.first().locator('span').last().textContent()).trim();
-}
-
-/** Answers the next browser prompt or confirmation and returns its message. */
-function answerNextDialog(page, answer) {
-  return new Promise((resolve) => {
-    page.once('dialog', async (dialog) => {
-      const message = dialog.message();
-      if (answer === false) await dialog.dismiss();
-      else await dialog.accept(typeof answer === 'string' ? answer : undefined);
-      resolve(message);
-    });
-  });
 }
 
 describe('settings page', () => {
@@ -174,7 +164,7 @@ describe('settings page', () => {
   });
 
   it('accounts: create, refusals, archive, and delete only by the exact typed name', async () => {
-    const { page, context } = await openSettings(seeded(suite.kit));
+    const { page, context, engineDialogs } = await openSettings(seeded(suite.kit));
     const section = page.locator('#accounts');
     await section.getByRole('button', { name: 'New account' }).click();
     const form = section.getByRole('group', { name: 'New account' });
@@ -216,22 +206,28 @@ describe('settings page', () => {
     accounts = await suite.storedTable(page, 'accounts.csv');
     assert.equal(accounts.find((a) => a.id === 'acc-1').archived, true);
 
-    const asked = answerNextDialog(page, 'challenge 10k');
+    // Only the name exactly as stored deletes: another letter case, or Cancel after the right name, keeps it.
+    for (const answer of ['challenge 10k', false]) {
+      await row.getByRole('button', { name: 'Delete Challenge 10k' }).click();
+      if (answer === false) {
+        const box = page.getByRole('dialog').getByRole('textbox');
+        await box.fill('Challenge 10k');
+      }
+      assert.equal(
+        await answerQuestion(page, answer),
+        'Delete "Challenge 10k" and its 1 trades, notes and payouts permanently?\nType the account name to confirm.',
+      );
+      assert.equal((await suite.storedTable(page, 'accounts.csv')).length, 2);
+    }
     await row.getByRole('button', { name: 'Delete Challenge 10k' }).click();
-    assert.equal(
-      await asked,
-      'Delete "Challenge 10k" and its 1 trades, notes and payouts permanently?\nType the account name to confirm.',
-    );
-    assert.equal((await suite.storedTable(page, 'accounts.csv')).length, 2);
-    const confirmed = answerNextDialog(page, 'Challenge 10k');
-    await row.getByRole('button', { name: 'Delete Challenge 10k' }).click();
-    await confirmed;
+    await answerQuestion(page, 'Challenge 10k');
     await expectToast(page, 'Account deleted', 'info');
     assert.deepEqual(
       (await suite.storedTable(page, 'accounts.csv')).map((a) => a.name),
       ['FTMO 100K'],
     );
     assert.deepEqual(await suite.storedTable(page, 'trades.csv'), []);
+    assert.deepEqual(engineDialogs, []);
     await context.close();
   });
 
@@ -288,7 +284,7 @@ describe('settings page', () => {
   });
 
   it('session windows, categories and demo data', async () => {
-    const { page, context } = await openSettings(seeded(suite.kit, { trades: false }));
+    const { page, context, engineDialogs } = await openSettings(seeded(suite.kit, { trades: false }));
     const sessions = page.locator('#sessions');
     const saveWindows = sessions.getByRole('button', { name: 'Save windows' });
     assert.equal(await saveWindows.isDisabled(), true);
@@ -326,6 +322,21 @@ describe('settings page', () => {
     await rows.filter({ has: page.locator('[value="Risk scripts"]') }).waitFor();
     const added = (await suite.storedTable(page, 'library_categories.csv')).find((c) => c.name === 'Risk scripts');
     assert.equal(added.sort_order, 8);
+    // Deleting it asks first; Cancel keeps it.
+    for (const answer of [false, true]) {
+      await categories.getByRole('button', { name: 'Delete Risk scripts' }).click();
+      assert.equal(
+        await answerQuestion(page, answer),
+        'Delete category "Risk scripts"? Its entries become uncategorized.',
+      );
+    }
+    await rows.filter({ has: page.locator('[value="Risk scripts"]') }).waitFor({ state: 'detached' });
+    const left = await suite.storedTable(page, 'library_categories.csv');
+    assert.deepEqual(
+      left.filter((c) => c.name === 'Risk scripts'),
+      [],
+    );
+    assert.equal(left.length, 7);
 
     const demo = page.locator('#demo');
     await demo.getByText('No demo data loaded').waitFor();
@@ -337,17 +348,20 @@ describe('settings page', () => {
     await demo.getByText(`${count} demo accounts loaded`).waitFor();
     // One demo set at most.
     assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), true);
-    const asked = answerNextDialog(page, true);
     await demo.getByRole('button', { name: 'Clear demo data' }).click();
-    assert.equal(await asked, `Remove ${count} demo account(s) and all their trades?`);
+    await answerQuestion(page, false);
+    assert.equal((await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length, count);
+    await demo.getByRole('button', { name: 'Clear demo data' }).click();
+    assert.equal(await answerQuestion(page, true), `Remove ${count} demo account(s) and all their trades?`);
     await expectToast(page, 'Demo data cleared', 'ok');
     assert.equal((await suite.storedTable(page, 'accounts.csv')).filter((a) => a.is_demo).length, 0);
     assert.equal(await demo.getByRole('button', { name: 'Load demo data' }).isDisabled(), false);
+    assert.deepEqual(engineDialogs, []);
     await context.close();
   });
 
   it('data: backup export restored into itself adds nothing; trades CSV; restore refusals', async () => {
-    const { page, context } = await openSettings(seeded(suite.kit));
+    const { page, context, engineDialogs } = await openSettings(seeded(suite.kit));
     const data = page.locator('#data');
     await page.locator('#auth').getByText('this browser (local storage)').waitFor();
 
@@ -379,23 +393,22 @@ describe('settings page', () => {
     );
 
     const before = await suite.storedText(page, 'trades.csv');
-    const asked = answerNextDialog(page, true);
     await page
       .getByTestId('restore-file')
       .setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
+    // The question keeps its empty line and its line breaks.
     assert.equal(
-      await asked,
+      await answerQuestion(page, true),
       'Restore "mine.json"?\n\n1 accounts, 1 trades, 1 library entries.\nOnly rows that don\'t exist yet are added. Nothing is overwritten or deleted.',
     );
     await expectToast(page, 'Nothing new to restore: everything is already here', 'info');
     assert.equal(await suite.storedText(page, 'trades.csv'), before);
 
-    // Cancelling adds nothing, and the same file can be chosen again.
-    const cancelled = answerNextDialog(page, false);
+    // The same file can be chosen again.
     await page
       .getByTestId('restore-file')
       .setInputFiles({ name: 'mine.json', mimeType: 'application/json', buffer: Buffer.from(backupText) });
-    await cancelled;
+    await answerQuestion(page, false);
 
     await page
       .getByTestId('restore-file')
@@ -408,18 +421,29 @@ describe('settings page', () => {
     });
     await expectToast(page, 'Restore failed: Not a Quillary backup', 'err');
 
-    // A backup from elsewhere adds its rows.
+    // A backup from elsewhere adds its rows once OK is pressed; Cancel adds nothing.
     const extra = { ...backup, accounts: [...backup.accounts, { ...backup.accounts[0], id: 'acc-2', name: 'Second' }] };
-    const added = answerNextDialog(page, true);
-    await page
-      .getByTestId('restore-file')
-      .setInputFiles({ name: 'more.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(extra)) });
-    await added;
+    const restoreExtra = () =>
+      page
+        .getByTestId('restore-file')
+        .setInputFiles({ name: 'more.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(extra)) });
+    await restoreExtra();
+    await answerQuestion(page, false);
+    // The section is free again.
+    await data.getByRole('button', { name: 'Choose backup' }).waitFor();
+    assert.equal(await data.getByRole('button', { name: 'Choose backup' }).isDisabled(), false);
+    assert.deepEqual(
+      (await suite.storedTable(page, 'accounts.csv')).map((a) => a.name),
+      ['Challenge 10k'],
+    );
+    await restoreExtra();
+    await answerQuestion(page, true);
     await expectToast(page, 'Restored: 1 accounts', 'ok');
     assert.deepEqual(
       (await suite.storedTable(page, 'accounts.csv')).map((a) => a.name),
       ['Challenge 10k', 'Second'],
     );
+    assert.deepEqual(engineDialogs, []);
     await context.close();
   });
 });

@@ -4,6 +4,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { startSuite } from './support/journal.mjs';
+import { answerQuestion, watchEngineDialogs } from './support/questions.mjs';
 
 const NOW = '2024-03-05T12:00:00.000Z';
 let suite;
@@ -349,6 +350,32 @@ describe('trade list', () => {
 });
 
 describe('trade detail', () => {
+  it('removes a screenshot only once the question is answered OK', async () => {
+    const { page, context } = await openTrades('/trades/?id=edge-evening');
+    const engineDialogs = watchEngineDialogs(page);
+    const panel = detail(page);
+    await panel.getByText('No screenshots attached.').waitFor();
+    const png = Buffer.from(
+      'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+      'base64',
+    );
+    await panel.locator('input[type=file]').setInputFiles({ name: 'chart.png', mimeType: 'image/png', buffer: png });
+    await panel.getByText('Chart Screenshots (1)').waitFor();
+    for (const answer of [false, true]) {
+      await panel.getByText('EXTRA', { exact: true }).hover();
+      await panel.getByRole('button', { name: 'Remove', exact: true }).click();
+      assert.equal(await answerQuestion(page, answer), 'Delete this screenshot?');
+      if (!answer) {
+        assert.equal(await panel.getByText('Chart Screenshots (1)').count(), 1);
+        assert.equal((await suite.storedTable(page, 'screenshots.csv')).length, 1);
+      }
+    }
+    await panel.getByText('No screenshots attached.').waitFor();
+    assert.deepEqual(await suite.storedTable(page, 'screenshots.csv'), []);
+    assert.deepEqual(engineDialogs, []);
+    await context.close();
+  });
+
   it('shows a manual closed trade with its post-mortem, mistake tags and figures', async () => {
     const { page, context } = await openTrades('/trades/?id=edge-evening');
     const panel = detail(page);

@@ -15,6 +15,7 @@ import {
   tradesWord,
   unmappedRequired,
 } from '../import/importLogic';
+import { csvText, NOT_CSV_TEXT } from '../import/csvText';
 import { FileStep, MappingStep, PreviewStep, StepBars, type ReadingOptions } from '../import/importSteps';
 import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
@@ -88,7 +89,12 @@ export function ImportTradesDialog({ onClose }: DialogCloser) {
   const readFile = async (file: File) => {
     setReading(file.name);
     try {
-      const csv = parseCsv(await file.text());
+      const text = csvText(new Uint8Array(await file.arrayBuffer()));
+      if (text === null) {
+        toast(NOT_CSV_TEXT, 'err');
+        return;
+      }
+      const csv = parseCsv(text);
       if (csv.headers.length === 0 || csv.rows.length === 0) {
         toast('That file has no rows', 'err');
         return;

@@ -13,6 +13,7 @@ import { makeStore } from '../../storage/store';
 import { uploadInTurn } from '../../storage/screenshotUploads';
 import { useToastList } from '../toast';
 import { UiProvider, useUi, type UiContextValue } from '../UiProvider';
+import { useConfirm, type Confirm } from '../confirm';
 import { TradeScreenshots } from '../trade/screenshots';
 import { DialogLayer } from './DialogLayer';
 import { DIALOGS } from './registry';
@@ -475,14 +476,16 @@ describe("a trade's screenshot gallery", () => {
     await screen.findByText(/Chart Screenshots \(2\)/);
     expect(toasts()).toEqual([]);
     expect(screen.getAllByText('EXTRA')).toHaveLength(2);
-    const confirm = window.confirm;
-    window.confirm = () => true;
-    try {
-      fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
-      await screen.findByText(/Chart Screenshots \(1\)/);
-    } finally {
-      window.confirm = confirm;
-    }
+    // Cancel keeps the screenshot; OK removes it.
+    fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
+    fireEvent.click(within(await screen.findByRole('dialog')).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(screen.getByText(/Chart Screenshots \(2\)/)).toBeTruthy();
+    fireEvent.click(screen.getAllByRole('button', { name: 'Remove' })[0]);
+    const asked = await screen.findByRole('dialog');
+    expect(within(asked).getByText('Delete this screenshot?')).toBeTruthy();
+    fireEvent.click(within(asked).getByRole('button', { name: 'OK' }));
+    await screen.findByText(/Chart Screenshots \(1\)/);
   });
 
   it("a failed upload shows the back-end's text and stops the remaining files", async () => {
@@ -532,5 +535,136 @@ describe('keyboard focus', () => {
     fireEvent.click(later);
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(document.activeElement).toBe(opener);
+  });
+});
+
+describe("questions in the program's own dialog", () => {
+  let asks!: Confirm;
+  function Asker() {
+    asks = useConfirm();
+    return null;
+  }
+  const dialogs = () => screen.queryAllByRole('dialog');
+  const inQuestion = (name: string) => within(dialogs().at(-1)!).getByRole('button', { name });
+
+  it('answers OK with yes and Cancel, Escape or the close button with no; the question keeps its lines', async () => {
+    await mount(undefined, <Asker />);
+    const answers: [() => void, boolean][] = [
+      [() => fireEvent.click(inQuestion('OK')), true],
+      [() => fireEvent.click(inQuestion('Cancel')), false],
+      [() => fireEvent.keyDown(window, { key: 'Escape' }), false],
+      [() => fireEvent.click(within(dialogs()[0]).getByTitle('Close (Esc)')), false],
+    ];
+    for (const [answer, expected] of answers) {
+      let reply!: Promise<boolean>;
+      act(() => {
+        reply = asks.ask('Restore "a.json"?\n\n1 accounts, 2 trades.', { destructive: false });
+      });
+      const dialog = await screen.findByRole('dialog');
+      expect(within(dialog).getByText(/^Restore/).textContent).toBe('Restore "a.json"?\n\n1 accounts, 2 trades.');
+      answer();
+      expect(await reply).toBe(expected);
+      await waitFor(() => expect(dialogs()).toHaveLength(0));
+    }
+  });
+
+  it('starts on Cancel for a delete, on OK otherwise and in the answer box for a typed answer', async () => {
+    await mount(undefined, <Asker />);
+    const cases: [() => Promise<unknown>, string][] = [
+      [() => asks.ask('Delete this payout?'), 'Cancel'],
+      [() => asks.ask('Restore?', { destructive: false }), 'OK'],
+      [() => asks.askTyped('Type the account name to confirm.'), 'textbox'],
+    ];
+    for (const [ask, focused] of cases) {
+      let reply!: Promise<unknown>;
+      act(() => {
+        reply = ask();
+      });
+      const dialog = await screen.findByRole('dialog');
+      const expected =
+        focused === 'textbox'
+          ? within(dialog).getByRole('textbox')
+          : within(dialog).getByRole('button', { name: focused });
+      expect(document.activeElement).toBe(expected);
+      fireEvent.click(inQuestion('Cancel'));
+      await reply;
+      await waitFor(() => expect(dialogs()).toHaveLength(0));
+    }
+  });
+
+  it('gives back a typed answer exactly as typed, on OK or Enter, and null on Cancel', async () => {
+    await mount(undefined, <Asker />);
+    const answers: [string, () => void, string | null][] = [
+      [' Main ', () => fireEvent.click(inQuestion('OK')), ' Main '],
+      ['main', () => fireEvent.keyDown(screen.getByRole('textbox'), { key: 'Enter' }), 'main'],
+      ['Main', () => fireEvent.click(inQuestion('Cancel')), null],
+      ['', () => fireEvent.click(inQuestion('OK')), ''],
+    ];
+    for (const [typed, answer, expected] of answers) {
+      let reply!: Promise<string | null>;
+      act(() => {
+        reply = asks.askTyped('Delete "Main"?\nType the account name to confirm.');
+      });
+      const box = await screen.findByRole('textbox', { name: /Type the account name to confirm/ });
+      // Each question starts with an empty box.
+      expect(box).toHaveProperty('value', '');
+      fireEvent.change(box, { target: { value: typed } });
+      answer();
+      expect(await reply).toBe(expected);
+      await waitFor(() => expect(dialogs()).toHaveLength(0));
+    }
+  });
+
+  it('asked from inside another dialog it lies on top: Escape and Tab reach it alone, then focus goes back', async () => {
+    let reply!: Promise<boolean>;
+    await mount(
+      undefined,
+      <>
+        <Asker />
+        <button type="button" onClick={() => ui.openDialog('deleteTrade', { tradeId: 'closed-1' })}>
+          Delete trade
+        </button>
+      </>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Delete trade' }));
+    const under = await screen.findByRole('dialog', { name: 'Delete Trade' });
+    const opener = within(under).getByRole('button', { name: 'Cancel' });
+    opener.focus();
+    act(() => {
+      reply = asks.ask('Delete this screenshot?');
+    });
+    await waitFor(() => expect(dialogs()).toHaveLength(2));
+    const question = dialogs()[1];
+    // Drawn after the dialog it was asked from, so it covers it.
+    expect(under.compareDocumentPosition(question) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    for (let i = 0; i < 5; i++) {
+      fireEvent.keyDown(window, { key: 'Tab' });
+      expect(question.contains(document.activeElement)).toBe(true);
+    }
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(await reply).toBe(false);
+    await waitFor(() => expect(dialogs()).toEqual([under]));
+    expect(document.activeElement).toBe(opener);
+    // The next Escape closes the dialog beneath.
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await waitFor(() => expect(dialogs()).toHaveLength(0));
+  });
+
+  it('a second question answers the first with Cancel and takes its place', async () => {
+    await mount(undefined, <Asker />);
+    let first!: Promise<boolean>;
+    let second!: Promise<boolean>;
+    act(() => {
+      first = asks.ask('Delete this payout?');
+    });
+    await screen.findByText('Delete this payout?');
+    act(() => {
+      second = asks.ask('Delete this resource?');
+    });
+    expect(await first).toBe(false);
+    await screen.findByText('Delete this resource?');
+    expect(dialogs()).toHaveLength(1);
+    fireEvent.click(inQuestion('OK'));
+    expect(await second).toBe(true);
   });
 });

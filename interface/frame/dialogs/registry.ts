@@ -12,6 +12,7 @@ import { AddReasonDialog } from './AddReasonDialog';
 import { CalculatorDialog } from './CalculatorDialog';
 import { CloseTradeDialog } from './CloseTradeDialog';
 import { CompleteLogDialog } from './CompleteLogDialog';
+import { ConfirmDialog } from './ConfirmDialog';
 import { DeleteTradeDialog } from './DeleteTradeDialog';
 import { EditTradeDialog } from './EditTradeDialog';
 import { ImportTradesDialog } from './ImportTradesDialog';
@@ -54,6 +55,8 @@ export const DIALOGS = {
   addReason: { component: AddReasonDialog, instanceKey: byTrade },
   calculator: { component: CalculatorDialog },
   importTrades: { component: ImportTradesDialog },
+  // Each question a fresh instance: no typed text is carried over from the one before.
+  confirm: { component: ConfirmDialog, instanceKey: ({ request }: { request: number }) => String(request) },
 } satisfies Record<
   string,
   {

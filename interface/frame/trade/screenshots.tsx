@@ -7,6 +7,7 @@ import type { ScreenshotWithUrl } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { isImageType } from '../../storage/mime';
+import { useConfirm } from '../confirm';
 import { classNames } from '../format';
 import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
@@ -211,6 +212,7 @@ export interface TradeScreenshotsProps {
 export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd = true }: TradeScreenshotsProps) {
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const { shots, loading, reload } = useScreenshots([tradeId]);
   const [uploading, setUploading] = useState(false);
   const [zoomed, setZoomed] = useState<string | null>(null);
@@ -230,7 +232,7 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
   };
 
   const remove = async (shot: ScreenshotWithUrl) => {
-    if (!window.confirm('Delete this screenshot?')) return;
+    if (!(await ask('Delete this screenshot?'))) return;
     try {
       await actions.deleteScreenshot(shot);
       reload();

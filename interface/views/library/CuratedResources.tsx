@@ -5,12 +5,14 @@ import { EmptyState, Icon, classNames, handleExternalClick, useToast } from '../
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { LINK_STATUSES, LINK_STATUS_CLASSES, LINK_TYPES, LINK_TYPE_ICONS, isLinkAddress } from './libraryModel';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
 export function CuratedResources() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const [status, setStatus] = useState<'all' | LinkStatus>('all');
   const [type, setType] = useState<LinkType>('article');
   const [url, setUrl] = useState('');
@@ -54,7 +56,7 @@ export function CuratedResources() {
   }
 
   async function remove(id: string) {
-    if (!window.confirm('Delete this resource?')) return;
+    if (!(await ask('Delete this resource?'))) return;
     try {
       await actions.deleteLink(id);
     } catch (error) {

@@ -6,6 +6,7 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { QR_TABS, entryDraft, insertImage, sortedCategories, type EntryDraft } from './libraryModel';
 import { SourcePane } from './SourcePane';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
 type ViewMode = 'split' | 'edit' | 'preview';
@@ -20,6 +21,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const [title, setTitle] = useState(entry.title);
   const [body, setBody] = useState(entry.body_md);
   const [tagsText, setTagsText] = useState((entry.tags ?? []).join(', '));
@@ -81,7 +83,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
   }
 
   async function remove() {
-    if (!window.confirm(`Delete "${stored.title}"?`)) return;
+    if (!(await ask(`Delete "${stored.title}"?`))) return;
     try {
       // Nothing pending may be written back after the entry is gone.
       lastSaved.current = JSON.stringify(latestDraft.current);

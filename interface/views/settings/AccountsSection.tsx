@@ -9,6 +9,7 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { AccountForm } from './AccountForm';
 import { SettingsSection } from './SettingsSection';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 import { accountTradesOf } from '../../storage/accountTrades';
 
@@ -22,6 +23,7 @@ export function AccountsSection() {
   const { data, activeAccountId, setActiveAccount } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { askTyped } = useConfirm();
   const [open, setOpen] = useState<null | 'new' | string>(() => (data.accounts.length === 0 ? 'new' : null));
 
   const archive = async (account: Account) => {
@@ -34,7 +36,7 @@ export function AccountsSection() {
 
   const remove = async (account: Account) => {
     const count = accountTradesOf(data.trades, account.id).length;
-    const answer = window.prompt(deletePrompt(account.name, count));
+    const answer = await askTyped(deletePrompt(account.name, count));
     if (answer !== account.name) return;
     try {
       await actions.deleteAccount(account.id);

@@ -7,6 +7,7 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
 import { categoryMoves, nextCategoryOrder, sortCategories } from './sectionsLogic';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
 function CategoryName({ category }: { category: LibraryCategory }) {
@@ -37,6 +38,7 @@ export function CategoriesSection() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const [input, setInput] = useState('');
   const sorted = sortCategories(data.categories);
 
@@ -56,8 +58,8 @@ export function CategoriesSection() {
     void run(() => actions.moveCategories(moves));
   };
 
-  const remove = (category: LibraryCategory) => {
-    if (!window.confirm(`Delete category "${category.name}"? Its entries become uncategorized.`)) return;
+  const remove = async (category: LibraryCategory) => {
+    if (!(await ask(`Delete category "${category.name}"? Its entries become uncategorized.`))) return;
     void run(() => actions.deleteCategory(category.id));
   };
 

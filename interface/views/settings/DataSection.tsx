@@ -11,6 +11,7 @@ import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
 import { SettingsSection } from './SettingsSection';
 import { backupSavedText, backupStamp, restoreQuestion, restoreSummary, tradesExportedText } from './settingsLogic';
 import type { IconName } from '../../frame/kit/iconNames';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
 type Busy = null | 'json' | 'restore';
@@ -40,6 +41,7 @@ export function DataSection() {
   const { backend, data, accountsById, instrumentsById } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const { openDialog } = useUi();
   const [busy, setBusy] = useState<Busy>(null);
   const fileInput = useRef<HTMLInputElement>(null);
@@ -81,7 +83,7 @@ export function DataSection() {
       const parsed: unknown = JSON.parse(await file.text());
       const check = validateBackup(parsed);
       if (!check.ok) throw new Error(check.error);
-      if (!window.confirm(restoreQuestion(file.name, check.backup))) return;
+      if (!(await ask(restoreQuestion(file.name, check.backup), { destructive: false }))) return;
       const counts = await actions.restore(check.backup);
       const summary = restoreSummary(counts);
       toast(summary.text, summary.kind);

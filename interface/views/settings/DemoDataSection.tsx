@@ -5,12 +5,14 @@ import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
+import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
 export function DemoDataSection() {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const [busy, setBusy] = useState(false);
   const demo = data.accounts.filter((a) => a.is_demo).length;
 
@@ -47,8 +49,8 @@ export function DemoDataSection() {
           type="button"
           className="btn-danger"
           disabled={busy || demo === 0}
-          onClick={() => {
-            if (!window.confirm(`Remove ${demo} demo account(s) and all their trades?`)) return;
+          onClick={async () => {
+            if (!(await ask(`Remove ${demo} demo account(s) and all their trades?`))) return;
             void run(() => actions.clearDemo(), 'Demo data cleared');
           }}
         >

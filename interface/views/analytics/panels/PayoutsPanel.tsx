@@ -4,6 +4,7 @@ import { dayKey, displayTz, roundCents, zonedParts, type Account } from '@/domai
 import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useToast } from '@/frame';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
+import { useConfirm } from '@/frame/confirm';
 import { useJournalActions } from '@/frame/journalActions';
 
 const PAYOUT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short', year: 'numeric' };
@@ -17,6 +18,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
+  const { ask } = useConfirm();
   const prefix = currencySymbol(acc);
   const [date, setDate] = useState(todayKey);
   const [amount, setAmount] = useState('');
@@ -55,7 +57,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   }
 
   async function remove(id: string) {
-    if (!window.confirm('Delete this payout?')) return;
+    if (!(await ask('Delete this payout?'))) return;
     try {
       await actions.deletePayout(id);
     } catch (error) {
