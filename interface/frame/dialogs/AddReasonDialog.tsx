@@ -2,10 +2,10 @@
 // The entry reason and checklist of an open trade that arrived without them; they lock on save.
 import { useState } from 'react';
 import { displayTz, tzLabel } from '../../domain';
-import { formatFixed2, formatLongDateTime, formatPrice } from '../format';
+import { formatFixed2, formatLongDateTime, formatPrice } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { DirectionBadge } from '../kit/Chip';
-import { Modal, ModalHeader } from '../Modal';
+import { DirectionBadge } from '../../kit/Chip';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
 import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';

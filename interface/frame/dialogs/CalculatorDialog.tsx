@@ -10,9 +10,9 @@ import {
   RTargetTile,
   SizingWarnings,
 } from '../calculator/calculatorSections';
-import { currencySymbol, formatMoney, parseNumberInput } from '../format';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { currencySymbol, formatMoney, parseNumberInput } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { CalculatorField } from '../trade/NumberTile';
 import { AccountSelect, CtrlEnter, DialogFooter } from '../trade/parts';
 import { defaultInstrumentId } from '../trade/tradeForms';

@@ -3,11 +3,18 @@
 // answer, mistake tags, the reflection and proof screenshots, with the drawdown preview.
 import { useMemo, useState } from 'react';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { currencySymbol, formatFixed2, formatMoney, fromLocalInput, parseNumberInput, toLocalInput } from '../format';
+import {
+  currencySymbol,
+  formatFixed2,
+  formatMoney,
+  fromLocalInput,
+  parseNumberInput,
+  toLocalInput,
+} from '../../kit/format';
 import { ScreenshotsNotSaved, useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
-import { usePaintedValue } from '../hooks';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
+import { usePaintedValue } from '../../kit/hooks';
 import { useToast } from '../toast';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
 import {

@@ -12,11 +12,11 @@ import {
   formatPrice,
   formatR,
   parseNumberInput,
-} from '../format';
+} from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Chip, ResultBadge } from '../kit/Chip';
-import { TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { Chip, ResultBadge } from '../../kit/Chip';
+import { TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';

@@ -3,8 +3,8 @@
 // prompt, which the desktop program would show in a window titled with the page's internal
 // address. Pages ask through `useConfirm()` (frame/confirm.ts) and await the answer.
 import { useId, useRef, useState } from 'react';
-import { Modal, ModalHeader } from '../Modal';
-import { Icon } from '../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
+import { Icon } from '../../kit/Icon';
 import { DialogFooter } from '../trade/parts';
 import type { DialogCloser } from './registry';
 

@@ -13,11 +13,11 @@ import {
   parseNumberInput,
   pnlClass,
   toLocalInput,
-} from '../format';
+} from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { ResultBadge } from '../kit/Chip';
-import { TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { ResultBadge } from '../../kit/Chip';
+import { TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { DirectionPicker } from '../trade/DirectionPicker';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';

@@ -2,10 +2,10 @@
 // The open-trade form: a position opened now, with its live risk plan, the day's guardrails,
 // the locked reason and checklist, and optional chart screenshots.
 import { displayTz } from '../../domain';
-import { currencySymbol, formatMoney } from '../format';
+import { currencySymbol, formatMoney } from '../../kit/format';
 import { ScreenshotsNotSaved, useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { useTourAutoStart } from '../tours/TourProvider';
 import {

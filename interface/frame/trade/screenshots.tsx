@@ -8,11 +8,11 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { isImageType } from '../../storage/mime';
 import { useConfirm } from '../confirm';
-import { classNames } from '../format';
+import { classNames } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Spinner } from '../kit/Spinner';
-import { useDialogPaste } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Spinner } from '../../kit/Spinner';
+import { useDialogPaste } from '../../kit/Modal';
 import { useToast } from '../toast';
 
 /** Only image files are taken, whichever way they arrive. */

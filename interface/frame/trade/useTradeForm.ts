@@ -12,7 +12,7 @@ import { useMemo, useRef, useState } from 'react';
 import type { Account, Direction, Instrument, Trade } from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { parseNumberInput } from '../format';
+import { parseNumberInput } from '../../kit/format';
 import { emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { closeAnswers, defaultInstrumentId, entryRecord, type CloseAnswers } from './tradeForms';
 
