@@ -11,13 +11,5 @@ export {
   type ToastKind,
   type ShowToast,
 } from './toast';
-export {
-  UiProvider,
-  useUi,
-  type UiContextValue,
-  type OpenDialog,
-  type DialogRules,
-  type OpenTradePrefill,
-  type CalculatorPrefill,
-} from './UiProvider';
+export { UiProvider, useUi, type UiContextValue, type OpenDialog, type DialogRules } from './UiProvider';
 export { LoadingJournal } from './LoadingJournal';

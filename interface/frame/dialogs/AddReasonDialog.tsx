@@ -12,9 +12,15 @@ import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { ReasonField } from '../trade/ReasonField';
 import { entryRecord } from '../trade/tradeForms';
 import { useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    addReason: TradeDialogProps;
+  }
+}
+
+export function AddReasonDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { trade, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();

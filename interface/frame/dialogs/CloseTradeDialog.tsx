@@ -36,9 +36,15 @@ import {
   rMultiple,
 } from '../trade/tradeForms';
 import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    closeTrade: TradeDialogProps;
+  }
+}
+
+export function CloseTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
   const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();

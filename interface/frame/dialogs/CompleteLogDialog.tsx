@@ -25,9 +25,15 @@ import { PositionCard } from '../trade/PositionCard';
 import { ReasonField } from '../trade/ReasonField';
 import { closeErrors, completeMissing, entryRecord, numberText, rMultiple, stopWrongSide } from '../trade/tradeForms';
 import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    completeLog: TradeDialogProps;
+  }
+}
+
+export function CompleteLogDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
   const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();

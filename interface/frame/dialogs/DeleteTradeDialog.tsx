@@ -8,9 +8,15 @@ import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    deleteTrade: TradeDialogProps;
+  }
+}
+
+export function DeleteTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();

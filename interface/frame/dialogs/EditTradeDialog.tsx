@@ -24,7 +24,13 @@ import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/
 import { PriceFields, tradePrices } from '../trade/PriceFields';
 import { editErrors, given, numberText, resultOf, rMultiple } from '../trade/tradeForms';
 import { useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    editTrade: TradeDialogProps;
+  }
+}
 
 /** The stored instant while its field still shows it (seconds survive), else the typed one. */
 export function editedInstant(stored: string | null, text: string): string | null {
@@ -34,7 +40,7 @@ export function editedInstant(stored: string | null, text: string): string | nul
 
 const PRICES = tradePrices('take_profit');
 
-export function EditTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+export function EditTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
   const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();

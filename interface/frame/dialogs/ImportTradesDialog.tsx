@@ -21,7 +21,13 @@ import { useJournalActions } from '../journalActions';
 import { Icon } from '../../kit/Icon';
 import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, NoDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    importTrades: NoDialogProps;
+  }
+}
 
 type Step = 1 | 2 | 3;
 

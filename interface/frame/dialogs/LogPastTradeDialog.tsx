@@ -20,7 +20,13 @@ import { SetupPicker } from '../trade/SetupPicker';
 import { usePastTradeForm } from '../trade/usePastTradeForm';
 import { useSubmit } from '../trade/useTradeForm';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, NoDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    logPast: NoDialogProps;
+  }
+}
 
 export function LogPastTradeDialog({ onClose }: DialogCloser) {
   useTourAutoStart('past_trade');

@@ -22,12 +22,16 @@ import { ScreenshotPicker } from '../trade/screenshots';
 import { useOpenTradeForm, type OpenTradePrefill } from '../trade/useOpenTradeForm';
 import { useSubmit } from '../trade/useTradeForm';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
-
-export type { OpenTradePrefill } from '../trade/useOpenTradeForm';
+import type { DialogCloser } from '../dialogTypes';
 
 export interface OpenTradeDialogProps {
   prefill?: OpenTradePrefill;
+}
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    openTrade: OpenTradeDialogProps;
+  }
 }
 
 const NO_PREFILL: OpenTradePrefill = {};
