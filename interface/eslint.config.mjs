@@ -107,8 +107,9 @@ export default tseslint.config(
       ],
     },
   },
-  // The kit is what every screen is built from: it stands on the domain's types and helpers,
-  // the style and React, and knows nothing of the journal store, the frame or the pages.
+  // The kit is what every screen is built from: it stands on the domain's types and helpers and
+  // React, and knows nothing of the journal store, the frame or the pages. The style stands on
+  // the kit (its resting motion waits for painted frames), so the kit does not import the style.
   {
     files: ['kit/**/*.{ts,tsx}'],
     rules: {
@@ -117,9 +118,25 @@ export default tseslint.config(
         {
           patterns: [
             {
-              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|app)(/|$)',
+              regex: '^(@/|(\\.\\./)+)(storage|style|frame|views|broker|app)(/|$)',
               message:
-                'The kit imports nothing from the store, the frame, the pages, the broker link or the routes: pass it what it needs.',
+                'The kit imports nothing from the store, the style, the frame, the pages, the broker link or the routes: pass it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['style/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|app)(/|$)',
+              message: 'The style imports nothing from the store, the frame, the pages, the broker link or the routes.',
             },
           ],
         },
