@@ -1,59 +1,10 @@
 'use client';
-// The kit's form fields: a label over a text box, text area, date-time or decimal box, or a
-// select. The control carries the design system's field look (`field`, `field-area`) and the
-// label names it, so forms never repeat either.
-import {
-  useId,
-  type InputHTMLAttributes,
-  type ReactNode,
-  type SelectHTMLAttributes,
-  type TextareaHTMLAttributes,
-} from 'react';
-import { classNames, parseNumberInput } from './format';
-
-/** Text that is neither blank nor a number. */
-export function unreadable(text: string): boolean {
-  return text.trim() !== '' && parseNumberInput(text) === null;
-}
-
-type DecimalInputProps = Omit<InputHTMLAttributes<HTMLInputElement>, 'onChange' | 'value' | 'type'> & {
-  value: string;
-  onChange: (text: string) => void;
-  /** The accessible name, for a box whose visible label is no label element. */
-  label?: string;
-};
-
-/**
- * A decimal box. Enter never submits anything (the dialogs have no form element); text that
- * cannot be read as a number is flagged at once.
- */
-export function DecimalInput({ value, onChange, label, className, ...rest }: DecimalInputProps) {
-  const bad = unreadable(value);
-  const hint = useId();
-  return (
-    <>
-      <input
-        {...rest}
-        type="text"
-        inputMode="decimal"
-        aria-label={label}
-        aria-invalid={bad || undefined}
-        aria-describedby={bad ? hint : undefined}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter' && !event.ctrlKey && !event.metaKey) event.preventDefault();
-        }}
-        className={classNames(className, bad && 'ring-1 ring-tertiary-container')}
-      />
-      {bad && (
-        <span id={hint} role="alert" className="block font-label-micro text-label-micro text-tertiary-container">
-          Not a number
-        </span>
-      )}
-    </>
-  );
-}
+// The kit's labelled fields: a label over a control, with what goes around it (a badge, a figure
+// at the row's end, a note that describes the control, a hint under it). `TextField` and
+// `SelectField` draw the kit's own controls; `Field` frames a control of the caller's own.
+import { useId, type ReactNode } from 'react';
+import { classNames } from './format';
+import { SelectInput, TextInput, type SelectInputProps, type TextInputProps } from './TextInput';
 
 const LABEL_LOOKS = {
   eyebrow: 'eyebrow block',
@@ -72,15 +23,32 @@ export interface FieldFrameProps {
   labelClass?: string;
   /** The label only names the control; nothing of it is drawn. */
   hideLabel?: boolean;
+  /** Label, control, note and hint one under the other, 4 px apart: the pages' forms. */
+  column?: boolean;
   /** Beside the control, in one row with it. */
   beside?: ReactNode;
-  /** Under the control. */
+  /** A short line under the control that describes it, to screen readers too. */
+  note?: ReactNode;
+  /** Under the control (and its note). */
   hint?: ReactNode;
   /** Classes of the whole field. */
   className?: string;
 }
 
-function FieldFrame({
+/** What a framed control must carry: the id its label names, and the note that describes it. */
+export interface FieldControlProps {
+  id: string;
+  'aria-describedby'?: string;
+}
+
+export type FieldProps = FieldFrameProps & {
+  /** The control's id; one is made when none is given. */
+  id?: string;
+  children: (control: FieldControlProps) => ReactNode;
+};
+
+/** A label and what goes around it, over a control the caller draws with the ids it is handed. */
+export function Field({
   id,
   label,
   badge,
@@ -88,13 +56,19 @@ function FieldFrame({
   look = 'eyebrow',
   labelClass,
   hideLabel,
+  column,
   beside,
+  note,
   hint,
   className,
   children,
-}: FieldFrameProps & { id: string; children: ReactNode }) {
+}: FieldProps) {
+  const own = useId();
+  const controlId = id ?? own;
+  const noteId = `${controlId}-note`;
+  const control = children(note ? { id: controlId, 'aria-describedby': noteId } : { id: controlId });
   const text = (
-    <label htmlFor={id} className={hideLabel ? 'sr-only' : classNames(LABEL_LOOKS[look], labelClass)}>
+    <label htmlFor={controlId} className={hideLabel ? 'sr-only' : classNames(LABEL_LOOKS[look], labelClass)}>
       {label}
     </label>
   );
@@ -107,7 +81,7 @@ function FieldFrame({
     text
   );
   return (
-    <div className={className}>
+    <div className={classNames(column && 'flex flex-col gap-1', className) || undefined}>
       {labelEnd ? (
         <div className="flex items-center justify-between gap-2">
           {name}
@@ -118,113 +92,62 @@ function FieldFrame({
       )}
       {beside ? (
         <div className="flex gap-2">
-          {children}
+          {control}
           {beside}
         </div>
       ) : (
-        children
+        control
+      )}
+      {note && (
+        <span id={noteId} className="font-label-micro text-label-micro text-outline">
+          {note}
+        </span>
       )}
       {hint}
     </div>
   );
 }
 
-type Kind = 'text' | 'decimal' | 'datetime-local' | 'email' | 'password';
-
 export type TextFieldProps = FieldFrameProps &
-  Omit<
-    InputHTMLAttributes<HTMLInputElement> & TextareaHTMLAttributes<HTMLTextAreaElement>,
-    'onChange' | 'value' | 'type'
-  > & {
-    value: string;
-    onChange: (text: string) => void;
-    /** `decimal`: a number box that flags unreadable text. */
-    type?: Kind;
-    /** A text area of this many rows in place of a one-line box. */
-    rows?: number;
+  Omit<TextInputProps, 'label' | 'className'> & {
     /** Classes added to the control. */
     inputClass?: string;
   };
 
 /** A labelled text box, text area, date-time or decimal box. */
 export function TextField(props: TextFieldProps) {
-  const { label, badge, labelEnd, look, labelClass, hideLabel, beside, hint, className } = props;
-  const { value, onChange, type = 'text', rows, inputClass, id, ...rest } = withoutFrame(props);
-  const own = useId();
-  const fieldId = id ?? own;
-  let control: ReactNode;
-  if (rows !== undefined) {
-    control = (
-      <textarea
-        {...(rest as TextareaHTMLAttributes<HTMLTextAreaElement>)}
-        id={fieldId}
-        rows={rows}
-        className={classNames('field-area', inputClass)}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-      />
-    );
-  } else if (type === 'decimal') {
-    control = (
-      <DecimalInput
-        {...(rest as InputHTMLAttributes<HTMLInputElement>)}
-        id={fieldId}
-        className={classNames('field', inputClass)}
-        value={value}
-        onChange={onChange}
-      />
-    );
-  } else {
-    control = (
-      <input
-        {...(rest as InputHTMLAttributes<HTMLInputElement>)}
-        id={fieldId}
-        type={type}
-        className={classNames('field', inputClass)}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-      />
-    );
-  }
+  const [frame, { id, inputClass, ...control }] = splitFrame(props);
   return (
-    <FieldFrame {...{ id: fieldId, label, badge, labelEnd, look, labelClass, hideLabel, beside, hint, className }}>
-      {control}
-    </FieldFrame>
+    <Field {...frame} id={id}>
+      {(ids) => <TextInput {...control} {...withDescription(ids, control)} className={inputClass} />}
+    </Field>
   );
 }
 
 export type SelectFieldProps = FieldFrameProps &
-  Omit<SelectHTMLAttributes<HTMLSelectElement>, 'onChange' | 'value'> & {
-    value: string;
-    onChange: (value: string) => void;
+  Omit<SelectInputProps, 'label' | 'className'> & {
     inputClass?: string;
-    children: ReactNode;
   };
 
 /** A labelled select; its options are the children. */
 export function SelectField(props: SelectFieldProps) {
-  const { label, badge, labelEnd, look, labelClass, hideLabel, beside, hint, className } = props;
-  const { value, onChange, inputClass, id, children, ...rest } = withoutFrame(props);
-  const own = useId();
-  const fieldId = id ?? own;
+  const [frame, { id, inputClass, ...control }] = splitFrame(props);
   return (
-    <FieldFrame {...{ id: fieldId, label, badge, labelEnd, look, labelClass, hideLabel, beside, hint, className }}>
-      <select
-        {...rest}
-        id={fieldId}
-        className={classNames('field', inputClass)}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-      >
-        {children}
-      </select>
-    </FieldFrame>
+    <Field {...frame} id={id}>
+      {(ids) => <SelectInput {...control} {...withDescription(ids, control)} className={inputClass} />}
+    </Field>
   );
 }
 
-/** The props that belong to the control, without those of the label and frame. */
-function withoutFrame<P extends FieldFrameProps>(props: P): Omit<P, keyof FieldFrameProps> {
-  // eslint-disable-next-line @typescript-eslint/no-unused-vars -- taken out so they never reach the control
-  const { label, badge, labelEnd, look, labelClass, hideLabel, beside, hint, className, ...control } = props;
-  return control;
+/** The frame's ids, the control's own description kept beside the note's. */
+function withDescription(ids: FieldControlProps, control: { 'aria-describedby'?: string }): FieldControlProps {
+  const described = [control['aria-describedby'], ids['aria-describedby']].filter(Boolean).join(' ');
+  return described ? { ...ids, 'aria-describedby': described } : ids;
+}
+
+/** The props of the label and frame, and apart from them those that belong to the control. */
+function splitFrame<P extends FieldFrameProps>(props: P): [FieldFrameProps, Omit<P, keyof FieldFrameProps>] {
+  const { label, badge, labelEnd, look, labelClass, hideLabel, column, beside, note, hint, className, ...control } =
+    props;
+  return [{ label, badge, labelEnd, look, labelClass, hideLabel, column, beside, note, hint, className }, control];
 }

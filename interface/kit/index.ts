@@ -22,14 +22,25 @@ export { ProgressBar, progressShare, type ProgressBarProps } from './ProgressBar
 export { YesNo, type YesNoProps } from './YesNo';
 export { Switch, type SwitchProps } from './Switch';
 export {
-  TextField,
-  SelectField,
+  TextInput,
+  SelectInput,
   DecimalInput,
   unreadable,
+  type TextInputProps,
+  type SelectInputProps,
+  type TextKind,
+} from './TextInput';
+export {
+  Field,
+  TextField,
+  SelectField,
+  type FieldProps,
+  type FieldControlProps,
   type TextFieldProps,
   type SelectFieldProps,
   type FieldFrameProps,
 } from './TextField';
+export { AddItemField, type AddItemFieldProps } from './AddItemField';
 export {
   Modal,
   ModalHeader,

@@ -1,17 +1,21 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
+  AddItemField,
   Chip,
   DirectionBadge,
+  Field,
   Icon,
   Metric,
   ProgressBar,
   ResultBadge,
   Segmented,
   SelectField,
+  SelectInput,
   Switch,
   TextField,
+  TextInput,
   YesNo,
   progressShare,
 } from '.';
@@ -201,6 +205,129 @@ describe('TextField and SelectField', () => {
     );
     fireEvent.change(screen.getByLabelText('Firm'), { target: { value: 'b' } });
     expect(onChange).toHaveBeenCalledWith('b');
+  });
+});
+
+describe('the bare controls', () => {
+  it('are named by their aria-label, carry the field look and hand on the text', () => {
+    const onText = vi.fn();
+    const onPick = vi.fn();
+    render(
+      <>
+        <TextInput label="Payout notes" className="col-span-2" value="" onChange={onText} />
+        <SelectInput label="Link type" className="w-auto" value="a" onChange={onPick}>
+          <option value="a">A</option>
+          <option value="b">B</option>
+        </SelectInput>
+      </>,
+    );
+    const box = screen.getByRole('textbox', { name: 'Payout notes' });
+    expect(box.className).toBe('field col-span-2');
+    fireEvent.change(box, { target: { value: 'first payout' } });
+    expect(onText).toHaveBeenCalledWith('first payout');
+    fireEvent.change(screen.getByRole('combobox', { name: 'Link type' }), { target: { value: 'b' } });
+    expect(onPick).toHaveBeenCalledWith('b');
+  });
+
+  it("keep a caller's own name and description", () => {
+    render(
+      <>
+        <span id="what">TradingView symbol</span>
+        <span id="why">Unknown symbol</span>
+        <TextInput aria-labelledby="what" aria-describedby="why" value="" onChange={() => {}} />
+      </>,
+    );
+    const box = screen.getByRole('textbox', { name: 'TradingView symbol' });
+    expect(box.getAttribute('aria-label')).toBeNull();
+    expect(box.getAttribute('aria-describedby')).toBe('why');
+  });
+});
+
+describe('the field frame', () => {
+  it('a note describes the control, beside the flag of a decimal box', () => {
+    render(
+      <TextField
+        type="decimal"
+        column
+        label="Leverage"
+        note="Only for the margin note"
+        value="x"
+        onChange={() => {}}
+      />,
+    );
+    const box = screen.getByLabelText('Leverage');
+    const described = box
+      .getAttribute('aria-describedby')!
+      .split(' ')
+      .map((id) => document.getElementById(id)!.textContent);
+    expect(described).toEqual(['Only for the margin note', 'Not a number']);
+    expect(box.parentElement!.className).toBe('flex flex-col gap-1');
+  });
+
+  it("frames a control of the caller's own with the label and note pointing at it", () => {
+    render(
+      <Field label="Firm / program" note="from the template" className="opacity-70">
+        {(control) => (
+          <span {...control} data-testid="shown">
+            custom
+          </span>
+        )}
+      </Field>,
+    );
+    const shown = screen.getByTestId('shown');
+    expect(screen.getByText('Firm / program').getAttribute('for')).toBe(shown.id);
+    expect(document.getElementById(shown.getAttribute('aria-describedby')!)!.textContent).toBe('from the template');
+  });
+});
+
+describe('AddItemField', () => {
+  const box = () => screen.getByRole('textbox', { name: 'New setup' });
+  const type = (text: string) => fireEvent.change(box(), { target: { value: text } });
+
+  it('Enter and the button add the trimmed text and empty the box; a blank box offers nothing', async () => {
+    const onAdd = vi.fn();
+    render(<AddItemField label="New setup" button="Add" onAdd={onAdd} />);
+    const button = screen.getByRole('button', { name: 'Add' });
+    type('   ');
+    expect((button as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    expect(onAdd).not.toHaveBeenCalled();
+    type('  London breakout ');
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    await waitFor(() => expect(box()).toHaveProperty('value', ''));
+    type('Pullback');
+    fireEvent.click(button);
+    await waitFor(() => expect(box()).toHaveProperty('value', ''));
+    expect(onAdd.mock.calls).toEqual([['London breakout'], ['Pullback']]);
+  });
+
+  it('keeps the text when the add fails, and adds once while an add is still running', async () => {
+    let finish: (added: boolean) => void = () => {};
+    const onAdd = vi.fn(() => new Promise<boolean>((resolve) => (finish = resolve)));
+    render(<AddItemField label="New setup" button="Add" onAdd={onAdd} />);
+    type('Risk scripts');
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    fireEvent.keyDown(box(), { key: 'Enter' });
+    expect(onAdd).toHaveBeenCalledTimes(1);
+    await act(async () => finish(false));
+    expect(box()).toHaveProperty('value', 'Risk scripts');
+  });
+
+  it('a box opened for one item: leaving it adds, Escape or leaving it empty gives up', async () => {
+    const onAdd = vi.fn();
+    const onCancel = vi.fn();
+    render(<AddItemField label="New setup" onAdd={onAdd} onCancel={onCancel} addOnBlur autoFocus />);
+    expect(document.activeElement).toBe(box());
+    expect(screen.queryByRole('button')).toBeNull();
+    fireEvent.blur(box());
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    type('Psychology');
+    fireEvent.keyDown(box(), { key: 'Escape' });
+    fireEvent.blur(box());
+    expect(onCancel).toHaveBeenCalledTimes(2);
+    expect(onAdd).not.toHaveBeenCalled();
+    fireEvent.blur(box());
+    await waitFor(() => expect(onAdd).toHaveBeenCalledWith('Psychology'));
   });
 });
 

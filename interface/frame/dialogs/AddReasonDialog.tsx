@@ -11,7 +11,8 @@ import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistVal
 import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { ReasonField } from '../trade/ReasonField';
 import { entryRecord } from '../trade/tradeForms';
-import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import { useTradeOf } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
 declare module '../dialogTypes' {

@@ -35,7 +35,8 @@ import {
   resultOf,
   rMultiple,
 } from '../trade/tradeForms';
-import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
+import { useCloseLog, useTradeOf } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
 declare module '../dialogTypes' {

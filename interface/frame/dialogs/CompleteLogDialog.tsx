@@ -24,7 +24,8 @@ import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { PositionCard } from '../trade/PositionCard';
 import { ReasonField } from '../trade/ReasonField';
 import { closeErrors, completeMissing, entryRecord, numberText, rMultiple, stopWrongSide } from '../trade/tradeForms';
-import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
+import { useCloseLog, useTradeOf } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
 declare module '../dialogTypes' {

@@ -7,7 +7,8 @@ import { DirectionBadge, ResultBadge } from '../../kit/Chip';
 import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
-import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import { useTradeOf } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
 declare module '../dialogTypes' {

@@ -23,7 +23,8 @@ import { DirectionPicker } from '../trade/DirectionPicker';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { PriceFields, tradePrices } from '../trade/PriceFields';
 import { editErrors, given, numberText, resultOf, rMultiple } from '../trade/tradeForms';
-import { useSubmit, useTradeOf } from '../trade/useTradeForm';
+import { useTradeOf } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
 declare module '../dialogTypes' {

@@ -18,7 +18,7 @@ import { AccountSelect, DialogFooter, FooterStatus } from '../trade/parts';
 import { DuplicateBanner, PastNumbers, PriorValuesNotice } from '../trade/pastSections';
 import { SetupPicker } from '../trade/SetupPicker';
 import { usePastTradeForm } from '../trade/usePastTradeForm';
-import { useSubmit } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import { useUi } from '../UiProvider';
 import type { DialogCloser, NoDialogProps } from '../dialogTypes';
 

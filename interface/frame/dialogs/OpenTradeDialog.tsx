@@ -20,7 +20,7 @@ import {
 import { CtrlEnter, DialogFooter, FooterStatus } from '../trade/parts';
 import { ScreenshotPicker } from '../trade/screenshots';
 import { useOpenTradeForm, type OpenTradePrefill } from '../trade/useOpenTradeForm';
-import { useSubmit } from '../trade/useTradeForm';
+import { useSubmit } from '../useSubmit';
 import { useUi } from '../UiProvider';
 import type { DialogCloser } from '../dialogTypes';
 

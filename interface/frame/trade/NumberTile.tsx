@@ -4,7 +4,7 @@
 // each in its own colours.
 import type { ReactNode } from 'react';
 import { classNames } from '../../kit/format';
-import { DecimalInput } from '../../kit/TextField';
+import { DecimalInput } from '../../kit/TextInput';
 
 type Tone = 'red' | 'green';
 

@@ -93,7 +93,7 @@ export function SaveButtons({
   className = 'btn-go',
 }: {
   onCancel: () => void;
-  onSave: () => Promise<void> | void;
+  onSave: () => unknown;
   /** Something is missing or wrong: saving is not offered. */
   blocked: boolean;
   saving: boolean;

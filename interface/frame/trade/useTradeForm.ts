@@ -6,12 +6,10 @@
 //   size texts, checklist, setup, reason), for the open and the past-trade forms.
 // - `useCloseLog`: what closing asks (the rules answer, mistake tags, rule-break note,
 //   reflection), for the close, complete and past-trade forms.
-// - `useSubmit`: one save at a time, with the failure's text kept for the footer.
 // - `useTradeOf`: a dialog's trade with its account and instrument.
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import type { Account, Direction, Instrument, Trade } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { parseNumberInput } from '../../kit/format';
 import { emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import { closeAnswers, defaultInstrumentId, entryRecord, type CloseAnswers } from './tradeForms';
@@ -101,34 +99,6 @@ export function useCloseLog() {
 }
 
 export type CloseLogState = ReturnType<typeof useCloseLog>;
-
-export interface SubmitOptions {
-  /** On success the dialog goes while it still reads "Saving...". */
-  keepSaving?: boolean;
-}
-
-/** Runs one save at a time; a failure's text stays for the footer and the dialog stays open. */
-export function useSubmit({ keepSaving = false }: SubmitOptions = {}) {
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const busy = useRef(false);
-  const run = async (save: () => Promise<void>) => {
-    if (busy.current) return;
-    busy.current = true;
-    setSaving(true);
-    setError(null);
-    try {
-      await save();
-      if (!keepSaving) setSaving(false);
-    } catch (failure) {
-      setError(errorMessage(failure));
-      setSaving(false);
-    } finally {
-      busy.current = false;
-    }
-  };
-  return { saving, error, run };
-}
 
 /** The trade a dialog is about, with its account and instrument; null parts when gone. */
 export function useTradeOf(tradeId: string): {
