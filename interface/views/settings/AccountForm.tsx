@@ -4,10 +4,11 @@ import { accountStatus, firmById, firmLink, firmPresets, programOf, type Account
 import { Icon } from '../../kit/Icon';
 import { Switch } from '../../kit/Switch';
 import { classNames, parseNumberInput } from '../../kit/format';
+import { Field, SelectField, TextField } from '../../kit/TextField';
 import { useToast } from '../../frame/toast';
+import { useSubmit } from '../../frame/useSubmit';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
-import { FormGroupHeading, SettingsField } from './SettingsSection';
+import { FIELD, FormGroupHeading } from './SettingsSection';
 import {
   applyPreset,
   readAccountForm,
@@ -81,7 +82,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
   const [form, setForm] = useState<AccountFormValues>(() => toFormValues(start));
   const [firmId, setFirmId] = useState(() => (firmById(String(form.firm || '')) ? String(form.firm) : ''));
   const [programId, setProgramId] = useState(() => String(form.program || ''));
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ toastFailure: true });
   const firm = firmById(firmId);
 
   const set = (key: string, value: string | boolean) => setForm((f) => ({ ...f, [key]: value }));
@@ -92,26 +93,31 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
     label: string,
     opts: { hint?: string; placeholder?: string; className?: string; numeric?: boolean } = {},
   ) => (
-    <SettingsField label={label} hint={opts.hint} className={opts.className}>
-      <input
-        className="field"
-        inputMode={opts.numeric ? 'decimal' : undefined}
-        placeholder={opts.placeholder}
-        value={text(key)}
-        onChange={(e) => set(key, e.target.value)}
-      />
-    </SettingsField>
+    <TextField
+      {...FIELD}
+      label={label}
+      note={opts.hint}
+      className={classNames(FIELD.className, opts.className)}
+      inputMode={opts.numeric ? 'decimal' : undefined}
+      placeholder={opts.placeholder}
+      value={text(key)}
+      onChange={(value) => set(key, value)}
+    />
   );
   const select = (key: string, label: string, options: Opt[], extra: { disabled?: boolean } = {}) => (
-    <SettingsField label={label}>
-      <select className="field" value={text(key)} disabled={extra.disabled} onChange={(e) => set(key, e.target.value)}>
-        {options.map(([value, name]) => (
-          <option key={value} value={value}>
-            {name}
-          </option>
-        ))}
-      </select>
-    </SettingsField>
+    <SelectField
+      {...FIELD}
+      label={label}
+      value={text(key)}
+      disabled={extra.disabled}
+      onChange={(value) => set(key, value)}
+    >
+      {options.map(([value, name]) => (
+        <option key={value} value={value}>
+          {name}
+        </option>
+      ))}
+    </SelectField>
   );
 
   const fillPreset = () => {
@@ -128,8 +134,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
       toast(reading.error, 'err');
       return;
     }
-    setSaving(true);
-    try {
+    await run(async () => {
       if (account) {
         await actions.updateAccount(account.id, reading.values as Partial<Account>);
         toast('Account rules saved');
@@ -139,11 +144,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         toast('Account created');
       }
       onDone();
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setSaving(false);
-    }
+    });
   };
 
   const consistencyOn = text('best_day_pct').trim() !== '';
@@ -164,36 +165,32 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
       <div className="bg-black/30 cut-sm p-space-sm flex flex-col gap-2">
         <FormGroupHeading icon="corporate_fare">Start from your prop firm</FormGroupHeading>
         <div className="flex flex-wrap items-end gap-2">
-          <SettingsField label="Firm">
-            <select
-              className="field w-48"
-              value={firmId}
-              onChange={(e) => {
-                setFirmId(e.target.value);
-                setProgramId(firmById(e.target.value)?.programs[0]?.id ?? '');
-              }}
-            >
-              <option value="">Custom / my own rules</option>
-              {firmPresets.map((f) => (
-                <option key={f.id} value={f.id}>
-                  {f.name}
+          <SelectField
+            {...FIELD}
+            label="Firm"
+            inputClass="w-48"
+            value={firmId}
+            onChange={(id) => {
+              setFirmId(id);
+              setProgramId(firmById(id)?.programs[0]?.id ?? '');
+            }}
+          >
+            <option value="">Custom / my own rules</option>
+            {firmPresets.map((f) => (
+              <option key={f.id} value={f.id}>
+                {f.name}
+              </option>
+            ))}
+          </SelectField>
+          {firm && (
+            <SelectField {...FIELD} label="Program / phase" inputClass="w-72" value={programId} onChange={setProgramId}>
+              {!firm.programs.some((p) => p.id === programId) && <option value={programId}>{programId || '—'}</option>}
+              {firm.programs.map((p) => (
+                <option key={p.id} value={p.id}>
+                  {p.name}
                 </option>
               ))}
-            </select>
-          </SettingsField>
-          {firm && (
-            <SettingsField label="Program / phase">
-              <select className="field w-72" value={programId} onChange={(e) => setProgramId(e.target.value)}>
-                {!firm.programs.some((p) => p.id === programId) && (
-                  <option value={programId}>{programId || '—'}</option>
-                )}
-                {firm.programs.map((p) => (
-                  <option key={p.id} value={p.id}>
-                    {p.name}
-                  </option>
-                ))}
-              </select>
-            </SettingsField>
+            </SelectField>
           )}
           <button type="button" className="btn-primary h-9" onClick={fillPreset}>
             <Icon name="auto_fix_high" size={14} />
@@ -351,21 +348,27 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
             placeholder: 'auto',
             hint: 'Blank = computed from trades',
           })}
-          <SettingsField label="Firm / program" hint="from the template, informational" className="opacity-70">
-            <span className="field flex items-center">{firmShown}</span>
-          </SettingsField>
-          <SettingsField
-            label="Other firm rules (news, weekends, ...) · shown on the dashboard"
-            className="col-span-2 md:col-span-4"
+          <Field
+            {...FIELD}
+            label="Firm / program"
+            note="from the template, informational"
+            className={classNames(FIELD.className, 'opacity-70')}
           >
-            <textarea
-              className="field-area"
-              rows={2}
-              placeholder="e.g. No trading 2 minutes around high-impact news. Close everything before the weekend."
-              value={text('extra_rules')}
-              onChange={(e) => set('extra_rules', e.target.value)}
-            />
-          </SettingsField>
+            {(control) => (
+              <span {...control} className="field flex items-center">
+                {firmShown}
+              </span>
+            )}
+          </Field>
+          <TextField
+            {...FIELD}
+            label="Other firm rules (news, weekends, ...) · shown on the dashboard"
+            className={classNames(FIELD.className, 'col-span-2 md:col-span-4')}
+            rows={2}
+            placeholder="e.g. No trading 2 minutes around high-impact news. Close everything before the weekend."
+            value={text('extra_rules')}
+            onChange={(value) => set('extra_rules', value)}
+          />
         </div>
         <FormGroupHeading icon="history">Before this journal</FormGroupHeading>
         <p className="font-label-micro text-label-micro text-outline">

@@ -21,12 +21,14 @@ import { Icon } from '../../kit/Icon';
 import { Segmented } from '../../kit/Segmented';
 import { Switch } from '../../kit/Switch';
 import { classNames, fromLocalInput, parseNumberInput, toLocalInput } from '../../kit/format';
+import { SelectField, TextField } from '../../kit/TextField';
+import { TextInput } from '../../kit/TextInput';
 import { useToast } from '../../frame/toast';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { isDesktop } from '../../storage/files';
 import { newId } from '../../storage/ids';
-import { SettingsField, SettingsSection } from './SettingsSection';
+import { FIELD, SettingsSection } from './SettingsSection';
 import { useJournalActions } from '../../frame/journalActions';
 
 export interface LoginRecord {
@@ -82,31 +84,24 @@ export function BrokerLoginForm({
   onCancel: () => void;
 }) {
   const [login, setLogin] = useState<LoginRecord>({ ...EMPTY_LOGIN, ...initial });
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState('');
+  const { saving: busy, error: failure, run } = useSubmit();
   const set = (change: Partial<LoginRecord>) => setLogin((l) => ({ ...l, ...change }));
 
-  const submit = async (event: FormEvent) => {
+  const submit = (event: FormEvent) => {
     event.preventDefault();
-    setBusy(true);
-    setFailure('');
-    try {
+    void run(async () => {
       const record = { ...login, email: login.email.trim(), server: login.server.trim() };
       const tokens = await tradeLockerLogin(record.env, record.email, record.password, record.server);
       const accounts = await listTradeLockerAccounts(record.env, tokens.accessToken);
       await onDone(record, tokens, accounts);
-    } catch (error) {
-      setFailure(errorMessage(error));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
     <form
       className="bg-black/30 cut-sm p-space-md flex flex-col gap-space-sm"
       aria-label="TradeLocker login"
-      onSubmit={(e) => void submit(e)}
+      onSubmit={submit}
     >
       <div className="flex flex-col gap-1">
         <span className="eyebrow">Environment</span>
@@ -120,35 +115,32 @@ export function BrokerLoginForm({
         />
       </div>
       <div className="grid grid-cols-1 md:grid-cols-3 gap-2">
-        <SettingsField label="Server (as on the TradeLocker login)">
-          <input
-            className="field"
-            required
-            placeholder="your firm's server name"
-            value={login.server}
-            onChange={(e) => set({ server: e.target.value })}
-          />
-        </SettingsField>
-        <SettingsField label="Email">
-          <input
-            className="field"
-            type="email"
-            required
-            autoComplete="off"
-            value={login.email}
-            onChange={(e) => set({ email: e.target.value })}
-          />
-        </SettingsField>
-        <SettingsField label="Password">
-          <input
-            className="field"
-            type="password"
-            required
-            autoComplete="off"
-            value={login.password}
-            onChange={(e) => set({ password: e.target.value })}
-          />
-        </SettingsField>
+        <TextField
+          {...FIELD}
+          label="Server (as on the TradeLocker login)"
+          required
+          placeholder="your firm's server name"
+          value={login.server}
+          onChange={(server) => set({ server })}
+        />
+        <TextField
+          {...FIELD}
+          label="Email"
+          type="email"
+          required
+          autoComplete="off"
+          value={login.email}
+          onChange={(email) => set({ email })}
+        />
+        <TextField
+          {...FIELD}
+          label="Password"
+          type="password"
+          required
+          autoComplete="off"
+          value={login.password}
+          onChange={(password) => set({ password })}
+        />
       </div>
       <Switch
         checked={login.remember}
@@ -177,6 +169,12 @@ export function BrokerLoginForm({
   );
 }
 
+/** The two commission boxes of an instrument: $ per lot and % of the position's value. */
+const COMMISSION_BOXES = [
+  { key: 'perLot', placeholder: '$/lot', name: '$ per lot' },
+  { key: 'pct', placeholder: '%', name: '%' },
+] as const;
+
 export function accountLabel(a: TradeLockerAccount): string {
   let text = `#${a.accNum} ${a.name}`;
   if (a.currency) text += ` · ${a.currency}`;
@@ -200,7 +198,6 @@ export function BrokerLinkForm({
   onCancel: () => void;
 }) {
   const { data, activeAccountId } = useData();
-  const toast = useToast();
   const choices = data.accounts.filter((a) => !a.archived);
   const [brokerId, setBrokerId] = useState(existing?.tlAccountId ?? accounts[0]?.id ?? '');
   const [journalId, setJournalId] = useState(existing?.journalAccountId ?? activeAccountId ?? choices[0]?.id ?? '');
@@ -213,13 +210,12 @@ export function BrokerLinkForm({
       }),
     ),
   );
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ keepSaving: true, toastFailure: true });
   const chosen = accounts.find((a) => a.id === brokerId);
 
-  const save = async () => {
+  const save = () => {
     const start = fromLocalInput(since);
     if (start === null || !chosen) return;
-    setSaving(true);
     const connection: BrokerConnection = {
       id: existing?.id ?? newId(),
       kind: 'tradelocker',
@@ -233,14 +229,11 @@ export function BrokerLinkForm({
       sinceMs: Date.parse(start),
       commissions: commissionsOf(commissions),
     };
-    try {
+    void run(async () => {
       if (tokens) await sessionFor(connection).start(tokens, login.remember ? login.password : null);
       saveConnection(connection);
       onDone(connection);
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-      setSaving(false);
-    }
+    });
   };
 
   return (
@@ -250,36 +243,35 @@ export function BrokerLinkForm({
       aria-label="Link a TradeLocker account"
     >
       <div className="grid grid-cols-1 md:grid-cols-3 gap-2">
-        <SettingsField label="TradeLocker account">
-          <select
-            className="field"
-            value={brokerId}
-            disabled={!!existing}
-            onChange={(e) => setBrokerId(e.target.value)}
-          >
-            {accounts.map((a) => (
-              <option key={a.id} value={a.id}>
-                {accountLabel(a)}
-              </option>
-            ))}
-          </select>
-        </SettingsField>
-        <SettingsField label="Logs into journal account">
-          <select className="field" value={journalId} onChange={(e) => setJournalId(e.target.value)}>
-            {!choices.some((a) => a.id === journalId) && <option value={journalId}>{journalId ? '—' : ''}</option>}
-            {choices.map((a) => (
-              <option key={a.id} value={a.id}>
-                [{a.type}] {a.name}
-              </option>
-            ))}
-          </select>
-        </SettingsField>
-        <SettingsField
-          label={`Log trades from (${tzLabel()})`}
-          hint="Earlier trades are left alone. Trades that match ones you already logged are skipped."
+        <SelectField
+          {...FIELD}
+          label="TradeLocker account"
+          value={brokerId}
+          disabled={!!existing}
+          onChange={setBrokerId}
         >
-          <input className="field" type="datetime-local" value={since} onChange={(e) => setSince(e.target.value)} />
-        </SettingsField>
+          {accounts.map((a) => (
+            <option key={a.id} value={a.id}>
+              {accountLabel(a)}
+            </option>
+          ))}
+        </SelectField>
+        <SelectField {...FIELD} label="Logs into journal account" value={journalId} onChange={setJournalId}>
+          {!choices.some((a) => a.id === journalId) && <option value={journalId}>{journalId ? '—' : ''}</option>}
+          {choices.map((a) => (
+            <option key={a.id} value={a.id}>
+              [{a.type}] {a.name}
+            </option>
+          ))}
+        </SelectField>
+        <TextField
+          {...FIELD}
+          label={`Log trades from (${tzLabel()})`}
+          note="Earlier trades are left alone. Trades that match ones you already logged are skipped."
+          type="datetime-local"
+          value={since}
+          onChange={setSince}
+        />
       </div>
       <div className="flex flex-col gap-1">
         <span className="eyebrow">Commission per instrument</span>
@@ -292,24 +284,17 @@ export function BrokerLinkForm({
           {data.instruments.map((i) => (
             <div key={i.id} className="flex items-center gap-1">
               <span className="font-label-data text-label-data w-20">{i.symbol}</span>
-              <input
-                className="field h-7 w-20"
-                inputMode="decimal"
-                placeholder="$/lot"
-                aria-label={`${i.symbol} commission $ per lot`}
-                value={commissions[i.symbol]?.perLot ?? ''}
-                onChange={(e) =>
-                  setCommissions((c) => ({ ...c, [i.symbol]: { ...c[i.symbol], perLot: e.target.value } }))
-                }
-              />
-              <input
-                className="field h-7 w-20"
-                inputMode="decimal"
-                placeholder="%"
-                aria-label={`${i.symbol} commission %`}
-                value={commissions[i.symbol]?.pct ?? ''}
-                onChange={(e) => setCommissions((c) => ({ ...c, [i.symbol]: { ...c[i.symbol], pct: e.target.value } }))}
-              />
+              {COMMISSION_BOXES.map(({ key, placeholder, name }) => (
+                <TextInput
+                  key={key}
+                  className="h-7 w-20"
+                  inputMode="decimal"
+                  placeholder={placeholder}
+                  label={`${i.symbol} commission ${name}`}
+                  value={commissions[i.symbol]?.[key] ?? ''}
+                  onChange={(text) => setCommissions((c) => ({ ...c, [i.symbol]: { ...c[i.symbol], [key]: text } }))}
+                />
+              ))}
             </div>
           ))}
         </div>

@@ -1,6 +1,7 @@
 'use client';
 import { useState } from 'react';
 import type { LibraryCategory } from '../../domain';
+import { AddItemField } from '../../kit/AddItemField';
 import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
@@ -39,7 +40,6 @@ export function CategoriesSection() {
   const actions = useJournalActions();
   const toast = useToast();
   const { ask } = useConfirm();
-  const [input, setInput] = useState('');
   const sorted = sortCategories(data.categories);
 
   const run = async (change: () => Promise<unknown>) => {
@@ -63,11 +63,7 @@ export function CategoriesSection() {
     void run(() => actions.deleteCategory(category.id));
   };
 
-  const add = async () => {
-    const name = input.trim();
-    if (name === '') return;
-    if (await run(() => actions.createCategory(name, nextCategoryOrder(sorted)))) setInput('');
-  };
+  const add = (name: string) => run(() => actions.createCategory(name, nextCategoryOrder(sorted)));
 
   return (
     <SettingsSection id="categories" icon="folder" title="Library categories">
@@ -112,23 +108,7 @@ export function CategoriesSection() {
           );
         })}
         <div className="flex items-center gap-2">
-          <input
-            className="field"
-            placeholder="New category"
-            aria-label="New category"
-            value={input}
-            onChange={(e) => setInput(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter') {
-                e.preventDefault();
-                void add();
-              }
-            }}
-          />
-          <button type="button" className="btn-primary h-8" disabled={input.trim() === ''} onClick={() => void add()}>
-            <Icon name="add" size={14} />
-            Add
-          </button>
+          <AddItemField label="New category" placeholder="New category" button="Add" primary onAdd={add} />
         </div>
       </div>
     </SettingsSection>

@@ -1,9 +1,7 @@
 'use client';
-import { useState } from 'react';
 import { Icon } from '../../kit/Icon';
-import { useToast } from '../../frame/toast';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
 import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
@@ -11,22 +9,9 @@ import { useJournalActions } from '../../frame/journalActions';
 export function DemoDataSection() {
   const { data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
   const { ask } = useConfirm();
-  const [busy, setBusy] = useState(false);
+  const { saving: busy, run } = useSubmit({ toastFailure: true });
   const demo = data.accounts.filter((a) => a.is_demo).length;
-
-  const run = async (change: () => Promise<unknown>, done: string) => {
-    setBusy(true);
-    try {
-      await change();
-      toast(done);
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <SettingsSection

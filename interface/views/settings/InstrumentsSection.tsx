@@ -3,7 +3,10 @@ import { useMemo, useState } from 'react';
 import { instrumentPresets, symbolNickname, validateInstrument, type Instrument } from '../../domain';
 import { Icon } from '../../kit/Icon';
 import { classNames } from '../../kit/format';
+import { Field, SelectField, TextField } from '../../kit/TextField';
+import { SelectInput, TextInput } from '../../kit/TextInput';
 import { useToast } from '../../frame/toast';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
@@ -31,25 +34,28 @@ const HEADS = [
 ];
 
 function UnitSelect({
+  id,
   value,
   onChange,
   label,
 }: {
+  id?: string;
   value: string;
   onChange: (v: Instrument['distance_unit']) => void;
   label: string;
 }) {
   return (
-    <select
+    <SelectInput
+      id={id}
       // Wide enough for "$ (points)" and the arrow, however narrow the table squeezes its column.
-      className="field h-7 min-w-[8.5rem]"
-      aria-label={label}
+      className="h-7 min-w-[8.5rem]"
+      label={label}
       value={value}
-      onChange={(e) => onChange(e.target.value === 'pips' ? 'pips' : 'usd')}
+      onChange={(unit) => onChange(unit === 'pips' ? 'pips' : 'usd')}
     >
       <option value="usd">$ (points)</option>
       <option value="pips">pips</option>
-    </select>
+    </SelectInput>
   );
 }
 
@@ -101,11 +107,11 @@ export function InstrumentRow({ i, used }: { i: Instrument; used: number }) {
       </td>
       {INSTRUMENT_ROW_FIELDS.map((f) => (
         <td key={f} className="px-1">
-          <input
-            className="field h-7 w-24 text-right"
-            aria-label={`${i.symbol} ${f.replace(/_/g, ' ')}`}
+          <TextInput
+            className="h-7 w-24 text-right"
+            label={`${i.symbol} ${f.replace(/_/g, ' ')}`}
             value={texts[f]}
-            onChange={(e) => setTexts((t) => ({ ...t, [f]: e.target.value }))}
+            onChange={(text) => setTexts((t) => ({ ...t, [f]: text }))}
           />
         </td>
       ))}
@@ -147,7 +153,6 @@ function presetTexts(index: number): Record<string, string> {
 export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
   const { data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
   const symbols = data.instruments.map((i) => i.symbol);
   const has = (symbol: string) => symbols.some((s) => s.toUpperCase() === symbol.toUpperCase());
   const [choice, setChoice] = useState(() => {
@@ -155,7 +160,7 @@ export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
     return String(first < 0 ? 0 : first);
   });
   const [texts, setTexts] = useState(() => presetTexts(Number(choice)));
-  const [adding, setAdding] = useState(false);
+  const { saving: adding, run } = useSubmit({ keepSaving: true, toastFailure: true });
   const candidate = instrumentCandidate(texts);
   const check = validateInstrument(candidate, symbols);
   const messages = Object.values(check.errors);
@@ -165,61 +170,54 @@ export function AddInstrumentForm({ onDone }: { onDone: () => void }) {
     setTexts(value === 'custom' ? { ...CUSTOM_INSTRUMENT } : presetTexts(Number(value)));
   };
 
-  const add = async () => {
-    setAdding(true);
-    try {
+  const add = () =>
+    run(async () => {
       await actions.createInstrument(candidate);
-      toast(`${candidate.symbol} added. It is now in every trade form.`);
       onDone();
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-      setAdding(false);
-    }
-  };
+    }, `${candidate.symbol} added. It is now in every trade form.`);
 
   return (
     <div className="bg-black/30 cut-sm p-space-sm flex flex-col gap-2" role="group" aria-label="Add instrument">
       <div className="flex flex-wrap items-end gap-2">
-        <label className="flex flex-col gap-1">
-          <span className="eyebrow">Start from</span>
-          <select className="field h-8 w-56" value={choice} onChange={(e) => pick(e.target.value)}>
-            {instrumentPresets.map((p, index) => (
-              <option key={p.symbol} value={String(index)} disabled={has(p.symbol)}>
-                {p.name} ({p.symbol}){has(p.symbol) ? ' · added' : ''}
-              </option>
-            ))}
-            <option value="custom">Something else (custom)</option>
-          </select>
-        </label>
-        <label className="flex flex-col gap-1">
-          <span className="eyebrow">Symbol (as your platform names it)</span>
-          <input
-            className="field h-8 w-40 uppercase"
-            placeholder="e.g. US100"
-            value={texts.symbol}
-            onChange={(e) => setTexts((t) => ({ ...t, symbol: e.target.value }))}
-          />
-        </label>
-        <label className="flex flex-col gap-1">
-          <span className="eyebrow">Stop shown in</span>
-          <UnitSelect
-            value={texts.distance_unit}
-            onChange={(v) => setTexts((t) => ({ ...t, distance_unit: v }))}
-            label="Stop shown in"
-          />
-        </label>
+        <SelectField column label="Start from" inputClass="h-8 w-56" value={choice} onChange={pick}>
+          {instrumentPresets.map((p, index) => (
+            <option key={p.symbol} value={String(index)} disabled={has(p.symbol)}>
+              {p.name} ({p.symbol}){has(p.symbol) ? ' · added' : ''}
+            </option>
+          ))}
+          <option value="custom">Something else (custom)</option>
+        </SelectField>
+        <TextField
+          column
+          label="Symbol (as your platform names it)"
+          inputClass="h-8 w-40 uppercase"
+          placeholder="e.g. US100"
+          value={texts.symbol}
+          onChange={(symbol) => setTexts((t) => ({ ...t, symbol }))}
+        />
+        <Field column label="Stop shown in">
+          {({ id }) => (
+            <UnitSelect
+              id={id}
+              value={texts.distance_unit}
+              onChange={(v) => setTexts((t) => ({ ...t, distance_unit: v }))}
+              label="Stop shown in"
+            />
+          )}
+        </Field>
       </div>
       <div className="grid grid-cols-3 md:grid-cols-7 gap-2">
         {INSTRUMENT_FORM_FIELDS.map(({ key, label }) => (
-          <label key={key} className="flex flex-col gap-1">
-            <span className={classNames('eyebrow', check.errors[key] && 'text-error')}>{label}</span>
-            <input
-              className="field h-8 text-right"
-              inputMode="decimal"
-              value={texts[key]}
-              onChange={(e) => setTexts((t) => ({ ...t, [key]: e.target.value }))}
-            />
-          </label>
+          <TextField
+            key={key}
+            column
+            label={label}
+            labelClass={check.errors[key] && 'text-error'}
+            inputClass="h-8 text-right"
+            inputMode="decimal"
+            value={texts[key]}
+            onChange={(text) => setTexts((t) => ({ ...t, [key]: text }))}
+          />
         ))}
       </div>
       <p className="font-label-micro text-label-micro text-outline">

@@ -3,10 +3,13 @@ import { useMemo, useState } from 'react';
 import { browserTz, defaultChecklist, defaultMistakeTags, smartMoneyChecklist, type ChecklistItem } from '../../domain';
 import { Icon } from '../../kit/Icon';
 import { Switch } from '../../kit/Switch';
+import { AddItemField } from '../../kit/AddItemField';
 import { classNames, formatTime } from '../../kit/format';
+import { Field } from '../../kit/TextField';
+import { SelectInput, TextInput } from '../../kit/TextInput';
 import { useToast } from '../../frame/toast';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { SettingsSection } from './SettingsSection';
 import {
   addChecklistItem,
@@ -31,11 +34,6 @@ export function ChipListEditor({
   placeholder: string;
   label?: string;
 }) {
-  const [input, setInput] = useState('');
-  const add = () => {
-    onChange(addChip(values, input));
-    setInput('');
-  };
   return (
     <div className="flex flex-wrap items-center gap-1.5">
       {values.map((value) => (
@@ -51,23 +49,14 @@ export function ChipListEditor({
           </button>
         </span>
       ))}
-      <input
-        className="field h-7 w-44"
+      <AddItemField
+        small
+        inputClass="w-44"
         placeholder={placeholder}
-        aria-label={label ?? placeholder}
-        value={input}
-        onChange={(e) => setInput(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            add();
-          }
-        }}
+        label={label ?? placeholder}
+        button="Add"
+        onAdd={(text) => onChange(addChip(values, text))}
       />
-      <button type="button" className="btn-ghost h-7" disabled={input.trim() === ''} onClick={add}>
-        <Icon name="add" size={13} />
-        Add
-      </button>
     </div>
   );
 }
@@ -81,12 +70,6 @@ export function ChecklistItemsEditor({
   items: ChecklistItem[];
   onChange: (list: ChecklistItem[]) => void;
 }) {
-  const [input, setInput] = useState('');
-  const add = () => {
-    if (input.trim() === '') return;
-    onChange(addChecklistItem(items, input));
-    setInput('');
-  };
   const patch = (index: number, change: Partial<ChecklistItem>) =>
     onChange(items.map((item, i) => (i === index ? { ...item, ...change } : item)));
   return (
@@ -102,11 +85,11 @@ export function ChecklistItemsEditor({
           <span className="font-label-micro text-label-micro text-outline w-16 uppercase">
             {KIND_TAG[item.kind] ?? item.kind}
           </span>
-          <input
-            className="field h-7 flex-1"
-            aria-label={`Checklist item ${index + 1}`}
+          <TextInput
+            className="h-7 flex-1"
+            label={`Checklist item ${index + 1}`}
             value={item.label}
-            onChange={(e) => patch(index, { label: e.target.value })}
+            onChange={(label) => patch(index, { label })}
           />
           <Switch
             checked={item.enabled}
@@ -144,23 +127,13 @@ export function ChecklistItemsEditor({
         </div>
       ))}
       <div className="flex items-center gap-space-sm">
-        <input
-          className="field h-8 flex-1"
+        <AddItemField
+          inputClass="flex-1"
           placeholder="New item, e.g. Price at a key level"
-          aria-label="New checklist item"
-          value={input}
-          onChange={(e) => setInput(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') {
-              e.preventDefault();
-              add();
-            }
-          }}
+          label="New checklist item"
+          button="Add item"
+          onAdd={(text) => onChange(addChecklistItem(items, text))}
         />
-        <button type="button" className="btn-ghost h-8" disabled={input.trim() === ''} onClick={add}>
-          <Icon name="add" size={14} />
-          Add item
-        </button>
       </div>
       <p className="font-label-micro text-label-micro text-outline">
         &quot;bias&quot; = a bull / bear / range pick, &quot;auto&quot; = ticked by itself when the trade is inside one
@@ -175,7 +148,7 @@ export function PersonalSettingsSection() {
   const actions = useJournalActions();
   const toast = useToast();
   const [draft, setDraft] = useState<PersonalDraft>(() => draftOf(data.settings));
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ toastFailure: true });
   const zones = useMemo(() => timeZoneOptions(), []);
   const dirty = draftDirty(draft, data.settings);
   const set = (change: Partial<PersonalDraft>) => setDraft((d) => ({ ...d, ...change }));
@@ -186,20 +159,16 @@ export function PersonalSettingsSection() {
       toast('Every checklist item needs a name', 'err');
       return;
     }
-    setSaving(true);
-    try {
-      await actions.updateSettings({
-        display_tz: draft.display_tz,
-        checklist_items: draft.checklist_items.map((item) => ({ ...item, label: item.label.trim() })),
-        setups: draft.setups,
-        mistake_tags: draft.mistake_tags.length > 0 ? draft.mistake_tags : [...defaultMistakeTags],
-      });
-      toast('Personal settings saved');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setSaving(false);
-    }
+    await run(
+      () =>
+        actions.updateSettings({
+          display_tz: draft.display_tz,
+          checklist_items: draft.checklist_items.map((item) => ({ ...item, label: item.label.trim() })),
+          setups: draft.setups,
+          mistake_tags: draft.mistake_tags.length > 0 ? draft.mistake_tags : [...defaultMistakeTags],
+        }),
+      'Personal settings saved',
+    );
   };
 
   return (
@@ -217,32 +186,37 @@ export function PersonalSettingsSection() {
     >
       <div className="grid grid-cols-1 xl:grid-cols-2 gap-space-lg">
         <div className="flex flex-col gap-space-md">
-          <div className="flex flex-col gap-1">
-            <label className="eyebrow" htmlFor="personal-zone">
-              Show all times in
-            </label>
-            <div className="flex flex-wrap items-center gap-2">
-              <select
-                id="personal-zone"
-                className="field h-8 w-64"
-                value={draft.display_tz}
-                onChange={(e) => set({ display_tz: e.target.value })}
-              >
-                {zonesWithCurrent(draft.display_tz, zones).map((z) => (
-                  <option key={z} value={z}>
-                    {z}
-                  </option>
-                ))}
-              </select>
-              <button type="button" className="btn-ghost h-8" onClick={() => set({ display_tz: here })}>
-                Use this computer&apos;s ({here})
-              </button>
-            </div>
-            <p className="font-label-micro text-label-micro text-outline">
-              Now: {formatTime(new Date().toISOString(), draft.display_tz)} in {draft.display_tz}. Trades are stored in
-              UTC, so changing this never changes your data.
-            </p>
-          </div>
+          <Field
+            column
+            id="personal-zone"
+            label="Show all times in"
+            hint={
+              <p className="font-label-micro text-label-micro text-outline">
+                Now: {formatTime(new Date().toISOString(), draft.display_tz)} in {draft.display_tz}. Trades are stored
+                in UTC, so changing this never changes your data.
+              </p>
+            }
+          >
+            {(control) => (
+              <div className="flex flex-wrap items-center gap-2">
+                <SelectInput
+                  {...control}
+                  className="h-8 w-64"
+                  value={draft.display_tz}
+                  onChange={(display_tz) => set({ display_tz })}
+                >
+                  {zonesWithCurrent(draft.display_tz, zones).map((z) => (
+                    <option key={z} value={z}>
+                      {z}
+                    </option>
+                  ))}
+                </SelectInput>
+                <button type="button" className="btn-ghost h-8" onClick={() => set({ display_tz: here })}>
+                  Use this computer&apos;s ({here})
+                </button>
+              </div>
+            )}
+          </Field>
           <div className="flex flex-col gap-1">
             <span className="eyebrow">My setups (picked on the trade form)</span>
             <ChipListEditor

@@ -10,13 +10,19 @@ import {
 } from '../../domain';
 import { Icon } from '../../kit/Icon';
 import { Switch } from '../../kit/Switch';
-import { useToast } from '../../frame/toast';
+import { SelectInput, TextInput } from '../../kit/TextInput';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { SESSION_ZONES } from './accountForm';
 import { SettingsSection } from './SettingsSection';
 import { zonesWithCurrent } from './settingsLogic';
 import { useJournalActions } from '../../frame/journalActions';
+
+/** A window's two times, each a box in its row. */
+const BOUNDS = [
+  { key: 'start', label: 'Start' },
+  { key: 'end', label: 'End' },
+] as const;
 
 export function windowsValid(list: readonly SessionWindow[]): boolean {
   return list.every((w) => isValidHhmm(w.start) && isValidHhmm(w.end));
@@ -25,10 +31,9 @@ export function windowsValid(list: readonly SessionWindow[]): boolean {
 export function SessionWindowsSection() {
   const { data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
   const stored = data.settings.session_windows;
   const [copy, setCopy] = useState<SessionWindow[]>(() => stored.map((w) => ({ ...w })));
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ toastFailure: true });
   const valid = windowsValid(copy);
   const changed = JSON.stringify(copy) !== JSON.stringify(stored);
   const zone = displayTz;
@@ -36,17 +41,7 @@ export function SessionWindowsSection() {
   const patch = (index: number, change: Partial<SessionWindow>) =>
     setCopy((list) => list.map((w, i) => (i === index ? { ...w, ...change } : w)));
 
-  const save = async () => {
-    setSaving(true);
-    try {
-      await actions.updateSettings({ session_windows: copy });
-      toast('Session windows saved');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setSaving(false);
-    }
-  };
+  const save = () => run(() => actions.updateSettings({ session_windows: copy }), 'Session windows saved');
 
   return (
     <SettingsSection
@@ -89,36 +84,29 @@ export function SessionWindowsSection() {
               className="grid grid-cols-2 md:grid-cols-6 items-center gap-2 bg-surface-container-lowest rounded px-space-sm py-1"
             >
               <span className="font-headline-sm text-headline-sm">{name}</span>
-              <label className="flex items-center gap-1">
-                <span className="eyebrow">Start</span>
-                <input
-                  type="time"
-                  className="field h-7"
-                  value={w.start}
-                  onChange={(e) => patch(index, { start: e.target.value })}
-                />
-              </label>
-              <label className="flex items-center gap-1">
-                <span className="eyebrow">End</span>
-                <input
-                  type="time"
-                  className="field h-7"
-                  value={w.end}
-                  onChange={(e) => patch(index, { end: e.target.value })}
-                />
-              </label>
-              <select
-                className="field h-7"
-                aria-label={`${name} timezone`}
+              {BOUNDS.map(({ key, label }) => (
+                <label key={key} className="flex items-center gap-1">
+                  <span className="eyebrow">{label}</span>
+                  <TextInput
+                    type="time"
+                    className="h-7"
+                    value={w[key]}
+                    onChange={(time) => patch(index, { [key]: time })}
+                  />
+                </label>
+              ))}
+              <SelectInput
+                className="h-7"
+                label={`${name} timezone`}
                 value={w.tz}
-                onChange={(e) => patch(index, { tz: e.target.value })}
+                onChange={(tz) => patch(index, { tz })}
               >
                 {zonesWithCurrent(w.tz, SESSION_ZONES).map((z) => (
                   <option key={z} value={z}>
                     {z}
                   </option>
                 ))}
-              </select>
+              </SelectInput>
               <span className="font-label-data text-label-data text-primary">
                 {today ? `Today ${today.start}-${today.end} ${tzLabel(zone)}` : ''}
               </span>

@@ -1,8 +1,7 @@
 'use client';
-// The frame of every settings section, and two small form pieces used inside them.
-import { cloneElement, isValidElement, useId, type ReactNode } from 'react';
+// The frame of every settings section, the look of its fields and the heading of a group of them.
+import type { ReactNode } from 'react';
 import { Icon } from '../../kit/Icon';
-import { classNames } from '../../kit/format';
 import type { IconName } from '../../kit/iconNames';
 
 export interface SettingsSectionProps {
@@ -33,34 +32,8 @@ export function SettingsSection({ id, icon, title, sub, right, children }: Setti
   );
 }
 
-export interface SettingsFieldProps {
-  label: ReactNode;
-  hint?: ReactNode;
-  className?: string;
-  children?: ReactNode;
-}
-
-/** A labelled control: the label names the control and the hint describes it, for screen readers too. */
-export function SettingsField({ label, hint, className, children }: SettingsFieldProps) {
-  const id = useId();
-  const control = isValidElement<{ id?: string; 'aria-describedby'?: string }>(children)
-    ? cloneElement(children, { id: children.props.id ?? id, 'aria-describedby': hint ? `${id}-hint` : undefined })
-    : children;
-  const forId = isValidElement<{ id?: string }>(children) ? (children.props.id ?? id) : undefined;
-  return (
-    <div className={classNames('flex flex-col gap-1 min-w-0', className)}>
-      <label className="eyebrow" htmlFor={forId}>
-        {label}
-      </label>
-      {control}
-      {hint && (
-        <span id={`${id}-hint`} className="font-label-micro text-label-micro text-outline">
-          {hint}
-        </span>
-      )}
-    </div>
-  );
-}
+/** The props of a settings field (the kit's): label, control and note in a column that may shrink in its grid cell. */
+export const FIELD = { column: true, className: 'min-w-0' } as const;
 
 export function FormGroupHeading({ icon, children }: { icon: IconName; children?: ReactNode }) {
   return (

@@ -2,6 +2,7 @@
 import { useRouter } from 'next/navigation';
 import { useEffect, useState } from 'react';
 import { Icon } from '../../kit/Icon';
+import { TextInput } from '../../kit/TextInput';
 import { useToast } from '../../frame/toast';
 import { cloudAuth } from '../../storage/cloud/auth';
 import { useData } from '../../storage/DataProvider';
@@ -127,14 +128,14 @@ function CloudAuthSection() {
       </div>
       {backend.kind === 'supabase' && (
         <div className="flex flex-wrap items-center gap-2">
-          <input
+          <TextInput
             type="password"
-            className="field max-w-xs"
+            className="max-w-xs"
             placeholder="New password (min 8 chars)"
-            aria-label="New password"
+            label="New password"
             autoComplete="new-password"
             value={password}
-            onChange={(e) => setPassword(e.target.value)}
+            onChange={setPassword}
           />
           <button
             type="button"
