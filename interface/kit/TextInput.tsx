@@ -63,8 +63,11 @@ export function DecimalInput({ value, onChange, label, className, ...rest }: Dec
 
 export type TextKind = 'text' | 'decimal' | 'date' | 'time' | 'datetime-local' | 'email' | 'password';
 
+/** A box or a text area: its handlers take the events of either. */
+type BoxElement = HTMLInputElement & HTMLTextAreaElement;
+
 export type TextInputProps = Omit<
-  InputHTMLAttributes<HTMLInputElement> & TextareaHTMLAttributes<HTMLTextAreaElement>,
+  InputHTMLAttributes<BoxElement> & TextareaHTMLAttributes<BoxElement>,
   'onChange' | 'value' | 'type'
 > & {
   value: string;

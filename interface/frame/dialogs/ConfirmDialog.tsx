@@ -5,6 +5,7 @@
 import { useId, useRef, useState } from 'react';
 import { Modal, ModalHeader } from '../../kit/Modal';
 import { Icon } from '../../kit/Icon';
+import { TextInput } from '../../kit/TextInput';
 import { DialogFooter } from '../trade/parts';
 import type { DialogCloser } from '../dialogTypes';
 
@@ -59,14 +60,14 @@ export function ConfirmDialog({
           {question}
         </p>
         {typed && (
-          <input
-            className="field w-full"
+          <TextInput
+            className="w-full"
             aria-labelledby={questionId}
             autoFocus
             autoComplete="off"
             spellCheck={false}
             value={text}
-            onChange={(event) => setText(event.target.value)}
+            onChange={setText}
             onKeyDown={(event) => {
               // Enter answers, as in the web view's own prompt.
               if (event.key === 'Enter' && !event.nativeEvent.isComposing) {

@@ -3,7 +3,7 @@
 import Link from 'next/link';
 import { useMemo, useState } from 'react';
 import { displayTz } from '@/domain';
-import { Chip, EmptyState, Icon, Segmented } from '@/kit';
+import { Chip, EmptyState, Icon, Segmented, SelectInput } from '@/kit';
 import { currencySymbol } from '@/kit/format';
 import { useNow } from '@/kit/hooks';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
@@ -67,11 +67,11 @@ export function AnalyticsView() {
         <h1 className="font-display text-[20px] font-bold uppercase tracking-wider">Analytics</h1>
         <label className="flex items-center gap-2 font-label-data text-label-data">
           <span id="analytics-account-label">Account:</span>
-          <select
-            className="field w-auto"
+          <SelectInput
+            className="w-auto"
             aria-labelledby="analytics-account-label"
             value={selected ? selected.id : 'all'}
-            onChange={(e) => setFilter(e.target.value)}
+            onChange={setFilter}
           >
             <option value="all">All {mode} accounts</option>
             {eligible.map((a) => (
@@ -79,7 +79,7 @@ export function AnalyticsView() {
                 {a.name}
               </option>
             ))}
-          </select>
+          </SelectInput>
         </label>
         <Segmented
           options={[

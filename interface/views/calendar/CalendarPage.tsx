@@ -13,7 +13,7 @@ import {
   type DailyNote,
   type Instrument,
 } from '../../domain';
-import { Icon, classNames, useNow } from '../../kit';
+import { Icon, SelectInput, classNames, useNow } from '../../kit';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
@@ -255,14 +255,14 @@ const AssetFilter = memo(function AssetFilter({
     <div className="flex flex-wrap items-center gap-3">
       <label className="flex items-center gap-2 font-label-data text-label-data">
         Asset:
-        <select className="field w-auto" value={asset} onChange={(e) => setAsset(e.target.value)}>
+        <SelectInput className="w-auto" value={asset} onChange={setAsset}>
           <option value="all">All instruments</option>
           {instruments.map((i) => (
             <option key={i.id} value={i.id}>
               {i.symbol}
             </option>
           ))}
-        </select>
+        </SelectInput>
       </label>
       <span className="eyebrow">
         Days cut at {resetTime} {resetZone}

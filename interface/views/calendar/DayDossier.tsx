@@ -8,6 +8,7 @@ import {
   Icon,
   Metric,
   ResultBadge,
+  TextField,
   classNames,
   currencySymbol,
   formatDayLabel,
@@ -20,9 +21,8 @@ import {
   openExternal,
   pnlClass,
 } from '../../kit';
-import { useToast } from '../../frame';
+import { useSubmit } from '../../frame/useSubmit';
 import { ChecklistView } from '../../frame/trade/checklist';
-import { errorMessage } from '../../storage/errors';
 import { useData } from '../../storage/DataProvider';
 import type { ScreenshotWithUrl } from '../../storage/backend';
 import { sumR } from './calendarModel';
@@ -283,12 +283,11 @@ export interface DailyNotesEditorProps {
 
 export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry, onSaved }: DailyNotesEditorProps) {
   const actions = useJournalActions();
-  const toast = useToast();
   const stored = { plan: note?.pre_session_plan ?? '', review: note?.post_session_review ?? '' };
   const [plan, setPlan] = useState(stored.plan);
   const [review, setReview] = useState(stored.review);
   const [editing, setEditing] = useState(false);
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ toastFailure: true });
 
   // A refresh that hands in the same texts again leaves an edit in progress, or typed texts, alone.
   useEffect(() => {
@@ -303,21 +302,15 @@ export function DailyNotesEditor({ acc, day, note, notesState = 'ready', onRetry
     if (!canEdit) setEditing(false);
   }, [canEdit]);
 
-  async function save() {
-    setSaving(true);
-    try {
+  function save() {
+    return run(async () => {
       await actions.saveDailyNote(acc.id, day, {
         pre_session_plan: plan.trim() || null,
         post_session_review: review.trim() || null,
       });
-      toast('Daily notes saved', 'ok');
       setEditing(false);
       onSaved();
-    } catch (error) {
-      toast(errorMessage(error), 'err');
-    } finally {
-      setSaving(false);
-    }
+    }, 'Daily notes saved');
   }
 
   // Cancel only leaves edit mode: what was typed stays on screen (unsaved) until the day or its
@@ -393,22 +386,16 @@ function NoteBlock({
   onChange: (v: string) => void;
   placeholder: string;
 }) {
+  if (editing)
+    return <TextField column label={label} rows={3} value={value} placeholder={placeholder} onChange={onChange} />;
   return (
-    <label className="flex flex-col gap-1">
+    <div className="flex flex-col gap-1">
       <span className="eyebrow">{label}</span>
-      {editing ? (
-        <textarea
-          className="field-area"
-          rows={3}
-          value={value}
-          placeholder={placeholder}
-          onChange={(e) => onChange(e.target.value)}
-        />
-      ) : value ? (
+      {value ? (
         <span className="whitespace-pre-wrap text-[13px] text-on-surface-variant">{value}</span>
       ) : (
         <span className="text-[13px] text-outline italic">Nothing written.</span>
       )}
-    </label>
+    </div>
   );
 }

@@ -1,7 +1,16 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { displayTz, symbolNickname, type Instrument, type Trade } from '../../domain';
-import { DirectionBadge, EmptyState, Icon, classNames, currencySymbol, formatMoney, formatPrice } from '../../kit';
+import {
+  DirectionBadge,
+  EmptyState,
+  Icon,
+  TextInput,
+  classNames,
+  currencySymbol,
+  formatMoney,
+  formatPrice,
+} from '../../kit';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
 import {
@@ -111,16 +120,16 @@ export function ChartPage() {
           <span className="eyebrow" id="chart-symbol-label">
             TradingView symbol
           </span>
-          <input
-            className="field w-[220px] uppercase"
+          <TextInput
+            className="w-[220px] uppercase"
             aria-labelledby="chart-symbol-label"
             aria-invalid={refused}
             aria-describedby={refused ? 'chart-symbol-error' : undefined}
             title="Any TradingView symbol, e.g. OANDA:XAUUSD, CAPITALCOM:GOLD, BINANCE:BTCUSDT"
             value={input}
             maxLength={80}
-            onChange={(e) => {
-              setInput(e.target.value);
+            onChange={(symbol) => {
+              setInput(symbol);
               setRefused(false);
             }}
           />

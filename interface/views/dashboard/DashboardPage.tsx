@@ -3,11 +3,10 @@ import { useEffect, useState } from 'react';
 import { sameStatus, type DashboardLayoutItem } from '@/domain';
 import { Icon } from '@/kit';
 import { useTicking } from '@/kit/hooks';
-import { useToast } from '@/frame/toast';
+import { useSubmit } from '@/frame/useSubmit';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
 import { accountStatusOf } from '@/storage/accountStatus';
-import { errorMessage } from '@/storage/errors';
 import { useAccountTrades, useData } from '@/storage/DataProvider';
 import { DashboardGrid } from './DashboardGrid';
 import { addableWidgets, addWidget, defaultLayout, shownLayout, withAccountLayout } from '../shared/dashboardLayout';
@@ -23,10 +22,9 @@ const SNAPSHOT_INTERVAL = 30_000;
 export function DashboardPage() {
   const { activeAccount: acc, data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
   const trades = useAccountTrades(acc?.id);
   const [draft, setDraft] = useState<DashboardLayoutItem[] | null>(null);
-  const [saving, setSaving] = useState(false);
+  const { saving, run } = useSubmit({ toastFailure: true });
 
   useTourAutoStart('dashboard', !!acc && draft === null);
 
@@ -49,18 +47,12 @@ export function DashboardPage() {
 
   const saveLayout = async () => {
     if (!draft) return;
-    setSaving(true);
-    try {
+    await run(async () => {
       await actions.updateSettings({
         dashboard_layouts: withAccountLayout(data.settings.dashboard_layouts, acc.id, draft),
       });
       setDraft(null);
-      toast('Dashboard saved');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setSaving(false);
-    }
+    }, 'Dashboard saved');
   };
 
   return (

@@ -1,7 +1,7 @@
 'use client';
 import { useState } from 'react';
 import type { LibraryLink, LinkStatus, LinkType } from '../../domain';
-import { EmptyState, Icon, classNames, handleExternalClick } from '../../kit';
+import { EmptyState, Icon, SelectInput, TextInput, classNames, handleExternalClick } from '../../kit';
 import { useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -93,34 +93,12 @@ export function CuratedResources() {
           void add();
         }}
       >
-        <select className="field" aria-label="Type" value={type} onChange={(e) => setType(e.target.value as LinkType)}>
-          {LINK_TYPES.map((t) => (
-            <option key={t} value={t}>
-              {t}
-            </option>
-          ))}
-        </select>
-        <input
-          className="field"
-          aria-label="URL"
-          placeholder="https://..."
-          value={url}
-          onChange={(e) => setUrl(e.target.value)}
-        />
-        <input
-          className="field"
-          aria-label="Resource title"
-          placeholder="Title"
-          value={title}
-          onChange={(e) => setTitle(e.target.value)}
-        />
-        <input
-          className="field"
-          aria-label="Why it matters"
-          placeholder="Why it matters"
-          value={note}
-          onChange={(e) => setNote(e.target.value)}
-        />
+        <SelectInput label="Type" value={type} onChange={(t) => setType(t as LinkType)}>
+          <LinkTypeOptions />
+        </SelectInput>
+        <TextInput label="URL" placeholder="https://..." value={url} onChange={setUrl} />
+        <TextInput label="Resource title" placeholder="Title" value={title} onChange={setTitle} />
+        <TextInput label="Why it matters" placeholder="Why it matters" value={note} onChange={setNote} />
         <button type="submit" className="btn-primary">
           <Icon name="add" /> Add
         </button>
@@ -156,6 +134,14 @@ export function CuratedResources() {
   );
 }
 
+function LinkTypeOptions() {
+  return LINK_TYPES.map((t) => (
+    <option key={t} value={t}>
+      {t}
+    </option>
+  ));
+}
+
 function LinkRow({
   link,
   onChange,
@@ -175,18 +161,14 @@ function LinkRow({
       <td className="py-1 pr-2">
         <span className="flex items-center gap-1">
           <Icon name={LINK_TYPE_ICONS[link.type] ?? 'link'} className="text-outline" />
-          <select
-            className="field w-auto"
-            aria-label="Link type"
+          <SelectInput
+            className="w-auto"
+            label="Link type"
             value={link.type}
-            onChange={(e) => void onChange(link, { type: e.target.value as LinkType })}
+            onChange={(t) => void onChange(link, { type: t as LinkType })}
           >
-            {LINK_TYPES.map((t) => (
-              <option key={t} value={t}>
-                {t}
-              </option>
-            ))}
-          </select>
+            <LinkTypeOptions />
+          </SelectInput>
         </span>
       </td>
       <td className="py-1 pr-2 max-w-[380px]">
@@ -208,25 +190,25 @@ function LinkRow({
         <span className="block truncate max-w-[380px] text-outline text-[11px]">{link.url}</span>
       </td>
       <td className="py-1 pr-2">
-        <select
-          className={classNames('field w-auto', LINK_STATUS_CLASSES[link.status])}
-          aria-label="Reading status"
+        <SelectInput
+          className={classNames('w-auto', LINK_STATUS_CLASSES[link.status])}
+          label="Reading status"
           value={link.status}
-          onChange={(e) => void onChange(link, { status: e.target.value as LinkStatus })}
+          onChange={(s) => void onChange(link, { status: s as LinkStatus })}
         >
           {LINK_STATUSES.map((s) => (
             <option key={s} value={s}>
               {s}
             </option>
           ))}
-        </select>
+        </SelectInput>
       </td>
       <td className="py-1 pr-2">
-        <select
-          className="field w-auto max-w-[200px]"
-          aria-label="Linked entry"
+        <SelectInput
+          className="w-auto max-w-[200px]"
+          label="Linked entry"
           value={link.entry_id ?? ''}
-          onChange={(e) => void onChange(link, { entry_id: e.target.value || null })}
+          onChange={(id) => void onChange(link, { entry_id: id || null })}
         >
           <option value="">—</option>
           {data.entries.map((e) => (
@@ -234,15 +216,14 @@ function LinkRow({
               {e.title}
             </option>
           ))}
-        </select>
+        </SelectInput>
       </td>
       <td className="py-1 pr-2">
-        <input
-          className="field"
-          aria-label="Note"
+        <TextInput
+          label="Note"
           placeholder="add note"
           value={note}
-          onChange={(e) => setNote(e.target.value)}
+          onChange={setNote}
           onBlur={() => {
             const next = note.trim() === '' ? null : note;
             if ((next ?? '') !== (link.note ?? '')) void onChange(link, { note: next });

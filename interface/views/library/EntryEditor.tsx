@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { LibraryEntry, QrTab } from '../../domain';
-import { Icon, Segmented, classNames, formatDayLabel, useAutosave } from '../../kit';
+import { Icon, Segmented, SelectInput, TextInput, classNames, formatDayLabel, useAutosave } from '../../kit';
 import { MarkdownView, useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -104,12 +104,7 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
       <div className="flex flex-wrap items-center gap-2 p-3 border-b border-white/5">
         <Icon name="folder_open" className="text-primary" />
         <span className="text-outline font-label-data text-label-data">{categoryName} /</span>
-        <input
-          className="field flex-1 min-w-[160px]"
-          aria-label="Title"
-          value={title}
-          onChange={(e) => setTitle(e.target.value)}
-        />
+        <TextInput className="flex-1 min-w-[160px]" label="Title" value={title} onChange={setTitle} />
         <button
           type="button"
           title={pinned ? 'Unpin from Quick Reference' : 'Pin to Quick Reference'}
@@ -131,28 +126,17 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
       </div>
 
       <div className="flex flex-wrap items-center gap-2 p-3 border-b border-white/5">
-        <select
-          className="field w-auto"
-          aria-label="Category"
-          value={category}
-          onChange={(e) => setCategory(e.target.value)}
-        >
+        <SelectInput className="w-auto" label="Category" value={category} onChange={setCategory}>
           <option value="">Uncategorized</option>
           {categories.map((c) => (
             <option key={c.id} value={c.id}>
               {c.name}
             </option>
           ))}
-        </select>
+        </SelectInput>
         <label className="flex items-center gap-1 flex-1 min-w-[180px]">
           <Icon name="sell" className="text-outline" />
-          <input
-            className="field"
-            aria-label="Tags"
-            placeholder="tags, comma, separated"
-            value={tagsText}
-            onChange={(e) => setTagsText(e.target.value)}
-          />
+          <TextInput label="Tags" placeholder="tags, comma, separated" value={tagsText} onChange={setTagsText} />
         </label>
         <button type="button" className="btn-ghost" onClick={() => picker.current?.click()}>
           <Icon name="image" /> Image
@@ -178,18 +162,18 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
             <Icon name="push_pin" fill={pinned} /> {pinned ? 'Pinned to Quick Reference' : 'Pin to Quick Reference'}
           </button>
           {pinned && (
-            <select
-              className="field w-auto"
-              aria-label="Quick Reference tab"
+            <SelectInput
+              className="w-auto"
+              label="Quick Reference tab"
               value={stored.qr_tab}
-              onChange={(e) => void patchNow({ qr_tab: e.target.value as QrTab })}
+              onChange={(tab) => void patchNow({ qr_tab: tab as QrTab })}
             >
               {QR_TABS.map((t) => (
                 <option key={t.value} value={t.value}>
                   {t.label}
                 </option>
               ))}
-            </select>
+            </SelectInput>
           )}
         </div>
         <button

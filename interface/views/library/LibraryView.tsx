@@ -1,9 +1,10 @@
 'use client';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { summarizeTrades, type LibraryEntry, type Trade } from '../../domain';
-import { EmptyState, Icon, classNames, formatDayLabel } from '../../kit';
+import { AddItemField, EmptyState, Icon, TextInput, classNames, formatDayLabel } from '../../kit';
 import { useToast } from '../../frame';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
+import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { CuratedResources } from './CuratedResources';
@@ -122,12 +123,11 @@ export function LibraryView({ initialEntry }: { initialEntry: string | null }) {
             <div className="panel flex flex-col gap-2">
               <label className="flex items-center gap-2">
                 <Icon name="search" className="text-outline" />
-                <input
-                  className="field"
-                  aria-label="Search entries"
+                <TextInput
+                  label="Search entries"
                   placeholder="Search titles, tags, bodies"
                   value={search}
-                  onChange={(e) => setSearch(e.target.value)}
+                  onChange={setSearch}
                 />
               </label>
               <div className="flex flex-wrap gap-1" aria-label="Tags">
@@ -252,38 +252,17 @@ function EntryCard({
 export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: (s: CategorySelection) => void }) {
   const { data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
+  const { run } = useSubmit({ toastFailure: true });
   const [adding, setAdding] = useState(false);
-  const [name, setName] = useState('');
-  const input = useRef<HTMLInputElement>(null);
-  const busy = useRef(false);
-  const cancelled = useRef(false);
   const categories = useMemo(() => sortedCategories(data.categories), [data.categories]);
   const count = (test: (e: LibraryEntry) => boolean) => data.entries.filter(test).length;
   const uncategorized = count((e) => e.category_id == null);
 
-  useEffect(() => {
-    if (adding) input.current?.focus();
-  }, [adding]);
-
-  async function submit() {
-    if (busy.current) return;
-    const trimmed = name.trim();
-    if (!trimmed) {
+  const add = (name: string) =>
+    run(async () => {
+      await actions.createCategory(name, nextSortOrder(data.categories));
       setAdding(false);
-      return;
-    }
-    busy.current = true;
-    try {
-      await actions.createCategory(trimmed, nextSortOrder(data.categories));
-      setName('');
-      setAdding(false);
-    } catch (error) {
-      toast(errorMessage(error), 'err');
-    } finally {
-      busy.current = false;
-    }
-  }
+    });
 
   const row = (value: CategorySelection, label: string, icon: IconName, n: number) => {
     const on = sel === value;
@@ -316,28 +295,13 @@ export function CategoryList({ sel, setSel }: { sel: CategorySelection; setSel: 
         </button>
       </div>
       {adding && (
-        <input
-          ref={input}
-          className="field"
-          aria-label="Category name"
+        <AddItemField
+          label="Category name"
           placeholder="Category name"
-          value={name}
-          onChange={(e) => setName(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') {
-              e.preventDefault();
-              void submit();
-            } else if (e.key === 'Escape') {
-              e.preventDefault();
-              // Escape only closes: the blur that follows must not submit.
-              cancelled.current = true;
-              setAdding(false);
-            }
-          }}
-          onBlur={() => {
-            if (cancelled.current) cancelled.current = false;
-            else void submit();
-          }}
+          autoFocus
+          addOnBlur
+          onAdd={add}
+          onCancel={() => setAdding(false)}
         />
       )}
       {row('all', 'All entries', 'library_books', data.entries.length)}

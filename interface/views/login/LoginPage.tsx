@@ -5,6 +5,7 @@ import { BrandMark } from '../../frame/Sidebar';
 import { classNames } from '../../kit/format';
 import { Icon } from '../../kit/Icon';
 import { Spinner } from '../../kit/Spinner';
+import { TextField } from '../../kit/TextField';
 import { cloudAuth } from '../../storage/cloud/auth';
 import { isCloudConfigured } from '../../storage/cloud/client';
 import { errorMessage } from '../../storage/errors';
@@ -218,64 +219,55 @@ export function LoginPage() {
   };
 
   const emailField = (
-    <label className="flex flex-col gap-1">
-      <span className="eyebrow">Email</span>
-      <input
-        type="email"
-        autoComplete="email"
-        required
-        className="field h-9"
-        value={email}
-        onChange={(e) => setEmail(e.target.value)}
-      />
-    </label>
+    <TextField
+      column
+      label="Email"
+      type="email"
+      autoComplete="email"
+      required
+      inputClass="h-9"
+      value={email}
+      onChange={setEmail}
+    />
   );
 
+  const newPassword = {
+    column: true,
+    type: 'password',
+    autoComplete: 'new-password',
+    required: true,
+    inputClass: 'h-9',
+  } as const;
   const passwordPair = (
     <>
-      <label className="flex flex-col gap-1">
-        <span className="eyebrow">
-          {mode === 'reset' ? 'New password' : 'Password'}{' '}
-          <span className="normal-case tracking-normal">(at least 8 characters)</span>
-        </span>
-        <input
-          type="password"
-          autoComplete="new-password"
-          required
-          className="field h-9"
-          value={password}
-          onChange={(e) => setPassword(e.target.value)}
-        />
-      </label>
-      <label className="flex flex-col gap-1">
-        <span className="eyebrow">Repeat password</span>
-        <input
-          type="password"
-          autoComplete="new-password"
-          required
-          className="field h-9"
-          value={repeat}
-          onChange={(e) => setRepeat(e.target.value)}
-        />
-      </label>
+      <TextField
+        {...newPassword}
+        label={
+          <>
+            {mode === 'reset' ? 'New password' : 'Password'}{' '}
+            <span className="normal-case tracking-normal">(at least 8 characters)</span>
+          </>
+        }
+        value={password}
+        onChange={setPassword}
+      />
+      <TextField {...newPassword} label="Repeat password" value={repeat} onChange={setRepeat} />
     </>
   );
 
   const codeField = (
-    <label className="flex flex-col gap-1">
-      <span className="eyebrow">6-digit code from the email</span>
-      <input
-        type="text"
-        inputMode="numeric"
-        autoComplete="one-time-code"
-        required
-        maxLength={10}
-        autoFocus
-        className="field h-12 text-center font-metric-display text-[24px] tracking-[0.5em]"
-        value={code}
-        onChange={(e) => setCode(codeInput(e.target.value))}
-      />
-    </label>
+    <TextField
+      column
+      label="6-digit code from the email"
+      inputMode="numeric"
+      autoComplete="one-time-code"
+      required
+      maxLength={10}
+      autoFocus
+      inputClass="h-12 text-center font-metric-display text-[24px] tracking-[0.5em]"
+      value={code}
+      onChange={(typed) => setCode(codeInput(typed))}
+    />
   );
 
   const codeReady = code.length >= CODE_LENGTH;
@@ -373,22 +365,17 @@ export function LoginPage() {
               {mode === 'signin' && (
                 <>
                   {emailField}
-                  <div className="flex flex-col gap-1">
-                    <div className="flex items-center justify-between">
-                      <label htmlFor="login-password" className="eyebrow">
-                        Password
-                      </label>
-                      <LinkButton onClick={() => switchMode('forgot')}>Forgot password?</LinkButton>
-                    </div>
-                    <input
-                      id="login-password"
-                      type="password"
-                      autoComplete="current-password"
-                      className="field h-9"
-                      value={password}
-                      onChange={(e) => setPassword(e.target.value)}
-                    />
-                  </div>
+                  <TextField
+                    column
+                    id="login-password"
+                    label="Password"
+                    labelEnd={<LinkButton onClick={() => switchMode('forgot')}>Forgot password?</LinkButton>}
+                    type="password"
+                    autoComplete="current-password"
+                    inputClass="h-9"
+                    value={password}
+                    onChange={setPassword}
+                  />
                   <Message message={message} />
                   <Submit
                     label="Sign in"

@@ -1,19 +1,17 @@
 'use client';
 // The library entries a trade used, each with the win rate of every trade linked to it.
 import Link from 'next/link';
-import { useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { summarizeTrades, type LibraryEntry, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
-import { errorMessage } from '@/storage/errors';
-import { useToast } from '@/frame/toast';
-import { Icon } from '@/kit';
+import { useSubmit } from '@/frame/useSubmit';
+import { Icon, SelectInput } from '@/kit';
 import { useJournalActions } from '@/frame/journalActions';
 
 export function TradeLibraryLinks({ t }: { t: Trade }) {
   const { data } = useData();
   const actions = useJournalActions();
-  const toast = useToast();
-  const [busy, setBusy] = useState(false);
+  const { saving: busy, run } = useSubmit({ toastFailure: true });
 
   const { linked, free } = useMemo(() => {
     const entriesById = new Map(data.entries.map((e) => [e.id, e]));
@@ -45,17 +43,6 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
   }, [linked, data.tradeLinks, data.trades]);
 
   const categoryName = (id: string | null) => data.categories.find((c) => c.id === id)?.name ?? 'Uncategorized';
-
-  const run = async (write: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await write();
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setBusy(false);
-    }
-  };
 
   return (
     <div className="panel flex flex-col gap-space-md">
@@ -120,13 +107,11 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
         </ul>
       )}
       {free.length > 0 && (
-        <select
-          className="field"
-          aria-label="Link a library entry"
+        <SelectInput
+          label="Link a library entry"
           value=""
           disabled={busy}
-          onChange={(e) => {
-            const entryId = e.target.value;
+          onChange={(entryId) => {
             if (entryId) void run(() => actions.linkTrade(t.id, entryId));
           }}
         >
@@ -136,7 +121,7 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
               {entry.title}
             </option>
           ))}
-        </select>
+        </SelectInput>
       )}
     </div>
   );

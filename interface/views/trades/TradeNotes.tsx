@@ -6,7 +6,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Trade } from '@/domain';
 import { errorMessage } from '@/storage/errors';
 import { useToast } from '@/frame/toast';
-import { Icon, classNames, parseNumberInput, useAutosave } from '@/kit';
+import { Icon, TextField, TextInput, classNames, parseNumberInput, useAutosave } from '@/kit';
 import { useJournalActions } from '@/frame/journalActions';
 
 export interface NotesTexts {
@@ -33,6 +33,12 @@ export function notesPatch(texts: NotesTexts): Pick<Trade, 'notes' | 'max_advers
     max_favorable_price: parseNumberInput(texts.favorable),
   };
 }
+
+/** The two excursion prices, each a labelled box under the notes. */
+const EXCURSIONS = [
+  { key: 'adverse', label: 'Max adverse price (optional)', placeholder: 'worst price reached' },
+  { key: 'favorable', label: 'Max favorable price (optional)', placeholder: 'best price reached' },
+] as const;
 
 export function TradeNotes({ t }: { t: Trade }) {
   const actions = useJournalActions();
@@ -95,35 +101,25 @@ export function TradeNotes({ t }: { t: Trade }) {
           {word}
         </span>
       </div>
-      <textarea
-        className="field-area"
+      <TextInput
         rows={5}
-        aria-label="Trade notes"
+        label="Trade notes"
         placeholder="Anything you learn after the fact goes here. The entry reason and checklist stay locked."
         value={texts.notes}
-        onChange={(e) => set({ notes: e.target.value })}
+        onChange={(notes) => set({ notes })}
       />
       <div className="grid grid-cols-2 gap-space-md">
-        <label className="flex flex-col gap-1">
-          <span className="eyebrow">Max adverse price (optional)</span>
-          <input
-            className="field"
+        {EXCURSIONS.map(({ key, label, placeholder }) => (
+          <TextField
+            key={key}
+            column
+            label={label}
             inputMode="decimal"
-            placeholder="worst price reached"
-            value={texts.adverse}
-            onChange={(e) => set({ adverse: e.target.value })}
+            placeholder={placeholder}
+            value={texts[key]}
+            onChange={(text) => set({ [key]: text })}
           />
-        </label>
-        <label className="flex flex-col gap-1">
-          <span className="eyebrow">Max favorable price (optional)</span>
-          <input
-            className="field"
-            inputMode="decimal"
-            placeholder="best price reached"
-            value={texts.favorable}
-            onChange={(e) => set({ favorable: e.target.value })}
-          />
-        </label>
+        ))}
       </div>
     </div>
   );

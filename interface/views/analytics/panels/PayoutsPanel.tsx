@@ -1,8 +1,9 @@
 'use client';
 import { useState } from 'react';
 import { dayKey, displayTz, roundCents, zonedParts, type Account } from '@/domain';
-import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput } from '@/kit';
+import { EmptyState, Icon, TextInput, currencySymbol, formatDayLabel, formatMoney, parseNumberInput } from '@/kit';
 import { useToast } from '@/frame';
+import { useSubmit } from '@/frame/useSubmit';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
 import { useConfirm } from '@/frame/confirm';
@@ -24,7 +25,7 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
   const [date, setDate] = useState(todayKey);
   const [amount, setAmount] = useState('');
   const [notes, setNotes] = useState('');
-  const [busy, setBusy] = useState(false);
+  const { saving: busy, run } = useSubmit({ toastFailure: true });
 
   const payouts = data.payouts
     .map((p, index) => ({ p, index }))
@@ -44,17 +45,11 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
       toast('Enter a payout date', 'err');
       return;
     }
-    setBusy(true);
-    try {
+    await run(async () => {
       await actions.createPayout({ account_id: acc.id, date, amount: value, notes: notes.trim() || null });
       setAmount('');
       setNotes('');
-      toast('Payout logged', 'ok');
-    } catch (error) {
-      toast(errorMessage(error), 'err');
-    } finally {
-      setBusy(false);
-    }
+    }, 'Payout logged');
   }
 
   async function remove(id: string) {
@@ -83,27 +78,20 @@ export function PayoutsPanel({ acc }: { acc: Account }) {
           void log();
         }}
       >
-        <input
-          type="date"
-          className="field"
-          aria-label="Payout date"
-          value={date}
-          onChange={(e) => setDate(e.target.value)}
-        />
-        <input
-          className="field"
+        <TextInput type="date" label="Payout date" value={date} onChange={setDate} />
+        <TextInput
           inputMode="decimal"
-          aria-label="Payout amount"
+          label="Payout amount"
           placeholder={`Amount ${prefix}`}
           value={amount}
-          onChange={(e) => setAmount(e.target.value)}
+          onChange={setAmount}
         />
-        <input
-          className="field col-span-2"
-          aria-label="Payout notes"
+        <TextInput
+          className="col-span-2"
+          label="Payout notes"
           placeholder="Notes (optional)"
           value={notes}
-          onChange={(e) => setNotes(e.target.value)}
+          onChange={setNotes}
         />
         <button type="submit" className="btn-primary col-span-2" disabled={busy}>
           <Icon name="add" /> Log payout

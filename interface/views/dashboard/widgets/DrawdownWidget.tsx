@@ -1,9 +1,9 @@
 'use client';
 import { useEffect, useId, useState, type FormEvent } from 'react';
-import { Icon, KeyValue } from '@/kit';
+import { Icon, KeyValue, TextInput } from '@/kit';
 import { currencySymbol, parseNumberInput } from '@/kit/format';
 import { useToast } from '@/frame/toast';
-import { errorMessage } from '@/storage/errors';
+import { useSubmit } from '@/frame/useSubmit';
 import { fixed, moneyOf, RuleCard, VERDICT_BAR, VERDICT_TEXT, type Verdict, type WidgetProps } from './RuleCard';
 import { useJournalActions } from '@/frame/journalActions';
 
@@ -23,7 +23,7 @@ function PeakOverride({ acc, m }: WidgetProps) {
   const stored = acc.peak_equity_usd;
   const [text, setText] = useState(stored == null ? '' : String(stored));
   const [invalid, setInvalid] = useState(false);
-  const [busy, setBusy] = useState(false);
+  const { saving: busy, run } = useSubmit({ toastFailure: true });
   const money = moneyOf(acc);
 
   useEffect(() => {
@@ -31,17 +31,11 @@ function PeakOverride({ acc, m }: WidgetProps) {
     setInvalid(false);
   }, [stored]);
 
-  const send = async (value: number | null) => {
-    setBusy(true);
-    try {
-      await actions.updateAccount(acc.id, { peak_equity_usd: value });
-      toast(value == null ? 'Peak override cleared' : 'Peak equity updated, floor recalculated');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setBusy(false);
-    }
-  };
+  const send = (value: number | null) =>
+    run(
+      () => actions.updateAccount(acc.id, { peak_equity_usd: value }),
+      value == null ? 'Peak override cleared' : 'Peak equity updated, floor recalculated',
+    );
 
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
@@ -69,16 +63,16 @@ function PeakOverride({ acc, m }: WidgetProps) {
         <label htmlFor={inputId} className="font-label-data text-label-data text-outline">
           {currencySymbol(acc)}
         </label>
-        <input
+        <TextInput
           id={inputId}
-          className="field flex-1 min-w-0 py-1"
+          className="flex-1 min-w-0 py-1"
           inputMode="decimal"
-          aria-label="Peak equity override"
+          label="Peak equity override"
           aria-invalid={invalid || undefined}
           placeholder={m.peak.historyPeak.toFixed(2)}
           value={text}
-          onChange={(event) => {
-            setText(event.target.value);
+          onChange={(typed) => {
+            setText(typed);
             setInvalid(false);
           }}
         />

@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useId, useMemo, useState } from 'react';
 import { equityCurveClock, summarizeTrades, type Account } from '@/domain';
-import { EmptyState, Icon, Metric, Segmented } from '@/kit';
+import { EmptyState, Icon, Metric, Segmented, SelectInput } from '@/kit';
 import { currencySymbol, formatMoney, formatPct, formatR } from '@/kit/format';
 import { accountTradesOf } from '@/storage/accountTrades';
 import { useData } from '@/storage/DataProvider';
@@ -102,11 +102,11 @@ export function EquityPanel({ active }: { active: Account }) {
           <label htmlFor={selectId} className="eyebrow">
             Account:
           </label>
-          <select
+          <SelectInput
             id={selectId}
-            className="field w-auto py-1"
+            className="w-auto py-1"
             value={account ? account.id : 'all'}
-            onChange={(event) => setSelected(event.target.value)}
+            onChange={setSelected}
           >
             {accounts.map((a) => (
               <option key={a.id} value={a.id}>
@@ -114,7 +114,7 @@ export function EquityPanel({ active }: { active: Account }) {
               </option>
             ))}
             <option value="all">All {scope} accounts (P&amp;L)</option>
-          </select>
+          </SelectInput>
           <Segmented<Scope>
             options={[
               { value: 'live', label: 'LIVE' },

@@ -11,7 +11,7 @@ import {
   type SessionWindow,
   type Trade,
 } from '@/domain';
-import { Chip, DirectionBadge, EmptyState, Icon } from '@/kit';
+import { Chip, DirectionBadge, EmptyState, Icon, TextInput } from '@/kit';
 import {
   classNames,
   currencySymbol,
@@ -148,16 +148,16 @@ export function FloatingPnlInput({ t, acc, riskUsd }: FloatingProps) {
     <div className="flex flex-col items-end">
       <div className="flex items-center gap-1">
         <span className="text-outline">{currencySymbol(acc)}</span>
-        <input
-          className={classNames('field w-24 py-0.5 text-right', value != null && signedClass(value))}
+        <TextInput
+          className={classNames('w-24 py-0.5 text-right', value != null && signedClass(value))}
           inputMode="decimal"
           placeholder="enter"
           title="Current floating P&L, typed from your platform (optional)"
-          aria-label="Floating P&L"
+          label="Floating P&L"
           aria-invalid={invalid || undefined}
           value={text}
-          onChange={(event) => {
-            setText(event.target.value);
+          onChange={(typed) => {
+            setText(typed);
             setInvalid(false);
           }}
           onKeyDown={onKeyDown}
