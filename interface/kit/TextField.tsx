@@ -2,7 +2,7 @@
 // The kit's labelled fields: a label over a control, with what goes around it (a badge, a figure
 // at the row's end, a note that describes the control, a hint under it). `TextField` and
 // `SelectField` draw the kit's own controls; `Field` frames a control of the caller's own.
-import { useId, type ReactNode } from 'react';
+import { useId, type ComponentType, type ReactNode } from 'react';
 import { classNames } from './format';
 import { SelectInput, TextInput, type SelectInputProps, type TextInputProps } from './TextInput';
 
@@ -108,36 +108,33 @@ export function Field({
   );
 }
 
-export type TextFieldProps = FieldFrameProps &
-  Omit<TextInputProps, 'label' | 'className'> & {
-    /** Classes added to the control. */
-    inputClass?: string;
-  };
+/** The props of a kit control in the field frame: `inputClass` is the control's classes. */
+export type FramedProps<P> = FieldFrameProps & Omit<P, 'label' | 'className'> & { inputClass?: string };
+export type TextFieldProps = FramedProps<TextInputProps>;
+export type SelectFieldProps = FramedProps<SelectInputProps>;
+
+type FramedControl = { id?: string; className?: string; 'aria-describedby'?: string };
+
+/** A kit control in the field frame: the frame takes its props, the control the rest. */
+function framed<P extends FramedControl>(Control: ComponentType<P>, name: string) {
+  function Framed(props: FramedProps<P>) {
+    const [frame, { id, inputClass, ...control }] = splitFrame(props);
+    const own = control as unknown as P;
+    return (
+      <Field {...frame} id={id}>
+        {(ids) => <Control {...own} {...withDescription(ids, own)} className={inputClass} />}
+      </Field>
+    );
+  }
+  Framed.displayName = name;
+  return Framed;
+}
 
 /** A labelled text box, text area, date-time or decimal box. */
-export function TextField(props: TextFieldProps) {
-  const [frame, { id, inputClass, ...control }] = splitFrame(props);
-  return (
-    <Field {...frame} id={id}>
-      {(ids) => <TextInput {...control} {...withDescription(ids, control)} className={inputClass} />}
-    </Field>
-  );
-}
-
-export type SelectFieldProps = FieldFrameProps &
-  Omit<SelectInputProps, 'label' | 'className'> & {
-    inputClass?: string;
-  };
+export const TextField = framed(TextInput, 'TextField');
 
 /** A labelled select; its options are the children. */
-export function SelectField(props: SelectFieldProps) {
-  const [frame, { id, inputClass, ...control }] = splitFrame(props);
-  return (
-    <Field {...frame} id={id}>
-      {(ids) => <SelectInput {...control} {...withDescription(ids, control)} className={inputClass} />}
-    </Field>
-  );
-}
+export const SelectField = framed(SelectInput, 'SelectField');
 
 /** The frame's ids, the control's own description kept beside the note's. */
 function withDescription(ids: FieldControlProps, control: { 'aria-describedby'?: string }): FieldControlProps {

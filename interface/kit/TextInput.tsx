@@ -5,6 +5,7 @@
 // with a visible label is a TextField or SelectField, which draw these inside their frame.
 import {
   useId,
+  type ChangeEvent,
   type InputHTMLAttributes,
   type ReactNode,
   type SelectHTMLAttributes,
@@ -84,39 +85,18 @@ export type TextInputProps = Omit<
 
 /** A text box, text area, date-time or decimal box in the field look. */
 export function TextInput({ value, onChange, type = 'text', rows, label, className, ...rest }: TextInputProps) {
-  if (rows !== undefined) {
-    return (
-      <textarea
-        aria-label={label}
-        {...(rest as TextareaHTMLAttributes<HTMLTextAreaElement>)}
-        rows={rows}
-        className={classNames('field-area', className)}
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-      />
-    );
+  const look = classNames(rows === undefined ? 'field' : 'field-area', className);
+  if (type === 'decimal' && rows === undefined) {
+    return <DecimalInput {...rest} label={label} className={look} value={value} onChange={onChange} />;
   }
-  if (type === 'decimal') {
-    return (
-      <DecimalInput
-        {...(rest as InputHTMLAttributes<HTMLInputElement>)}
-        label={label}
-        className={classNames('field', className)}
-        value={value}
-        onChange={onChange}
-      />
-    );
-  }
-  return (
-    <input
-      aria-label={label}
-      {...(rest as InputHTMLAttributes<HTMLInputElement>)}
-      type={type}
-      className={classNames('field', className)}
-      value={value}
-      onChange={(event) => onChange(event.target.value)}
-    />
-  );
+  const box = {
+    'aria-label': label,
+    ...rest,
+    className: look,
+    value,
+    onChange: (event: ChangeEvent<BoxElement>) => onChange(event.target.value),
+  };
+  return rows === undefined ? <input {...box} type={type} /> : <textarea {...box} rows={rows} />;
 }
 
 export type SelectInputProps = Omit<SelectHTMLAttributes<HTMLSelectElement>, 'onChange' | 'value'> & {

@@ -41,6 +41,13 @@ export interface LoginRecord {
 
 const EMPTY_LOGIN: LoginRecord = { env: 'live', server: '', email: '', password: '', remember: true };
 
+/** The login form's boxes, all required. */
+const LOGIN_FIELDS = [
+  { key: 'server', label: 'Server (as on the TradeLocker login)', placeholder: "your firm's server name" },
+  { key: 'email', label: 'Email', type: 'email', autoComplete: 'off' },
+  { key: 'password', label: 'Password', type: 'password', autoComplete: 'off' },
+] as const;
+
 type Panel =
   | { kind: 'none' }
   | { kind: 'login'; reconnect?: BrokerConnection }
@@ -115,32 +122,16 @@ export function BrokerLoginForm({
         />
       </div>
       <div className="grid grid-cols-1 md:grid-cols-3 gap-2">
-        <TextField
-          {...FIELD}
-          label="Server (as on the TradeLocker login)"
-          required
-          placeholder="your firm's server name"
-          value={login.server}
-          onChange={(server) => set({ server })}
-        />
-        <TextField
-          {...FIELD}
-          label="Email"
-          type="email"
-          required
-          autoComplete="off"
-          value={login.email}
-          onChange={(email) => set({ email })}
-        />
-        <TextField
-          {...FIELD}
-          label="Password"
-          type="password"
-          required
-          autoComplete="off"
-          value={login.password}
-          onChange={(password) => set({ password })}
-        />
+        {LOGIN_FIELDS.map(({ key, ...field }) => (
+          <TextField
+            key={key}
+            {...FIELD}
+            {...field}
+            required
+            value={login[key]}
+            onChange={(text) => set({ [key]: text })}
+          />
+        ))}
       </div>
       <Switch
         checked={login.remember}
