@@ -133,7 +133,7 @@ function framed<P extends FramedControl>(Control: ComponentType<P>, name: string
 /** A labelled text box, text area, date-time or decimal box. */
 export const TextField = framed(TextInput, 'TextField');
 
-/** A labelled select; its options are the children. */
+/** A labelled select. */
 export const SelectField = framed(SelectInput, 'SelectField');
 
 /** The frame's ids, the control's own description kept beside the note's. */

@@ -99,18 +99,23 @@ export function TextInput({ value, onChange, type = 'text', rows, label, classNa
   return rows === undefined ? <input {...box} type={type} /> : <textarea {...box} rows={rows} />;
 }
 
+/** One choice of a select: its value and the text shown for it. */
+export type SelectOption = readonly [value: string, text: ReactNode];
+
 export type SelectInputProps = Omit<SelectHTMLAttributes<HTMLSelectElement>, 'onChange' | 'value'> & {
   value: string;
   onChange: (value: string) => void;
+  /** The choices, after any given as children (a first "all", one that is not in the list). */
+  options?: readonly SelectOption[];
   /** The accessible name (aria-label), for a select without a label element. */
   label?: string;
   /** Classes added to the field look. */
   className?: string;
-  children: ReactNode;
+  children?: ReactNode;
 };
 
-/** A select in the field look; its options are the children. */
-export function SelectInput({ value, onChange, label, className, children, ...rest }: SelectInputProps) {
+/** A select in the field look. */
+export function SelectInput({ value, onChange, options, label, className, children, ...rest }: SelectInputProps) {
   return (
     <select
       aria-label={label}
@@ -120,6 +125,11 @@ export function SelectInput({ value, onChange, label, className, children, ...re
       onChange={(event) => onChange(event.target.value)}
     >
       {children}
+      {options?.map(([choice, text]) => (
+        <option key={choice} value={choice}>
+          {text}
+        </option>
+      ))}
     </select>
   );
 }

@@ -28,6 +28,7 @@ export {
   unreadable,
   type TextInputProps,
   type SelectInputProps,
+  type SelectOption,
   type TextKind,
 } from './TextInput';
 export {

@@ -209,15 +209,23 @@ describe('TextField and SelectField', () => {
 });
 
 describe('the bare controls', () => {
-  it('are named by their aria-label, carry the field look and hand on the text', () => {
+  it('are named by their aria-label, carry the field look and hand on the text; a select lists its options after its children', () => {
     const onText = vi.fn();
     const onPick = vi.fn();
     render(
       <>
         <TextInput label="Payout notes" className="col-span-2" value="" onChange={onText} />
-        <SelectInput label="Link type" className="w-auto" value="a" onChange={onPick}>
-          <option value="a">A</option>
-          <option value="b">B</option>
+        <SelectInput
+          label="Link type"
+          className="w-auto"
+          value="a"
+          options={[
+            ['a', 'Article'],
+            ['b', 'Book'],
+          ]}
+          onChange={onPick}
+        >
+          <option value="">All</option>
         </SelectInput>
       </>,
     );
@@ -225,7 +233,13 @@ describe('the bare controls', () => {
     expect(box.className).toBe('field col-span-2');
     fireEvent.change(box, { target: { value: 'first payout' } });
     expect(onText).toHaveBeenCalledWith('first payout');
-    fireEvent.change(screen.getByRole('combobox', { name: 'Link type' }), { target: { value: 'b' } });
+    const select = screen.getByRole('combobox', { name: 'Link type' });
+    expect([...select.querySelectorAll('option')].map((o) => [o.value, o.textContent])).toEqual([
+      ['', 'All'],
+      ['a', 'Article'],
+      ['b', 'Book'],
+    ]);
+    fireEvent.change(select, { target: { value: 'b' } });
     expect(onPick).toHaveBeenCalledWith('b');
   });
 

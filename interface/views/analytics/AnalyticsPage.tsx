@@ -71,14 +71,10 @@ export function AnalyticsView() {
             className="w-auto"
             aria-labelledby="analytics-account-label"
             value={selected ? selected.id : 'all'}
+            options={eligible.map((a) => [a.id, a.name])}
             onChange={setFilter}
           >
             <option value="all">All {mode} accounts</option>
-            {eligible.map((a) => (
-              <option key={a.id} value={a.id}>
-                {a.name}
-              </option>
-            ))}
           </SelectInput>
         </label>
         <Segmented

@@ -255,13 +255,13 @@ const AssetFilter = memo(function AssetFilter({
     <div className="flex flex-wrap items-center gap-3">
       <label className="flex items-center gap-2 font-label-data text-label-data">
         Asset:
-        <SelectInput className="w-auto" value={asset} onChange={setAsset}>
+        <SelectInput
+          className="w-auto"
+          value={asset}
+          options={instruments.map((i) => [i.id, i.symbol])}
+          onChange={setAsset}
+        >
           <option value="all">All instruments</option>
-          {instruments.map((i) => (
-            <option key={i.id} value={i.id}>
-              {i.symbol}
-            </option>
-          ))}
         </SelectInput>
       </label>
       <span className="eyebrow">

@@ -9,6 +9,9 @@ import { LINK_STATUSES, LINK_STATUS_CLASSES, LINK_TYPES, LINK_TYPE_ICONS, isLink
 import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 
+const TYPE_OPTIONS = LINK_TYPES.map((t) => [t, t] as const);
+const STATUS_OPTIONS = LINK_STATUSES.map((s) => [s, s] as const);
+
 export function CuratedResources() {
   const { data } = useData();
   const actions = useJournalActions();
@@ -93,9 +96,7 @@ export function CuratedResources() {
           void add();
         }}
       >
-        <SelectInput label="Type" value={type} onChange={(t) => setType(t as LinkType)}>
-          <LinkTypeOptions />
-        </SelectInput>
+        <SelectInput label="Type" value={type} options={TYPE_OPTIONS} onChange={(t) => setType(t as LinkType)} />
         <TextInput label="URL" placeholder="https://..." value={url} onChange={setUrl} />
         <TextInput label="Resource title" placeholder="Title" value={title} onChange={setTitle} />
         <TextInput label="Why it matters" placeholder="Why it matters" value={note} onChange={setNote} />
@@ -134,14 +135,6 @@ export function CuratedResources() {
   );
 }
 
-function LinkTypeOptions() {
-  return LINK_TYPES.map((t) => (
-    <option key={t} value={t}>
-      {t}
-    </option>
-  ));
-}
-
 function LinkRow({
   link,
   onChange,
@@ -165,10 +158,9 @@ function LinkRow({
             className="w-auto"
             label="Link type"
             value={link.type}
+            options={TYPE_OPTIONS}
             onChange={(t) => void onChange(link, { type: t as LinkType })}
-          >
-            <LinkTypeOptions />
-          </SelectInput>
+          />
         </span>
       </td>
       <td className="py-1 pr-2 max-w-[380px]">
@@ -194,28 +186,19 @@ function LinkRow({
           className={classNames('w-auto', LINK_STATUS_CLASSES[link.status])}
           label="Reading status"
           value={link.status}
+          options={STATUS_OPTIONS}
           onChange={(s) => void onChange(link, { status: s as LinkStatus })}
-        >
-          {LINK_STATUSES.map((s) => (
-            <option key={s} value={s}>
-              {s}
-            </option>
-          ))}
-        </SelectInput>
+        />
       </td>
       <td className="py-1 pr-2">
         <SelectInput
           className="w-auto max-w-[200px]"
           label="Linked entry"
           value={link.entry_id ?? ''}
+          options={data.entries.map((e) => [e.id, e.title])}
           onChange={(id) => void onChange(link, { entry_id: id || null })}
         >
           <option value="">—</option>
-          {data.entries.map((e) => (
-            <option key={e.id} value={e.id}>
-              {e.title}
-            </option>
-          ))}
         </SelectInput>
       </td>
       <td className="py-1 pr-2">

@@ -126,13 +126,14 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
       </div>
 
       <div className="flex flex-wrap items-center gap-2 p-3 border-b border-white/5">
-        <SelectInput className="w-auto" label="Category" value={category} onChange={setCategory}>
+        <SelectInput
+          className="w-auto"
+          label="Category"
+          value={category}
+          options={categories.map((c) => [c.id, c.name])}
+          onChange={setCategory}
+        >
           <option value="">Uncategorized</option>
-          {categories.map((c) => (
-            <option key={c.id} value={c.id}>
-              {c.name}
-            </option>
-          ))}
         </SelectInput>
         <label className="flex items-center gap-1 flex-1 min-w-[180px]">
           <Icon name="sell" className="text-outline" />
@@ -166,14 +167,9 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
               className="w-auto"
               label="Quick Reference tab"
               value={stored.qr_tab}
+              options={QR_TABS.map((t) => [t.value, t.label])}
               onChange={(tab) => void patchNow({ qr_tab: tab as QrTab })}
-            >
-              {QR_TABS.map((t) => (
-                <option key={t.value} value={t.value}>
-                  {t.label}
-                </option>
-              ))}
-            </SelectInput>
+            />
           )}
         </div>
         <button

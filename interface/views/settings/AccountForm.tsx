@@ -8,7 +8,7 @@ import { Field, SelectField, TextField } from '../../kit/TextField';
 import { useToast } from '../../frame/toast';
 import { useSubmit } from '../../frame/useSubmit';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { FIELD, FormGroupHeading } from './SettingsSection';
+import { FIELD, FormButtons, FormGroupHeading } from './SettingsSection';
 import {
   applyPreset,
   readAccountForm,
@@ -110,14 +110,9 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
       label={label}
       value={text(key)}
       disabled={extra.disabled}
+      options={options}
       onChange={(value) => set(key, value)}
-    >
-      {options.map(([value, name]) => (
-        <option key={value} value={value}>
-          {name}
-        </option>
-      ))}
-    </SelectField>
+    />
   );
 
   const fillPreset = () => {
@@ -170,26 +165,24 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
             label="Firm"
             inputClass="w-48"
             value={firmId}
+            options={firmPresets.map((f) => [f.id, f.name])}
             onChange={(id) => {
               setFirmId(id);
               setProgramId(firmById(id)?.programs[0]?.id ?? '');
             }}
           >
             <option value="">Custom / my own rules</option>
-            {firmPresets.map((f) => (
-              <option key={f.id} value={f.id}>
-                {f.name}
-              </option>
-            ))}
           </SelectField>
           {firm && (
-            <SelectField {...FIELD} label="Program / phase" inputClass="w-72" value={programId} onChange={setProgramId}>
+            <SelectField
+              {...FIELD}
+              label="Program / phase"
+              inputClass="w-72"
+              value={programId}
+              options={firm.programs.map((p) => [p.id, p.name])}
+              onChange={setProgramId}
+            >
               {!firm.programs.some((p) => p.id === programId) && <option value={programId}>{programId || '—'}</option>}
-              {firm.programs.map((p) => (
-                <option key={p.id} value={p.id}>
-                  {p.name}
-                </option>
-              ))}
             </SelectField>
           )}
           <button type="button" className="btn-primary h-9" onClick={fillPreset}>
@@ -395,15 +388,13 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         </div>
       </div>
 
-      <div className="flex justify-end gap-2">
-        <button type="button" className="btn-ghost" onClick={onDone}>
-          Cancel
-        </button>
-        <button type="button" className="btn-primary" disabled={saving} onClick={() => void save()}>
-          <Icon name="save" size={14} />
-          {account ? 'Save rules' : 'Create account'}
-        </button>
-      </div>
+      <FormButtons
+        onCancel={onDone}
+        onSave={save}
+        disabled={saving}
+        icon="save"
+        label={account ? 'Save rules' : 'Create account'}
+      />
     </div>
   );
 }

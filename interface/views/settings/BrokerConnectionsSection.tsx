@@ -28,7 +28,7 @@ import { useSubmit } from '../../frame/useSubmit';
 import { useData } from '../../storage/DataProvider';
 import { isDesktop } from '../../storage/files';
 import { newId } from '../../storage/ids';
-import { FIELD, SettingsSection } from './SettingsSection';
+import { FIELD, FormButtons, SettingsSection } from './SettingsSection';
 import { useJournalActions } from '../../frame/journalActions';
 
 export interface LoginRecord {
@@ -239,21 +239,17 @@ export function BrokerLinkForm({
           label="TradeLocker account"
           value={brokerId}
           disabled={!!existing}
+          options={accounts.map((a) => [a.id, accountLabel(a)])}
           onChange={setBrokerId}
+        />
+        <SelectField
+          {...FIELD}
+          label="Logs into journal account"
+          value={journalId}
+          options={choices.map((a) => [a.id, `[${a.type}] ${a.name}`])}
+          onChange={setJournalId}
         >
-          {accounts.map((a) => (
-            <option key={a.id} value={a.id}>
-              {accountLabel(a)}
-            </option>
-          ))}
-        </SelectField>
-        <SelectField {...FIELD} label="Logs into journal account" value={journalId} onChange={setJournalId}>
           {!choices.some((a) => a.id === journalId) && <option value={journalId}>{journalId ? '—' : ''}</option>}
-          {choices.map((a) => (
-            <option key={a.id} value={a.id}>
-              [{a.type}] {a.name}
-            </option>
-          ))}
         </SelectField>
         <TextField
           {...FIELD}
@@ -290,20 +286,13 @@ export function BrokerLinkForm({
           ))}
         </div>
       </div>
-      <div className="flex justify-end gap-2">
-        <button type="button" className="btn-ghost" onClick={onCancel}>
-          Cancel
-        </button>
-        <button
-          type="button"
-          className="btn-primary"
-          disabled={saving || !chosen || !journalId}
-          onClick={() => void save()}
-        >
-          <Icon name="link" size={14} />
-          {existing ? 'Save' : 'Connect & start logging'}
-        </button>
-      </div>
+      <FormButtons
+        onCancel={onCancel}
+        onSave={save}
+        disabled={saving || !chosen || !journalId}
+        icon="link"
+        label={existing ? 'Save' : 'Connect & start logging'}
+      />
     </div>
   );
 }

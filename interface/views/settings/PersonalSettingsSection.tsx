@@ -203,14 +203,9 @@ export function PersonalSettingsSection() {
                   {...control}
                   className="h-8 w-64"
                   value={draft.display_tz}
+                  options={zonesWithCurrent(draft.display_tz, zones).map((z) => [z, z])}
                   onChange={(display_tz) => set({ display_tz })}
-                >
-                  {zonesWithCurrent(draft.display_tz, zones).map((z) => (
-                    <option key={z} value={z}>
-                      {z}
-                    </option>
-                  ))}
-                </SelectInput>
+                />
                 <button type="button" className="btn-ghost h-8" onClick={() => set({ display_tz: here })}>
                   Use this computer&apos;s ({here})
                 </button>

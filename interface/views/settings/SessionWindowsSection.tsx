@@ -99,14 +99,9 @@ export function SessionWindowsSection() {
                 className="h-7"
                 label={`${name} timezone`}
                 value={w.tz}
+                options={zonesWithCurrent(w.tz, SESSION_ZONES).map((z) => [z, z])}
                 onChange={(tz) => patch(index, { tz })}
-              >
-                {zonesWithCurrent(w.tz, SESSION_ZONES).map((z) => (
-                  <option key={z} value={z}>
-                    {z}
-                  </option>
-                ))}
-              </SelectInput>
+              />
               <span className="font-label-data text-label-data text-primary">
                 {today ? `Today ${today.start}-${today.end} ${tzLabel(zone)}` : ''}
               </span>

@@ -1,5 +1,6 @@
 'use client';
-// The frame of every settings section, the look of its fields and the heading of a group of them.
+// The frame of every settings section and the pieces of its forms: the look of a field, the
+// heading of a group of fields and the closing buttons.
 import type { ReactNode } from 'react';
 import { Icon } from '../../kit/Icon';
 import type { IconName } from '../../kit/iconNames';
@@ -34,6 +35,33 @@ export function SettingsSection({ id, icon, title, sub, right, children }: Setti
 
 /** The props of a settings field (the kit's): label, control and note in a column that may shrink in its grid cell. */
 export const FIELD = { column: true, className: 'min-w-0' } as const;
+
+/** The closing row of a settings form: "Cancel" and its save button. */
+export function FormButtons({
+  onCancel,
+  onSave,
+  disabled,
+  icon,
+  label,
+}: {
+  onCancel: () => void;
+  onSave: () => unknown;
+  disabled: boolean;
+  icon: IconName;
+  label: string;
+}) {
+  return (
+    <div className="flex justify-end gap-2">
+      <button type="button" className="btn-ghost" onClick={onCancel}>
+        Cancel
+      </button>
+      <button type="button" className="btn-primary" disabled={disabled} onClick={() => void onSave()}>
+        <Icon name={icon} size={14} />
+        {label}
+      </button>
+    </div>
+  );
+}
 
 export function FormGroupHeading({ icon, children }: { icon: IconName; children?: ReactNode }) {
   return (

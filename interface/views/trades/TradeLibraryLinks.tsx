@@ -111,16 +111,12 @@ export function TradeLibraryLinks({ t }: { t: Trade }) {
           label="Link a library entry"
           value=""
           disabled={busy}
+          options={free.map((entry) => [entry.id, entry.title])}
           onChange={(entryId) => {
             if (entryId) void run(() => actions.linkTrade(t.id, entryId));
           }}
         >
           <option value="">+ Link a library entry...</option>
-          {free.map((entry) => (
-            <option key={entry.id} value={entry.id}>
-              {entry.title}
-            </option>
-          ))}
         </SelectInput>
       )}
     </div>
