@@ -42,6 +42,7 @@ export {
   type FieldFrameProps,
 } from './TextField';
 export { AddItemField, type AddItemFieldProps } from './AddItemField';
+export { FileInput, type FileInputProps } from './FileInput';
 export {
   Modal,
   ModalHeader,

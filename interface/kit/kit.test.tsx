@@ -6,6 +6,7 @@ import {
   Chip,
   DirectionBadge,
   Field,
+  FileInput,
   Icon,
   Metric,
   ProgressBar,
@@ -342,6 +343,18 @@ describe('AddItemField', () => {
     expect(onAdd).not.toHaveBeenCalled();
     fireEvent.blur(box());
     await waitFor(() => expect(onAdd).toHaveBeenCalledWith('Psychology'));
+  });
+});
+
+describe('FileInput', () => {
+  it('hands on the files chosen and nothing for a cancelled choice', () => {
+    const onFiles = vi.fn();
+    render(<FileInput aria-label="Backup file" hidden onFiles={onFiles} />);
+    const box = screen.getByLabelText('Backup file');
+    const file = new File(['{}'], 'backup.json', { type: 'application/json' });
+    fireEvent.change(box, { target: { files: [file] } });
+    fireEvent.change(box, { target: { files: [] } });
+    expect(onFiles.mock.calls).toEqual([[[file]]]);
   });
 });
 

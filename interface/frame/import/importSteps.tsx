@@ -6,6 +6,7 @@ import { importFields, type ImportCandidate, type ImportFieldKey, type ImportMap
 import type { Account, Instrument } from '../../domain';
 import type { ParsedCsv } from '../../storage/csv';
 import { CSV_TYPE } from '../../storage/mime';
+import { FileInput } from '../../kit/FileInput';
 import { classNames } from '../../kit/format';
 import { Icon } from '../../kit/Icon';
 import { Switch } from '../../kit/Switch';
@@ -97,18 +98,13 @@ export function FileStep({
           </span>
         </div>
       )}
-      <input
+      <FileInput
         ref={fileInput}
-        type="file"
         accept={`.csv,${CSV_TYPE},.txt`}
         className="hidden"
         data-testid="import-file"
         aria-label="CSV file"
-        onChange={(e) => {
-          const file = e.target.files?.[0];
-          e.target.value = '';
-          if (file) onFile(file);
-        }}
+        onFiles={([file]) => onFile(file)}
       />
     </>
   );

@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { LibraryEntry, QrTab } from '../../domain';
-import { Icon, Segmented, SelectInput, TextInput, classNames, formatDayLabel, useAutosave } from '../../kit';
+import { FileInput, Icon, Segmented, SelectInput, TextInput, classNames, formatDayLabel, useAutosave } from '../../kit';
 import { MarkdownView, useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -142,17 +142,12 @@ export function EntryEditor({ entry, onDeleted }: { entry: LibraryEntry; onDelet
         <button type="button" className="btn-ghost" onClick={() => picker.current?.click()}>
           <Icon name="image" /> Image
         </button>
-        <input
+        <FileInput
           ref={picker}
-          type="file"
           accept="image/*"
           hidden
           aria-label="Image file"
-          onChange={(e) => {
-            const file = e.target.files?.[0];
-            e.target.value = '';
-            void onImage(file);
-          }}
+          onFiles={([file]) => void onImage(file)}
         />
         <div className={classNames('flex items-center gap-2 px-2 py-1', pinned && 'bg-primary/10')}>
           <button

@@ -1,5 +1,6 @@
 'use client';
 import { useRef, useState } from 'react';
+import { FileInput } from '../../kit/FileInput';
 import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { useUi } from '../../frame/UiProvider';
@@ -151,18 +152,13 @@ export function DataSection() {
           </button>
         </Card>
       </div>
-      <input
+      <FileInput
         ref={fileInput}
-        type="file"
         accept={`.json,${JSON_TYPE}`}
         className="hidden"
         aria-label="Backup file to restore"
         data-testid="restore-file"
-        onChange={(e) => {
-          const file = e.target.files?.[0];
-          e.target.value = '';
-          if (file) void restoreFile(file);
-        }}
+        onFiles={([file]) => void restoreFile(file)}
       />
     </SettingsSection>
   );
