@@ -7,7 +7,7 @@ import { AppHeader } from './AppHeader';
 import { BrokerAutoSync } from './BrokerAutoSync';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
 import { DialogLayer } from './dialogs/DialogLayer';
-import { Icon } from './kit/Icon';
+import { Icon } from '../kit/Icon';
 import { LoadingJournal } from './LoadingJournal';
 import { NameTips } from './NameTips';
 import { Sidebar } from './Sidebar';

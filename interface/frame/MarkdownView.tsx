@@ -1,7 +1,7 @@
 'use client';
 import { useCallback } from 'react';
 import { useData } from '@/storage/DataProvider';
-import { MarkdownContent } from './MarkdownContent';
+import { MarkdownContent } from '../kit/MarkdownContent';
 
 /** A Markdown body whose stored ("sb://") images are resolved by the journal's back-end. */
 export function MarkdownView({ source }: { source: string }) {

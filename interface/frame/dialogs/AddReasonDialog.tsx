@@ -1,18 +1,24 @@
 'use client';
 // The entry reason and checklist of an open trade that arrived without them; they lock on save.
 import { displayTz, tzLabel } from '../../domain';
-import { formatFixed2, formatLongDateTime, formatPrice } from '../format';
+import { formatFixed2, formatLongDateTime, formatPrice } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { DirectionBadge } from '../kit/Chip';
-import { Modal, ModalHeader } from '../Modal';
+import { DirectionBadge } from '../../kit/Chip';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { ChecklistEditor } from '../trade/checklist';
 import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { ReasonField } from '../trade/ReasonField';
 import { useEntryRecord, useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    addReason: TradeDialogProps;
+  }
+}
+
+export function AddReasonDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { trade, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();

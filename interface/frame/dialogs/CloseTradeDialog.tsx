@@ -2,10 +2,10 @@
 // Closing an open trade is completing its log: exit, close time, net P&L, fees, the rules
 // answer, mistake tags, the reflection and proof screenshots, with the drawdown preview.
 import { useData } from '../../storage/DataProvider';
-import { currencySymbol, formatFixed2, formatMoney } from '../format';
+import { currencySymbol, formatFixed2, formatMoney } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
 import { Classification, DrawdownAfterClose, OpenedPosition, Settlement } from '../trade/closeSections';
@@ -13,9 +13,15 @@ import { accountLabel, CtrlEnter, DialogFooter, FooterStatus, SaveButtons } from
 import { ScreenshotPicker } from '../trade/screenshots';
 import { useCloseTradeForm } from '../trade/useCloseTradeForm';
 import { saveWithScreenshots, useSubmit } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    closeTrade: TradeDialogProps;
+  }
+}
+
+export function CloseTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();

@@ -3,11 +3,11 @@
 // checklist while still open, an optional original stop, and the post-mortem.
 import { displayTz, tzLabel } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import { classNames, currencySymbol, formatLongDateTime, formatMoney, formatPrice, formatR } from '../format';
+import { classNames, currencySymbol, formatLongDateTime, formatMoney, formatPrice, formatR } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Chip, ResultBadge } from '../kit/Chip';
-import { TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { Chip, ResultBadge } from '../../kit/Chip';
+import { TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { ChecklistEditor } from '../trade/checklist';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
@@ -16,9 +16,15 @@ import { PositionCard } from '../trade/PositionCard';
 import { ReasonField } from '../trade/ReasonField';
 import { useCompleteLogForm } from '../trade/useCompleteLogForm';
 import { useSubmit } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    completeLog: TradeDialogProps;
+  }
+}
+
+export function CompleteLogDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();

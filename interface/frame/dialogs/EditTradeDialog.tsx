@@ -2,22 +2,28 @@
 // Corrects typing errors in times, prices, size and, for closed trades, net P&L and fees.
 // Reason and checklist stay locked and are never sent.
 import { displayTz, tzLabel } from '../../domain';
-import { classNames, currencySymbol, formatR, pnlClass } from '../format';
+import { classNames, currencySymbol, formatR, pnlClass } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { ResultBadge } from '../kit/Chip';
-import { TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { ResultBadge } from '../../kit/Chip';
+import { TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { DirectionPicker } from '../trade/DirectionPicker';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { PriceFields, tradePrices } from '../trade/PriceFields';
 import { useEditTradeForm } from '../trade/useEditTradeForm';
 import { useSubmit } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    editTrade: TradeDialogProps;
+  }
+}
 
 const PRICES = tradePrices('take_profit');
 
-export function EditTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+export function EditTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const actions = useJournalActions();
   const toast = useToast();
   const form = useEditTradeForm(tradeId);

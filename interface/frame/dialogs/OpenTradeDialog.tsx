@@ -2,10 +2,10 @@
 // The open-trade form: a position opened now, with its live risk plan, the day's guardrails,
 // the locked reason and checklist, and optional chart screenshots.
 import { displayTz } from '../../domain';
-import { currencySymbol, formatMoney } from '../format';
+import { currencySymbol, formatMoney } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { useTourAutoStart } from '../tours/TourProvider';
 import {
@@ -22,12 +22,16 @@ import { ScreenshotPicker } from '../trade/screenshots';
 import { useOpenTradeForm, type OpenTradePrefill } from '../trade/useOpenTradeForm';
 import { saveWithScreenshots, useSubmit } from '../trade/useTradeForm';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
-
-export type { OpenTradePrefill } from '../trade/useOpenTradeForm';
+import type { DialogCloser } from '../dialogTypes';
 
 export interface OpenTradeDialogProps {
   prefill?: OpenTradePrefill;
+}
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    openTrade: OpenTradeDialogProps;
+  }
 }
 
 const NO_PREFILL: OpenTradePrefill = {};

@@ -3,7 +3,7 @@
 // leave two fresh accounts. Each reset remembers what it already achieved and redoes only the rest.
 import type { Account, Breach } from '../../domain';
 import type { JournalBackend } from '../../storage/backend';
-import { formatDayLabel } from '../format';
+import { formatDayLabel } from '../../kit/format';
 import type { NewAccount } from './wizardModel';
 
 /** What one account creation achieved so far; kept across retries. */

@@ -11,8 +11,8 @@ import {
   type FirmProgram,
   type Settings,
 } from '../../domain';
-import { parseNumberInput } from '../format';
-import type { IconName } from '../kit/iconNames';
+import { parseNumberInput } from '../../kit/format';
+import type { IconName } from '../../kit/iconNames';
 
 export interface ChecklistPreset {
   id: 'neutral' | 'smc';

@@ -8,14 +8,14 @@ import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { isImageType } from '../../storage/mime';
 import { useConfirm } from '../confirm';
-import { useFocusTrap } from '../focusTrap';
-import { classNames } from '../format';
+import { useFocusTrap } from '../../kit/focusTrap';
+import { classNames } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Spinner } from '../kit/Spinner';
-import { useDialogPaste } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Spinner } from '../../kit/Spinner';
+import { useDialogPaste } from '../../kit/Modal';
 import { useToast } from '../toast';
-import { useCloseOnEscape } from '../useCloseOnEscape';
+import { useCloseOnEscape } from '../../kit/useCloseOnEscape';
 
 /** Only image files are taken, whichever way they arrive. */
 export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {

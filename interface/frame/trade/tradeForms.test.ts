@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import type { Instrument } from '../../domain';
-import { fromLocalInput, toLocalInput } from '../format';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
 import { emptyChecklist } from './checklist';
 import {
   closeCheck,

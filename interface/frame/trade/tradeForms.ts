@@ -22,7 +22,7 @@ import {
   type TradeResult,
 } from '../../domain';
 import type { AddReasonFields, CloseLog, OpenTradeFields } from '../../storage/backend';
-import { DASH, formatDistance, fromLocalInput, toLocalInput } from '../format';
+import { DASH, formatDistance, fromLocalInput, toLocalInput } from '../../kit/format';
 import type { ChecklistValue } from './checklist';
 
 /** The instrument to start with: the named one, else XAUUSD, else the first. */

@@ -6,8 +6,8 @@
 import { useMemo, useState } from 'react';
 import type { CloseLog } from '../../storage/backend';
 import { useAccountTrades } from '../../storage/DataProvider';
-import { fromLocalInput, toLocalInput } from '../format';
-import { usePaintedValue } from '../hooks';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
+import { usePaintedValue } from '../../kit/hooks';
 import { drawdownPreview, given, numberText, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 import { useCloseLog, useNumberTexts, useTradeOf } from './useTradeForm';
 

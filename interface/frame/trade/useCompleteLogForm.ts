@@ -5,7 +5,7 @@
 // the trade's own exit, P&L and times, and what is still missing.
 import { useState } from 'react';
 import type { CompleteImportFields } from '../../storage/backend';
-import { parseNumberInput } from '../format';
+import { parseNumberInput } from '../../kit/format';
 import { completeMissing, numberText, rMultiple, stopWrongSide } from './tradeForms';
 import { useCloseLog, useEntryRecord, useTradeOf } from './useTradeForm';
 

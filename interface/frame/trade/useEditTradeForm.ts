@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { sessionOf, type Direction } from '../../domain';
 import type { TradeCorrection } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
-import { toLocalInput } from '../format';
+import { toLocalInput } from '../../kit/format';
 import { editedInstant, editErrors, given, numberText, resultOf, rMultiple } from './tradeForms';
 import { useNumberTexts, useTradeOf } from './useTradeForm';
 

@@ -8,7 +8,7 @@ import { displayTz, positionSize, sessionOf, sessionWindowToday, tzLabel, type D
 import { accountStatusOf } from '../../storage/accountStatus';
 import type { OpenTradeFields } from '../../storage/backend';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { fromLocalInput, toLocalInput } from '../format';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
 import { sessionName } from './parts';
 import { numberText, openFormFigures } from './tradeForms';
 import { useEntryForm, type EntryField } from './useTradeForm';

@@ -6,7 +6,7 @@ import { useMemo, useState } from 'react';
 import { DAY_MS, findDuplicateTrades, sessionOf } from '../../domain';
 import type { CloseLog, OpenTradeFields } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
-import { fromLocalInput, toLocalInput } from '../format';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
 import { useBlownState } from '../onboarding/BlownAccountDialog';
 import { given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 import { useCloseLog, useEntryForm } from './useTradeForm';

@@ -18,7 +18,7 @@ import type { Account, Direction, Instrument, Trade } from '../../domain';
 import type { AddReasonFields } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { parseNumberInput } from '../format';
+import { parseNumberInput } from '../../kit/format';
 import { ScreenshotsNotSaved } from '../journalActions';
 import type { ShowToast } from '../toast';
 import { emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
