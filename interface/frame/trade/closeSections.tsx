@@ -10,8 +10,7 @@ import { TextField } from '../../kit/TextField';
 import { ChecklistView } from './checklist';
 import { PositionCard } from './PositionCard';
 import { rTone } from './tradeForms';
-
-export type SettlementKey = 'exit' | 'pnl' | 'fees' | 'peak';
+import type { SettlementKey } from './useCloseTradeForm';
 
 /** The position as opened, its hold time up to the typed close, and the locked reason and checklist. */
 export function OpenedPosition({
