@@ -5,16 +5,16 @@ import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react'
 import { createPortal } from 'react-dom';
 import type { ScreenshotWithUrl } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { isImageType } from '../../storage/mime';
 import { useConfirm } from '../confirm';
 import { useFocusTrap } from '../../kit/focusTrap';
 import { classNames } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
+import { FileInput } from '../../kit/FileInput';
 import { Icon } from '../../kit/Icon';
 import { Spinner } from '../../kit/Spinner';
 import { useDialogPaste } from '../../kit/Modal';
-import { useToast } from '../toast';
+import { useSubmit } from '../useSubmit';
 import { useCloseOnEscape } from '../../kit/useCloseOnEscape';
 
 /** Only image files are taken, whichever way they arrive. */
@@ -152,19 +152,7 @@ export function ScreenshotPicker({
           <Icon name="cloud_upload" size={18} />
           {files.length === 0 ? 'Drop, paste or click to attach' : 'Add more'}
         </span>
-        <input
-          ref={input}
-          type="file"
-          accept="image/*"
-          multiple
-          hidden
-          data-testid="screenshot-input"
-          onChange={(event) => {
-            add(event.target.files);
-            // Cleared so that choosing the same file again adds it again.
-            event.target.value = '';
-          }}
-        />
+        <FileInput ref={input} accept="image/*" multiple hidden data-testid="screenshot-input" onFiles={add} />
       </div>
     </div>
   );
@@ -213,24 +201,18 @@ export interface TradeScreenshotsProps {
 
 export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd = true }: TradeScreenshotsProps) {
   const actions = useJournalActions();
-  const toast = useToast();
   const { ask } = useConfirm();
   const { shots, loading, reload } = useScreenshots([tradeId]);
-  const [uploading, setUploading] = useState(false);
+  const { saving: uploading, run } = useSubmit({ toastFailure: true });
   const [zoomed, setZoomed] = useState<string | null>(null);
   const input = useRef<HTMLInputElement>(null);
 
-  const upload = async (chosen: File[]) => {
+  const upload = (chosen: File[]) => {
     if (chosen.length === 0) return;
-    setUploading(true);
-    try {
+    void run(async () => {
       await actions.uploadScreenshots(tradeId, chosen, 'other');
       reload();
-    } catch (err) {
-      toast(errorMessage(err), 'err');
-    } finally {
-      setUploading(false);
-    }
+    });
   };
 
   const remove = async (shot: ScreenshotWithUrl) => {
@@ -256,18 +238,7 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
             Add Screenshot
           </button>
         )}
-        <input
-          ref={input}
-          type="file"
-          accept="image/*"
-          multiple
-          hidden
-          onChange={(event) => {
-            const chosen = imageFiles(event.target.files);
-            event.target.value = '';
-            void upload(chosen);
-          }}
-        />
+        <FileInput ref={input} accept="image/*" multiple hidden onFiles={(files) => upload(imageFiles(files))} />
       </div>
       {loading ? (
         <div className="flex justify-center py-4">
