@@ -7,14 +7,12 @@
 // which the loaded journal does not hold, do neither. A failure reaches the caller unchanged,
 // and nothing is reloaded or patched after it.
 import { useMemo } from 'react';
-import type { Account, Breach, LibraryEntry, LibraryLink, Trade } from '../domain';
+import type { Account, LibraryEntry, LibraryLink, Trade } from '../domain';
+import { createAccountOnce, resetBlownAccount, type CreationMemo } from '../storage/accountReset';
 import type { ImageFile } from '../storage/adapter';
-import type { DailyNoteFields, JournalBackend, ScreenshotStage } from '../storage/backend';
+import type { DailyNoteFields, JournalBackend, NewAccount, ScreenshotStage } from '../storage/backend';
 import { useData, type DataContextValue } from '../storage/DataProvider';
 import { ScreenshotsNotSaved, uploadInTurn } from '../storage/screenshotUploads';
-import { resetBlownAccount, type ResetProgress } from './onboarding/blownReset';
-import { createAccountOnce, type CreationMemo } from './onboarding/blownReset';
-import type { NewAccount } from './onboarding/wizardModel';
 
 type Backend = JournalBackend;
 type Args<K extends keyof Backend> = Backend[K] extends (...args: infer A) => unknown ? A : never;
@@ -103,9 +101,12 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
     /** The first account of the first-run wizard, created once however often finishing is retried. */
     createFirstAccount: (fields: NewAccount, memo: CreationMemo): Promise<Account> =>
       mutate((b) => (memo.created ? b.updateAccount(memo.created.id, fields) : createAccountOnce(b, fields, memo))),
-    /** The blown account archived and a fresh one with its rules started. */
-    resetBlownAccount: (account: Account, breach: Breach, progress: ResetProgress): Promise<Account> =>
-      mutate((b) => resetBlownAccount(account, b, breach, progress)),
+    /**
+     * The blown account archived under the given name and a fresh one with its rules started;
+     * retried after a failure, only what is left is done.
+     */
+    resetBlownAccount: (account: Account, archiveName: string): Promise<Account> =>
+      mutate((b) => resetBlownAccount(account, b, archiveName)),
 
     // The library: new and deleted records reload; edits in place patch.
     createCategory: reloading('createCategory'),

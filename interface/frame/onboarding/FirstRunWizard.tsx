@@ -10,7 +10,7 @@ import { useJournalActions } from '../journalActions';
 import { Icon } from '../kit/Icon';
 import { SelectField, TextField } from '../kit/TextField';
 import { useToast } from '../toast';
-import { newCreationMemo } from './blownReset';
+import { newCreationMemo } from '../../storage/accountReset';
 import { ChoiceCard } from './ChoiceCard';
 import {
   ACCOUNT_KINDS,

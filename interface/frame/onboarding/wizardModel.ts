@@ -4,13 +4,13 @@ import {
   defaultChecklist,
   rulesForProgram,
   smartMoneyChecklist,
-  type Account,
   type AccountType,
   type ChecklistItem,
   type FirmPreset,
   type FirmProgram,
   type Settings,
 } from '../../domain';
+import type { NewAccount } from '../../storage/backend';
 import { parseNumberInput } from '../format';
 import type { IconName } from '../kit/iconNames';
 
@@ -123,8 +123,6 @@ export interface WizardAnswers {
   balanceText: string;
   riskText: string;
 }
-
-export type NewAccount = Omit<Account, 'id' | 'created_at' | 'updated_at'>;
 
 export type WizardPlan =
   | { ok: true; settings: Pick<Settings, 'display_tz' | 'checklist_items' | 'setups'>; account: NewAccount }
