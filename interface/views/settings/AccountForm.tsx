@@ -5,7 +5,7 @@ import { Icon } from '../../frame/kit/Icon';
 import { Switch } from '../../frame/kit/Switch';
 import { classNames, parseNumberInput } from '../../frame/format';
 import { useToast } from '../../frame/toast';
-import { useAccountTrades, useData } from '../../storage/DataProvider';
+import { useAccountTrades } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { FormGroupHeading, SettingsField } from './SettingsSection';
 import {
@@ -74,7 +74,6 @@ function LivePreview({ account, form }: { account: Account; form: AccountFormVal
 }
 
 export function AccountForm({ account, onDone }: { account: Account | null; onDone: () => void }) {
-  const { setActiveAccount } = useData();
   const actions = useJournalActions();
   const toast = useToast();
   const [start] = useState(() => startRecord(account));
@@ -135,7 +134,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         toast('Account rules saved');
       } else {
         const created = await actions.createAccount(reading.values as Parameters<typeof actions.createAccount>[0]);
-        setActiveAccount(created.id);
+        actions.setActiveAccount(created.id);
         toast('Account created');
       }
       onDone();
