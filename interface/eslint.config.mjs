@@ -89,7 +89,7 @@ export default tseslint.config(
         {
           patterns: [
             {
-              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|style|app)(/|$)',
+              regex: '^(@/|(\\.\\./)+)(storage|kit|frame|views|broker|style|app)(/|$)',
               message: 'The domain imports nothing above it: move the shared piece into domain/.',
             },
             {
@@ -109,8 +109,8 @@ export default tseslint.config(
         {
           patterns: [
             {
-              regex: '^(@/|(\\.\\./)+)(frame|views|broker|style|app)(/|$)',
-              message: 'Storage imports nothing from the frame, the pages or the broker link.',
+              regex: '^(@/|(\\.\\./)+)(kit|frame|views|broker|style|app)(/|$)',
+              message: 'Storage imports nothing from the kit, the frame, the pages or the broker link.',
             },
           ],
         },
@@ -126,8 +126,44 @@ export default tseslint.config(
         {
           patterns: [
             {
-              regex: '^(@/|(\\.\\./)+)(frame|views)(/|$)',
-              message: 'The broker link imports nothing from the frame or the pages: pass it what it needs.',
+              regex: '^(@/|(\\.\\./)+)(kit|frame|views)(/|$)',
+              message: 'The broker link imports nothing from the kit, the frame or the pages: pass it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  // The kit is what every screen is built from: it stands on the domain's types and helpers and
+  // React, and knows nothing of the journal store, the frame or the pages. The style stands on
+  // the kit (its resting motion waits for painted frames), so the kit does not import the style.
+  {
+    files: ['kit/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|style|frame|views|broker|app)(/|$)',
+              message:
+                'The kit imports nothing from the store, the style, the frame, the pages, the broker link or the routes: pass it what it needs.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['style/**/*.{ts,tsx}'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(@/|(\\.\\./)+)(storage|frame|views|broker|app)(/|$)',
+              message: 'The style imports nothing from the store, the frame, the pages, the broker link or the routes.',
             },
           ],
         },

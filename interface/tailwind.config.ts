@@ -18,7 +18,7 @@ const typeSteps = Object.entries(TYPE_SCALE);
 
 const config: Config = {
   darkMode: 'class',
-  content: ['./{app,frame,views,style,broker}/**/*.{ts,tsx}'],
+  content: ['./{app,kit,frame,views,style,broker}/**/*.{ts,tsx}'],
   // ProgressBar mirrors its bg- tone as text- at run time for the glow colour.
   // The component classes are always shipped, whichever of them the current screens use.
   safelist: [

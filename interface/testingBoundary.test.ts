@@ -4,7 +4,7 @@ import path from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 const ROOT = __dirname;
-const PRODUCT_FOLDERS = ['app', 'domain', 'storage', 'frame', 'style', 'views', 'broker'];
+const PRODUCT_FOLDERS = ['app', 'domain', 'storage', 'kit', 'frame', 'style', 'views', 'broker'];
 const IMPORT = /(?:from|import)\s*\(?\s*'([^']+)'/g;
 // `export function resetForTests`, `export const dataForTest`, `export { fooForTests }`.
 const TEST_ONLY_EXPORT = /\bexport\b[^;=(}]*?\b(\w*ForTests?)\b/g;

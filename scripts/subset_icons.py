@@ -2,7 +2,7 @@
 """Cuts the Material Symbols icon font down to the icons the interface draws.
 
 The full font holds about 4,000 icons in 4 MB; the page decodes all of it before it
-can draw its first icon. The names come from interface/frame/kit/iconNames.ts, whose
+can draw its first icon. The names come from interface/kit/iconNames.ts, whose
 type every icon in the code is checked against. Each icon is drawn by ligature (the
 letters of its name), so the letters stay and only the ligatures to other icons go.
 
@@ -25,7 +25,7 @@ except ImportError as missing:
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INTERFACE = os.path.join(HERE, '..', 'interface')
-NAMES = os.path.join(INTERFACE, 'frame', 'kit', 'iconNames.ts')
+NAMES = os.path.join(INTERFACE, 'kit', 'iconNames.ts')
 FULL_FONT = os.path.join(INTERFACE, 'node_modules', 'material-symbols', 'material-symbols-outlined.woff2')
 OUTPUT = os.path.join(INTERFACE, 'style', 'generated', 'material-symbols-outlined.woff2')
 

@@ -4,14 +4,14 @@ import { useRouter } from 'next/navigation';
 import { useMemo, useRef, useState } from 'react';
 import { displayTz, tzLabel, type Account } from '../domain';
 import { useData } from '../storage/DataProvider';
-import { classNames, currencySymbol, formatMoney, formatTime } from './format';
+import { classNames, currencySymbol, formatMoney, formatTime } from '../kit/format';
 import { accountEquity, ACCOUNT_TYPE_COLORS, ACCOUNT_TYPE_LABELS, isBlown, groupAccountsByType } from './frameModel';
 import { Clock } from './Clock';
+import { Icon } from '../kit/Icon';
 import { useJournalActions } from './journalActions';
-import { Icon } from './kit/Icon';
 import { useUi } from './UiProvider';
-import { useClickOutside } from './useClickOutside';
-import { useCloseOnEscape } from './useCloseOnEscape';
+import { useClickOutside } from '../kit/useClickOutside';
+import { useCloseOnEscape } from '../kit/useCloseOnEscape';
 
 const DROPDOWN =
   'absolute right-0 top-full mt-2 z-50 bg-[#0d0d12]/95 backdrop-blur no-blur:bg-[#0d0d12] border border-primary/25 shadow-modal animate-pop';

@@ -3,7 +3,7 @@ import { act, cleanup, render } from '@testing-library/react';
 import { Profiler } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { Clock } from './Clock';
-import { formatElapsed } from './format';
+import { formatElapsed } from '../kit/format';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {

@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useRef, type ElementType } from 'react';
-import { classNames } from './format';
-import { sharedTicker } from './ticker';
+import { classNames } from '../kit/format';
+import { sharedTicker } from '../kit/ticker';
 
 interface ClockProps {
   /** What the clock shows at `now`, in a monospaced font; the box follows when its length changes. */

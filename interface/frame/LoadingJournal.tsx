@@ -1,4 +1,4 @@
-import { Spinner } from './kit/Spinner';
+import { Spinner } from '../kit/Spinner';
 
 /** The journal's loading line, also what every journal page's static shell shows before scripts run. */
 export function LoadingJournal() {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
-import { Icon } from './kit/Icon';
+import { Icon } from '../kit/Icon';
 import { NameTips } from './NameTips';
 import { placeTip, tipNameOf } from './nameTips';
 

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { errorMessage } from '../storage/errors';
 import { useJournalActions } from './journalActions';
-import { Icon } from './kit/Icon';
+import { Icon } from '../kit/Icon';
 import { FirstRunWizard } from './onboarding/FirstRunWizard';
 import { useToast } from './toast';
 

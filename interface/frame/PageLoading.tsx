@@ -1,4 +1,4 @@
-import { Spinner } from './kit/Spinner';
+import { Spinner } from '../kit/Spinner';
 
 /** The page area while a route's code is still arriving: the frame stays, the page shows a spinner. */
 export function PageLoading() {

@@ -3,11 +3,11 @@ import Link from 'next/link';
 import { usePathname } from 'next/navigation';
 import { currentAndNextSession, displayTz, tzLabel } from '../domain';
 import { useData } from '../storage/DataProvider';
-import { classNames, formatTime } from './format';
+import { classNames, formatTime } from '../kit/format';
 import { formatCountdown, isNavActive, NAV_ITEMS, sessionLabel, type NavItem } from './frameModel';
 import { Clock } from './Clock';
-import { useTicking } from './hooks';
-import { Icon } from './kit/Icon';
+import { useTicking } from '../kit/hooks';
+import { Icon } from '../kit/Icon';
 import { useUiActions } from './UiProvider';
 
 /** The product's mark and name; also heads the login card. */

@@ -1,8 +1,8 @@
 'use client';
-import { classNames } from './format';
-import { Icon } from './kit/Icon';
+import { classNames } from '../kit/format';
+import { Icon } from '../kit/Icon';
 import { useToastList, type ToastKind } from './toast';
-import type { IconName } from './kit/iconNames';
+import type { IconName } from '../kit/iconNames';
 
 const LOOK: Record<ToastKind, { surface: string; icon: IconName }> = {
   err: { surface: 'bg-danger-fill text-white', icon: 'error' },

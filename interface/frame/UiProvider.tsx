@@ -3,11 +3,8 @@
 // the props each was opened with) and whether the quick reference is out. The toasts have a
 // provider of their own inside this one.
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
-import type { DialogName, DialogProps, OpenDialogs } from './dialogs/registry';
+import type { DialogName, DialogProps, OpenDialogs } from './dialogTypes';
 import { ToastProvider } from './toast';
-
-export type { OpenTradePrefill } from './dialogs/OpenTradeDialog';
-export type { CalculatorPrefill } from './dialogs/CalculatorDialog';
 
 /** Asks for a dialog by name; a dialog that takes no props needs none. */
 export type OpenDialog = <N extends DialogName>(
@@ -16,9 +13,7 @@ export type OpenDialog = <N extends DialogName>(
 ) => void;
 
 /** What the UI provider needs of the dialog table: the dialogs each one closes when it opens. */
-export type DialogRules = Partial<
-  Record<DialogName, { readonly component: unknown; readonly closes?: readonly string[] }>
->;
+export type DialogRules = Partial<Record<DialogName, { readonly closes?: readonly DialogName[] }>>;
 
 export interface UiContextValue {
   /** The open dialogs, each with the props it was opened with. */
@@ -52,7 +47,7 @@ export function useUiActions(): UiActions {
 
 /**
  * The open dialogs and the quick reference, with the toasts in their own provider inside.
- * `rules` is the dialog table (frame/dialogs/registry), handed in by the frame's layout.
+ * `rules` is the dialog table (dialogs/registry.ts), handed in by the frame's layout.
  */
 const NO_RULES: DialogRules = {};
 

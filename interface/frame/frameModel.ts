@@ -3,7 +3,7 @@
 import { roundCents, type Account, type AccountType, type Trade } from '../domain';
 import { accountStatusOf } from '../storage/accountStatus';
 import { accountTradesOf } from '../storage/accountTrades';
-import type { IconName } from './kit/iconNames';
+import type { IconName } from '../kit/iconNames';
 
 export interface NavItem {
   code: string;

@@ -16,7 +16,7 @@ vi.mock('next/link', () => ({
 }));
 
 import { AccountSwitcher, UserMenu } from './AppHeader';
-import { Modal } from './Modal';
+import { Modal } from '../kit/Modal';
 
 vi.setConfig({ testTimeout: 20_000 });
 

@@ -1,22 +1,7 @@
-// The UI kit and shared interface helpers, imported by the frame, dialogs and pages.
-export * from './kit';
-export * from './format';
-export * from './hooks';
+// The frame's face for the pages: the UI state, the toasts and the journal's Markdown view.
+// The components and helpers every screen is built from are the kit's (kit/).
 export { siteBaseUrl } from './site';
-export {
-  Modal,
-  ModalHeader,
-  modalStack,
-  isTopModal,
-  useIsTopDialog,
-  useDialogKeydown,
-  useDialogPaste,
-  type ModalProps,
-  type ModalHeaderProps,
-} from './Modal';
-export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentProps } from './MarkdownContent';
 export { MarkdownView } from './MarkdownView';
-export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
 export {
   ToastProvider,
   useToast,
@@ -26,13 +11,5 @@ export {
   type ToastKind,
   type ShowToast,
 } from './toast';
-export {
-  UiProvider,
-  useUi,
-  type UiContextValue,
-  type OpenDialog,
-  type DialogRules,
-  type OpenTradePrefill,
-  type CalculatorPrefill,
-} from './UiProvider';
+export { UiProvider, useUi, type UiContextValue, type OpenDialog, type DialogRules } from './UiProvider';
 export { LoadingJournal } from './LoadingJournal';

@@ -6,7 +6,7 @@
  * `at-rest` on the root element switches them off (globals.css).
  */
 
-import { afterPaint } from '../frame/afterPaint';
+import { afterPaint } from '../kit/afterPaint';
 
 /** How long the decorations keep moving after the last input. */
 export const AWAKE_MS = 4000;

@@ -306,7 +306,8 @@ export async function runWithoutWebKit(binary, { display, windowTitle, env = {} 
   const windowsSeen = [];
   if (display) {
     const x = (...args) => spawnSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' });
-    const until = Date.now() + 20000;
+    // A loaded machine can take long to map the box: the wait ends early once it shows.
+    const until = Date.now() + 45000;
     let box = '';
     while (!box && Date.now() < until && child.exitCode === null) {
       box = x('search', '--onlyvisible', '--name', '^Error$').stdout.trim().split('\n')[0];

@@ -15,14 +15,14 @@ import {
 } from '../../domain';
 import { useData } from '../../storage/DataProvider';
 import { afterJournalShown } from '../../storage/timeline';
-import { useFocusTrap } from '../focusTrap';
-import { classNames, currencySymbol, formatMoney } from '../format';
-import { useKeydown, useNow } from '../hooks';
-import { Icon } from '../kit/Icon';
+import { useFocusTrap } from '../../kit/focusTrap';
+import { classNames, currencySymbol, formatMoney } from '../../kit/format';
+import { useKeydown, useNow } from '../../kit/hooks';
+import { Icon } from '../../kit/Icon';
 import { sessionName } from '../trade/parts';
 import { useUi } from '../UiProvider';
 import { riskMathRows } from './calculatorMath';
-import type { IconName } from '../kit/iconNames';
+import type { IconName } from '../../kit/iconNames';
 
 // The Markdown reader is a large part of the page's code and only the open drawer uses
 // it: it loads apart, once the journal is painted, so the first view does not wait for it.

@@ -1,7 +1,7 @@
 // What the lot calculator shows for its typed fields. All sizing is `positionSize`; this
 // module only feeds it and turns its result into the calculator's texts.
 import { positionSize, roundCents, type Account, type Instrument, type PositionSizeResult } from '../../domain';
-import { DASH, formatDistance, formatMoney, formatPrice } from '../format';
+import { DASH, formatDistance, formatMoney, formatPrice } from '../../kit/format';
 import { contractUnit } from '../trade/tradeForms';
 
 export const R_TARGET_PRESETS = [1.5, 2, 3, 5] as const;

@@ -3,10 +3,10 @@
 // tile, the position-size box, the result tiles and the warnings of the sizing.
 import type { Instrument, PositionSizeResult } from '../../domain';
 import { symbolNickname } from '../../domain';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
-import { Metric } from '../kit/Metric';
-import { TextField } from '../kit/TextField';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Metric } from '../../kit/Metric';
+import { TextField } from '../../kit/TextField';
 import { contractNote, R_TARGET_PRESETS, type CalculatorView } from './calculatorMath';
 
 export const WARNING_STYLES = {

@@ -1,36 +1,37 @@
 'use client';
 // The entry reason and checklist of an open trade that arrived without them; they lock on save.
-import { useState } from 'react';
 import { displayTz, tzLabel } from '../../domain';
-import { formatFixed2, formatLongDateTime, formatPrice } from '../format';
+import { formatFixed2, formatLongDateTime, formatPrice } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { DirectionBadge } from '../kit/Chip';
-import { Modal, ModalHeader } from '../Modal';
+import { DirectionBadge } from '../../kit/Chip';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
-import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
+import { ChecklistEditor } from '../trade/checklist';
 import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { ReasonField } from '../trade/ReasonField';
-import { entryRecord } from '../trade/tradeForms';
-import { useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import { useEntryRecord, useSubmit, useTradeOf } from '../trade/useTradeForm';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    addReason: TradeDialogProps;
+  }
+}
+
+export function AddReasonDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { trade, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();
-  const items = useEnabledChecklist();
-  const [reason, setReason] = useState('');
-  const [checklist, setChecklist] = useState<ChecklistValue>(() =>
-    emptyChecklist(items, Boolean(trade?.checklist?.inside_session)),
-  );
+  const entry = useEntryRecord(trade);
   const { saving, error, run } = useSubmit({ keepSaving: true });
   if (!trade) return null;
-  const blank = reason.trim() === '';
+  const blank = entry.reason.trim() === '';
 
   const save = async () => {
-    if (blank) return;
+    const record = entry.record();
+    if (blank || !record) return;
     await run(async () => {
-      await actions.addReason(trade.id, entryRecord(reason, checklist));
+      await actions.addReason(trade.id, record);
       toast('Entry reason saved and locked.', 'ok');
       onClose();
     });
@@ -59,7 +60,7 @@ export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & Dial
       <div className="dialog-body p-5 flex flex-col gap-4">
         <div>
           <span className="eyebrow block mb-2">Pre-trade checklist</span>
-          <ChecklistEditor items={items} value={checklist} onChange={setChecklist} />
+          <ChecklistEditor items={entry.items} value={entry.checklist} onChange={entry.setChecklist} />
         </div>
         <ReasonField
           id="ar-reason"
@@ -67,8 +68,8 @@ export function AddReasonDialog({ tradeId, onClose }: { tradeId: string } & Dial
           autoFocus
           rows={4}
           placeholder="What did you see? Bias, sweep, BOS, FVG, why here, why now."
-          value={reason}
-          onChange={setReason}
+          value={entry.reason}
+          onChange={entry.setReason}
         />
       </div>
       <DialogFooter>

@@ -10,14 +10,14 @@ import {
   RTargetTile,
   SizingWarnings,
 } from '../calculator/calculatorSections';
-import { currencySymbol, formatMoney, parseNumberInput } from '../format';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { currencySymbol, formatMoney, parseNumberInput } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { CalculatorField } from '../trade/NumberTile';
 import { AccountSelect, CtrlEnter, DialogFooter } from '../trade/parts';
 import { defaultInstrumentId } from '../trade/tradeForms';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
+import type { DialogCloser } from '../dialogTypes';
 
 /** What the lot calculator starts from; every key optional. */
 export interface CalculatorPrefill {
@@ -27,9 +27,19 @@ export interface CalculatorPrefill {
   stop?: number;
 }
 
+export interface CalculatorDialogProps {
+  prefill?: CalculatorPrefill;
+}
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    calculator: CalculatorDialogProps;
+  }
+}
+
 const NO_PREFILL: CalculatorPrefill = {};
 
-export function CalculatorDialog({ prefill = NO_PREFILL, onClose }: { prefill?: CalculatorPrefill } & DialogCloser) {
+export function CalculatorDialog({ prefill = NO_PREFILL, onClose }: CalculatorDialogProps & DialogCloser) {
   const { data, activeAccount, accountsById } = useData();
   const { openDialog } = useUi();
   const accounts = data.accounts.filter((a) => !a.archived);

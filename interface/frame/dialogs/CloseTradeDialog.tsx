@@ -1,67 +1,33 @@
 'use client';
 // Closing an open trade is completing its log: exit, close time, net P&L, fees, the rules
 // answer, mistake tags, the reflection and proof screenshots, with the drawdown preview.
-import { useMemo, useState } from 'react';
-import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { currencySymbol, formatFixed2, formatMoney, fromLocalInput, parseNumberInput, toLocalInput } from '../format';
-import { ScreenshotsNotSaved, useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
-import { usePaintedValue } from '../hooks';
+import { useData } from '../../storage/DataProvider';
+import { currencySymbol, formatFixed2, formatMoney } from '../../kit/format';
+import { useJournalActions } from '../journalActions';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
-import {
-  Classification,
-  DrawdownAfterClose,
-  OpenedPosition,
-  Settlement,
-  type SettlementKey,
-} from '../trade/closeSections';
+import { Classification, DrawdownAfterClose, OpenedPosition, Settlement } from '../trade/closeSections';
 import { accountLabel, CtrlEnter, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { ScreenshotPicker } from '../trade/screenshots';
-import {
-  closeErrors,
-  drawdownPreview,
-  given,
-  numberText,
-  pnlFromPrices,
-  resultOf,
-  rMultiple,
-} from '../trade/tradeForms';
-import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import { useCloseTradeForm } from '../trade/useCloseTradeForm';
+import { saveWithScreenshots, useSubmit } from '../trade/useTradeForm';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    closeTrade: TradeDialogProps;
+  }
+}
+
+export function CloseTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
-  const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();
-  const [texts, setTexts] = useState<Record<SettlementKey, string>>(() => ({
-    exit: '',
-    pnl: '',
-    fees: '',
-    peak: numberText(trade?.peak_floating_profit_usd),
-  }));
-  const [closeText, setCloseText] = useState(() => toLocalInput(new Date()));
-  const [files, setFiles] = useState<File[]>([]);
-  const log = useCloseLog();
+  const form = useCloseTradeForm(tradeId);
+  const { trade, account, instrument, log, errors, suggestion } = form;
   const { saving, error, run } = useSubmit();
-  const accountTrades = useAccountTrades(account?.id);
-
-  const exit = parseNumberInput(texts.exit);
-  const pnl = parseNumberInput(texts.pnl);
-  const fees = parseNumberInput(texts.fees) ?? 0;
-  const peak = parseNumberInput(texts.peak);
-  const closeInstant = fromLocalInput(closeText);
-
-  // The buffer after the close goes over all of the account's trades: it follows the typed
-  // figures a frame later, so that each key is drawn first.
-  const settlement = useMemo(() => ({ pnl, closeTime: closeInstant, peak }), [pnl, closeInstant, peak]);
-  const previewed = usePaintedValue(settlement);
-  const preview = useMemo(() => {
-    if (!trade || !account || account.type !== 'prop') return null;
-    return drawdownPreview(account, accountTrades, trade.id, previewed, new Date());
-  }, [trade, account, accountTrades, previewed]);
 
   if (!trade || !account) {
     return (
@@ -73,35 +39,15 @@ export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & Dia
 
   const prefix = currencySymbol(account);
   const money = (value: number | null | undefined, sign = false) => formatMoney(value, { prefix, sign });
-  const setText = (key: SettlementKey) => (text: string) => setTexts((current) => ({ ...current, [key]: text }));
-  const result = resultOf(pnl, account);
-  const r = given(exit) ? rMultiple(trade.direction, trade.entry, trade.stop, exit) : null;
-  const suggestion = pnlFromPrices(trade.direction, trade.entry, exit, trade.lots, instrument, fees);
-  const errors = closeErrors({
-    open_time: trade.open_time,
-    close_time: closeInstant,
-    exit,
-    pnl,
-    reflection: log.reflection,
-    followed: log.followed,
-    note: log.note,
-  });
 
   const submit = async () => {
-    const answers = log.answers();
-    if (errors.length > 0 || exit === null || pnl === null || !closeInstant || !answers) return;
-    const close = { exit, close_time: closeInstant, pnl_usd: pnl, fees, peak_floating_profit_usd: peak, ...answers };
+    const close = form.fields();
+    if (!close) return;
     await run(async () => {
-      try {
-        // The screenshots are saved with the close; the toast says so once they are.
-        await actions.closeTrade(trade.id, close, files);
-        toast('Trade closed and logged.', 'ok');
-      } catch (failure) {
-        if (!(failure instanceof ScreenshotsNotSaved)) throw failure;
-        // The close is saved; the dialog goes so that the trade is never closed twice.
-        const names = failure.notSaved.map((f) => f.name).join(', ');
-        toast(`Trade closed and logged, but these screenshots were not saved: ${names} (${failure.message})`, 'err');
-      }
+      await saveWithScreenshots(() => actions.closeTrade(trade.id, close, form.files), toast, {
+        saved: 'Trade closed and logged.',
+        savedAs: 'Trade closed and logged',
+      });
       onClose();
     });
   };
@@ -136,28 +82,33 @@ export function CloseTradeDialog({ tradeId, onClose }: { tradeId: string } & Dia
       </div>
       <div className="dialog-body grid grid-cols-1 lg:grid-cols-12 gap-4 p-5">
         <div className="lg:col-span-5 flex flex-col gap-4">
-          <OpenedPosition trade={trade} instrument={instrument} closeInstant={closeInstant} />
+          <OpenedPosition trade={trade} instrument={instrument} closeInstant={form.closeInstant} />
           <Settlement
             trade={trade}
             instrument={instrument}
             prefix={prefix}
-            texts={texts}
-            setText={setText}
-            closeText={closeText}
-            setCloseText={setCloseText}
-            pnl={pnl}
-            r={r}
+            texts={form.texts}
+            setText={form.setText}
+            closeText={form.closeText}
+            setCloseText={form.setCloseText}
+            pnl={form.pnl}
+            r={form.r}
             suggestion={suggestion === null ? null : money(suggestion, true)}
-            onUseSuggestion={() => suggestion !== null && setText('pnl')(suggestion.toFixed(2))}
+            onUseSuggestion={() => suggestion !== null && form.setText('pnl')(suggestion.toFixed(2))}
           />
         </div>
         <div className="lg:col-span-7 flex flex-col gap-4">
-          <Classification result={result} r={r} threshold={money(account.breakeven_threshold_usd)} />
-          <CloseLogAnswers log={log} tags={data.settings.mistake_tags ?? []} result={result} look="close" />
-          <ScreenshotPicker files={files} onChange={setFiles} label="Proof of execution (screenshots)" compact />
+          <Classification result={form.result} r={form.r} threshold={money(account.breakeven_threshold_usd)} />
+          <CloseLogAnswers log={log} tags={data.settings.mistake_tags ?? []} result={form.result} look="close" />
+          <ScreenshotPicker
+            files={form.files}
+            onChange={form.setFiles}
+            label="Proof of execution (screenshots)"
+            compact
+          />
         </div>
       </div>
-      <DialogFooter start={preview ? <DrawdownAfterClose {...preview} money={money} /> : <span />}>
+      <DialogFooter start={form.preview ? <DrawdownAfterClose {...form.preview} money={money} /> : <span />}>
         <FooterStatus error={error} missing={errors[0] ?? null} prefix="" title={errors.join(' · ')} />
         <SaveButtons
           onCancel={onClose}

@@ -1,81 +1,45 @@
 'use client';
 // Completing the log of a trade that came from the broker or a CSV import: the reason and
 // checklist while still open, an optional original stop, and the post-mortem.
-import { useState } from 'react';
 import { displayTz, tzLabel } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import {
-  classNames,
-  currencySymbol,
-  formatLongDateTime,
-  formatMoney,
-  formatPrice,
-  formatR,
-  parseNumberInput,
-} from '../format';
+import { classNames, currencySymbol, formatLongDateTime, formatMoney, formatPrice, formatR } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Chip, ResultBadge } from '../kit/Chip';
-import { TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { Chip, ResultBadge } from '../../kit/Chip';
+import { TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
-import { ChecklistEditor, emptyChecklist, useEnabledChecklist, type ChecklistValue } from '../trade/checklist';
+import { ChecklistEditor } from '../trade/checklist';
 import { CloseLogAnswers } from '../trade/CloseLogAnswers';
 import { DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { PositionCard } from '../trade/PositionCard';
 import { ReasonField } from '../trade/ReasonField';
-import { closeErrors, completeMissing, entryRecord, numberText, rMultiple, stopWrongSide } from '../trade/tradeForms';
-import { useCloseLog, useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import { useCompleteLogForm } from '../trade/useCompleteLogForm';
+import { useSubmit } from '../trade/useTradeForm';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    completeLog: TradeDialogProps;
+  }
+}
+
+export function CompleteLogDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { data } = useData();
-  const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();
-  const items = useEnabledChecklist();
-  const [pending] = useState(() => trade?.reason_pending ?? true);
-  const [reason, setReason] = useState(() => (pending ? '' : (trade?.entry_reason ?? '')));
-  const [checklist, setChecklist] = useState<ChecklistValue>(() =>
-    pending
-      ? emptyChecklist(items, Boolean(trade?.checklist?.inside_session))
-      : ((trade?.checklist ?? {}) as ChecklistValue),
-  );
-  const [stopText, setStopText] = useState(() => numberText(trade?.stop));
-  const log = useCloseLog();
+  const form = useCompleteLogForm(tradeId);
+  const { trade, account, instrument, pending, broker, entry, wrongStop, r, missing } = form;
   const { saving, error, run } = useSubmit();
 
   if (!trade || !account) return null;
-
-  const broker = (trade.external_id ?? '').startsWith('tl:');
-  const stop = parseNumberInput(stopText);
-  const wrongStop = stopWrongSide(trade.direction, trade.entry, stop);
-  const r = stop !== null && !wrongStop ? rMultiple(trade.direction, trade.entry, stop, trade.exit) : null;
-  const errors = closeErrors({
-    open_time: trade.open_time,
-    close_time: trade.close_time,
-    exit: trade.exit,
-    pnl: trade.pnl_usd,
-    reflection: log.reflection,
-    followed: log.followed,
-    note: log.note,
-  });
-  const missing = completeMissing(reason, wrongStop, errors);
   const prefix = currencySymbol(account);
 
   const save = async () => {
-    const answers = log.answers();
-    if (missing.length > 0 || !answers) return;
-    // A locked reason and checklist go back exactly as stored.
-    const locked = pending
-      ? entryRecord(reason, checklist)
-      : {
-          entry_reason: trade.entry_reason,
-          checklist: trade.checklist,
-          h1_bias: trade.h1_bias,
-          had_sweep: trade.had_sweep ?? false,
-        };
+    const fields = form.fields();
+    if (!fields) return;
     await run(async () => {
-      await actions.completeImport(trade.id, { ...locked, stop, ...answers });
+      await actions.completeImport(trade.id, fields);
       toast('Log completed. Entry reason and checklist are now locked.', 'ok');
       onClose();
     });
@@ -132,8 +96,8 @@ export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & Di
               labelEnd={r !== null && <span className="font-label-data text-label-data">{formatR(r)}</span>}
               inputClass={classNames('w-full', wrongStop && 'border-tertiary-container')}
               placeholder="original stop, for R"
-              value={stopText}
-              onChange={setStopText}
+              value={form.stopText}
+              onChange={form.setStopText}
             />
             <p
               className={classNames(
@@ -149,7 +113,7 @@ export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & Di
           <section className="panel p-space-md flex flex-col gap-2">
             <span className="eyebrow">Pre-trade checklist (as it was){pending ? '' : ' · locked'}</span>
             <fieldset disabled={!pending} className={classNames(!pending && 'opacity-50')}>
-              <ChecklistEditor items={items} value={checklist} onChange={setChecklist} dense />
+              <ChecklistEditor items={entry.items} value={entry.checklist} onChange={entry.setChecklist} dense />
             </fieldset>
           </section>
         </div>
@@ -161,11 +125,16 @@ export function CompleteLogDialog({ tradeId, onClose }: { tradeId: string } & Di
               rows={3}
               placeholder="Why did you take this trade?"
               readOnly={!pending}
-              value={reason}
-              onChange={setReason}
+              value={entry.reason}
+              onChange={entry.setReason}
             />
           </section>
-          <CloseLogAnswers log={log} tags={data.settings.mistake_tags ?? []} result={trade.result} look="complete" />
+          <CloseLogAnswers
+            log={form.log}
+            tags={data.settings.mistake_tags ?? []}
+            result={trade.result}
+            look="complete"
+          />
         </div>
       </div>
       <DialogFooter>

@@ -3,10 +3,10 @@
 // prompt, which the desktop program would show in a window titled with the page's internal
 // address. Pages ask through `useConfirm()` (frame/confirm.ts) and await the answer.
 import { useId, useRef, useState } from 'react';
-import { Modal, ModalHeader } from '../Modal';
-import { Icon } from '../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
+import { Icon } from '../../kit/Icon';
 import { DialogFooter } from '../trade/parts';
-import type { DialogCloser } from './registry';
+import type { DialogCloser } from '../dialogTypes';
 
 export interface ConfirmDialogProps {
   /** Tells one question from the next, so each opens fresh. */
@@ -19,6 +19,12 @@ export interface ConfirmDialogProps {
   destructive?: boolean;
   /** Called once: the typed text ('' for a yes-or-no) on OK, null on Cancel, Escape or the close button. */
   onAnswer: (answer: string | null) => void;
+}
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    confirm: ConfirmDialogProps;
+  }
 }
 
 export function ConfirmDialog({

@@ -1,16 +1,22 @@
 'use client';
 // Confirms and performs the permanent removal of a trade with its screenshots and library links.
 import { displayTz, tzLabel } from '../../domain';
-import { currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPrice, pnlClass } from '../format';
+import { currencySymbol, formatFixed2, formatLongDateTime, formatMoney, formatPrice, pnlClass } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { DirectionBadge, ResultBadge } from '../kit/Chip';
-import { Modal, ModalHeader } from '../Modal';
+import { DirectionBadge, ResultBadge } from '../../kit/Chip';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { accountLabel, DialogFooter, FooterStatus, SaveButtons } from '../trade/parts';
 import { useSubmit, useTradeOf } from '../trade/useTradeForm';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, TradeDialogProps } from '../dialogTypes';
 
-export function DeleteTradeDialog({ tradeId, onClose }: { tradeId: string } & DialogCloser) {
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    deleteTrade: TradeDialogProps;
+  }
+}
+
+export function DeleteTradeDialog({ tradeId, onClose }: TradeDialogProps & DialogCloser) {
   const { trade, account, instrument } = useTradeOf(tradeId);
   const actions = useJournalActions();
   const toast = useToast();

@@ -9,7 +9,8 @@ import { useJournalActions } from '../journalActions';
 import { BlownAccountDialog, useBlownState } from '../onboarding/BlownAccountDialog';
 import { useToast } from '../toast';
 import { useUi } from '../UiProvider';
-import { DIALOGS, dialogEntry, type DialogEntry, type DialogName, type OpenDialogs } from './registry';
+import type { DialogEntry, DialogName, OpenDialogs } from '../dialogTypes';
+import { DIALOGS, dialogEntry } from './registry';
 
 const NAMES = Object.keys(DIALOGS) as DialogName[];
 const GUARDED = NAMES.filter((name) => dialogEntry(name).guard);

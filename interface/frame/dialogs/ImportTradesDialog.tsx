@@ -6,7 +6,7 @@ import { autoMapColumns, type ImportCandidate, type ImportFieldKey, type ImportM
 import { parseCsv, type ParsedCsv } from '../../storage/csv';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
-import { currencySymbol } from '../format';
+import { currencySymbol } from '../../kit/format';
 import {
   importOptions,
   importTargets,
@@ -18,10 +18,16 @@ import {
 import { csvText, NOT_CSV_TEXT } from '../import/csvText';
 import { FileStep, MappingStep, PreviewStep, StepBars, type ReadingOptions } from '../import/importSteps';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, NoDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    importTrades: NoDialogProps;
+  }
+}
 
 type Step = 1 | 2 | 3;
 

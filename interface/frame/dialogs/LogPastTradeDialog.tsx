@@ -3,12 +3,12 @@
 // close log; warns of likely duplicates and can save several trades in a row.
 import { displayTz, symbolNickname, tzLabel } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import { currencySymbol, formatMoney } from '../format';
+import { currencySymbol, formatMoney } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Chip } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
-import { SelectField, TextField } from '../kit/TextField';
-import { Modal, ModalHeader } from '../Modal';
+import { Chip } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { SelectField, TextField } from '../../kit/TextField';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { useTourAutoStart } from '../tours/TourProvider';
 import { ChecklistEditor } from '../trade/checklist';
@@ -20,7 +20,13 @@ import { SetupPicker } from '../trade/SetupPicker';
 import { usePastTradeForm } from '../trade/usePastTradeForm';
 import { useSubmit } from '../trade/useTradeForm';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
+import type { DialogCloser, NoDialogProps } from '../dialogTypes';
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    logPast: NoDialogProps;
+  }
+}
 
 export function LogPastTradeDialog({ onClose }: DialogCloser) {
   useTourAutoStart('past_trade');

@@ -2,10 +2,10 @@
 // The open-trade form: a position opened now, with its live risk plan, the day's guardrails,
 // the locked reason and checklist, and optional chart screenshots.
 import { displayTz } from '../../domain';
-import { currencySymbol, formatMoney } from '../format';
-import { ScreenshotsNotSaved, useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Modal, ModalHeader } from '../Modal';
+import { currencySymbol, formatMoney } from '../../kit/format';
+import { useJournalActions } from '../journalActions';
+import { Icon } from '../../kit/Icon';
+import { Modal, ModalHeader } from '../../kit/Modal';
 import { useToast } from '../toast';
 import { useTourAutoStart } from '../tours/TourProvider';
 import {
@@ -20,14 +20,18 @@ import {
 import { CtrlEnter, DialogFooter, FooterStatus } from '../trade/parts';
 import { ScreenshotPicker } from '../trade/screenshots';
 import { useOpenTradeForm, type OpenTradePrefill } from '../trade/useOpenTradeForm';
-import { useSubmit } from '../trade/useTradeForm';
+import { saveWithScreenshots, useSubmit } from '../trade/useTradeForm';
 import { useUi } from '../UiProvider';
-import type { DialogCloser } from './registry';
-
-export type { OpenTradePrefill } from '../trade/useOpenTradeForm';
+import type { DialogCloser } from '../dialogTypes';
 
 export interface OpenTradeDialogProps {
   prefill?: OpenTradePrefill;
+}
+
+declare module '../dialogTypes' {
+  interface DialogPropsByName {
+    openTrade: OpenTradeDialogProps;
+  }
 }
 
 const NO_PREFILL: OpenTradePrefill = {};
@@ -48,16 +52,10 @@ export function OpenTradeDialog({ prefill = NO_PREFILL, onClose }: OpenTradeDial
     const fields = open.fields();
     if (!fields) return;
     await run(async () => {
-      try {
-        // The screenshots are saved with the trade; the toast says so once they are.
-        await actions.openTrade(fields, open.files);
-        toast('Trade opened. Entry reason and checklist are now locked.', 'ok');
-      } catch (failure) {
-        if (!(failure instanceof ScreenshotsNotSaved)) throw failure;
-        // The trade is saved without some of them: staying open would let it be opened twice.
-        const names = failure.notSaved.map((f) => f.name).join(', ');
-        toast(`Trade opened, but these screenshots were not saved: ${names} (${failure.message})`, 'err');
-      }
+      await saveWithScreenshots(() => actions.openTrade(fields, open.files), toast, {
+        saved: 'Trade opened. Entry reason and checklist are now locked.',
+        savedAs: 'Trade opened',
+      });
       onClose();
     });
   };

@@ -509,6 +509,37 @@ describe("a trade's screenshot gallery", () => {
   });
 });
 
+describe('a zoomed screenshot', () => {
+  it('holds keyboard focus, closes on Escape and gives focus back to its thumbnail', async () => {
+    const shot = {
+      id: 'shot-1',
+      trade_id: 'closed-1',
+      path: 'screenshots/closed-1/shot-1.png',
+      stage: 'open' as const,
+      caption: null,
+      created_at: '2024-03-01T10:00:00.000Z',
+      url: 'blob:shot-1',
+    };
+    await mount((b) => ({ ...b, listScreenshots: async () => [shot] }), <TradeScreenshots tradeId="closed-1" />);
+    const thumbnail = await screen.findByRole('button', { name: 'Zoom screenshot' });
+    fireEvent.click(thumbnail);
+    const zoom = await screen.findByRole('dialog', { name: 'Screenshot' });
+    expect(zoom.contains(document.activeElement)).toBe(true);
+    // Tab finds nothing to leave for: the gallery's buttons beneath stay out of reach.
+    fireEvent.keyDown(window, { key: 'Tab' });
+    fireEvent.keyDown(window, { key: 'Tab', shiftKey: true });
+    expect(zoom.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(window, { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(document.activeElement).toBe(thumbnail);
+    // A click anywhere on it closes it too.
+    fireEvent.click(thumbnail);
+    fireEvent.click(await screen.findByRole('dialog', { name: 'Screenshot' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(document.activeElement).toBe(thumbnail);
+  });
+});
+
 describe('keyboard focus', () => {
   it('starts in the reason, stays inside the dialog on Tab and goes back to the opener on close', async () => {
     await mount(

@@ -6,7 +6,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { memo, useEffect, useRef } from 'react';
 import type { ImportCandidate } from '../../domain/import';
 import { displayTz, tzLabel, type Instrument } from '../../domain';
-import { classNames, formatMoney, formatPrice, formatShortDateTime } from '../format';
+import { classNames, formatMoney, formatPrice, formatShortDateTime } from '../../kit/format';
 
 export const STATUS_CLASSES: Record<ImportCandidate['status'], string> = {
   ok: 'text-secondary bg-secondary/15',

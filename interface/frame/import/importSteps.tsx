@@ -6,10 +6,10 @@ import { importFields, type ImportCandidate, type ImportFieldKey, type ImportMap
 import type { Account, Instrument } from '../../domain';
 import type { ParsedCsv } from '../../storage/csv';
 import { CSV_TYPE } from '../../storage/mime';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
-import { Switch } from '../kit/Switch';
-import { SelectField } from '../kit/TextField';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Switch } from '../../kit/Switch';
+import { SelectField } from '../../kit/TextField';
 import { accountLabel } from '../trade/parts';
 import { countByStatus, importTimeZones, unknownSymbolHint } from './importLogic';
 import { PreviewTable, StatusChip } from './PreviewTable';

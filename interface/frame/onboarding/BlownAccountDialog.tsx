@@ -7,10 +7,10 @@ import { errorMessage } from '../../storage/errors';
 import { accountStatusOf } from '../../storage/accountStatus';
 import { accountTradesOf } from '../../storage/accountTrades';
 import { useData } from '../../storage/DataProvider';
-import { currencySymbol, formatDayLabel, formatMoney } from '../format';
-import { Icon } from '../kit/Icon';
-import { Spinner } from '../kit/Spinner';
-import { Modal, useModalTitleId } from '../Modal';
+import { currencySymbol, formatDayLabel, formatMoney } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Spinner } from '../../kit/Spinner';
+import { Modal, useModalTitleId } from '../../kit/Modal';
 import { useJournalActions } from '../journalActions';
 
 /** The breach that blows a prop account, or null (no account, not a prop account, not blown). */

@@ -1,7 +1,7 @@
 'use client';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
-import type { IconName } from '../kit/iconNames';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import type { IconName } from '../../kit/iconNames';
 
 export interface ChoiceCardProps {
   on: boolean;

@@ -10,9 +10,9 @@ import {
   type FirmProgram,
   type Settings,
 } from '../../domain';
+import { parseNumberInput } from '../../kit/format';
+import type { IconName } from '../../kit/iconNames';
 import type { NewAccount } from '../../storage/backend';
-import { parseNumberInput } from '../format';
-import type { IconName } from '../kit/iconNames';
 
 export interface ChecklistPreset {
   id: 'neutral' | 'smc';

@@ -2,9 +2,9 @@
 // The running tour: a spotlight on the step's element and a card with the step, above everything.
 import { useEffect, useId, useLayoutEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { useFocusTrap } from '../focusTrap';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
+import { useFocusTrap } from '../../kit/focusTrap';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
 import { clipSpotlight, placeCard, type Box, type Size } from './placement';
 import { findTourTarget, type Tour, type TourStep } from './tourList';
 

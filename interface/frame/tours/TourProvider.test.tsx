@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from '@testing-library/react';
 import { useSyncExternalStore } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { Modal } from '../Modal';
+import { Modal } from '../../kit/Modal';
 import { UiProvider, useUi } from '../UiProvider';
 import { TourProvider, useTour, useTourAutoStart } from './TourProvider';
 import { tourById } from './tourList';

@@ -4,10 +4,10 @@
 // own words and layout (`look`); the answers live in `useCloseLog`.
 import type { ReactNode } from 'react';
 import { reflectionPrompt, type TradeResult } from '../../domain';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
-import { TextField } from '../kit/TextField';
-import { YesNo } from '../kit/YesNo';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { TextField } from '../../kit/TextField';
+import { YesNo } from '../../kit/YesNo';
 import { MistakeTags } from './parts';
 import type { CloseLogState } from './useTradeForm';
 

@@ -2,8 +2,8 @@
 // The trade forms' BUY / SELL choice: large tiles with the side spelt out on the open form,
 // a compact pair of toggles on the past-trade and edit forms.
 import type { Direction } from '../../domain';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
 
 const SIDES = ['long', 'short'] as const;
 

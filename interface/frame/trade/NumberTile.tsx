@@ -3,8 +3,8 @@
 // under it. The open form's price and size tiles and the calculator's fields are such tiles,
 // each in its own colours.
 import type { ReactNode } from 'react';
-import { classNames } from '../format';
-import { DecimalInput } from '../kit/TextField';
+import { classNames } from '../../kit/format';
+import { DecimalInput } from '../../kit/TextField';
 
 type Tone = 'red' | 'green';
 

@@ -3,8 +3,8 @@
 // prices, and whatever the dialog adds under them (times, result).
 import type { ReactNode } from 'react';
 import type { Instrument, Trade } from '../../domain';
-import { formatFixed2 } from '../format';
-import { DirectionBadge } from '../kit/Chip';
+import { formatFixed2 } from '../../kit/format';
+import { DirectionBadge } from '../../kit/Chip';
 
 export interface PositionFigure {
   label: string;

@@ -1,7 +1,7 @@
 'use client';
 // A row of the trade forms' price, size and fee fields: decimal boxes under their labels, the
 // stop's label in red and the take profit's in green.
-import { TextField } from '../kit/TextField';
+import { TextField } from '../../kit/TextField';
 
 export interface PriceField<K extends string> {
   key: K;

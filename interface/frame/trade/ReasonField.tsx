@@ -1,10 +1,10 @@
 'use client';
 // The entry reason as the trade forms ask for it: mandatory, and locked once saved.
 import type { ReactNode } from 'react';
-import { classNames } from '../format';
-import { Chip } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
-import { TextField } from '../kit/TextField';
+import { classNames } from '../../kit/format';
+import { Chip } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { TextField } from '../../kit/TextField';
 
 export interface ReasonFieldProps {
   id: string;

@@ -3,7 +3,7 @@
 // past-trade forms share it.
 import { useState } from 'react';
 import { useData } from '../../storage/DataProvider';
-import { SelectField, TextField } from '../kit/TextField';
+import { SelectField, TextField } from '../../kit/TextField';
 
 const OTHER = '\u0000other';
 const ROW = 'flex flex-wrap items-center gap-2';

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultChecklist, smartMoneyChecklist, type ChecklistItem } from '../../domain';
 import { checklistKeyLabel, checklistRows, checklistScore, emptyChecklist } from './checklist';
-import { unreadable } from '../kit/TextField';
+import { unreadable } from '../../kit/TextField';
 import { tagLabel } from './parts';
 
 const items = smartMoneyChecklist.map((i) => ({ ...i })) as ChecklistItem[];

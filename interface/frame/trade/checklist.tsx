@@ -4,8 +4,8 @@
 import { useMemo } from 'react';
 import type { Bias, ChecklistItem, Trade, TradeChecklist } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
 
 export type ChecklistValue = Record<string, unknown>;
 

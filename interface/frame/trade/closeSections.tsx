@@ -3,15 +3,14 @@
 // settlement the trader types (exit, close time, net P&L, fees, peak floating profit), the
 // classification the P&L gives, and the drawdown buffer before and after the close.
 import { displayTz, tzLabel, type Instrument, type Trade, type TradeResult } from '../../domain';
-import { classNames, formatHoldTime, formatLongDateTime, formatPrice, formatR } from '../format';
-import { ResultBadge } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
-import { TextField } from '../kit/TextField';
+import { classNames, formatHoldTime, formatLongDateTime, formatPrice, formatR } from '../../kit/format';
+import { ResultBadge } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { TextField } from '../../kit/TextField';
 import { ChecklistView } from './checklist';
 import { PositionCard } from './PositionCard';
 import { rTone } from './tradeForms';
-
-export type SettlementKey = 'exit' | 'pnl' | 'fees' | 'peak';
+import type { SettlementKey } from './useCloseTradeForm';
 
 /** The position as opened, its hold time up to the typed close, and the locked reason and checklist. */
 export function OpenedPosition({

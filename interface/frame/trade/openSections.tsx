@@ -3,11 +3,11 @@
 // instrument and direction; the order with its price and size tiles; the checklist and setup;
 // the reason; and, at the right, the risk profile, the day's guardrails and the key legend.
 import { roundCents, stopReasonText, symbolNickname, type Instrument } from '../../domain';
-import { classNames, toLocalInput } from '../format';
-import { Chip } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
-import { KeyValue, Metric } from '../kit/Metric';
-import { TextField } from '../kit/TextField';
+import { classNames, toLocalInput } from '../../kit/format';
+import { Chip } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { KeyValue, Metric } from '../../kit/Metric';
+import { TextField } from '../../kit/TextField';
 import { checklistScore, ChecklistEditor } from './checklist';
 import { DirectionPicker } from './DirectionPicker';
 import { NumberTile } from './NumberTile';

@@ -3,11 +3,11 @@
 // top-most-only Ctrl+Enter, mistake-tag toggles, account labels and the account choice.
 import type { ReactNode } from 'react';
 import type { Account } from '../../domain';
-import { classNames } from '../format';
-import { Icon } from '../kit/Icon';
-import type { IconName } from '../kit/iconNames';
-import { SelectField, type FieldFrameProps } from '../kit/TextField';
-import { useDialogKeydown } from '../Modal';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import type { IconName } from '../../kit/iconNames';
+import { SelectField, type FieldFrameProps } from '../../kit/TextField';
+import { useDialogKeydown } from '../../kit/Modal';
 
 export function accountLabel(account: Pick<Account, 'type' | 'name'>): string {
   return `[${account.type}] ${account.name}`;

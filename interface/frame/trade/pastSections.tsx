@@ -2,10 +2,10 @@
 // The past-trade form's own sections: the notices above it (history already entered as
 // "Before this journal" values, likely duplicates) and its price, size and P&L fields.
 import type { Trade, TradeResult } from '../../domain';
-import { classNames, formatR, formatShortDateTime } from '../format';
-import { ResultBadge } from '../kit/Chip';
-import { Icon } from '../kit/Icon';
-import { TextField } from '../kit/TextField';
+import { classNames, formatR, formatShortDateTime } from '../../kit/format';
+import { ResultBadge } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { TextField } from '../../kit/TextField';
 import { PriceFields, tradePrices, type PriceField } from './PriceFields';
 import { rTone } from './tradeForms';
 import type { PastField } from './usePastTradeForm';

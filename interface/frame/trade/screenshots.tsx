@@ -8,12 +8,14 @@ import { errorMessage } from '../../storage/errors';
 import { useScreenshots } from '../../storage/journalReads';
 import { isImageType } from '../../storage/mime';
 import { useConfirm } from '../confirm';
-import { classNames } from '../format';
+import { useFocusTrap } from '../../kit/focusTrap';
+import { classNames } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
-import { Icon } from '../kit/Icon';
-import { Spinner } from '../kit/Spinner';
-import { useDialogPaste } from '../Modal';
+import { Icon } from '../../kit/Icon';
+import { Spinner } from '../../kit/Spinner';
+import { useDialogPaste } from '../../kit/Modal';
 import { useToast } from '../toast';
+import { useCloseOnEscape } from '../../kit/useCloseOnEscape';
 
 /** Only image files are taken, whichever way they arrive. */
 export function imageFiles(list: ArrayLike<File> | null | undefined): File[] {
@@ -248,7 +250,11 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
                   <button
                     type="button"
                     className="block w-full cursor-zoom-in"
-                    onClick={() => setZoomed(shot.url)}
+                    onClick={(event) => {
+                      // A clicked button need not take focus in WebKit; the zoom gives focus back to it.
+                      event.currentTarget.focus();
+                      setZoomed(shot.url);
+                    }}
                     aria-label="Zoom screenshot"
                   >
                     <img src={shot.url} alt={`${chip.text} screenshot`} className="w-full h-36 object-cover" />
@@ -275,18 +281,31 @@ export function TradeScreenshots({ tradeId, title = 'Chart Screenshots', canAdd 
           })}
         </div>
       )}
-      {zoomed &&
-        typeof document !== 'undefined' &&
-        createPortal(
-          <div
-            className="fixed inset-0 z-[90] bg-black/85 flex items-center justify-center cursor-zoom-out"
-            onClick={() => setZoomed(null)}
-            role="presentation"
-          >
-            <img src={zoomed} alt="Screenshot" className="max-w-full max-h-full object-contain" />
-          </div>,
-          document.body,
-        )}
+      {zoomed && <ZoomedScreenshot url={zoomed} onClose={() => setZoomed(null)} />}
     </div>
+  );
+}
+
+/**
+ * One screenshot over the whole window, above the dialogs. It holds keyboard focus while
+ * shown; a click anywhere or Escape closes it, and focus goes back to the thumbnail.
+ */
+function ZoomedScreenshot({ url, onClose }: { url: string; onClose: () => void }) {
+  const root = useRef<HTMLDivElement>(null);
+  useFocusTrap(root);
+  useCloseOnEscape(true, onClose);
+  if (typeof document === 'undefined') return null;
+  return createPortal(
+    <div
+      ref={root}
+      role="dialog"
+      aria-modal="true"
+      aria-label="Screenshot"
+      className="fixed inset-0 z-[90] bg-black/85 flex items-center justify-center cursor-zoom-out outline-none"
+      onClick={onClose}
+    >
+      <img src={url} alt="Screenshot" className="max-w-full max-h-full object-contain" />
+    </div>,
+    document.body,
   );
 }

@@ -1,9 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { testAccount, testInstrument, testTrade } from '../../storage/testing/journalFixture';
 import type { Instrument } from '../../domain';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
+import { emptyChecklist } from './checklist';
 import {
+  closeCheck,
   closeErrors,
   defaultInstrumentId,
+  editedInstant,
+  openTradeFields,
+  type OpenFieldsInput,
   completeMissing,
   distanceText,
   drawdownPreview,
@@ -290,5 +296,122 @@ describe('the instrument a form starts with', () => {
     ['none without instruments', [], undefined, ''],
   ])('%s', (_name, instruments, wanted, id) => {
     expect(defaultInstrumentId(instruments, wanted)).toBe(id);
+  });
+});
+
+describe('the close log a close check lets through', () => {
+  const settled = {
+    open_time: '2024-03-05T10:00:00Z',
+    close_time: '2024-03-05T11:00:00Z',
+    exit: 2010,
+    pnl: 50,
+    fees: 3.5,
+    peak: null,
+    reflection: '  Held to target  ',
+    followed: true,
+    tags: [],
+    note: '',
+  };
+  it.each([
+    [
+      'a full log, texts trimmed',
+      {},
+      {
+        exit: 2010,
+        close_time: '2024-03-05T11:00:00Z',
+        pnl_usd: 50,
+        fees: 3.5,
+        peak_floating_profit_usd: null,
+        reflection: 'Held to target',
+        followed_rules: true,
+        mistake_tags: [],
+        rule_break_notes: null,
+      },
+    ],
+    [
+      'a kept plan sends no note, even a typed one',
+      { note: 'typed before switching back', peak: 80 },
+      { rule_break_notes: null, peak_floating_profit_usd: 80 },
+    ],
+    [
+      'a broken plan sends its note and tags as picked',
+      { followed: false, note: ' moved the stop ', tags: ['off-setup', 'moved stop'] },
+      { followed_rules: false, rule_break_notes: 'moved the stop', mistake_tags: ['off-setup', 'moved stop'] },
+    ],
+  ])('%s', (_name, fields, close) => {
+    const check = closeCheck({ ...settled, ...fields });
+    expect(check.errors).toEqual([]);
+    expect(check.close).toMatchObject(close);
+  });
+
+  it.each([
+    ['no rules answer', { followed: null }, ['Answer: did you follow your rules?']],
+    ['a close before the open', { close_time: '2024-03-05T09:00:00Z' }, ['Close time is before open time']],
+    ['an unreadable close time', { close_time: null }, ['Close time is required']],
+    ['no exit', { exit: null }, ['Exit price is required']],
+  ])('%s gives no close log', (_name, fields, errors) => {
+    expect(closeCheck({ ...settled, ...fields })).toEqual({ errors, close: null });
+  });
+});
+
+describe('the trade an open or past-trade form stores', () => {
+  const typed: OpenFieldsInput = {
+    account: { id: 'acc-1' },
+    instrument: { id: 'ins-1' },
+    direction: 'short',
+    open_time: '2024-03-05T09:30:00.000Z',
+    session: 'London',
+    entry: 2000,
+    stop: 2010,
+    tp: null,
+    lots: 0.1,
+    reason: '  Sweep then BOS  ',
+    checklist: { ...emptyChecklist([]), h1_bias: 'bear', sweep: true },
+    setup: '   ',
+  };
+  it('copies the bias and the sweep out of the checklist, trims the reason and names a blank setup "General"', () => {
+    expect(openTradeFields(typed)).toEqual({
+      account_id: 'acc-1',
+      instrument_id: 'ins-1',
+      direction: 'short',
+      open_time: '2024-03-05T09:30:00.000Z',
+      entry: 2000,
+      stop: 2010,
+      take_profit: null,
+      lots: 0.1,
+      session: 'London',
+      h1_bias: 'bear',
+      had_sweep: true,
+      setup: 'General',
+      entry_reason: 'Sweep then BOS',
+      checklist: typed.checklist,
+    });
+  });
+  it.each([
+    ['no account', { account: null }],
+    ['no instrument', { instrument: null }],
+    ['an unreadable open time', { open_time: null }],
+    ['no entry', { entry: null }],
+    ['no stop', { stop: null }],
+    ['no lots', { lots: null }],
+  ])('%s stores nothing', (_name, fields) => {
+    expect(openTradeFields({ ...typed, ...fields })).toBeNull();
+  });
+});
+
+describe("the edit form's times", () => {
+  const stored = '2024-03-05T09:30:17.250Z';
+  it.each([
+    ['an untouched field keeps the stored seconds', stored, toLocalInput(stored), stored],
+    [
+      'a changed field reads the typed minute',
+      stored,
+      toLocalInput('2024-03-05T10:45:00Z'),
+      fromLocalInput(toLocalInput('2024-03-05T10:45:00Z')),
+    ],
+    ['a trade without the time reads the typed one', null, toLocalInput(stored), fromLocalInput(toLocalInput(stored))],
+    ['a cleared field is unreadable', stored, '', null],
+  ])('%s', (_name, before, text, instant) => {
+    expect(editedInstant(before, text)).toBe(instant);
   });
 });

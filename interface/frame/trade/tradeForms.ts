@@ -21,8 +21,8 @@ import {
   type TradeChecklist,
   type TradeResult,
 } from '../../domain';
-import type { AddReasonFields, CloseLog } from '../../storage/backend';
-import { DASH, formatDistance } from '../format';
+import type { AddReasonFields, CloseLog, OpenTradeFields } from '../../storage/backend';
+import { DASH, formatDistance, fromLocalInput, toLocalInput } from '../../kit/format';
 import type { ChecklistValue } from './checklist';
 
 /** The instrument to start with: the named one, else XAUUSD, else the first. */
@@ -158,6 +158,56 @@ export function entryRecord(reason: string, checklist: ChecklistValue): AddReaso
   };
 }
 
+/** The reason and checklist a trade already keeps, sent back unchanged (the store refuses any change). */
+export function storedEntryRecord(
+  trade: Pick<Trade, 'entry_reason' | 'checklist' | 'h1_bias' | 'had_sweep'>,
+): AddReasonFields {
+  return {
+    entry_reason: trade.entry_reason,
+    checklist: trade.checklist,
+    h1_bias: trade.h1_bias,
+    had_sweep: trade.had_sweep ?? false,
+  };
+}
+
+export interface OpenFieldsInput {
+  account: Pick<Account, 'id'> | null;
+  instrument: Pick<Instrument, 'id'> | null;
+  direction: Direction;
+  /** The open instant; null while the typed time cannot be read. */
+  open_time: string | null;
+  session: string;
+  entry: number | null;
+  stop: number | null;
+  tp: number | null;
+  lots: number | null;
+  reason: string;
+  checklist: ChecklistValue;
+  setup: string;
+}
+
+/**
+ * The trade as opening it stores it, for the open and the past-trade forms; null while a
+ * figure the store needs is missing. A blank take profit is none, a blank setup "General".
+ */
+export function openTradeFields(f: OpenFieldsInput): OpenTradeFields | null {
+  const { account, instrument, open_time, entry, stop, lots } = f;
+  if (!account || !instrument || !open_time || entry === null || stop === null || lots === null) return null;
+  return {
+    account_id: account.id,
+    instrument_id: instrument.id,
+    direction: f.direction,
+    open_time,
+    entry,
+    stop,
+    take_profit: f.tp,
+    lots,
+    session: f.session,
+    ...entryRecord(f.reason, f.checklist),
+    setup: f.setup.trim() || 'General',
+  };
+}
+
 export type CloseAnswers = Pick<CloseLog, 'reflection' | 'followed_rules' | 'mistake_tags' | 'rule_break_notes'>;
 
 /** The close log's answers: a note only for a broken plan, texts trimmed, tags in the order picked. */
@@ -213,6 +263,34 @@ export function closeErrors(input: CloseLogInput): string[] {
       rule_break_notes: input.note,
     }).errors,
   );
+}
+
+export interface CloseCheckInput extends CloseLogInput {
+  fees: number;
+  peak: number | null;
+  tags: string[];
+}
+
+/**
+ * The one close check of the close, past-trade and complete forms: the check's error texts in
+ * its own order and, once there are none, the close log as the store takes it.
+ */
+export function closeCheck(input: CloseCheckInput): { errors: string[]; close: CloseLog | null } {
+  const errors = closeErrors(input);
+  const { exit, pnl, close_time: closeTime, followed } = input;
+  if (errors.length > 0 || exit === null || pnl === null || closeTime === null || followed === null)
+    return { errors, close: null };
+  return {
+    errors,
+    close: {
+      exit,
+      close_time: closeTime,
+      pnl_usd: pnl,
+      fees: input.fees,
+      peak_floating_profit_usd: input.peak,
+      ...closeAnswers({ ...input, followed }),
+    },
+  };
 }
 
 export function resultOf(
@@ -271,6 +349,12 @@ export function completeMissing(reason: string, wrongStop: boolean, errors: stri
   if (reason.trim() === '') missing.push('Entry reason');
   if (wrongStop) missing.push('Stop is on the wrong side of entry');
   return [...missing, ...errors];
+}
+
+/** The stored instant while its field still shows it (seconds survive), else the typed one. */
+export function editedInstant(stored: string | null, text: string): string | null {
+  if (stored && text === toLocalInput(stored)) return stored;
+  return fromLocalInput(text);
 }
 
 export interface EditCandidate {

@@ -8,10 +8,10 @@ import { displayTz, positionSize, sessionOf, sessionWindowToday, tzLabel, type D
 import { accountStatusOf } from '../../storage/accountStatus';
 import type { OpenTradeFields } from '../../storage/backend';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
-import { fromLocalInput, toLocalInput } from '../format';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
 import { sessionName } from './parts';
 import { numberText, openFormFigures } from './tradeForms';
-import { useEntryForm } from './useTradeForm';
+import { useEntryForm, type EntryField } from './useTradeForm';
 
 /** What the open-trade form starts from; every key optional. */
 export interface OpenTradePrefill {
@@ -24,11 +24,9 @@ export interface OpenTradePrefill {
   lots?: number;
 }
 
-export type OpenField = 'entry' | 'stop' | 'tp' | 'lots';
-
 export function useOpenTradeForm(prefill: OpenTradePrefill) {
   const { data } = useData();
-  const form = useEntryForm<OpenField>({
+  const form = useEntryForm<EntryField>({
     accountId: prefill.account_id,
     instrumentId: prefill.instrument_id,
     direction: prefill.direction,
@@ -99,22 +97,8 @@ export function useOpenTradeForm(prefill: OpenTradePrefill) {
       : null;
 
   /** The trade as the store takes it; null while something is missing. */
-  const fields = (): OpenTradeFields | null => {
-    if (figures.missing.length > 0 || !account || !instrument || entry === null || stop === null || lots === null)
-      return null;
-    return {
-      account_id: account.id,
-      instrument_id: instrument.id,
-      direction,
-      open_time: openInstant,
-      entry,
-      stop,
-      take_profit: tp,
-      lots,
-      session,
-      ...form.entryFields(),
-    };
-  };
+  const fields = (): OpenTradeFields | null =>
+    figures.missing.length > 0 ? null : form.openFields(openInstant, session);
 
   return {
     form,

@@ -6,9 +6,9 @@ import { useMemo, useState } from 'react';
 import { DAY_MS, findDuplicateTrades, sessionOf } from '../../domain';
 import type { CloseLog, OpenTradeFields } from '../../storage/backend';
 import { useData } from '../../storage/DataProvider';
-import { fromLocalInput, toLocalInput } from '../format';
+import { fromLocalInput, toLocalInput } from '../../kit/format';
 import { useBlownState } from '../onboarding/BlownAccountDialog';
-import { closeErrors, given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
+import { given, pastFormMissing, pnlFromPrices, resultOf, rMultiple } from './tradeForms';
 import { useCloseLog, useEntryForm } from './useTradeForm';
 
 export const EMPTY_PAST_TRADE_FIELDS = { entry: '', stop: '', tp: '', exit: '', lots: '', pnl: '', fees: '' };
@@ -23,7 +23,7 @@ export function usePastTradeForm() {
   const [logged, setLogged] = useState(0);
 
   const { account, instrument, direction, accountId, instrumentId } = form;
-  const { entry, stop, tp, exit, lots, pnl } = form.numbers;
+  const { entry, stop, exit, lots, pnl } = form.numbers;
   const fees = form.numbers.fees ?? 0;
   const openInstant = fromLocalInput(openText);
   const closeInstant = fromLocalInput(closeText);
@@ -31,15 +31,7 @@ export function usePastTradeForm() {
   const result = resultOf(pnl, account);
   const r = given(entry) && given(stop) && given(exit) ? rMultiple(direction, entry, stop, exit) : null;
   const suggestion = pnlFromPrices(direction, entry, exit, lots, instrument, fees);
-  const errors = closeErrors({
-    open_time: openInstant ?? '',
-    close_time: closeInstant,
-    exit,
-    pnl,
-    reflection: log.reflection,
-    followed: log.followed,
-    note: log.note,
-  });
+  const check = log.check({ open_time: openInstant ?? '', close_time: closeInstant, exit, pnl, fees, peak: null });
   const missing = pastFormMissing({
     blown: blown !== null,
     account,
@@ -50,7 +42,7 @@ export function usePastTradeForm() {
     stop,
     lots,
     reason: form.reason,
-    closeErrors: errors,
+    closeErrors: check.errors,
   });
 
   const duplicates = useMemo(() => {
@@ -74,31 +66,9 @@ export function usePastTradeForm() {
 
   /** The trade as the store takes it; null while something is missing. */
   const fields = (): { open: OpenTradeFields; close: CloseLog } | null => {
-    const answers = log.answers();
-    if (missing.length > 0 || !account || !instrument || !openInstant || !closeInstant || !answers) return null;
-    if (entry === null || stop === null || lots === null || exit === null || pnl === null) return null;
-    return {
-      open: {
-        account_id: account.id,
-        instrument_id: instrument.id,
-        direction,
-        open_time: openInstant,
-        entry,
-        stop,
-        lots,
-        take_profit: tp,
-        session: sessionOf(openInstant, data.settings.session_windows ?? []),
-        ...form.entryFields(),
-      },
-      close: {
-        exit,
-        close_time: closeInstant,
-        pnl_usd: pnl,
-        fees,
-        peak_floating_profit_usd: null,
-        ...answers,
-      },
-    };
+    if (missing.length > 0 || !openInstant || !check.close) return null;
+    const open = form.openFields(openInstant, sessionOf(openInstant, data.settings.session_windows ?? []));
+    return open && { open, close: check.close };
   };
 
   /** After "Save & add another": the numbers, checklist, reason and answers go; account, instrument, direction, times and setup stay. */

@@ -3,9 +3,9 @@
 import Link from 'next/link';
 import { useMemo, useState } from 'react';
 import { displayTz } from '@/domain';
-import { Chip, EmptyState, Icon, Segmented } from '@/frame/kit';
-import { currencySymbol } from '@/frame/format';
-import { useNow } from '@/frame/hooks';
+import { Chip, EmptyState, Icon, Segmented } from '@/kit';
+import { currencySymbol } from '@/kit/format';
+import { useNow } from '@/kit/hooks';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';
 import { useData } from '@/storage/DataProvider';

@@ -11,7 +11,7 @@ import {
   type Account,
   type Instrument,
 } from '../../domain';
-import { Icon, classNames, useNow } from '../../frame';
+import { Icon, classNames, useNow } from '../../kit';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useAccountTrades, useData } from '../../storage/DataProvider';

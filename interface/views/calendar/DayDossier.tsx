@@ -19,8 +19,8 @@ import {
   isWebAddress,
   openExternal,
   pnlClass,
-  useToast,
-} from '../../frame';
+} from '../../kit';
+import { useToast } from '../../frame';
 import { ChecklistView } from '../../frame/trade/checklist';
 import { errorMessage } from '../../storage/errors';
 import { useData } from '../../storage/DataProvider';

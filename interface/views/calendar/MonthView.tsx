@@ -12,7 +12,7 @@ import {
   formatPct,
   formatR,
   type MetricProps,
-} from '../../frame';
+} from '../../kit';
 import {
   WEEKDAY_HEADERS,
   monthEntries,

@@ -1,7 +1,7 @@
 'use client';
 import { useMemo } from 'react';
 import { roundCents, type Account, type DaySummary, type Trade } from '../../domain';
-import { Icon, classNames, currencySymbol, formatDayLabel, formatMoney } from '../../frame';
+import { Icon, classNames, currencySymbol, formatDayLabel, formatMoney } from '../../kit';
 import { HEATMAP_ROW_LABELS, MONTH_SHORT, plural, yearHeatColour, yearWeeks, type DayMap } from './calendarModel';
 
 export interface YearHeatmapProps {

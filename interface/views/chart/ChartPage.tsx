@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { displayTz, symbolNickname, type Instrument, type Trade } from '../../domain';
-import { DirectionBadge, EmptyState, Icon, classNames, currencySymbol, formatMoney, formatPrice } from '../../frame';
+import { DirectionBadge, EmptyState, Icon, classNames, currencySymbol, formatMoney, formatPrice } from '../../kit';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
 import {

@@ -4,8 +4,8 @@
 // a cell draws comes from the caller; the grid knows only the layout and the widgets' titles.
 import { Component, useEffect, useState, type PointerEvent, type ReactNode } from 'react';
 import type { DashboardLayoutItem, WidgetId, WidgetSpan } from '@/domain';
-import { EmptyState, Icon } from '@/frame/kit';
-import { classNames } from '@/frame/format';
+import { EmptyState, Icon } from '@/kit';
+import { classNames } from '@/kit/format';
 import {
   cellClasses,
   moveWidget,

@@ -1,8 +1,8 @@
 'use client';
 import { useEffect, useState } from 'react';
 import { sameStatus, type DashboardLayoutItem } from '@/domain';
-import { Icon } from '@/frame/kit';
-import { useTicking } from '@/frame/hooks';
+import { Icon } from '@/kit';
+import { useTicking } from '@/kit/hooks';
 import { useToast } from '@/frame/toast';
 import { NoAccountOnboarding } from '@/frame/NoAccountOnboarding';
 import { useTourAutoStart } from '@/frame/tours/TourProvider';

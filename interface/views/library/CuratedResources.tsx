@@ -1,7 +1,8 @@
 'use client';
 import { useState } from 'react';
 import type { LibraryLink, LinkStatus, LinkType } from '../../domain';
-import { EmptyState, Icon, classNames, handleExternalClick, useToast } from '../../frame';
+import { EmptyState, Icon, classNames, handleExternalClick } from '../../kit';
+import { useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { LINK_STATUSES, LINK_STATUS_CLASSES, LINK_TYPES, LINK_TYPE_ICONS, isLinkAddress } from './libraryModel';

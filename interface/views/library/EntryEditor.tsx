@@ -1,7 +1,8 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { LibraryEntry, QrTab } from '../../domain';
-import { Icon, MarkdownView, Segmented, classNames, formatDayLabel, useAutosave, useToast } from '../../frame';
+import { Icon, Segmented, classNames, formatDayLabel, useAutosave } from '../../kit';
+import { MarkdownView, useToast } from '../../frame';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { QR_TABS, entryDraft, insertImage, sortedCategories, type EntryDraft } from './libraryModel';

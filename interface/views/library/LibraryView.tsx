@@ -1,7 +1,8 @@
 'use client';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { summarizeTrades, type LibraryEntry, type Trade } from '../../domain';
-import { EmptyState, Icon, classNames, formatDayLabel, useToast } from '../../frame';
+import { EmptyState, Icon, classNames, formatDayLabel } from '../../kit';
+import { useToast } from '../../frame';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -15,7 +16,7 @@ import {
   visibleEntries,
   type CategorySelection,
 } from './libraryModel';
-import type { IconName } from '@/frame/kit/iconNames';
+import type { IconName } from '@/kit/iconNames';
 import { useJournalActions } from '@/frame/journalActions';
 
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };

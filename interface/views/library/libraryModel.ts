@@ -1,7 +1,7 @@
 // The library page's pure pieces: the entry draft the editor saves, filters,
 // tag ranking and the link address check.
 import type { LibraryCategory, LibraryEntry, LinkStatus, LinkType, QrTab } from '../../domain';
-import type { IconName } from '@/frame/kit/iconNames';
+import type { IconName } from '@/kit/iconNames';
 
 export const QR_TABS: readonly { value: QrTab; label: string }[] = [
   { value: 'quillary', label: 'My Quillary' },

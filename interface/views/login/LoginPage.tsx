@@ -2,9 +2,9 @@
 import { useRouter } from 'next/navigation';
 import { Fragment, useEffect, useState, type FormEvent, type ReactNode } from 'react';
 import { BrandMark } from '../../frame/Sidebar';
-import { classNames } from '../../frame/format';
-import { Icon } from '../../frame/kit/Icon';
-import { Spinner } from '../../frame/kit/Spinner';
+import { classNames } from '../../kit/format';
+import { Icon } from '../../kit/Icon';
+import { Spinner } from '../../kit/Spinner';
 import { cloudAuth } from '../../storage/cloud/auth';
 import { isCloudConfigured } from '../../storage/cloud/client';
 import { errorMessage } from '../../storage/errors';
@@ -29,7 +29,7 @@ import {
   type LoginMessage,
   type LoginMode,
 } from './loginFlows';
-import type { IconName } from '../../frame/kit/iconNames';
+import type { IconName } from '../../kit/iconNames';
 import { pathBreakParts } from './folderPath';
 
 // The usual data folder, named only when the host cannot tell the real one.

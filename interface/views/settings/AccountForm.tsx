@@ -1,9 +1,9 @@
 'use client';
 import { useState, type ReactNode } from 'react';
 import { accountStatus, firmById, firmLink, firmPresets, programOf, type Account } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { Switch } from '../../frame/kit/Switch';
-import { classNames, parseNumberInput } from '../../frame/format';
+import { Icon } from '../../kit/Icon';
+import { Switch } from '../../kit/Switch';
+import { classNames, parseNumberInput } from '../../kit/format';
 import { useToast } from '../../frame/toast';
 import { useAccountTrades } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
@@ -17,7 +17,7 @@ import {
   type AccountFormValues,
 } from './accountForm';
 import { zonesWithCurrent } from './settingsLogic';
-import type { IconName } from '../../frame/kit/iconNames';
+import type { IconName } from '../../kit/iconNames';
 import { useJournalActions } from '../../frame/journalActions';
 
 type Opt = [value: string, label: string];

@@ -1,9 +1,9 @@
 'use client';
 import { useState } from 'react';
 import type { Account } from '../../domain';
-import { Chip } from '../../frame/kit/Chip';
-import { Icon } from '../../frame/kit/Icon';
-import { classNames, currencySymbol, formatMoney } from '../../frame/format';
+import { Chip } from '../../kit/Chip';
+import { Icon } from '../../kit/Icon';
+import { classNames, currencySymbol, formatMoney } from '../../kit/format';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

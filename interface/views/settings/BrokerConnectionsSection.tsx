@@ -16,10 +16,10 @@ import {
 } from '../../broker';
 import type { BrokerCommission } from '../../broker';
 import { tzLabel } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { Segmented } from '../../frame/kit/Segmented';
-import { Switch } from '../../frame/kit/Switch';
-import { classNames, fromLocalInput, parseNumberInput, toLocalInput } from '../../frame/format';
+import { Icon } from '../../kit/Icon';
+import { Segmented } from '../../kit/Segmented';
+import { Switch } from '../../kit/Switch';
+import { classNames, fromLocalInput, parseNumberInput, toLocalInput } from '../../kit/format';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

@@ -1,7 +1,7 @@
 'use client';
 import { useState } from 'react';
 import type { LibraryCategory } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
+import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

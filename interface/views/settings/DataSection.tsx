@@ -1,6 +1,6 @@
 'use client';
 import { useRef, useState } from 'react';
-import { Icon } from '../../frame/kit/Icon';
+import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { useUi } from '../../frame/UiProvider';
 import { tradesToCsv, validateBackup } from '../../storage/backup';
@@ -11,7 +11,7 @@ import { saveDownload } from '../../storage/download';
 import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
 import { SettingsSection } from './SettingsSection';
 import { backupSavedText, backupStamp, restoreQuestion, restoreSummary, tradesExportedText } from './settingsLogic';
-import type { IconName } from '../../frame/kit/iconNames';
+import type { IconName } from '../../kit/iconNames';
 import { useConfirm } from '../../frame/confirm';
 import { useJournalActions } from '../../frame/journalActions';
 

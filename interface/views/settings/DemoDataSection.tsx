@@ -1,6 +1,6 @@
 'use client';
 import { useState } from 'react';
-import { Icon } from '../../frame/kit/Icon';
+import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

@@ -1,8 +1,8 @@
 'use client';
 import { useMemo, useState } from 'react';
 import { instrumentPresets, symbolNickname, validateInstrument, type Instrument } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { classNames } from '../../frame/format';
+import { Icon } from '../../kit/Icon';
+import { classNames } from '../../kit/format';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

@@ -1,9 +1,9 @@
 'use client';
 import { useMemo, useState } from 'react';
 import { browserTz, defaultChecklist, defaultMistakeTags, smartMoneyChecklist, type ChecklistItem } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { Switch } from '../../frame/kit/Switch';
-import { classNames, formatTime } from '../../frame/format';
+import { Icon } from '../../kit/Icon';
+import { Switch } from '../../kit/Switch';
+import { classNames, formatTime } from '../../kit/format';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

@@ -8,8 +8,8 @@ import {
   tzLabel,
   type SessionWindow,
 } from '../../domain';
-import { Icon } from '../../frame/kit/Icon';
-import { Switch } from '../../frame/kit/Switch';
+import { Icon } from '../../kit/Icon';
+import { Switch } from '../../kit/Switch';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';

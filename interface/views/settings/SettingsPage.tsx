@@ -1,5 +1,5 @@
 'use client';
-import { Icon } from '../../frame/kit/Icon';
+import { Icon } from '../../kit/Icon';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { AccountsSection } from './AccountsSection';
 import { BrokerConnectionsSection } from './BrokerConnectionsSection';

@@ -1,9 +1,9 @@
 'use client';
 // The frame of every settings section, and two small form pieces used inside them.
 import { cloneElement, isValidElement, useId, type ReactNode } from 'react';
-import { Icon } from '../../frame/kit/Icon';
-import { classNames } from '../../frame/format';
-import type { IconName } from '../../frame/kit/iconNames';
+import { Icon } from '../../kit/Icon';
+import { classNames } from '../../kit/format';
+import type { IconName } from '../../kit/iconNames';
 
 export interface SettingsSectionProps {
   id: string;

@@ -1,7 +1,7 @@
 'use client';
 import { useRouter } from 'next/navigation';
 import { useEffect, useState } from 'react';
-import { Icon } from '../../frame/kit/Icon';
+import { Icon } from '../../kit/Icon';
 import { useToast } from '../../frame/toast';
 import { cloudAuth } from '../../storage/cloud/auth';
 import { useData } from '../../storage/DataProvider';

@@ -1,7 +1,7 @@
 'use client';
 import { tourList, useTour } from '../../frame/tours/TourProvider';
-import { Icon } from '../../frame/kit/Icon';
-import { Switch } from '../../frame/kit/Switch';
+import { Icon } from '../../kit/Icon';
+import { Switch } from '../../kit/Switch';
 import { useToast } from '../../frame/toast';
 import { useData } from '../../storage/DataProvider';
 import { shownStepCount } from '../../frame/tours/tourList';

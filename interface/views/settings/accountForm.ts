@@ -1,7 +1,7 @@
 // The account form's values and the reading of them into an account record.
 import { accountDefaults, rulesForProgram, type Account, type FirmPreset, type FirmProgram } from '../../domain';
 import { ACCOUNT_COLUMNS } from '../../storage/folderFormat';
-import { parseNumberInput } from '../../frame/format';
+import { parseNumberInput } from '../../kit/format';
 
 export type FormValue = string | boolean;
 export type AccountFormValues = Record<string, FormValue>;

@@ -1,6 +1,6 @@
 // Pure rules of the instrument and category sections.
 import { validateInstrument, type Instrument, type LibraryCategory } from '../../domain';
-import { parseNumberInput } from '../../frame/format';
+import { parseNumberInput } from '../../kit/format';
 
 export const INSTRUMENT_ROW_FIELDS = [
   'contract_size',

@@ -2,7 +2,7 @@
 // rules, download names, the exports' outcomes and the restore's question and summary.
 import type { Backup, RestoreCounts } from '../../storage/backend';
 import type { ChecklistItem, Settings } from '../../domain';
-import type { IconName } from '@/frame/kit/iconNames';
+import type { IconName } from '@/kit/iconNames';
 
 export interface SettingsNavEntry {
   id: string;

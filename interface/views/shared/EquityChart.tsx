@@ -2,7 +2,7 @@
 import { useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from 'recharts';
 import { dayKey, displayTz, zonedParts } from '@/domain';
-import { formatDayLabel, formatMoney, formatR } from '@/frame/format';
+import { formatDayLabel, formatMoney, formatR } from '@/kit/format';
 import {
   axisMoney,
   pointsForColumns,

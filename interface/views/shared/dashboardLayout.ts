@@ -1,7 +1,7 @@
 // The dashboard's widget list, default layouts and the layout editor's steps.
 // Pure: the page and its tests share them; the widgets' drawing lives in the registry.
 import type { Account, DashboardLayoutItem, Settings, WidgetId, WidgetSpan } from '@/domain';
-import type { IconName } from '@/frame/kit/iconNames';
+import type { IconName } from '@/kit/iconNames';
 
 export interface WidgetMeta {
   id: WidgetId;

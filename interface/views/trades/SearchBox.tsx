@@ -1,7 +1,7 @@
 'use client';
 import { memo, startTransition, useEffect, useMemo, useRef, useState } from 'react';
-import { afterPaint } from '@/frame/afterPaint';
-import { Icon } from '@/frame/kit';
+import { afterPaint } from '@/kit/afterPaint';
+import { Icon } from '@/kit';
 import type { TradeFilters } from './tradeFilters';
 
 /**

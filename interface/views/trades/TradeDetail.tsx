@@ -5,8 +5,8 @@ import { memo } from 'react';
 import { distanceUnitLabel, toDistanceUnits, tzLabel, type Instrument, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
-import { useTicking } from '@/frame/hooks';
-import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
+import { useTicking } from '@/kit/hooks';
+import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/kit';
 import {
   DASH,
   classNames,
@@ -19,7 +19,7 @@ import {
   formatR,
   formatTime,
   pnlClass,
-} from '@/frame/format';
+} from '@/kit/format';
 import { ChecklistView } from '@/frame/trade/checklist';
 import { TradeScreenshots } from '@/frame/trade/screenshots';
 import { TradeNotes } from './TradeNotes';

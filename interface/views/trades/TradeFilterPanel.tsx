@@ -5,8 +5,8 @@
 // again each time it draws it, and WebKit rebuilds the field for that.
 import { memo, useCallback, useState } from 'react';
 import { useUiActions } from '@/frame/UiProvider';
-import { Icon, Segmented } from '@/frame/kit';
-import { classNames } from '@/frame/format';
+import { Icon, Segmented } from '@/kit';
+import { classNames } from '@/kit/format';
 import { SearchBox } from './SearchBox';
 import { filtersChanged, plural, rangePreset, type RangePreset, type TradeFilters } from './tradeFilters';
 

@@ -6,7 +6,7 @@ import { summarizeTrades, type LibraryEntry, type Trade } from '@/domain';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
 import { useToast } from '@/frame/toast';
-import { Icon } from '@/frame/kit';
+import { Icon } from '@/kit';
 import { useJournalActions } from '@/frame/journalActions';
 
 export function TradeLibraryLinks({ t }: { t: Trade }) {

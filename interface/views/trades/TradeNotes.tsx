@@ -6,8 +6,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { Trade } from '@/domain';
 import { errorMessage } from '@/storage/errors';
 import { useToast } from '@/frame/toast';
-import { Icon } from '@/frame/kit';
-import { classNames, parseNumberInput, useAutosave } from '@/frame';
+import { Icon, classNames, parseNumberInput, useAutosave } from '@/kit';
 import { useJournalActions } from '@/frame/journalActions';
 
 export interface NotesTexts {

@@ -6,7 +6,7 @@ import { displayTz, summarizeTrades, tzLabel, type Account, type Trade } from '@
 import { useData } from '@/storage/DataProvider';
 import { useUiActions } from '@/frame/UiProvider';
 import { TradeFilterPanel } from './TradeFilterPanel';
-import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/frame/kit';
+import { DirectionBadge, EmptyState, Icon, Metric, ResultBadge, type MetricProps } from '@/kit';
 import {
   DASH,
   classNames,
@@ -18,7 +18,7 @@ import {
   formatR,
   formatShortDateTime,
   pnlClass,
-} from '@/frame/format';
+} from '@/kit/format';
 import {
   INITIAL_FILTERS,
   PAGE_SIZE,

@@ -1,6 +1,6 @@
 // Figures of the trade detail that come from one trade alone.
 import { roundCents, type Instrument, type Trade } from '@/domain';
-import { formatHoldTime } from '@/frame/format';
+import { formatHoldTime } from '@/kit/format';
 
 /** A trade the broker synchronisation logged ("tl:<account>:<position>"). */
 export function isBrokerSynced(t: Pick<Trade, 'external_id'>): boolean {

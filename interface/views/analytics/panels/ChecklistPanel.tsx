@@ -1,7 +1,7 @@
 'use client';
 import { memo } from 'react';
 import type { ChecklistItem, Trade } from '@/domain';
-import { classNames, formatR, pnlClass } from '@/frame/format';
+import { classNames, formatR, pnlClass } from '@/kit/format';
 import { checklistRowsOf } from '../figures';
 import { PanelTitle, pctOrDash } from './panelParts';
 

@@ -1,8 +1,8 @@
 'use client';
 import { memo } from 'react';
 import type { GroupRow, Trade } from '@/domain';
-import { EmptyState, Segmented } from '@/frame/kit';
-import { classNames, formatR, pnlClass } from '@/frame/format';
+import { EmptyState, Segmented } from '@/kit';
+import { classNames, formatR, pnlClass } from '@/kit/format';
 import { BREAKDOWN_OPTIONS, breakdownOption, groupLabel } from '../analyticsModel';
 import { breakdownRowsOf } from '../figures';
 import { PanelTitle, pctOrDash, signed } from './panelParts';

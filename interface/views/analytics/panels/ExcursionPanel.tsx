@@ -2,8 +2,8 @@
 import { memo } from 'react';
 import Link from 'next/link';
 import type { Trade } from '@/domain';
-import { Chip, EmptyState } from '@/frame/kit';
-import { classNames, formatPct, formatR } from '@/frame/format';
+import { Chip, EmptyState } from '@/kit';
+import { classNames, formatPct, formatR } from '@/kit/format';
 import { excursionsOf } from '../figures';
 import { PanelTitle, Tile } from './panelParts';
 

@@ -1,8 +1,8 @@
 'use client';
 import { memo } from 'react';
 import type { Trade } from '@/domain';
-import { EmptyState } from '@/frame/kit';
-import { formatR, pnlClass } from '@/frame/format';
+import { EmptyState } from '@/kit';
+import { formatR, pnlClass } from '@/kit/format';
 import { mistakesOf } from '../figures';
 import { PanelTitle, signed } from './panelParts';
 

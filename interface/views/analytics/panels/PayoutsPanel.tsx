@@ -1,7 +1,8 @@
 'use client';
 import { useState } from 'react';
 import { dayKey, displayTz, roundCents, zonedParts, type Account } from '@/domain';
-import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput, useToast } from '@/frame';
+import { EmptyState, Icon, currencySymbol, formatDayLabel, formatMoney, parseNumberInput } from '@/kit';
+import { useToast } from '@/frame';
 import { useData } from '@/storage/DataProvider';
 import { errorMessage } from '@/storage/errors';
 import { useConfirm } from '@/frame/confirm';

@@ -1,7 +1,7 @@
 'use client';
 import { memo } from 'react';
 import type { Trade } from '@/domain';
-import { formatMoney, formatR } from '@/frame/format';
+import { formatMoney, formatR } from '@/kit/format';
 import { holdText, streakText } from '../analyticsModel';
 import { streaksOf } from '../figures';
 import { PanelTitle, signed, Tile } from './panelParts';

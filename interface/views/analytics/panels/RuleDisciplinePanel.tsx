@@ -1,7 +1,7 @@
 'use client';
 import { memo } from 'react';
 import type { Trade, TradeSummary } from '@/domain';
-import { classNames, formatR, pnlClass } from '@/frame/format';
+import { classNames, formatR, pnlClass } from '@/kit/format';
 import { adherenceOf } from '../figures';
 import { PanelTitle, pctOrDash, signed } from './panelParts';
 

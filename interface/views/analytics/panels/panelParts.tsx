@@ -1,8 +1,8 @@
 // What the analytics panels share: the panel title row, signed money, rates as percentages
 // and the small figure tile.
 import type { ReactNode } from 'react';
-import { Icon, Metric, type IconName } from '@/frame/kit';
-import { classNames, formatMoney, formatPct } from '@/frame/format';
+import { Icon, Metric, type IconName } from '@/kit';
+import { classNames, formatMoney, formatPct } from '@/kit/format';
 
 export const signed = (v: number | null | undefined, prefix: string) => formatMoney(v, { prefix, sign: true });
 

@@ -1,6 +1,6 @@
 'use client';
-import { KeyValue, type ChipTone } from '@/frame/kit';
-import { formatDayLabel, formatPct } from '@/frame/format';
+import { KeyValue, type ChipTone } from '@/kit';
+import { formatDayLabel, formatPct } from '@/kit/format';
 import { fixed, moneyOf, RuleCard, WidgetPlaceholder, type WidgetProps } from './RuleCard';
 
 const SHORT_DAY: Intl.DateTimeFormatOptions = { day: '2-digit', month: 'short' };

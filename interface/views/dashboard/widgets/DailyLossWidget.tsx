@@ -1,6 +1,6 @@
 'use client';
-import { KeyValue } from '@/frame/kit';
-import { formatElapsed } from '@/frame/format';
+import { KeyValue } from '@/kit';
+import { formatElapsed } from '@/kit/format';
 import { Clock } from '@/frame/Clock';
 import { fixed, moneyOf, RuleCard, signClass, VERDICT_BAR, type Verdict, type WidgetProps } from './RuleCard';
 

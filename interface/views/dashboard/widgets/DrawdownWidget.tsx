@@ -1,7 +1,7 @@
 'use client';
 import { useEffect, useId, useState, type FormEvent } from 'react';
-import { Icon, KeyValue } from '@/frame/kit';
-import { currencySymbol, parseNumberInput } from '@/frame/format';
+import { Icon, KeyValue } from '@/kit';
+import { currencySymbol, parseNumberInput } from '@/kit/format';
 import { useToast } from '@/frame/toast';
 import { errorMessage } from '@/storage/errors';
 import { fixed, moneyOf, RuleCard, VERDICT_BAR, VERDICT_TEXT, type Verdict, type WidgetProps } from './RuleCard';

@@ -1,8 +1,8 @@
 'use client';
 import { useEffect, useId, useMemo, useState } from 'react';
 import { equityCurveClock, summarizeTrades, type Account } from '@/domain';
-import { EmptyState, Icon, Metric, Segmented } from '@/frame/kit';
-import { currencySymbol, formatMoney, formatPct, formatR } from '@/frame/format';
+import { EmptyState, Icon, Metric, Segmented } from '@/kit';
+import { currencySymbol, formatMoney, formatPct, formatR } from '@/kit/format';
 import { accountTradesOf } from '@/storage/accountTrades';
 import { useData } from '@/storage/DataProvider';
 import { EquityChart, payoutMarkers } from '@/views/shared/EquityChart';

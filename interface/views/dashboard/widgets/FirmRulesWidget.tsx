@@ -1,8 +1,8 @@
 'use client';
 import Link from 'next/link';
 import { firmById, firmLink, programOf, type Account } from '@/domain';
-import { CardHeader, Icon, KeyValue } from '@/frame/kit';
-import { handleExternalClick } from '@/frame/externalLink';
+import { CardHeader, Icon, KeyValue } from '@/kit';
+import { handleExternalClick } from '@/kit/externalLink';
 
 export function FirmRulesWidget({ acc }: { acc: Account }) {
   const firm = firmById(acc.firm);

@@ -1,8 +1,8 @@
 'use client';
 import Link from 'next/link';
 import { rulesSummary, stopReasonText, tzLabel, type Account, type AccountStatus, type Breach } from '@/domain';
-import { Icon, type IconName } from '@/frame/kit';
-import { currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatTime } from '@/frame/format';
+import { Icon, type IconName } from '@/kit';
+import { currencySymbol, formatDayLabel, formatElapsed, formatMoney, formatTime } from '@/kit/format';
 import { Clock } from '@/frame/Clock';
 
 /** Time left to the end of the trading day, on the one-second clock; stops at 00:00:00. */

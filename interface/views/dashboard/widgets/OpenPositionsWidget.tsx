@@ -11,7 +11,7 @@ import {
   type SessionWindow,
   type Trade,
 } from '@/domain';
-import { Chip, DirectionBadge, EmptyState, Icon } from '@/frame/kit';
+import { Chip, DirectionBadge, EmptyState, Icon } from '@/kit';
 import {
   classNames,
   currencySymbol,
@@ -22,7 +22,7 @@ import {
   formatR,
   formatShortDateTime,
   parseNumberInput,
-} from '@/frame/format';
+} from '@/kit/format';
 import { Clock } from '@/frame/Clock';
 import { useUiActions } from '@/frame/UiProvider';
 import { useToast } from '@/frame/toast';

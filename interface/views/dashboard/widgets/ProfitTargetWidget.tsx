@@ -1,5 +1,5 @@
 'use client';
-import { KeyValue } from '@/frame/kit';
+import { KeyValue } from '@/kit';
 import {
   fixed,
   moneyOf,

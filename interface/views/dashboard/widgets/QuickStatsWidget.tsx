@@ -1,6 +1,6 @@
 'use client';
-import { CardHeader, Metric, type MetricProps } from '@/frame/kit';
-import { classNames, formatPct, formatR } from '@/frame/format';
+import { CardHeader, Metric, type MetricProps } from '@/kit';
+import { classNames, formatPct, formatR } from '@/kit/format';
 import { moneyOf, type WidgetProps } from './RuleCard';
 
 /** One of the card's four figures: a small kit tile on the card's dark inset. */

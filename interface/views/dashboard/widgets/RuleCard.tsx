@@ -3,8 +3,8 @@
 // for a rule the account does not have.
 import type { ReactNode } from 'react';
 import type { Account, AccountStatus, Phase } from '@/domain';
-import { CardHeader, Chip, Icon, ProgressBar, type ChipTone, type IconName } from '@/frame/kit';
-import { classNames, currencySymbol, formatMoney } from '@/frame/format';
+import { CardHeader, Chip, Icon, ProgressBar, type ChipTone, type IconName } from '@/kit';
+import { classNames, currencySymbol, formatMoney } from '@/kit/format';
 
 export interface WidgetProps {
   acc: Account;

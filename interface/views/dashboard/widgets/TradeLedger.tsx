@@ -3,7 +3,7 @@ import { useMemo, useState, type KeyboardEvent } from 'react';
 import Link from 'next/link';
 import { useRouter } from 'next/navigation';
 import { tzLabel, type Trade } from '@/domain';
-import { DirectionBadge, EmptyState, Icon, ResultBadge, Segmented, Chip } from '@/frame/kit';
+import { DirectionBadge, EmptyState, Icon, ResultBadge, Segmented, Chip } from '@/kit';
 import {
   classNames,
   currencySymbol,
@@ -13,7 +13,7 @@ import {
   formatR,
   formatShortDateTime,
   pnlClass,
-} from '@/frame/format';
+} from '@/kit/format';
 import { useData } from '@/storage/DataProvider';
 
 export type LedgerFilter = 'all' | 'wins' | 'losses' | 'breaks';

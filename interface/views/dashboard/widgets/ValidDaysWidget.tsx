@@ -1,5 +1,5 @@
 'use client';
-import { classNames, formatDayLabel } from '@/frame/format';
+import { classNames, formatDayLabel } from '@/kit/format';
 import { fixed, moneyOf, RuleCard, WidgetPlaceholder, type WidgetProps } from './RuleCard';
 
 export function ValidDaysWidget({ acc, m }: WidgetProps) {

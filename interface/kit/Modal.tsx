@@ -4,8 +4,8 @@ import { createPortal } from 'react-dom';
 import { useFocusTrap } from './focusTrap';
 import { classNames } from './format';
 import { useKeydown } from './hooks';
-import { Icon } from './kit/Icon';
-import type { IconName } from './kit/iconNames';
+import { Icon } from './Icon';
+import type { IconName } from './iconNames';
 
 /** Sequence numbers of the mounted modals, in mounting order; the last one is on top. */
 export const modalStack: number[] = [];

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { classNames } from '../format';
+import { classNames } from './format';
 
 export interface MetricProps {
   label: ReactNode;

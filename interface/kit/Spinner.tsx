@@ -1,4 +1,4 @@
-import { classNames } from '../format';
+import { classNames } from './format';
 
 export function Spinner({ className }: { className?: string }) {
   return (

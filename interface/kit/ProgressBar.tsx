@@ -1,4 +1,4 @@
-import { classNames } from '../format';
+import { classNames } from './format';
 
 export interface ProgressBarProps {
   /** Share filled, 0 to 1. */

@@ -9,7 +9,7 @@ import {
   type SelectHTMLAttributes,
   type TextareaHTMLAttributes,
 } from 'react';
-import { classNames, parseNumberInput } from '../format';
+import { classNames, parseNumberInput } from './format';
 
 /** Text that is neither blank nor a number. */
 export function unreadable(text: string): boolean {

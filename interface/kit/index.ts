@@ -1,3 +1,5 @@
+// The UI kit: the components, the dialog box, the formatting functions and the small hooks that
+// every screen is built from. It knows nothing of the journal store, the frame or the pages.
 export { Icon, type IconProps } from './Icon';
 export { ICON_NAMES, type IconName } from './iconNames';
 export { Spinner } from './Spinner';
@@ -28,3 +30,18 @@ export {
   type SelectFieldProps,
   type FieldFrameProps,
 } from './TextField';
+export {
+  Modal,
+  ModalHeader,
+  modalStack,
+  isTopModal,
+  useIsTopDialog,
+  useDialogKeydown,
+  useDialogPaste,
+  type ModalProps,
+  type ModalHeaderProps,
+} from './Modal';
+export { MarkdownContent, markdownUrl, type ImageResolver, type MarkdownContentProps } from './MarkdownContent';
+export { ExternalLink, isWebAddress, openExternal, handleExternalClick, type ExternalLinkProps } from './externalLink';
+export * from './format';
+export * from './hooks';

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { classNames } from '../format';
+import { classNames } from './format';
 import { Icon } from './Icon';
 import type { IconName } from './iconNames';
 

@@ -1,5 +1,5 @@
 'use client';
-import { classNames } from '../format';
+import { classNames } from './format';
 import { Icon } from './Icon';
 
 export interface YesNoProps {

@@ -1,6 +1,6 @@
 'use client';
 import type { ReactNode } from 'react';
-import { classNames } from '../format';
+import { classNames } from './format';
 
 export interface SwitchProps {
   checked: boolean;

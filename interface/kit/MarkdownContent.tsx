@@ -4,7 +4,7 @@ import Markdown, { defaultUrlTransform, type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { classNames } from './format';
 import { handleExternalClick } from './externalLink';
-import { Icon } from './kit/Icon';
+import { Icon } from './Icon';
 
 /** Turns an "sb://" image reference into a displayable address, or null. */
 export type ImageResolver = (ref: string) => Promise<string | null> | string | null;

@@ -1,4 +1,4 @@
-import { classNames } from '../format';
+import { classNames } from './format';
 import type { IconName } from './iconNames';
 
 export interface IconProps {
