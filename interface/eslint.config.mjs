@@ -14,18 +14,45 @@ const PAGES = ['analytics', 'calendar', 'chart', 'dashboard', 'library', 'login'
 /** Imports of these page folders, by alias or by a relative path out of the importing folder. */
 function pageImports(pages) {
   return {
-    'no-restricted-imports': [
-      'error',
-      {
-        patterns: [
-          {
-            regex: `^(?:@/views/|(?:\\.\\./)+(?:views/)?)(?:${pages.join('|')})(?:/|$)`,
-            message: 'A page imports no other page; move what both need to views/shared.',
-          },
-        ],
-      },
-    ],
+    regex: `^(?:@/views/|(?:\\.\\./)+(?:views/)?)(?:${pages.join('|')})(?:/|$)`,
+    message: 'A page imports no other page; move what both need to views/shared.',
   };
+}
+
+const FRAME_SHOWS_NO_PAGE = {
+  regex: '^(@/|(\\.\\./)+)views(/|$)',
+  message: 'The frame imports nothing from the pages.',
+};
+
+// One door to the journal: pages and the frame read it through useData() and the read hooks of
+// storage/journalReads.ts and change it through useJournalActions() (frame/journalActions.ts),
+// the only one to take the back-end and `mutate`. Tests may still build a store to mount.
+const DOOR = 'read with useData() or storage/journalReads.ts, change with useJournalActions()';
+const JOURNAL_ACCESS = {
+  regex: '^(@/|(\\.\\./)+)storage/journalAccess$',
+  message: `The back-end and \`mutate\` are the journal actions' alone: ${DOOR}.`,
+};
+const BACKENDS = {
+  regex: '^(@/|(\\.\\./)+)storage/(store|localBackend|cloud/cloudStore)$',
+  message: `A screen never holds a back-end of its own: ${DOOR}.`,
+};
+
+const restrict = (patterns) => ({ 'no-restricted-imports': ['error', { patterns }] });
+const TESTS = ['**/*.test.{ts,tsx}'];
+const ACTIONS = 'frame/journalActions.ts';
+
+/**
+ * The import rules of the screens' folders: each folder's own (`patterns`) beside the journal's
+ * door. A later rule replaces an earlier one for the same file, so each file gets all of its own at once.
+ */
+function screenImports(files, patterns) {
+  return [
+    { files, ignores: [...TESTS, ACTIONS], rules: restrict([...patterns, JOURNAL_ACCESS, BACKENDS]) },
+    {
+      files: files.map((f) => f.replace(/\*\.\{ts,tsx\}$/, '*.test.{ts,tsx}')),
+      rules: restrict([...patterns, JOURNAL_ACCESS]),
+    },
+  ];
 }
 
 export default tseslint.config(
@@ -47,11 +74,11 @@ export default tseslint.config(
       ],
     },
   },
-  ...PAGES.map((page) => ({
-    files: [`views/${page}/**/*.{ts,tsx}`],
-    rules: pageImports(PAGES.filter((other) => other !== page)),
-  })),
-  { files: ['views/shared/**/*.{ts,tsx}'], rules: pageImports(PAGES) },
+  ...screenImports(['app/**/*.{ts,tsx}'], []),
+  ...PAGES.flatMap((page) =>
+    screenImports([`views/${page}/**/*.{ts,tsx}`], [pageImports(PAGES.filter((other) => other !== page))]),
+  ),
+  ...screenImports(['views/shared/**/*.{ts,tsx}'], [pageImports(PAGES)]),
   // Layering, checked: the domain (records and rules) stands on nothing above it, and
   // storage stands on the domain alone, never on the screens or the broker link.
   {
@@ -90,7 +117,7 @@ export default tseslint.config(
       ],
     },
   },
-  // The broker link draws no screen, and the frame shows no page.
+  // The broker link draws no screen.
   {
     files: ['broker/**/*.{ts,tsx}'],
     rules: {
@@ -143,22 +170,8 @@ export default tseslint.config(
       ],
     },
   },
-  {
-    files: ['frame/**/*.{ts,tsx}'],
-    rules: {
-      'no-restricted-imports': [
-        'error',
-        {
-          patterns: [
-            {
-              regex: '^(@/|(\\.\\./)+)views(/|$)',
-              message: 'The frame imports nothing from the pages.',
-            },
-          ],
-        },
-      ],
-    },
-  },
+  ...screenImports(['frame/**/*.{ts,tsx}'], [FRAME_SHOWS_NO_PAGE]),
+  { files: [ACTIONS], rules: restrict([FRAME_SHOWS_NO_PAGE, BACKENDS]) },
   {
     files: ['**/*.{mjs,js}'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },

@@ -1,12 +1,9 @@
 // The synchronisation of every broker connection at once and then every 20 s; a connection
 // whose login was refused waits for a reconnect, and a failing one backs off. It knows
-// nothing of the screen: whoever starts it says how the journal is read, how the pages
-// learn of a change and how the trader is told.
-import type { JournalBackend } from '../storage/backend';
-import type { JournalData } from '../storage/journal';
-import { getConnections, syncStatusOf, updateSyncStatus } from './connections';
+// nothing of the screen or the journal: whoever starts it says how one connection is run
+// against the journal and how the trader is told.
+import { getConnections, syncStatusOf, updateSyncStatus, type BrokerConnection, type SyncResult } from './connections';
 import { retryWait, RUN_INTERVAL_MS } from './retrySchedule';
-import { syncConnection } from './sync';
 
 export const AUTO_SYNC_INTERVAL_MS = RUN_INTERVAL_MS;
 
@@ -23,11 +20,11 @@ export function closedToast(n: number): string {
 }
 
 export interface AutoSyncHost {
-  backend: JournalBackend;
-  /** The journal as it stands now; each run takes it when the run starts. */
-  journal(): JournalData;
-  /** A run wrote to the journal: the pages must see it. */
-  journalChanged(): Promise<void>;
+  /**
+   * One run of the connection (`syncConnection`) against the journal as it stands when the run
+   * starts; the pages see what it wrote before it returns.
+   */
+  sync(connection: BrokerConnection): Promise<SyncResult | null>;
   /** Tells the trader what a run brought. */
   notify(text: string): void;
 }
@@ -43,12 +40,7 @@ export function startAutoSync(host: AutoSyncHost): () => void {
       // A refused login waits for the user to reconnect; a failing one for its turn.
       if (before.needsLogin) continue;
       if (before.retryAt !== null && Date.now() < before.retryAt) continue;
-      let changedBeforeFailure = false;
-      const result = await syncConnection(connection, host.backend, host.journal(), {
-        onJournalChanged: () => {
-          changedBeforeFailure = true;
-        },
-      });
+      const result = await host.sync(connection);
       const after = syncStatusOf(connection.id);
       if (result) {
         updateSyncStatus(connection.id, { failures: 0, retryAt: null });
@@ -58,13 +50,6 @@ export function startAutoSync(host: AutoSyncHost): () => void {
           failures,
           retryAt: Date.now() + retryWait(failures, after.lastErrorStatus),
         });
-      }
-      const changed = result ? result.inserted + result.closed + result.updated > 0 : changedBeforeFailure;
-      if (!changed) continue;
-      try {
-        await host.journalChanged();
-      } catch {
-        // The provider reports a failed load through its own status.
       }
       if (result && result.inserted > 0) host.notify(loggedToast(result.inserted));
       if (result && result.closed > 0) host.notify(closedToast(result.closed));

@@ -16,6 +16,12 @@ export const REQUEST_SPACING_MS = 1100;
 /** The history is read from a minute before the oldest instant that matters. */
 const HISTORY_MARGIN_MS = 60_000;
 
+/**
+ * What a run does with the journal: reads it afresh when the data it was handed is too old,
+ * and writes its plan. The journal's actions hand the store in use.
+ */
+export type SyncJournal = Pick<JournalBackend, 'loadAll' | 'importTrades' | 'syncClose' | 'updateTrade'>;
+
 export interface SyncOptions {
   /** Called when a run failed after it had already changed the journal. */
   onJournalChanged?: () => void;
@@ -74,13 +80,13 @@ function reflects(data: JournalData, applied: Applied): boolean {
 }
 
 /** The journal to plan against: the caller's, unless it predates this connection's own changes. */
-async function currentJournal(connectionId: string, backend: JournalBackend, data: JournalData): Promise<JournalData> {
+async function currentJournal(connectionId: string, journal: SyncJournal, data: JournalData): Promise<JournalData> {
   const applied = syncMemory.applied.get(connectionId);
   if (!applied || reflects(data, applied)) {
     syncMemory.applied.delete(connectionId);
     return data;
   }
-  const fresh = await backend.loadAll();
+  const fresh = await journal.loadAll();
   syncMemory.applied.delete(connectionId);
   return fresh;
 }
@@ -98,7 +104,7 @@ async function applyPlan(
   connectionId: string,
   accountId: string,
   plan: SyncPlan,
-  backend: JournalBackend,
+  journal: SyncJournal,
   progress: { changed: boolean },
 ): Promise<void> {
   const ledger = ledgerOf(connectionId);
@@ -106,26 +112,26 @@ async function applyPlan(
     // Noted before the call: a failure half-way may still have stored some of them.
     for (const t of plan.inserts) ledger.inserted.push({ accountId, externalId: t.external_id as string });
     progress.changed = true;
-    await backend.importTrades(plan.inserts);
+    await journal.importTrades(plan.inserts);
   }
   for (const close of plan.closes) {
     ledger.closedIds.push(close.id);
     progress.changed = true;
-    await backend.syncClose(close.id, close.input);
+    await journal.syncClose(close.id, close.input);
   }
   for (const change of plan.floating) {
     progress.changed = true;
-    await backend.updateTrade(change.id, { current_floating_pnl_usd: change.pnl });
+    await journal.updateTrade(change.id, { current_floating_pnl_usd: change.pnl });
   }
 }
 
 async function runSync(
   connection: BrokerConnection,
-  backend: JournalBackend,
+  journal: SyncJournal,
   given: JournalData,
   progress: { changed: boolean },
 ): Promise<SyncResult> {
-  const data = await currentJournal(connection.id, backend, given);
+  const data = await currentJournal(connection.id, journal, given);
   const account = data.accounts.find((a) => a.id === connection.journalAccountId);
   if (!account) throw new BrokerError(ACCOUNT_GONE, 0, false);
 
@@ -179,7 +185,7 @@ async function runSync(
     setup: data.settings?.setups?.[0],
   });
 
-  await applyPlan(connection.id, account.id, plan, backend, progress);
+  await applyPlan(connection.id, account.id, plan, journal, progress);
   return {
     inserted: plan.inserts.length,
     closed: plan.closes.length,
@@ -200,7 +206,7 @@ function asBrokerError(failure: unknown): BrokerError {
  */
 export async function syncConnection(
   connection: BrokerConnection,
-  backend: JournalBackend,
+  journal: SyncJournal,
   data: JournalData,
   options: SyncOptions = {},
 ): Promise<SyncResult | null> {
@@ -208,7 +214,7 @@ export async function syncConnection(
   updateSyncStatus(connection.id, { running: true });
   const progress = { changed: false };
   try {
-    const result = await runSync(connection, backend, data, progress);
+    const result = await runSync(connection, journal, data, progress);
     updateSyncStatus(connection.id, {
       running: false,
       lastOk: Date.now(),

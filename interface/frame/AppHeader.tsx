@@ -8,6 +8,7 @@ import { classNames, currencySymbol, formatMoney, formatTime } from '../kit/form
 import { accountEquity, ACCOUNT_TYPE_COLORS, ACCOUNT_TYPE_LABELS, isBlown, groupAccountsByType } from './frameModel';
 import { Clock } from './Clock';
 import { Icon } from '../kit/Icon';
+import { useJournalActions } from './journalActions';
 import { useUi } from './UiProvider';
 import { useClickOutside } from '../kit/useClickOutside';
 import { useCloseOnEscape } from '../kit/useCloseOnEscape';
@@ -33,7 +34,8 @@ function rememberEach<K, V>(answer: (key: K) => V): (key: K) => V {
 
 /** The active account with its equity, and the list to switch to another one. */
 export function AccountSwitcher() {
-  const { data, activeAccount, setActiveAccount } = useData();
+  const { data, activeAccount } = useData();
+  const { setActiveAccount } = useJournalActions();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
   const opener = useRef<HTMLButtonElement>(null);
@@ -136,7 +138,8 @@ export function AccountSwitcher() {
 
 /** The user's address, a link to the settings and the way out: sign out or switch storage. */
 export function UserMenu() {
-  const { email, backend } = useData();
+  const { email, storageKind } = useData();
+  const { signOut } = useJournalActions();
   const router = useRouter();
   const [open, setOpen] = useState(false);
   const ref = useClickOutside<HTMLDivElement>(() => setOpen(false));
@@ -145,10 +148,10 @@ export function UserMenu() {
     setOpen(false);
     opener.current?.focus();
   });
-  const local = backend.kind === 'local';
+  const local = storageKind === 'local';
   const leave = async () => {
     try {
-      await backend.signOut();
+      await signOut();
     } catch {
       // The user stays where they are.
       return;

@@ -8,6 +8,7 @@ import { BrokerAutoSync } from './BrokerAutoSync';
 import { QuickReferenceDrawer } from './calculator/QuickReferenceDrawer';
 import { DialogLayer } from './dialogs/DialogLayer';
 import { Icon } from '../kit/Icon';
+import { useJournalActions } from './journalActions';
 import { LoadingJournal } from './LoadingJournal';
 import { NameTips } from './NameTips';
 import { Sidebar } from './Sidebar';
@@ -15,11 +16,12 @@ import { useToast } from './toast';
 import { Toasts } from './Toasts';
 
 function LoadError() {
-  const { error, reload, backend } = useData();
+  const { error } = useData();
+  const actions = useJournalActions();
   const router = useRouter();
   const signOut = async () => {
     try {
-      await backend.signOut();
+      await actions.signOut();
     } catch {
       return; // stays on the error panel
     }
@@ -33,7 +35,7 @@ function LoadError() {
         </h1>
         <p className="font-body-dense text-body-dense text-on-surface-variant break-words">{error}</p>
         <div className="flex gap-2">
-          <button type="button" className="btn-primary h-9" onClick={() => void reload()}>
+          <button type="button" className="btn-primary h-9" onClick={() => void actions.refresh()}>
             Retry
           </button>
           <button type="button" className="btn-ghost h-9" onClick={() => void signOut()}>

@@ -18,8 +18,11 @@ import { BrokerAutoSync } from './BrokerAutoSync';
 const state = vi.hoisted(() => ({
   data: {
     status: 'ready' as string,
-    backend: { kind: 'local' } as unknown,
     data: { trades: [] } as unknown,
+  },
+  /** What the journal's actions are built over: a new object only with a new back-end. */
+  access: {
+    backend: { kind: 'local' } as unknown,
     reload: (() => Promise.resolve()) as () => Promise<void>,
   },
   toast: (() => undefined) as (text: string, kind?: string) => void,
@@ -32,7 +35,7 @@ const state = vi.hoisted(() => ({
 }));
 
 vi.mock('../storage/DataProvider', () => ({ useData: () => state.data }));
-vi.mock('./journalActions', () => ({ useJournalActions: () => ({ refresh: () => state.data.reload() }) }));
+vi.mock('../storage/journalAccess', () => ({ useJournalAccess: () => state.access }));
 vi.mock('./toast', () => ({ useToast: () => (text: string, kind?: string) => state.toast(text, kind) }));
 vi.mock('../broker/sync', () => ({
   syncConnection: (c: BrokerConnection, b: unknown, d: unknown, o?: SyncOptions) => state.sync(c, b, d, o),
@@ -67,10 +70,9 @@ beforeEach(() => {
   freshConnectionMemory();
   new FakeHostBridge(new FakeBroker()).install();
   events = [];
-  state.data = {
-    status: 'ready',
+  state.data = { status: 'ready', data: { trades: [] } };
+  state.access = {
     backend: { kind: 'local' },
-    data: { trades: [] },
     reload: async () => {
       events.push('reload');
     },
@@ -104,7 +106,7 @@ describe('BrokerAutoSync', () => {
     const view = render(<BrokerAutoSync />);
     await flush();
     expect(events).toEqual(['sync a', 'sync b']);
-    expect(sync.mock.calls[0][1]).toBe(state.data.backend);
+    expect(sync.mock.calls[0][1]).toBe(state.access.backend);
 
     const newer = { trades: [{ id: 'x' }] } as unknown as JournalData;
     state.data = { ...state.data, data: newer };
@@ -195,7 +197,7 @@ describe('BrokerAutoSync', () => {
   it('starts again when the back-end changes, stopping the old pass', async () => {
     const view = render(<BrokerAutoSync />);
     await flush();
-    state.data = { ...state.data, backend: { kind: 'cloud' } };
+    state.access = { ...state.access, backend: { kind: 'cloud' } };
     view.rerender(<BrokerAutoSync />);
     await flush();
     expect(sync.mock.calls.map((c) => (c[1] as { kind: string }).kind)).toEqual(['local', 'local', 'cloud', 'cloud']);

@@ -1,11 +1,9 @@
 'use client';
-import { useCallback } from 'react';
-import { useData } from '@/storage/DataProvider';
+import { useImageResolver } from '@/storage/journalReads';
 import { MarkdownContent } from '../kit/MarkdownContent';
 
 /** A Markdown body whose stored ("sb://") images are resolved by the journal's back-end. */
 export function MarkdownView({ source }: { source: string }) {
-  const { backend } = useData();
-  const resolveImage = useCallback((ref: string) => backend.resolveImage(ref), [backend]);
+  const resolveImage = useImageResolver();
   return <MarkdownContent source={source} resolveImage={resolveImage} />;
 }

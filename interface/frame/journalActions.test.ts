@@ -32,7 +32,8 @@ function setup(patch: (b: JournalBackend) => JournalBackend = (b) => b) {
     seen.reloads += 1;
     loaded = await backend.loadAll();
   };
-  const actions = journalActions(backend, {
+  const actions = journalActions({
+    backend,
     mutate: async (fn) => {
       const result = await fn(backend);
       await reload();
@@ -44,6 +45,7 @@ function setup(patch: (b: JournalBackend) => JournalBackend = (b) => b) {
       seen.dataPatches += 1;
       if (loaded && typeof next === 'function') loaded = next(loaded);
     },
+    setActiveAccount: () => {},
   });
   return { backend, actions, seen, loaded: () => loaded };
 }

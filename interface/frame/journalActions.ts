@@ -1,20 +1,22 @@
 'use client';
-// Every change a page or dialog makes to the journal, by name: `useJournalActions()`. Each
-// action decides once how the pages see its change. Most go through `mutate`, so the journal
-// reloads after the store is done; the few edits made in place while the user types or clicks
-// (an open trade's floating profit, trade notes and excursion prices, library entries and
-// links, a category's name) patch the loaded journal instead; daily notes and screenshots,
+// Every change a page or dialog makes to the journal, by name: `useJournalActions()`, the one
+// door to the back-end (pages and the frame read through `useData` and storage's read hooks).
+// Each action decides once how the pages see its change. Most go through `mutate`, so the
+// journal reloads after the store is done; the few edits made in place while the user types or
+// clicks (an open trade's floating profit, trade notes and excursion prices, library entries
+// and links, a category's name) patch the loaded journal instead; daily notes and screenshots,
 // which the loaded journal does not hold, do neither. A failure reaches the caller unchanged,
 // and nothing is reloaded or patched after it.
 import { useMemo } from 'react';
-import type { Account, Breach, LibraryEntry, LibraryLink, Trade } from '../domain';
+import type { BrokerConnection, SyncResult } from '../broker/connections';
+import { syncConnection } from '../broker/sync';
+import type { Account, LibraryEntry, LibraryLink, Trade } from '../domain';
+import { createAccountOnce, resetBlownAccount, type CreationMemo } from '../storage/accountReset';
 import type { ImageFile } from '../storage/adapter';
-import type { DailyNoteFields, JournalBackend, ScreenshotStage } from '../storage/backend';
-import { useData, type DataContextValue } from '../storage/DataProvider';
+import type { DailyNoteFields, JournalBackend, NewAccount, ScreenshotStage } from '../storage/backend';
+import type { JournalData } from '../storage/journal';
+import { useJournalAccess, type JournalAccess } from '../storage/journalAccess';
 import { ScreenshotsNotSaved, uploadInTurn } from '../storage/screenshotUploads';
-import { resetBlownAccount, type ResetProgress } from './onboarding/blownReset';
-import { createAccountOnce, type CreationMemo } from './onboarding/blownReset';
-import type { NewAccount } from './onboarding/wizardModel';
 
 type Backend = JournalBackend;
 type Args<K extends keyof Backend> = Backend[K] extends (...args: infer A) => unknown ? A : never;
@@ -22,15 +24,8 @@ type Result<K extends keyof Backend> = Backend[K] extends (...args: never[]) => 
 
 export { ScreenshotsNotSaved } from '../storage/screenshotUploads';
 
-export interface JournalHooks {
-  mutate: DataContextValue['mutate'];
-  reload: DataContextValue['reload'];
-  patchTrade: DataContextValue['patchTradeLocal'];
-  patchData: DataContextValue['patchLocal'];
-}
-
 /** The actions over one back-end and one loaded journal; `useJournalActions` builds them for a page. */
-export function journalActions(backend: Backend, { mutate, reload, patchTrade, patchData }: JournalHooks) {
+export function journalActions({ backend, mutate, reload, patchTrade, patchData, setActiveAccount }: JournalAccess) {
   /**
    * The store's operation, then a reload. A trade form's save paints its toast and closes
    * first (`paintFirst`): the pages' redraw over a large journal follows in the next frames.
@@ -103,9 +98,12 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
     /** The first account of the first-run wizard, created once however often finishing is retried. */
     createFirstAccount: (fields: NewAccount, memo: CreationMemo): Promise<Account> =>
       mutate((b) => (memo.created ? b.updateAccount(memo.created.id, fields) : createAccountOnce(b, fields, memo))),
-    /** The blown account archived and a fresh one with its rules started. */
-    resetBlownAccount: (account: Account, breach: Breach, progress: ResetProgress): Promise<Account> =>
-      mutate((b) => resetBlownAccount(account, b, breach, progress)),
+    /**
+     * The blown account archived under the given name and a fresh one with its rules started;
+     * retried after a failure, only what is left is done.
+     */
+    resetBlownAccount: (account: Account, archiveName: string): Promise<Account> =>
+      mutate((b) => resetBlownAccount(account, b, archiveName)),
 
     // The library: new and deleted records reload; edits in place patch.
     createCategory: reloading('createCategory'),
@@ -134,8 +132,32 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
       await backend.updateLink(id, patch);
     },
 
-    /** The journal changed outside these actions (a broker synchronisation wrote it): it reloads. */
+    /**
+     * One synchronisation run of a broker connection, planned against the given journal. The
+     * journal reloads when the run wrote to it, also when it failed after writing part of its
+     * plan; a failure is the connection's status, and the result is then null.
+     */
+    syncBroker: async (connection: BrokerConnection, data: JournalData): Promise<SyncResult | null> => {
+      let changedBeforeFailure = false;
+      const result = await syncConnection(connection, backend, data, {
+        onJournalChanged: () => {
+          changedBeforeFailure = true;
+        },
+      });
+      const changed = result ? result.inserted + result.closed + result.updated > 0 : changedBeforeFailure;
+      if (changed) await reload();
+      return result;
+    },
+
+    /** The account shown from now on; the settings remember it in the background, with no reload. */
+    setActiveAccount,
+    /** The journal loaded again (the load-error panel's "Retry"). */
     refresh: (): Promise<void> => reload(),
+    /**
+     * Leaves this back-end: the cloud ends its session, the journal on this computer forgets the
+     * storage choice ("Switch storage"). Nothing reloads: the caller goes to the login page.
+     */
+    signOut: (): Promise<void> => backend.signOut(),
 
     // Edits in place on a trade.
     saveTradeNotes: tradeInPlace,
@@ -154,11 +176,8 @@ export function journalActions(backend: Backend, { mutate, reload, patchTrade, p
 
 export type JournalActions = ReturnType<typeof journalActions>;
 
-/** The journal's actions for the back-end in use. */
+/** The journal's actions for the back-end in use; the same object for the provider's life. */
 export function useJournalActions(): JournalActions {
-  const { backend, mutate, reload, patchTradeLocal, patchLocal } = useData();
-  return useMemo(
-    () => journalActions(backend, { mutate, reload, patchTrade: patchTradeLocal, patchData: patchLocal }),
-    [backend, mutate, reload, patchTradeLocal, patchLocal],
-  );
+  const access = useJournalAccess();
+  return useMemo(() => journalActions(access), [access]);
 }

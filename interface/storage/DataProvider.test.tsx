@@ -16,6 +16,7 @@ import {
   type DataContextValue,
   type SessionWatch,
 } from './DataProvider';
+import { useJournalAccess, type JournalAccess } from './journalAccess';
 import { testAccount, testJournal, testTrade } from './testing/journalFixture';
 import type { JournalData } from './journal';
 import { makeStore, UserError } from './store';
@@ -57,10 +58,13 @@ function fakeBackend() {
   return { backend: backend as unknown as JournalBackend & typeof backend, loads };
 }
 
+/** What the pages read and, beside it, what the journal's actions are built over. */
+type Provided = DataContextValue & JournalAccess;
+
 function mount(choice: BackendChoice) {
-  let current!: DataContextValue;
+  let current!: Provided;
   function Probe() {
-    current = useData();
+    current = { ...useData(), ...useJournalAccess() };
     return null;
   }
   render(
@@ -104,9 +108,9 @@ describe('DataProvider', () => {
   });
 
   it('uses the cloud without a storage choice and, without a session, is signed out', async () => {
-    let data!: DataContextValue;
+    let data!: Provided;
     function Probe() {
-      data = useData();
+      data = { ...useData(), ...useJournalAccess() };
       return null;
     }
     render(
@@ -116,6 +120,7 @@ describe('DataProvider', () => {
     );
     await waitFor(() => expect(data.status).toBe('signed_out'));
     expect(data.backend.kind).toBe(cloudStore.kind);
+    expect(data.storageKind).toBe(cloudStore.kind);
     // Its operations are the cloud store's, once its code has loaded.
     const outcome = (call: Promise<unknown>) =>
       call.then(
@@ -321,12 +326,12 @@ describe('DataProvider', () => {
     await waitFor(() => expect(loads).toHaveLength(1));
     act(() => loads[0].resolve(journalData()));
     await waitFor(() => expect(ctx().status).toBe('ready'));
-    act(() => ctx().patchTradeLocal(testTrade('tr-2', { notes: 'patched' })));
+    act(() => ctx().patchTrade(testTrade('tr-2', { notes: 'patched' })));
     expect(ctx().data.trades.map((t) => [t.id, t.notes])).toEqual([
       ['tr-1', null],
       ['tr-2', 'patched'],
     ]);
-    act(() => ctx().patchLocal((d) => ({ ...d, categories: [] })));
+    act(() => ctx().patchData((d) => ({ ...d, categories: [] })));
     expect(ctx().data.categories).toEqual([]);
     expect(loads).toHaveLength(1);
   });
@@ -395,6 +400,32 @@ describe('DataProvider', () => {
       await ctx().mutate((b) => b.linkTrade(first.id, 'en-1'));
     });
     expect(ctx().data).toBe(linked);
+  });
+
+  it('keeps the back-end and its change functions the same object while the journal reloads', async () => {
+    // The broker runner restarts when they change: a reload must not start a run of its own.
+    const backend = makeStore(makeMemoryAdapter({ journal: testJournal() }));
+    const seen = new Set<JournalAccess>();
+    function Probe() {
+      useData();
+      seen.add(useJournalAccess());
+      return null;
+    }
+    render(
+      <DataProvider choose={() => ({ backend })}>
+        <Probe />
+      </DataProvider>,
+    );
+    await waitFor(() => expect(seen.size).toBe(1));
+    const [access] = seen;
+    await act(async () => {
+      await access.mutate((b) => b.updateTrade('tr-1', { notes: 'changed' }));
+    });
+    await act(async () => {
+      access.setActiveAccount('acc-1');
+      await access.reload();
+    });
+    expect(seen).toEqual(new Set([access]));
   });
 
   it('empties the data and signs out on a cloud sign-out event', async () => {

@@ -1,6 +1,7 @@
 'use client';
-// The journal as the pages see it: the back-end in use, the loaded data, the load
-// status and the active account, with `mutate` and in-place patches.
+// The journal as the pages see it: the loaded data, the load status and the active account
+// (`useData`). The back-end and the ways the loaded journal changes are provided apart
+// (`JournalAccessContext`), for the journal's actions and storage's read hooks alone.
 import {
   createContext,
   startTransition,
@@ -26,31 +27,25 @@ import { errorMessage } from './errors';
 import { getStorageMode, isDesktop } from './files';
 import { journalShown, markTime } from './timeline';
 import type { JournalData } from './journal';
+import { JournalAccessContext, type JournalAccess } from './journalAccess';
 import { localStore } from './localBackend';
 import { CLOUD_KIND } from './cloud/kind';
 import type { SupabaseClient } from '@supabase/supabase-js';
 
 export type DataStatus = 'loading' | 'ready' | 'error' | 'signed_out';
 
+/** What the pages read; every change goes through the journal's actions. */
 export interface DataContextValue {
   status: DataStatus;
   error: string | null;
-  backend: JournalBackend;
+  /** The back-end's `kind`: "local" for the journal folder, else the cloud's. */
+  storageKind: string;
   email: string | null;
   data: JournalData;
   activeAccountId: string | null;
   activeAccount: Account | null;
-  setActiveAccount(id: string): void;
   instrumentsById: ReadonlyMap<string, Instrument>;
   accountsById: ReadonlyMap<string, Account>;
-  reload(): Promise<void>;
-  /**
-   * Runs a change, then reloads. With `paintFirst`, what the caller shows next (its toast,
-   * a dialog closing) is painted before the pages take the new journal, as a transition.
-   */
-  mutate<T>(fn: (backend: JournalBackend) => Promise<T>, options?: { paintFirst?: boolean }): Promise<T>;
-  patchTradeLocal(trade: Trade): void;
-  patchLocal(next: JournalData | ((current: JournalData) => JournalData)): void;
 }
 
 export const EMPTY_DATA: JournalData = Object.freeze({
@@ -323,11 +318,11 @@ export function DataProvider({
     [backend, reload],
   );
 
-  const patchTradeLocal = useCallback((trade: Trade) => {
+  const patchTrade = useCallback((trade: Trade) => {
     setData((current) => ({ ...current, trades: current.trades.map((t) => (t.id === trade.id ? trade : t)) }));
   }, []);
 
-  const patchLocal = useCallback((next: JournalData | ((current: JournalData) => JournalData)) => {
+  const patchData = useCallback((next: JournalData | ((current: JournalData) => JournalData)) => {
     setData((current) => (typeof next === 'function' ? next(current) : next));
   }, []);
 
@@ -339,38 +334,27 @@ export function DataProvider({
     () => ({
       status,
       error,
-      backend,
+      storageKind: backend.kind,
       email,
       data,
       activeAccountId,
       activeAccount,
-      setActiveAccount,
       instrumentsById,
       accountsById,
-      reload,
-      mutate,
-      patchTradeLocal,
-      patchLocal,
     }),
-    [
-      status,
-      error,
-      backend,
-      email,
-      data,
-      activeAccountId,
-      activeAccount,
-      setActiveAccount,
-      instrumentsById,
-      accountsById,
-      reload,
-      mutate,
-      patchTradeLocal,
-      patchLocal,
-    ],
+    [status, error, backend, email, data, activeAccountId, activeAccount, instrumentsById, accountsById],
+  );
+  // Unchanged for the provider's life: what only changes the journal does not redraw with it.
+  const access = useMemo<JournalAccess>(
+    () => ({ backend, reload: () => reload(), mutate, patchTrade, patchData, setActiveAccount }),
+    [backend, reload, mutate, patchTrade, patchData, setActiveAccount],
   );
 
-  return <DataContext.Provider value={value}>{children}</DataContext.Provider>;
+  return (
+    <JournalAccessContext.Provider value={access}>
+      <DataContext.Provider value={value}>{children}</DataContext.Provider>
+    </JournalAccessContext.Provider>
+  );
 }
 
 export function useData(): DataContextValue {

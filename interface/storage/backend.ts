@@ -120,6 +120,9 @@ export type RestoreCounts = Record<string, number>;
 
 type NewRecord<T> = Omit<T, 'id' | 'created_at' | 'updated_at'> & Partial<Pick<T & { id: string }, 'id'>>;
 
+/** An account's fields before the store gives it its id and times. */
+export type NewAccount = Omit<Account, 'id' | 'created_at' | 'updated_at'>;
+
 /** The journal operations every page and dialog calls; `makeStore` or the cloud back-end builds it. */
 export interface JournalBackend {
   readonly kind: string;

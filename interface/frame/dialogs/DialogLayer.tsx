@@ -5,6 +5,7 @@
 import { Fragment, useMemo } from 'react';
 import type { Account } from '../../domain';
 import { useData } from '../../storage/DataProvider';
+import { useJournalActions } from '../journalActions';
 import { BlownAccountDialog, useBlownState } from '../onboarding/BlownAccountDialog';
 import { useToast } from '../toast';
 import { useUi } from '../UiProvider';
@@ -32,7 +33,8 @@ function formAccount(
 
 export function DialogLayer() {
   const { dialogs, openDialog, closeDialog } = useUi();
-  const { accountsById, activeAccount, setActiveAccount } = useData();
+  const { accountsById, activeAccount } = useData();
+  const { setActiveAccount } = useJournalActions();
   const toast = useToast();
   const closers = useMemo(
     () => Object.fromEntries(NAMES.map((name) => [name, () => closeDialog(name)])) as Record<DialogName, () => void>,

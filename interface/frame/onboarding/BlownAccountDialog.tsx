@@ -12,7 +12,6 @@ import { Icon } from '../../kit/Icon';
 import { Spinner } from '../../kit/Spinner';
 import { Modal, useModalTitleId } from '../../kit/Modal';
 import { useJournalActions } from '../journalActions';
-import { resetProgressFor } from './blownReset';
 
 /** The breach that blows a prop account, or null (no account, not a prop account, not blown). */
 export function useBlownState(account: Account | null | undefined): Breach | null {
@@ -35,6 +34,11 @@ export function breachLine(account: Pick<Account, 'name'>, breach: Pick<Breach, 
   const what = breach.kind === 'max_loss' ? 'its max loss' : 'its daily loss limit';
   const when = breach.at ? ` on ${formatDayLabel(breach.day)}` : ' with its open positions';
   return `${account.name} hit ${what}${when}.`;
+}
+
+/** The blown account's name once archived: "FTMO 100K (blown 05 Mar)". */
+export function archivedName(name: string, breachDay: string): string {
+  return `${name} (blown ${formatDayLabel(breachDay, { day: '2-digit', month: 'short' })})`;
 }
 
 export function BlownAccountDialog({ account, breach, onNo, onReset }: BlownAccountDialogProps) {
@@ -62,8 +66,7 @@ function BlownContent({
     setBusy(true);
     setError(null);
     try {
-      const progress = resetProgressFor(account, breach);
-      const fresh = await actions.resetBlownAccount(account, breach, progress);
+      const fresh = await actions.resetBlownAccount(account, archivedName(account.name, breach.day));
       onReset(fresh);
     } catch (failure) {
       setError(errorMessage(failure));

@@ -10,7 +10,7 @@ import { useJournalActions } from '../journalActions';
 import { Icon } from '../../kit/Icon';
 import { SelectField, TextField } from '../../kit/TextField';
 import { useToast } from '../toast';
-import { newCreationMemo } from './blownReset';
+import { newCreationMemo } from '../../storage/accountReset';
 import { ChoiceCard } from './ChoiceCard';
 import {
   ACCOUNT_KINDS,
@@ -26,7 +26,7 @@ import {
 const FIELD = { look: 'data', className: 'flex flex-col gap-1.5' } as const;
 
 export function FirstRunWizard() {
-  const { data, setActiveAccount } = useData();
+  const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
   const [step, setStep] = useState<1 | 2>(1);
@@ -90,7 +90,7 @@ export function FirstRunWizard() {
       await actions.updateSettings(plan.settings);
       // An earlier attempt that created the account but failed later brings it up to the form instead.
       const created = await actions.createFirstAccount(plan.account, creation.current);
-      setActiveAccount(created.id);
+      actions.setActiveAccount(created.id);
       toast('Your journal is ready');
     } catch (failure) {
       toast(errorMessage(failure), 'err');

@@ -16,7 +16,7 @@ import {
 import { useToastList } from '../toast';
 import { UiProvider } from '../UiProvider';
 import { BlownAccountDialog, useBlownState } from './BlownAccountDialog';
-import { forgetResetProgress } from './blownReset';
+import { forgetResetProgress } from '../../storage/accountReset';
 import { FirstRunWizard } from './FirstRunWizard';
 
 vi.mock('next/link', () => ({

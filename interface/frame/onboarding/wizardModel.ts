@@ -4,7 +4,6 @@ import {
   defaultChecklist,
   rulesForProgram,
   smartMoneyChecklist,
-  type Account,
   type AccountType,
   type ChecklistItem,
   type FirmPreset,
@@ -13,6 +12,7 @@ import {
 } from '../../domain';
 import { parseNumberInput } from '../../kit/format';
 import type { IconName } from '../../kit/iconNames';
+import type { NewAccount } from '../../storage/backend';
 
 export interface ChecklistPreset {
   id: 'neutral' | 'smc';
@@ -123,8 +123,6 @@ export interface WizardAnswers {
   balanceText: string;
   riskText: string;
 }
-
-export type NewAccount = Omit<Account, 'id' | 'created_at' | 'updated_at'>;
 
 export type WizardPlan =
   | { ok: true; settings: Pick<Settings, 'display_tz' | 'checklist_items' | 'setups'>; account: NewAccount }

@@ -1,10 +1,10 @@
 'use client';
 // Chart screenshots: the picker of the trade forms (files kept by the caller until the trade
-// is saved), the listing hook and one trade's gallery with upload, removal and zoom.
+// is saved) and one trade's gallery with upload, removal and zoom.
 import { useCallback, useEffect, useRef, useState, type DragEvent } from 'react';
 import { createPortal } from 'react-dom';
 import type { ScreenshotWithUrl } from '../../storage/backend';
-import { useData } from '../../storage/DataProvider';
+import { useScreenshots } from '../../storage/journalReads';
 import { isImageType } from '../../storage/mime';
 import { useConfirm } from '../confirm';
 import { useFocusTrap } from '../../kit/focusTrap';
@@ -156,41 +156,6 @@ export function ScreenshotPicker({
       </div>
     </div>
   );
-}
-
-/** The screenshots of the given trades; a failed listing reads as none. */
-export function useScreenshots(tradeIds: readonly string[]): {
-  shots: ScreenshotWithUrl[];
-  loading: boolean;
-  reload: () => void;
-} {
-  const { backend } = useData();
-  const key = tradeIds.join(',');
-  const [shots, setShots] = useState<ScreenshotWithUrl[]>([]);
-  const [loading, setLoading] = useState(false);
-  const [round, setRound] = useState(0);
-
-  useEffect(() => {
-    if (key === '') {
-      setShots([]);
-      return;
-    }
-    let alive = true;
-    setLoading(true);
-    backend
-      .listScreenshots(key.split(','))
-      .then(
-        (list) => alive && setShots(list),
-        () => alive && setShots([]),
-      )
-      .finally(() => alive && setLoading(false));
-    return () => {
-      alive = false;
-    };
-  }, [key, backend, round]);
-
-  const reload = useCallback(() => setRound((n) => n + 1), []);
-  return { shots, loading, reload };
 }
 
 export interface TradeScreenshotsProps {

@@ -1,6 +1,5 @@
 'use client';
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { flushSync } from 'react-dom';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import {
   consistencyRule,
   dayKey,
@@ -10,15 +9,15 @@ import {
   tradingDayOf,
   zonedParts,
   type Account,
-  type DailyNote,
   type Instrument,
 } from '../../domain';
 import { Icon, SelectInput, classNames, useNow } from '../../kit';
 import { NoAccountOnboarding } from '../../frame/NoAccountOnboarding';
 import { useTourAutoStart } from '../../frame/tours/TourProvider';
 import { useAccountTrades, useData } from '../../storage/DataProvider';
+import { useDailyNotes } from '../../storage/journalReads';
 import { MONTH_NAMES, dayMapOf, shiftMonth, ymOfKey, type YearMonth } from './calendarModel';
-import { DayDossier, type NotesState } from './DayDossier';
+import { DayDossier } from './DayDossier';
 import { MonthView } from './MonthView';
 import { YearHeatmap } from './YearHeatmap';
 
@@ -42,7 +41,7 @@ export function CalendarPage() {
 }
 
 function CalendarView({ acc }: { acc: Account }) {
-  const { data, backend } = useData();
+  const { data } = useData();
   // The page has no timer of its own; "today" is read again on every render.
   const now = useNow(60_000);
   const today = accountToday(acc, now);
@@ -50,8 +49,6 @@ function CalendarView({ acc }: { acc: Account }) {
   const [ym, setYm] = useState<YearMonth>(() => ymOfKey(today));
   const [selected, setSelected] = useState<string | null>(today);
   const [view, setView] = useState<'month' | 'year'>('month');
-  const [notes, setNotes] = useState<DailyNote[]>([]);
-  const [notesState, setNotesState] = useState<NotesState>('loading');
 
   const accountTrades = useAccountTrades(acc.id);
   const trades = useMemo(
@@ -70,33 +67,7 @@ function CalendarView({ acc }: { acc: Account }) {
   }, [days, acc, today]);
 
   // Notes: loaded on mount, after every journal reload, on an account change and after a save.
-  const request = useRef(0);
-  const loadNotes = useCallback(async () => {
-    const mine = ++request.current;
-    // A refresh keeps the notes it has; only a first load (or one after a failure) waits.
-    setNotesState((state) => (state === 'ready' ? state : 'loading'));
-    let list: DailyNote[] | null = null;
-    try {
-      list = await backend.listDailyNotes(acc.id);
-    } catch {
-      list = null;
-    }
-    if (mine !== request.current) return;
-    // A journal on this computer answers before the page is first painted: drawing its notes
-    // at once keeps "Loading notes…" (and a second paint of the page) out of the first frame.
-    flushSync(() => {
-      setNotes(list ?? []);
-      setNotesState(list ? 'ready' : 'error');
-    });
-  }, [backend, acc.id]);
-  const refreshNotes = useCallback(() => void loadNotes(), [loadNotes]);
-  // Started as the page is put in place rather than after its first paint.
-  useLayoutEffect(() => {
-    setNotesState('loading');
-  }, [acc.id]);
-  useLayoutEffect(() => {
-    void loadNotes();
-  }, [loadNotes, data]);
+  const { notes, state: notesState, refresh: refreshNotes } = useDailyNotes(acc.id);
 
   // A change of account selects that account's today; the shown month stays.
   const lastAccount = useRef(acc.id);

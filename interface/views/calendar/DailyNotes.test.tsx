@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-libra
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useToastList } from '../../frame/toast';
 import { UiProvider } from '../../frame/UiProvider';
-import { DataProvider, useData } from '../../storage/DataProvider';
+import { useJournalActions } from '../../frame/journalActions';
+import { DataProvider } from '../../storage/DataProvider';
 import { testAccount, testJournal } from '../../storage/testing/journalFixture';
 import { makeStore } from '../../storage/store';
 import { makeMemoryAdapter } from '../../storage/testing/memoryAdapter';
@@ -49,9 +50,9 @@ function ToastProbe() {
 
 /** Stands in for any other change of the journal (a trade logged, a broker sync): it reloads the page's data. */
 function JournalChangeProbe() {
-  const { mutate } = useData();
+  const actions = useJournalActions();
   return (
-    <button type="button" onClick={() => void mutate((b) => b.updateSettings({ setups: ['Another setup'] }))}>
+    <button type="button" onClick={() => void actions.updateSettings({ setups: ['Another setup'] })}>
       Change the journal
     </button>
   );

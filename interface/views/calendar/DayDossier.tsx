@@ -24,12 +24,9 @@ import {
 import { useSubmit } from '../../frame/useSubmit';
 import { ChecklistView } from '../../frame/trade/checklist';
 import { useData } from '../../storage/DataProvider';
-import type { ScreenshotWithUrl } from '../../storage/backend';
+import { useScreenshots, type NotesState } from '../../storage/journalReads';
 import { sumR } from './calendarModel';
 import { useJournalActions } from '../../frame/journalActions';
-
-/** How the page's notes list stands: a failed load must not look like "no notes". */
-export type NotesState = 'loading' | 'ready' | 'error';
 
 export interface DayDossierProps {
   acc: Account;
@@ -149,20 +146,10 @@ function Figure({ label, value, className }: { label: string; value: string; cla
 }
 
 export function DayTradeCard({ t, acc }: { t: Trade; acc: Account }) {
-  const { data, backend, instrumentsById } = useData();
+  const { data, instrumentsById } = useData();
   const ins = instrumentsById.get(t.instrument_id) ?? null;
   const prefix = currencySymbol(acc);
-  const [shots, setShots] = useState<ScreenshotWithUrl[]>([]);
-  useEffect(() => {
-    let live = true;
-    backend.listScreenshots([t.id]).then(
-      (list) => live && setShots(list),
-      () => live && setShots([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [backend, t.id]);
+  const { shots } = useScreenshots([t.id]);
   const linked = data.tradeLinks
     .filter((l) => l.trade_id === t.id)
     .map((l) => data.entries.find((e) => e.id === l.entry_id))

@@ -7,7 +7,7 @@ import { classNames, parseNumberInput } from '../../kit/format';
 import { Field, SelectField, TextField } from '../../kit/TextField';
 import { useToast } from '../../frame/toast';
 import { useSubmit } from '../../frame/useSubmit';
-import { useAccountTrades, useData } from '../../storage/DataProvider';
+import { useAccountTrades } from '../../storage/DataProvider';
 import { FIELD, FormButtons, FormGroupHeading } from './SettingsSection';
 import {
   applyPreset,
@@ -75,7 +75,6 @@ function LivePreview({ account, form }: { account: Account; form: AccountFormVal
 }
 
 export function AccountForm({ account, onDone }: { account: Account | null; onDone: () => void }) {
-  const { setActiveAccount } = useData();
   const actions = useJournalActions();
   const toast = useToast();
   const [start] = useState(() => startRecord(account));
@@ -135,7 +134,7 @@ export function AccountForm({ account, onDone }: { account: Account | null; onDo
         toast('Account rules saved');
       } else {
         const created = await actions.createAccount(reading.values as Parameters<typeof actions.createAccount>[0]);
-        setActiveAccount(created.id);
+        actions.setActiveAccount(created.id);
         toast('Account created');
       }
       onDone();

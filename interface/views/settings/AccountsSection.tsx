@@ -20,7 +20,7 @@ export function deletePrompt(name: string, trades: number): string {
 }
 
 export function AccountsSection() {
-  const { data, activeAccountId, setActiveAccount } = useData();
+  const { data, activeAccountId } = useData();
   const actions = useJournalActions();
   const toast = useToast();
   const { askTyped } = useConfirm();
@@ -94,7 +94,7 @@ export function AccountsSection() {
                   Reset {account.day_reset_time} {account.day_reset_tz}
                 </span>
                 {!active && !account.archived && (
-                  <button type="button" className="btn-ghost h-6" onClick={() => setActiveAccount(account.id)}>
+                  <button type="button" className="btn-ghost h-6" onClick={() => actions.setActiveAccount(account.id)}>
                     Make active
                   </button>
                 )}

@@ -6,7 +6,6 @@ import {
   removeConnection,
   saveConnection,
   sessionFor,
-  syncConnection,
   tradeLockerLogin,
   useBrokerSync,
   type BrokerConnection,
@@ -363,7 +362,7 @@ function ConnectionRow({
 }
 
 export function BrokerConnectionsSection() {
-  const { data, backend } = useData();
+  const { data } = useData();
   const actions = useJournalActions();
   const toast = useToast();
   const { connections, status } = useBrokerSync();
@@ -385,18 +384,9 @@ export function BrokerConnectionsSection() {
   }
 
   const syncNow = async (connection: BrokerConnection) => {
-    let changed = false;
-    const result = await syncConnection(connection, backend, data, {
-      onJournalChanged: () => {
-        changed = true;
-      },
-    });
-    if (!result) {
-      // A run that failed half-way may already have stored trades: show them.
-      if (changed) await actions.refresh();
-      return;
-    }
-    if (result.inserted + result.closed + result.updated > 0) await actions.refresh();
+    // The journal reloads first when the run wrote to it (also when it failed half-way).
+    const result = await actions.syncBroker(connection, data);
+    if (!result) return;
     let text = `Synced: ${result.inserted} new, ${result.closed} closed`;
     if (result.skippedDuplicates !== 0) text += `, ${result.skippedDuplicates} already in the journal`;
     toast(text, 'info');

@@ -7,6 +7,7 @@ import { useUi } from '../../frame/UiProvider';
 import { tradesToCsv, validateBackup } from '../../storage/backup';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
+import { useBackupExport } from '../../storage/journalReads';
 import { saveDownload } from '../../storage/download';
 import { CSV_TYPE, JSON_TYPE } from '../../storage/mime';
 import { SettingsSection } from './SettingsSection';
@@ -39,7 +40,8 @@ function Card({
 }
 
 export function DataSection() {
-  const { backend, data, accountsById, instrumentsById } = useData();
+  const { storageKind, data, accountsById, instrumentsById } = useData();
+  const exportBackup = useBackupExport();
   const actions = useJournalActions();
   const toast = useToast();
   const { ask } = useConfirm();
@@ -50,7 +52,7 @@ export function DataSection() {
   const exportJson = async () => {
     setBusy('json');
     try {
-      const backup = await backend.exportAll();
+      const backup = await exportBackup();
       const where = await saveDownload(
         `quillary-backup-${backupStamp()}.json`,
         JSON.stringify(backup, null, 2),
@@ -103,7 +105,7 @@ export function DataSection() {
       icon="database"
       title="Data: import, export, backup"
       sub={
-        backend.kind === 'local'
+        storageKind === 'local'
           ? 'The JSON export moves your journal to an account (or another computer) via Restore. Screenshots stay as image files in your journal folder.'
           : 'Screenshots and library images stay in Supabase storage and are not inside the backup file. Restore a JSON export into a local journal to move it to this computer.'
       }

@@ -8,10 +8,11 @@ import { cloudAuth } from '../../storage/cloud/auth';
 import { useData } from '../../storage/DataProvider';
 import { errorMessage } from '../../storage/errors';
 import { getFiles, isDesktop } from '../../storage/files';
+import { useJournalActions } from '../../frame/journalActions';
 import { SettingsSection } from './SettingsSection';
 
 export function LocalStorageSection() {
-  const { backend } = useData();
+  const { signOut } = useJournalActions();
   const toast = useToast();
   const router = useRouter();
   const [where, setWhere] = useState('');
@@ -40,7 +41,7 @@ export function LocalStorageSection() {
 
   const switchStorage = async () => {
     try {
-      await backend.signOut();
+      await signOut();
       router.replace('/login/');
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -87,14 +88,15 @@ export function LocalStorageSection() {
 }
 
 function CloudAuthSection() {
-  const { backend, email } = useData();
+  const { storageKind, email } = useData();
+  const { signOut: leave } = useJournalActions();
   const toast = useToast();
   const router = useRouter();
   const [password, setPassword] = useState('');
 
   const signOut = async () => {
     try {
-      await backend.signOut();
+      await leave();
       router.replace('/login/');
     } catch (failure) {
       toast(errorMessage(failure), 'err');
@@ -126,7 +128,7 @@ function CloudAuthSection() {
           Sign out
         </button>
       </div>
-      {backend.kind === 'supabase' && (
+      {storageKind === 'supabase' && (
         <div className="flex flex-wrap items-center gap-2">
           <TextInput
             type="password"
@@ -156,6 +158,6 @@ function CloudAuthSection() {
 }
 
 export function StorageOrAuthSection() {
-  const { backend } = useData();
-  return backend.kind === 'local' ? <LocalStorageSection /> : <CloudAuthSection />;
+  const { storageKind } = useData();
+  return storageKind === 'local' ? <LocalStorageSection /> : <CloudAuthSection />;
 }

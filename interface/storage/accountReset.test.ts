@@ -1,27 +1,20 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Account, Breach } from '../../domain';
-import type { JournalBackend } from '../../storage/backend';
-import { makeStore } from '../../storage/store';
-import { accountFields, closeLog, emptyJournal, openFields, testAdapter } from '../../storage/testing/storeFixture';
+import type { Account } from '../domain';
+import type { JournalBackend } from './backend';
+import { makeStore } from './store';
+import { accountFields, closeLog, emptyJournal, openFields, testAdapter } from './testing/storeFixture';
 import {
   createAccountOnce,
   forgetResetProgress,
   newCreationMemo,
   resetBlownAccount,
   resetProgressFor,
-} from './blownReset';
+} from './accountReset';
 
 afterEach(() => forgetResetProgress());
 
-const breach: Breach = {
-  kind: 'max_loss',
-  day: '2026-03-05',
-  at: '2026-03-05T10:00:00.000Z',
-  tradeId: null,
-  equity: 8900,
-  line: 9000,
-  overBy: 100,
-};
+/** The dialog names the archive after the breach day (05 March). */
+const archive = 'FTMO 10K (blown 05 Mar)';
 
 async function blownJournal() {
   const adapter = testAdapter(emptyJournal());
@@ -56,7 +49,7 @@ async function savedAccounts(adapter: ReturnType<typeof testAdapter>): Promise<A
 describe('resetBlownAccount', () => {
   it('archives the blown account with its trades and starts a copy without history', async () => {
     const { store, account } = await blownJournal();
-    const fresh = await resetBlownAccount(account, store, breach);
+    const fresh = await resetBlownAccount(account, store, archive);
     const data = await store.loadAll();
     const old = data.accounts.find((a) => a.id === account.id)!;
     expect(old).toMatchObject({ archived: true, name: 'FTMO 10K (blown 05 Mar)' });
@@ -76,9 +69,9 @@ describe('resetBlownAccount', () => {
   it('keeps the fresh account when its save failed and only archives on the retry', async () => {
     const { adapter, store, account } = await blownJournal();
     adapter.saveFailures.push(new Error('disk full'));
-    await expect(resetBlownAccount(account, store, breach)).rejects.toThrow('disk full');
+    await expect(resetBlownAccount(account, store, archive)).rejects.toThrow('disk full');
     // The store keeps the unsaved account in memory; retrying must not add a second one.
-    const fresh = await resetBlownAccount(account, store, breach);
+    const fresh = await resetBlownAccount(account, store, archive);
     const accounts = await savedAccounts(adapter);
     expect(accounts).toHaveLength(2);
     expect(accounts.find((a) => a.id === fresh.id)?.archived).toBe(false);
@@ -90,7 +83,7 @@ describe('resetBlownAccount', () => {
 
   it('retries only the archive when it failed after the account was created', async () => {
     const { adapter, store, account } = await blownJournal();
-    const progress = resetProgressFor(account, breach);
+    const progress = resetProgressFor(account, archive);
     const realUpdate = store.updateAccount;
     let failUpdate = true;
     const flaky: JournalBackend = {
@@ -103,11 +96,11 @@ describe('resetBlownAccount', () => {
         return realUpdate(id, patch);
       },
     };
-    await expect(resetBlownAccount(account, flaky, breach, progress)).rejects.toThrow('locked');
+    await expect(resetBlownAccount(account, flaky, archive, progress)).rejects.toThrow('locked');
     expect(progress.creation.created).not.toBeNull();
     expect(progress.archived).toBe(false);
     // The dialog was closed and opened again: the same progress is found by account.
-    const fresh = await resetBlownAccount(account, flaky, breach);
+    const fresh = await resetBlownAccount(account, flaky, archive);
     expect(fresh.id).toBe(progress.creation.created!.id);
     const accounts = await savedAccounts(adapter);
     expect(accounts.map((a) => [a.name, a.archived])).toEqual([
@@ -129,9 +122,9 @@ describe('resetBlownAccount', () => {
         return store.createAccount(fields);
       },
     };
-    await expect(resetBlownAccount(account, flaky, breach)).rejects.toThrow('offline');
+    await expect(resetBlownAccount(account, flaky, archive)).rejects.toThrow('offline');
     expect((await accountsOf(store)).map((a) => a.archived)).toEqual([false]);
-    await resetBlownAccount(account, flaky, breach);
+    await resetBlownAccount(account, flaky, archive);
     expect((await accountsOf(store)).map((a) => [a.name, a.archived])).toEqual([
       ['FTMO 10K (blown 05 Mar)', true],
       ['FTMO 10K', false],
@@ -140,17 +133,17 @@ describe('resetBlownAccount', () => {
 
   it('names the archive from the name before the first attempt, also when retried on a renamed copy', async () => {
     const { store, account } = await blownJournal();
-    const progress = resetProgressFor(account, breach);
+    const progress = resetProgressFor(account, archive);
     const renamed = { ...account, name: 'FTMO 10K (blown 05 Mar)' };
-    await resetBlownAccount(renamed, store, breach, progress);
+    await resetBlownAccount(renamed, store, `${renamed.name} (blown 05 Mar)`, progress);
     expect((await accountsOf(store)).find((a) => a.id === account.id)?.name).toBe('FTMO 10K (blown 05 Mar)');
   });
 
   it('forgets a finished reset, so the account can be reset again later', async () => {
     const { store, account } = await blownJournal();
-    const first = await resetBlownAccount(account, store, breach);
+    const first = await resetBlownAccount(account, store, archive);
     await store.updateAccount(account.id, { archived: false, name: 'FTMO 10K' });
-    const second = await resetBlownAccount(account, store, breach);
+    const second = await resetBlownAccount(account, store, archive);
     expect(second.id).not.toBe(first.id);
     expect((await accountsOf(store)).filter((a) => !a.archived).map((a) => a.id)).toEqual([first.id, second.id]);
   });

@@ -1,10 +1,8 @@
 // Archiving a blown prop account and starting a fresh one with the same rules, retry-safe:
 // the local store keeps a change whose save failed, so creating again after a failure would
 // leave two fresh accounts. Each reset remembers what it already achieved and redoes only the rest.
-import type { Account, Breach } from '../../domain';
-import type { JournalBackend } from '../../storage/backend';
-import { formatDayLabel } from '../../kit/format';
-import type { NewAccount } from './wizardModel';
+import type { Account } from '../domain';
+import type { JournalBackend, NewAccount } from './backend';
 
 /** What one account creation achieved so far; kept across retries. */
 export interface CreationMemo {
@@ -75,12 +73,7 @@ export function freshAccountFields(blown: Account): NewAccount {
   };
 }
 
-/** "FTMO 100K (blown 05 Mar)". */
-export function archivedName(name: string, breachDay: string): string {
-  return `${name} (blown ${formatDayLabel(breachDay, { day: '2-digit', month: 'short' })})`;
-}
-
-/** One reset's progress; the dialog keeps it while the same blown account is being reset. */
+/** One reset's progress, kept while the same blown account is being reset. */
 export interface ResetProgress {
   fresh: NewAccount;
   archiveName: string;
@@ -88,23 +81,15 @@ export interface ResetProgress {
   archived: boolean;
 }
 
-export function newResetProgress(account: Account, breach: Breach): ResetProgress {
-  return {
-    fresh: freshAccountFields(account),
-    archiveName: archivedName(account.name, breach.day),
-    creation: newCreationMemo(),
-    archived: false,
-  };
-}
-
 // Progress by blown account id, for this page's life: closing the dialog after a failure and
 // trying again later must still not start a second fresh account.
 const progressByAccount = new Map<string, ResetProgress>();
 
-export function resetProgressFor(account: Account, breach: Breach): ResetProgress {
+/** The reset under way for the account, or a new one; the archive's name is the first attempt's. */
+export function resetProgressFor(account: Account, archiveName: string): ResetProgress {
   let progress = progressByAccount.get(account.id);
   if (!progress) {
-    progress = newResetProgress(account, breach);
+    progress = { fresh: freshAccountFields(account), archiveName, creation: newCreationMemo(), archived: false };
     progressByAccount.set(account.id, progress);
   }
   return progress;
@@ -116,15 +101,15 @@ export function forgetResetProgress(accountId?: string): void {
 }
 
 /**
- * Starts a fresh copy of the blown account and archives the blown one under "<name> (blown <day>)".
+ * Starts a fresh copy of the blown account and archives the blown one under the archive's name.
  * The trades stay on the archived account. Retried with the same progress, it redoes only the
  * step that failed.
  */
 export async function resetBlownAccount(
   account: Account,
   backend: JournalBackend,
-  breach: Breach,
-  progress: ResetProgress = resetProgressFor(account, breach),
+  archiveName: string,
+  progress: ResetProgress = resetProgressFor(account, archiveName),
 ): Promise<Account> {
   const created = await createAccountOnce(backend, progress.fresh, progress.creation);
   if (!progress.archived) {
