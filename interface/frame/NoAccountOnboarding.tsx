@@ -1,27 +1,14 @@
 'use client';
-import { useState } from 'react';
-import { errorMessage } from '../storage/errors';
 import { useJournalActions } from './journalActions';
 import { Icon } from '../kit/Icon';
 import { FirstRunWizard } from './onboarding/FirstRunWizard';
-import { useToast } from './toast';
+import { useSubmit } from './useSubmit';
 
 /** What a page shows while there is no account: the first-run wizard, or the demo journal. */
 export function NoAccountOnboarding() {
   const actions = useJournalActions();
-  const toast = useToast();
-  const [busy, setBusy] = useState(false);
-  const loadDemo = async () => {
-    setBusy(true);
-    try {
-      await actions.loadDemo();
-      toast('Demo data loaded. Clear it any time in Settings → Demo data.');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { saving: busy, run } = useSubmit({ toastFailure: true });
+  const loadDemo = () => run(() => actions.loadDemo(), 'Demo data loaded. Clear it any time in Settings → Demo data.');
   return (
     <div className="py-space-lg flex flex-col gap-space-lg">
       <FirstRunWizard />

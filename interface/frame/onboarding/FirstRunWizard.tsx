@@ -3,13 +3,13 @@
 import { useEffect, useId, useRef, useState } from 'react';
 import { browserTz, firmById, firmLink, firmPresets, type AccountType } from '../../domain';
 import { useData } from '../../storage/DataProvider';
-import { errorMessage } from '../../storage/errors';
 import { handleExternalClick } from '../../kit/externalLink';
 import { classNames } from '../../kit/format';
 import { useJournalActions } from '../journalActions';
 import { Icon } from '../../kit/Icon';
 import { SelectField, TextField } from '../../kit/TextField';
 import { useToast } from '../toast';
+import { useSubmit } from '../useSubmit';
 import { newCreationMemo } from '../../storage/accountReset';
 import { ChoiceCard } from './ChoiceCard';
 import {
@@ -39,7 +39,7 @@ export function FirstRunWizard() {
   const [name, setName] = useState('');
   const [balanceText, setBalanceText] = useState('10000');
   const [riskText, setRiskText] = useState('100');
-  const [busy, setBusy] = useState(false);
+  const { saving: busy, run } = useSubmit({ keepSaving: true, toastFailure: true });
   // What a failed finish already created, so finishing again does not add a second account.
   const creation = useRef(newCreationMemo());
   const title = useRef<HTMLHeadingElement>(null);
@@ -85,17 +85,12 @@ export function FirstRunWizard() {
       toast(plan.message, 'err');
       return;
     }
-    setBusy(true);
-    try {
+    await run(async () => {
       await actions.updateSettings(plan.settings);
       // An earlier attempt that created the account but failed later brings it up to the form instead.
       const created = await actions.createFirstAccount(plan.account, creation.current);
       actions.setActiveAccount(created.id);
-      toast('Your journal is ready');
-    } catch (failure) {
-      toast(errorMessage(failure), 'err');
-      setBusy(false);
-    }
+    }, 'Your journal is ready');
   };
 
   const fieldId = (key: string) => `${ids}-${key}`;
