@@ -342,22 +342,22 @@ export function LoginPage() {
           >
             {(mode === 'signin' || mode === 'signup') && (
               <div className="seg w-full" role="group" aria-label="Account">
-                <button
-                  type="button"
-                  className={classNames('seg-btn flex-1', mode === 'signin' && 'seg-btn-on')}
-                  aria-pressed={mode === 'signin'}
-                  onClick={() => mode !== 'signin' && switchMode('signin')}
-                >
-                  Sign in
-                </button>
-                <button
-                  type="button"
-                  className={classNames('seg-btn flex-1', mode === 'signup' && 'seg-btn-on')}
-                  aria-pressed={mode === 'signup'}
-                  onClick={() => mode !== 'signup' && switchMode('signup')}
-                >
-                  Create account
-                </button>
+                {(
+                  [
+                    ['signin', 'Sign in'],
+                    ['signup', 'Create account'],
+                  ] as const
+                ).map(([choice, text]) => (
+                  <button
+                    key={choice}
+                    type="button"
+                    className={classNames('seg-btn flex-1', mode === choice && 'seg-btn-on')}
+                    aria-pressed={mode === choice}
+                    onClick={() => mode !== choice && switchMode(choice)}
+                  >
+                    {text}
+                  </button>
+                ))}
               </div>
             )}
 

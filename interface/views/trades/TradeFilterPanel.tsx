@@ -163,35 +163,24 @@ export function TradeFilterPanel({
 
       {/* Filter row */}
       <div className="flex flex-wrap items-center gap-space-sm" data-tour="trades-filters">
-        <FilterSelect
-          label="Account"
-          field="account"
-          value={filters.account}
-          onFilter={onFilter}
-          options={accountOptions}
-        />
-        <FilterSelect
-          label="Pair"
-          field="instrument"
-          value={filters.instrument}
-          onFilter={onFilter}
-          options={instrumentOptions}
-        />
-        <FilterSelect
-          label="Outcome"
-          field="outcome"
-          value={filters.outcome}
-          onFilter={onFilter}
-          options={OUTCOME_OPTIONS}
-        />
-        <FilterSelect
-          label="Session"
-          field="session"
-          value={filters.session}
-          onFilter={onFilter}
-          options={SESSION_OPTIONS}
-        />
-        <FilterSelect label="Rules" field="rules" value={filters.rules} onFilter={onFilter} options={RULES_OPTIONS} />
+        {(
+          [
+            ['Account', 'account', accountOptions],
+            ['Pair', 'instrument', instrumentOptions],
+            ['Outcome', 'outcome', OUTCOME_OPTIONS],
+            ['Session', 'session', SESSION_OPTIONS],
+            ['Rules', 'rules', RULES_OPTIONS],
+          ] as const
+        ).map(([label, field, options]) => (
+          <FilterSelect
+            key={field}
+            label={label}
+            field={field}
+            value={filters[field]}
+            onFilter={onFilter}
+            options={options}
+          />
+        ))}
         <div className="flex items-center gap-1 h-8 px-2 bg-black/40 shadow-[inset_0_0_0_1px_#2a2a35] cut-sm">
           <Icon name="date_range" size={16} className="text-outline" />
           <DateFilter label="From date" field="from" value={filters.from} onFilter={onFilter} />
