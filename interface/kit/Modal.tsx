@@ -167,16 +167,36 @@ export function ModalHeader({ icon, title, badges, sub, onClose, right }: ModalH
       {/* As high as the icon tile, so that the close control sits level with the title. */}
       <div className="flex shrink-0 items-center gap-2 min-h-9">
         {right}
-        <button
-          type="button"
-          title="Close (Esc)"
-          onClick={onClose}
-          className="inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container transition-colors"
-        >
-          <span className="kbd">ESC</span>
-          <Icon name="close" size={20} />
-        </button>
+        <EscapeCloseButton onClose={onClose} className="transition-colors" />
       </div>
     </div>
+  );
+}
+
+/** The ESC key cap and the close cross: the close control of a dialog or a drawer. */
+export function EscapeCloseButton({
+  onClose,
+  label,
+  className,
+}: {
+  onClose: () => void;
+  /** The control's name where "Close (Esc)" alone would not say what it closes. */
+  label?: string;
+  className?: string;
+}) {
+  return (
+    <button
+      type="button"
+      title="Close (Esc)"
+      aria-label={label}
+      onClick={onClose}
+      className={classNames(
+        'inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container',
+        className,
+      )}
+    >
+      <span className="kbd">ESC</span>
+      <Icon name="close" size={20} />
+    </button>
   );
 }

@@ -44,6 +44,7 @@ export {
 export { AddItemField, type AddItemFieldProps } from './AddItemField';
 export { FileInput, type FileInputProps } from './FileInput';
 export {
+  EscapeCloseButton,
   Modal,
   ModalHeader,
   modalStack,

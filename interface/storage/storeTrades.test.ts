@@ -6,6 +6,18 @@ import { closeLog, EURO, imageFile, importRecord, openFields, refusal, storeWith
 
 const LOCKED = 'entry_reason is locked after the trade is opened';
 
+/** Makes the adapter refuse the image of that name as a full disk would; gives the paths written. */
+function imagesRefusing(adapter: Awaited<ReturnType<typeof storeWithAccount>>['adapter'], name: string): string[] {
+  const put = adapter.images.put;
+  const written: string[] = [];
+  adapter.images.put = async (path, file) => {
+    if (file.name === name) throw new Error(`${path}: disk full`);
+    written.push(path);
+    await put(path, file);
+  };
+  return written;
+}
+
 describe('openTrade', () => {
   it('stores the form fields with the opening defaults, derived, at the front', async () => {
     const { store, account } = await storeWithAccount();
@@ -59,13 +71,7 @@ describe('openTrade', () => {
 
   it('opens nothing when an image cannot be written, and writes no image for a refused trade', async () => {
     const { store, adapter, account } = await storeWithAccount();
-    const put = adapter.images.put;
-    const written: string[] = [];
-    adapter.images.put = async (path, file) => {
-      if (file.name === 'b.png') throw new Error(`${path}: disk full`);
-      written.push(path);
-      await put(path, file);
-    };
+    const written = imagesRefusing(adapter, 'b.png');
     const files = [imageFile('a.png'), imageFile('b.png'), imageFile('c.png')];
     const failure = await refusal(store.openTrade(openFields(account.id), files));
     expect(failure.message).toMatch(
@@ -113,13 +119,7 @@ describe('closeTrade', () => {
   it('leaves the trade open when an image cannot be written, and writes none for a refused close', async () => {
     const { store, adapter, account } = await storeWithAccount();
     const open = await store.openTrade(openFields(account.id));
-    const put = adapter.images.put;
-    const written: string[] = [];
-    adapter.images.put = async (path, file) => {
-      if (file.name === 'b.png') throw new Error(`${path}: disk full`);
-      written.push(path);
-      await put(path, file);
-    };
+    const written = imagesRefusing(adapter, 'b.png');
     const files = [imageFile('a.png'), imageFile('b.png')];
     const failure = await refusal(store.closeTrade(open.id, closeLog(), files));
     expect(failure.message).toMatch(

@@ -19,6 +19,7 @@ import { useFocusTrap } from '../../kit/focusTrap';
 import { classNames, currencySymbol, formatMoney } from '../../kit/format';
 import { useKeydown, useNow } from '../../kit/hooks';
 import { Icon } from '../../kit/Icon';
+import { EscapeCloseButton } from '../../kit/Modal';
 import { sessionName } from '../trade/parts';
 import { useUi } from '../UiProvider';
 import { riskMathRows } from './calculatorMath';
@@ -246,16 +247,7 @@ export function QuickReferenceDrawer() {
             </div>
           </div>
         </div>
-        <button
-          type="button"
-          title="Close (Esc)"
-          aria-label="Close quick reference"
-          onClick={close}
-          className="inline-flex items-center gap-1 text-on-surface-variant hover:text-tertiary-container"
-        >
-          <span className="kbd">ESC</span>
-          <Icon name="close" size={20} />
-        </button>
+        <EscapeCloseButton onClose={close} label="Close quick reference" />
       </div>
       <div className="flex items-center gap-2 px-4 py-2 border-b border-primary/10">
         <Icon name="search" size={18} className="text-outline" />
