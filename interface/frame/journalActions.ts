@@ -168,7 +168,7 @@ export function journalActions({ backend, mutate, reload, patchTrade, patchData,
       backend.upsertDailyNote(accountId, day, fields),
     /** One file after another; the first failure stops the rest. */
     uploadScreenshots: (tradeId: string, files: readonly ImageFile[], stage: ScreenshotStage): Promise<void> =>
-      uploadInTurn((id, file, at) => backend.uploadScreenshot(id, file, at), tradeId, files, stage),
+      uploadInTurn(backend, tradeId, files, stage),
     deleteScreenshot: (shot: Parameters<Backend['deleteScreenshot']>[0]) => backend.deleteScreenshot(shot),
     uploadLibraryImage: (file: ImageFile) => backend.uploadLibraryImage(file),
   };

@@ -4,6 +4,7 @@
 import { useRef, useState } from 'react';
 import { Icon } from './Icon';
 import { classNames } from './format';
+import { TextInput } from './TextInput';
 
 export interface AddItemFieldProps {
   /** The box's accessible name. */
@@ -67,14 +68,13 @@ export function AddItemField({
 
   return (
     <>
-      <input
-        type="text"
-        className={classNames('field', small && 'h-7', inputClass)}
-        aria-label={label}
+      <TextInput
+        label={label}
+        className={classNames(small && 'h-7', inputClass)}
         placeholder={placeholder}
         autoFocus={autoFocus}
         value={text}
-        onChange={(event) => setText(event.target.value)}
+        onChange={setText}
         onKeyDown={(event) => {
           if (event.key === 'Enter') {
             event.preventDefault();

@@ -4,7 +4,7 @@
 // `SelectField` draw the kit's own controls; `Field` frames a control of the caller's own.
 import { useId, type ComponentType, type ReactNode } from 'react';
 import { classNames } from './format';
-import { SelectInput, TextInput, type SelectInputProps, type TextInputProps } from './TextInput';
+import { describedBy, SelectInput, TextInput, type SelectInputProps, type TextInputProps } from './TextInput';
 
 const LABEL_LOOKS = {
   eyebrow: 'eyebrow block',
@@ -138,7 +138,7 @@ export const SelectField = framed(SelectInput, 'SelectField');
 
 /** The frame's ids, the control's own description kept beside the note's. */
 function withDescription(ids: FieldControlProps, control: { 'aria-describedby'?: string }): FieldControlProps {
-  const described = [control['aria-describedby'], ids['aria-describedby']].filter(Boolean).join(' ');
+  const described = describedBy(control['aria-describedby'], ids['aria-describedby']);
   return described ? { ...ids, 'aria-describedby': described } : ids;
 }
 

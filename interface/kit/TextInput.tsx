@@ -19,7 +19,7 @@ export function unreadable(text: string): boolean {
 }
 
 /** The ids of the texts that describe a control, or none. */
-function describedBy(...ids: (string | false | null | undefined)[]): string | undefined {
+export function describedBy(...ids: (string | false | null | undefined)[]): string | undefined {
   return ids.filter(Boolean).join(' ') || undefined;
 }
 

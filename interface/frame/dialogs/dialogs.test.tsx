@@ -205,7 +205,7 @@ describe('closing and logging an open trade', () => {
         ...b,
         closeTrade: async (id, close, files = []) => {
           const trade = await b.closeTrade(id, close);
-          await uploadInTurn(failing, id, files, 'close');
+          await uploadInTurn({ uploadScreenshot: failing }, id, files, 'close');
           return trade;
         },
       };

@@ -32,10 +32,11 @@ export function useCompleteLogForm(tradeId: string) {
 
   /** The completed log as the store takes it; null while something is missing. */
   const fields = (): CompleteImportFields | null => {
-    const answers = log.answers();
+    const close = check.close;
     const record = entry.record();
-    if (missing.length > 0 || !answers || !record) return null;
-    return { ...record, stop, ...answers };
+    if (missing.length > 0 || !close || !record) return null;
+    const { reflection, followed_rules, mistake_tags, rule_break_notes } = close;
+    return { ...record, stop, reflection, followed_rules, mistake_tags, rule_break_notes };
   };
 
   return {

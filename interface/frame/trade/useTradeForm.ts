@@ -21,13 +21,11 @@ import { ScreenshotsNotSaved } from '../journalActions';
 import type { ShowToast } from '../toast';
 import { emptyChecklist, useEnabledChecklist, type ChecklistValue } from './checklist';
 import {
-  closeAnswers,
   closeCheck,
   defaultInstrumentId,
   entryRecord,
   openTradeFields,
   storedEntryRecord,
-  type CloseAnswers,
   type CloseCheckInput,
 } from './tradeForms';
 
@@ -161,8 +159,6 @@ export function useCloseLog() {
     setNote,
     reflection,
     setReflection,
-    /** The answers as the store takes them; only once the rules question is answered. */
-    answers: (): CloseAnswers | null => (followed === null ? null : closeAnswers({ followed, tags, note, reflection })),
     /** The close check over the answers: its error texts, and the close log once there are none. */
     check: (figures: CloseFigures) => closeCheck({ ...figures, followed, tags, note, reflection }),
     clear: () => {

@@ -168,17 +168,12 @@ export function makeCloudStore(client: () => SupabaseClient = getCloudClient): J
       const trade = await insertOne<Trade>(CLOUD_TABLE.trades, { ...fields, status: 'open' });
       // Each upload is a request of its own, made once the trade is stored: a failure
       // leaves the trade (ScreenshotsNotSaved says which images were not saved).
-      await uploadInTurn((id, file, stage) => store.uploadScreenshot(id, file, stage), trade.id, screenshots, 'open');
+      await uploadInTurn(store, trade.id, screenshots, 'open');
       return trade;
     },
     async closeTrade(id, close, screenshots = []) {
       const trade = await updateOne<Trade>(CLOUD_TABLE.trades, id, { ...close, status: 'closed' });
-      await uploadInTurn(
-        (tradeId, file, stage) => store.uploadScreenshot(tradeId, file, stage),
-        id,
-        screenshots,
-        'close',
-      );
+      await uploadInTurn(store, id, screenshots, 'close');
       return trade;
     },
     logClosedTrade: (open, close) => insertOne<Trade>(CLOUD_TABLE.trades, { ...open, ...close, status: 'closed' }),
